@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Installs every Debian package that building, running, testing and benchmarking need.
+# Quick when everything is present: dpkg is asked first, apt-get only for what is missing.
+set -euo pipefail
+
+packages=(
+  # build
+  build-essential cmake ninja-build ccache pkg-config clang-format
+  # Qt
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-multimedia-dev qt6-image-formats-plugins
+  qt6-l10n-tools libqt6svg6 libqt6multimedia6 libxkbcommon-dev libgl-dev
+  # data and text
+  nlohmann-json3-dev libicu-dev
+  # X11
+  libxcb1-dev libxcb-randr0-dev libxcb-shm0-dev libxcb-composite0-dev libxcb-xfixes0-dev
+  libxcb-xtest0-dev libxcb-xinput-dev libxcb-keysyms1-dev libxcb-ewmh-dev libxcb-icccm4-dev
+  libxcb-image0-dev libxcb-util-dev libx11-xcb-dev
+  # recognition, codes, language, images
+  libtesseract-dev tesseract-ocr-eng libzxing-dev libcld2-dev libheif-dev
+  # media
+  libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev libx264-dev
+  libpulse-dev libpocketsphinx-dev libsphinxbase-dev pocketsphinx-en-us
+  # desktop services
+  libsecret-1-dev dbus dbus-x11
+  # tools the program runs
+  zip unzip
+  # fonts
+  fonts-dejavu-core fonts-comic-neue
+  # tests and benchmarks
+  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb openbox xdotool xclip x11-utils ffmpeg imagemagick
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if ((${#missing[@]} == 0)); then
+  exit 0
+fi
+
+if [ "$(id -u)" -ne 0 ]; then
+  echo "deps.sh: these packages are missing and installing them needs root: ${missing[*]}" >&2
+  exit 1
+fi
+
+echo "deps.sh: installing ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+apt-get update -qq
+apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

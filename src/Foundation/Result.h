@@ -1,0 +1,34 @@
+#pragma once
+
+#include <utility>
+#include <variant>
+
+namespace vintrel {
+
+// Either a value or a typed error that carries its own message. Errors are values here:
+// callers decide what to show, nothing is thrown across layers.
+template <typename T, typename E>
+class [[nodiscard]] Result {
+public:
+    Result(T value) : m_state(std::in_place_index<0>, std::move(value)) {}
+    Result(E error) : m_state(std::in_place_index<1>, std::move(error)) {}
+
+    bool ok() const { return m_state.index() == 0; }
+    explicit operator bool() const { return ok(); }
+
+    const T &value() const & { return std::get<0>(m_state); }
+    T &value() & { return std::get<0>(m_state); }
+    T &&value() && { return std::get<0>(std::move(m_state)); }
+    const E &error() const { return std::get<1>(m_state); }
+
+    const T *operator->() const { return &value(); }
+    const T &operator*() const & { return value(); }
+
+private:
+    std::variant<T, E> m_state;
+};
+
+// For operations that produce nothing but may fail.
+struct Done {};
+
+} // namespace vintrel
