@@ -40,7 +40,8 @@ QString ProblemReport::archivePath() const
 {
     if (m_setup.temporaryFolder.isEmpty())
         return {};
-    return QDir(m_setup.temporaryFolder).filePath(Brand::name() + QStringLiteral("-diagnostics.zip"));
+    return QDir(m_setup.temporaryFolder)
+        .filePath(Brand::name() + QStringLiteral("-diagnostics.zip"));
 }
 
 QUrl ProblemReport::mailLink() const

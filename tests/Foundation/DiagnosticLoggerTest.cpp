@@ -19,8 +19,10 @@ TEST(DiagnosticLoggerTest, LineIsUtcTimestampTwoSpacesAndTheMessageOnOneLine)
         {"Captured 800×600", "2024-05-01T09:30:15Z  Captured 800×600\n"},
         {"", "2024-05-01T09:30:15Z  \n"},
         {"a\nb", "2024-05-01T09:30:15Z  a\\nb\n"},
-        {"forged\r\n2024-01-01T00:00:00Z  fake", "2024-05-01T09:30:15Z  forged\\r\\n2024-01-01T00:00:00Z  fake\n"},
-        {QString("x") + QChar(0x2028) + "y" + QChar(0x85), "2024-05-01T09:30:15Z  x\\u2028y\\u0085\n"},
+        {"forged\r\n2024-01-01T00:00:00Z  fake",
+         "2024-05-01T09:30:15Z  forged\\r\\n2024-01-01T00:00:00Z  fake\n"},
+        {QString("x") + QChar(0x2028) + "y" + QChar(0x85),
+         "2024-05-01T09:30:15Z  x\\u2028y\\u0085\n"},
         {"tab\tstays", "2024-05-01T09:30:15Z  tab\tstays\n"},
     };
     for (const auto &[message, line] : cases)
@@ -40,15 +42,15 @@ protected:
     // A logger whose clock hands out the queued moments in turn, then keeps the last one.
     std::unique_ptr<DiagnosticLogger> logger()
     {
-        return std::make_unique<DiagnosticLogger>(DiagnosticLogger::Setup{
-            &m_store, [this] { return logs(); },
-            [this] {
-                std::lock_guard lock(m_clockMutex);
-                const QDateTime now = m_moments.front();
-                if (m_moments.size() > 1)
-                    m_moments.pop_front();
-                return now;
-            }});
+        return std::make_unique<DiagnosticLogger>(
+            DiagnosticLogger::Setup{&m_store, [this] { return logs(); },
+                                    [this] {
+                                        std::lock_guard lock(m_clockMutex);
+                                        const QDateTime now = m_moments.front();
+                                        if (m_moments.size() > 1)
+                                            m_moments.pop_front();
+                                        return now;
+                                    }});
     }
     QString logs() const { return m_dir.filePath("state/Vintrel/Logs"); }
     QByteArray logFile(const QDate &day) const

@@ -17,7 +17,10 @@ namespace {
 class PreferenceStoreTest : public ::testing::Test {
 protected:
     QString path() const { return m_dir.filePath("Vintrel/preferences.json"); }
-    std::unique_ptr<PreferenceStore> open() const { return std::make_unique<PreferenceStore>(path()); }
+    std::unique_ptr<PreferenceStore> open() const
+    {
+        return std::make_unique<PreferenceStore>(path());
+    }
     void putFile(const QByteArray &content)
     {
         QDir().mkpath(m_dir.filePath("Vintrel"));
@@ -54,8 +57,8 @@ TEST_F(PreferenceStoreTest, EachValueKeepsItsTypeThroughTheFile)
     }
     const auto store = open();
     const QList<std::pair<const char *, int>> expected = {
-        {"flag", QMetaType::Bool},       {"whole", QMetaType::LongLong},
-        {"fraction", QMetaType::Double}, {"text", QMetaType::QString},
+        {"flag", QMetaType::Bool},        {"whole", QMetaType::LongLong},
+        {"fraction", QMetaType::Double},  {"text", QMetaType::QString},
         {"bytes", QMetaType::QByteArray}, {"list", QMetaType::QVariantList},
     };
     for (const auto &[key, type] : expected)

@@ -1,5 +1,5 @@
-#include "Foundation/Completion.h"
 #include "Foundation/SerialQueue.h"
+#include "Foundation/Completion.h"
 
 #include <gtest/gtest.h>
 

@@ -73,7 +73,8 @@ TEST_F(ProblemReportTest, ZipsTheLogsFolderRevealsItThenOpensTheMail)
     QProcess unzip;
     unzip.start("/usr/bin/unzip", {"-Z1", archive()});
     ASSERT_TRUE(unzip.waitForFinished(20000));
-    const QStringList entries = QString::fromUtf8(unzip.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    const QStringList entries =
+        QString::fromUtf8(unzip.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
     EXPECT_TRUE(entries.contains("Logs/")) << entries.join(' ').toStdString();
     EXPECT_TRUE(entries.contains("Logs/vintrel-2024-03-04.log"));
 
@@ -81,7 +82,8 @@ TEST_F(ProblemReportTest, ZipsTheLogsFolderRevealsItThenOpensTheMail)
     m_desktop.calls.clear();
     report(setup());
     EXPECT_EQ(m_desktop.calls, (QStringList{"reveal " + archive(), mail}));
-    EXPECT_EQ(QDir(temporary()).entryList(QDir::Files | QDir::Hidden), QStringList{"Vintrel-diagnostics.zip"});
+    EXPECT_EQ(QDir(temporary()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{"Vintrel-diagnostics.zip"});
 }
 
 TEST_F(ProblemReportTest, MailStillOpensWhenNoArchiveCanBeMade)
