@@ -114,8 +114,7 @@ double pixelScale(const Image &image)
     return std::max(1.0, image.pixelScale());
 }
 
-std::optional<Image> bitmap(Size points, double scale,
-                            const std::function<void(YUpCanvas &)> &draw)
+std::optional<Image> bitmap(Size points, double scale, const std::function<void(YUpCanvas &)> &draw)
 {
     YUpCanvas canvas(points, scale);
     if (!canvas.isValid())
@@ -143,9 +142,7 @@ Image drawAnnotations(const Image &capture, const std::vector<Annotation> &annot
         if (note.kind == AnnotationKind::spotlight)
             spotlights.push_back(&note);
 
-    const std::optional<Image> result = bitmap(extent.size, scale, [&](YUpCanvas &canvas) {
-        canvas.painter().translate(-extent.minX(), -extent.minY());
-        drawCapture(canvas, capture);
+    const auto drawMarkup = [&](YUpCanvas &canvas) {
         const Scene scene{capture, scale};
         long long nextStep = 1;
         for (const Annotation &note : annotations)
@@ -157,6 +154,22 @@ Image drawAnnotations(const Image &capture, const std::vector<Annotation> &annot
             canvas.drawImage(Rect(overlay.origin, overlay.image.size()), overlay.image);
             canvas.painter().restore();
         }
+    };
+
+    // The usual case: nothing widens the canvas and the capture keeps its density, so the
+    // result starts as a copy of the capture's pixels.
+    if (extent == Rect(0, 0, size.width, size.height) && capture.pixelScale() == scale) {
+        YUpCanvas canvas(capture);
+        if (canvas.isValid()) {
+            drawMarkup(canvas);
+            Image result = canvas.finish();
+            return result.isNull() ? capture : result;
+        }
+    }
+    const std::optional<Image> result = bitmap(extent.size, scale, [&](YUpCanvas &canvas) {
+        canvas.painter().translate(-extent.minX(), -extent.minY());
+        drawCapture(canvas, capture);
+        drawMarkup(canvas);
     });
     return result ? *result : capture;
 }

@@ -2,6 +2,8 @@
 
 #include "Foundation/Geometry.h"
 #include "Foundation/Image.h"
+#include "Markup/Annotation.h"
+#include "Markup/ImageOverlay.h"
 
 #include <QColor>
 #include <QPainterPath>
@@ -12,8 +14,6 @@
 
 namespace vintrel {
 
-struct Annotation;
-struct ImageOverlay;
 class YUpCanvas;
 
 // Flattens a capture and its markup into one image at the capture's own pixel density. All

@@ -1,5 +1,5 @@
-#include "Markup/Annotation.h"
 #include "Markup/NumberPin.h"
+#include "Markup/Annotation.h"
 
 #include <gtest/gtest.h>
 
@@ -15,9 +15,13 @@ TEST(NumberPin, RadiusTable)
         int digits;
         double radius;
     } cases[] = {
-        {{1000, 800}, 14, 1, 19.2},  {{1000, 800}, 14, 2, 21.12}, {{200, 200}, 14, 1, 10},
-        {{2000, 2000}, 14, 1, 22},   {{1000, 800}, 4, 1, 19.2 * 8 / 14},
-        {{1000, 800}, 8, 1, 19.2 * 8 / 14}, {{1000, 800}, 28, 1, 38.4},
+        {{1000, 800}, 14, 1, 19.2},
+        {{1000, 800}, 14, 2, 21.12},
+        {{200, 200}, 14, 1, 10},
+        {{2000, 2000}, 14, 1, 22},
+        {{1000, 800}, 4, 1, 19.2 * 8 / 14},
+        {{1000, 800}, 8, 1, 19.2 * 8 / 14},
+        {{1000, 800}, 28, 1, 38.4},
     };
     for (const auto &c : cases)
         EXPECT_NEAR(NumberPin::radius(c.image, c.fontSize, c.digits), c.radius, 1e-9)
@@ -37,7 +41,8 @@ TEST(NumberPin, TipRotationTable)
     } cases[] = {
         {{100, 0}, {d, 0}},
         {{0, -5}, {0, -d}},
-        {{0, 0.3}, {d * std::cos(NumberPin::defaultTipAngle), d * std::sin(NumberPin::defaultTipAngle)}},
+        {{0, 0.3},
+         {d * std::cos(NumberPin::defaultTipAngle), d * std::sin(NumberPin::defaultTipAngle)}},
     };
     for (const auto &c : cases) {
         const Point tip = NumberPin::rotateTip({0, 0}, c.toward, r);
@@ -56,8 +61,8 @@ TEST(NumberPin, PlacementAndGeometry)
     EXPECT_NEAR(click.center.y, 100 + 1.82 * r * std::sqrt(0.5), 1e-9);
 
     // The stored start only gives the direction of the tip.
-    Annotation note{.kind = AnnotationKind::counter, .start = {0, 200}, .end = {100, 200},
-                    .fontSize = 14};
+    Annotation note{
+        .kind = AnnotationKind::counter, .start = {0, 200}, .end = {100, 200}, .fontSize = 14};
     const auto pin = NumberPin::geometry(note, image);
     EXPECT_NEAR(pin.tip.x, 100 - 1.82 * r, 1e-9);
     EXPECT_NEAR(pin.tip.y, 200, 1e-9);
@@ -85,8 +90,8 @@ TEST(NumberPin, HitTestEdges)
 TEST(NumberPin, LegacyCountersAreReplaced)
 {
     const Size image(1000, 800);
-    Annotation near{.kind = AnnotationKind::counter, .start = {50, 50}, .end = {53.9, 50},
-                    .fontSize = 14};
+    Annotation near{
+        .kind = AnnotationKind::counter, .start = {50, 50}, .end = {53.9, 50}, .fontSize = 14};
     EXPECT_TRUE(NumberPin::isLegacyCircleCounter(near));
     NumberPin::normalizeCounterIfNeeded(near, image);
     EXPECT_EQ(near.start, Point(50, 50));

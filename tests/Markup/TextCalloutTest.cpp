@@ -1,6 +1,6 @@
+#include "Markup/TextCallout.h"
 #include "Markup/Annotation.h"
 #include "Markup/AnnotationHitTest.h"
-#include "Markup/TextCallout.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,10 @@ namespace {
 Annotation textNote(const QString &text, bool bubble, Point start = {100, 100},
                     Point end = {100, 100})
 {
-    return Annotation{.kind = AnnotationKind::text, .start = start, .end = end, .text = text,
+    return Annotation{.kind = AnnotationKind::text,
+                      .start = start,
+                      .end = end,
+                      .text = text,
                       .textBubble = bubble};
 }
 

@@ -1,5 +1,5 @@
-#include "Markup/Annotation.h"
 #include "Markup/TovariMarkup.h"
+#include "Markup/Annotation.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +16,8 @@ TEST(TovariMarkup, TaperedMetricsTable)
     } cases[] = {
         {4, 180, 9.6, 4.8, 19.2, 17.8, 1.78, 9.6},
         {4, 20, 7.2, 3.6, 14.4, 6.4, 0.64, 7.2},
-        {0.5, 100, 4.35 * 0.75, 4.35 * 0.375, 4.35 * 0.75 + 5.5 * 0.75, 11.2 * 0.75,
-         1.12 * 0.75, (4.35 * 0.75 + 5.5 * 0.75) / 2},
+        {0.5, 100, 4.35 * 0.75, 4.35 * 0.375, 4.35 * 0.75 + 5.5 * 0.75, 11.2 * 0.75, 1.12 * 0.75,
+         (4.35 * 0.75 + 5.5 * 0.75) / 2},
         {4, 400, 9.6 * 1.08, 4.8 * 1.08, 19.2 * 1.08, 17.8 * 1.08, 1.78 * 1.08, 9.6 * 1.08},
     };
     for (const auto &c : cases) {
@@ -35,10 +35,10 @@ TEST(TovariMarkup, TaperedOutlineCoversTailAndHead)
 {
     EXPECT_TRUE(taperedArrowPath({0, 0}, {1, 0}, std::nullopt, false, 4).isEmpty());
     const QPainterPath path = taperedArrowPath({0, 0}, {180, 0}, std::nullopt, false, 4);
-    EXPECT_TRUE(path.contains(QPointF(-2, 0)));   // the round tail reaches behind the start
+    EXPECT_TRUE(path.contains(QPointF(-2, 0))); // the round tail reaches behind the start
     EXPECT_FALSE(path.contains(QPointF(-3, 0)));
-    EXPECT_TRUE(path.contains(QPointF(163, 6)));  // inside the head, wider than the neck
-    EXPECT_FALSE(path.contains(QPointF(90, 5)));  // the shaft is narrower than the head
+    EXPECT_TRUE(path.contains(QPointF(163, 6))); // inside the head, wider than the neck
+    EXPECT_FALSE(path.contains(QPointF(90, 5))); // the shaft is narrower than the head
     EXPECT_TRUE(path.contains(QPointF(179, 0)));
     // Curved without a control point is straight.
     EXPECT_EQ(taperedArrowPath({0, 0}, {180, 0}, std::nullopt, true, 4), path);
@@ -84,15 +84,13 @@ TEST(TovariMarkup, ShiftConstraintTable)
         const Point end = constrainedEnd(c.tool, c.style, s, s + c.offset, Qt::ShiftModifier);
         EXPECT_NEAR(end.x, s.x + c.expected.x, 1e-9) << rawValue(c.tool);
         EXPECT_NEAR(end.y, s.y + c.expected.y, 1e-9) << rawValue(c.tool);
-        EXPECT_EQ(constrainedEnd(c.tool, c.style, s, s + c.offset, Qt::NoModifier),
-                  s + c.offset);
+        EXPECT_EQ(constrainedEnd(c.tool, c.style, s, s + c.offset, Qt::NoModifier), s + c.offset);
     }
     // A quotient of exactly one half rounds away from zero.
     const Point up = constrainedEnd(EditorTool::line, ArrowPathStyle::straight, {0, 0},
                                     {std::cos(M_PI / 8), std::sin(M_PI / 8)}, Qt::ShiftModifier);
     EXPECT_NEAR(up.x, up.y, 1e-9);
     const Point down = constrainedEnd(EditorTool::line, ArrowPathStyle::straight, {0, 0},
-                                      {std::cos(M_PI / 8), -std::sin(M_PI / 8)},
-                                      Qt::ShiftModifier);
+                                      {std::cos(M_PI / 8), -std::sin(M_PI / 8)}, Qt::ShiftModifier);
     EXPECT_NEAR(down.x, -down.y, 1e-9);
 }
