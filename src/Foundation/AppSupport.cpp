@@ -61,7 +61,8 @@ QString AppSupport::logs()
 
 QString AppSupport::caches()
 {
-    return created(QDir(xdgBase("XDG_CACHE_HOME", QStringLiteral(".cache"))).filePath(folderName()));
+    return created(
+        QDir(xdgBase("XDG_CACHE_HOME", QStringLiteral(".cache"))).filePath(folderName()));
 }
 
 QString AppSupport::config()

@@ -10,7 +10,7 @@ namespace vintrel {
 // caller meets any remaining problem when it uses the folder.
 class AppSupport {
 public:
-    static QString folderName(); // "Vintrel"
+    static QString folderName();       // "Vintrel"
     static QString legacyFolderName(); // "Pelto"
 
     // `$XDG_DATA_HOME/Vintrel`: history, models, backdrop images.

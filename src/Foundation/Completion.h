@@ -4,14 +4,14 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <utility>
 
 namespace vintrel {
 
 // A callback that is called exactly once. The first call forwards its value; later calls do
 // nothing. When the last copy goes away uncalled, the callback receives std::nullopt, so a
 // request that was refused, replaced or forgotten still gets its answer.
-template <typename T>
-class Completion {
+template <typename T> class Completion {
 public:
     using Handler = std::function<void(std::optional<T>)>;
 

@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 
-
 namespace vintrel {
 
 namespace {
@@ -95,7 +94,8 @@ QString DiagnosticLogger::fileName(const QDate &day)
 namespace {
 SharedInstance<DiagnosticLogger> &sharedInstance()
 {
-    static SharedInstance<DiagnosticLogger> instance([] { return std::make_shared<DiagnosticLogger>(); });
+    static SharedInstance<DiagnosticLogger> instance(
+        [] { return std::make_shared<DiagnosticLogger>(); });
     return instance;
 }
 } // namespace

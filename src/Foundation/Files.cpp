@@ -68,7 +68,8 @@ int openExclusive(const QByteArray &path, int mode)
 // Makes a completed rename durable: the folder entry itself must reach the disk.
 void syncFolder(const QString &folder)
 {
-    Descriptor dir(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    Descriptor dir(
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.valid())
         ::fsync(dir.get());
 }

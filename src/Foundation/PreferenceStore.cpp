@@ -200,8 +200,8 @@ void PreferenceStore::load()
         return;
     }
     const QByteArray content = file.readAll();
-    const Json document = Json::parse(content.constData(), content.constData() + content.size(),
-                                      nullptr, false);
+    const Json document =
+        Json::parse(content.constData(), content.constData() + content.size(), nullptr, false);
     if (!document.is_object()) {
         keepCopyOfBadFile(m_filePath, content);
         return;
@@ -408,7 +408,8 @@ QString PreferenceStore::defaultFilePath()
 namespace {
 SharedInstance<PreferenceStore> &sharedInstance()
 {
-    static SharedInstance<PreferenceStore> instance([] { return std::make_shared<PreferenceStore>(PreferenceStore::defaultFilePath()); });
+    static SharedInstance<PreferenceStore> instance(
+        [] { return std::make_shared<PreferenceStore>(PreferenceStore::defaultFilePath()); });
     return instance;
 }
 } // namespace

@@ -27,7 +27,10 @@ public:
     // from the queue's own work it runs at once instead of waiting for itself.
     void sync(const std::function<void()> &work);
     // Waits until everything queued so far has run.
-    void drain() { sync([] {}); }
+    void drain()
+    {
+        sync([] {});
+    }
 
     bool isCurrentThread() const { return std::this_thread::get_id() == m_worker.get_id(); }
 

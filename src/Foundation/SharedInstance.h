@@ -7,8 +7,7 @@
 namespace vintrel {
 
 // The slot behind a process-wide `X::shared()`: made on first use, replaceable by tests.
-template <typename T>
-class SharedInstance {
+template <typename T> class SharedInstance {
 public:
     explicit SharedInstance(std::function<std::shared_ptr<T>()> make) : m_make(std::move(make)) {}
 
