@@ -114,8 +114,7 @@ double pixelScale(const Image &image)
     return std::max(1.0, image.pixelScale());
 }
 
-std::optional<Image> bitmap(Size points, double scale,
-                            const std::function<void(YUpCanvas &)> &draw)
+std::optional<Image> bitmap(Size points, double scale, const std::function<void(YUpCanvas &)> &draw)
 {
     YUpCanvas canvas(points, scale);
     if (!canvas.isValid())
@@ -127,11 +126,39 @@ std::optional<Image> bitmap(Size points, double scale,
     return result;
 }
 
-Image drawAnnotations(const Image &capture, const std::vector<Annotation> &annotations,
-                      const std::vector<ImageOverlay> &overlays)
+namespace {
+
+// An overlay laid over a conceal note would show what the note hides: the note's patch is
+// drawn again over the overlays, limited to them.
+void concealOverlays(YUpCanvas &canvas, const std::vector<Annotation> &annotations,
+                     const std::vector<ImageOverlay> &overlays, const Scene &scene)
+{
+    if (overlays.empty())
+        return;
+    QPainterPath covered;
+    for (const ImageOverlay &overlay : overlays)
+        covered.addRect(Rect(overlay.origin, overlay.image.size()).toQt());
+    for (const Annotation &note : annotations) {
+        if (note.kind != AnnotationKind::conceal ||
+            !covered.intersects(ImageGeometry::normalizedRect(note.start, note.end).toQt()))
+            continue;
+        canvas.painter().save();
+        canvas.painter().setClipPath(covered);
+        drawConceal(canvas, note, scene);
+        canvas.painter().restore();
+    }
+}
+
+struct Flattened {
+    Image image;
+    bool complete = false;
+};
+
+Flattened flatten(const Image &capture, const std::vector<Annotation> &annotations,
+                  const std::vector<ImageOverlay> &overlays)
 {
     if (annotations.empty() && overlays.empty())
-        return capture;
+        return {capture, true};
     const Size size = capture.size();
     Rect extent(0, 0, size.width, size.height);
     for (const ImageOverlay &overlay : overlays)
@@ -143,10 +170,10 @@ Image drawAnnotations(const Image &capture, const std::vector<Annotation> &annot
         if (note.kind == AnnotationKind::spotlight)
             spotlights.push_back(&note);
 
+    const Scene scene{capture, scale};
     const std::optional<Image> result = bitmap(extent.size, scale, [&](YUpCanvas &canvas) {
         canvas.painter().translate(-extent.minX(), -extent.minY());
         drawCapture(canvas, capture);
-        const Scene scene{capture, scale};
         long long nextStep = 1;
         for (const Annotation &note : annotations)
             drawNote(canvas, note, scene, nextStep);
@@ -157,8 +184,29 @@ Image drawAnnotations(const Image &capture, const std::vector<Annotation> &annot
             canvas.drawImage(Rect(overlay.origin, overlay.image.size()), overlay.image);
             canvas.painter().restore();
         }
+        concealOverlays(canvas, annotations, overlays, scene);
     });
-    return result ? *result : capture;
+    if (!result)
+        return {capture, false};
+    return {*result, !scene.concealFailed};
+}
+
+} // namespace
+
+Image drawAnnotations(const Image &capture, const std::vector<Annotation> &annotations,
+                      const std::vector<ImageOverlay> &overlays)
+{
+    return flatten(capture, annotations, overlays).image;
+}
+
+std::optional<Image> drawAnnotationsChecked(const Image &capture,
+                                            const std::vector<Annotation> &annotations,
+                                            const std::vector<ImageOverlay> &overlays)
+{
+    Flattened flat = flatten(capture, annotations, overlays);
+    if (!flat.complete)
+        return std::nullopt;
+    return std::move(flat.image);
 }
 
 void strokeArrow(YUpCanvas &canvas, const Annotation &note)
@@ -221,12 +269,8 @@ QPainterPath spotlightHole(const Annotation &note)
     return hole;
 }
 
-// Shapes, rulers, conceal patches and loupes have drawings of their own that plug in here;
-// until they do, these kinds leave the canvas as it is.
-void drawConceal(YUpCanvas &, const Annotation &, const Scene &) {}
-void drawRectangle(YUpCanvas &, const Annotation &) {}
-void drawOval(YUpCanvas &, const Annotation &) {}
-void drawRuler(YUpCanvas &, const Annotation &, const Scene &) {}
+// Loupes have a drawing of their own that plugs in here; until it does, they leave the canvas
+// as it is.
 void drawLoupe(YUpCanvas &, const Annotation &, const Scene &) {}
 
 } // namespace vintrel::FrameRenderer

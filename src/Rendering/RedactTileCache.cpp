@@ -126,7 +126,7 @@ std::optional<Image> RedactTileCache::redact(const Image &capture, const Rect &r
                                     shortestDecimal(blurStrength), rectKey(rect)}
                             .join(QLatin1Char('-'));
     return lookup(m_redact, committedCapacity, capture, key,
-                  [&] { return renderRedact(capture, rect, pixelate, blurStrength); });
+                  [&] { return makeRedactTile(capture, rect, pixelate, blurStrength); });
 }
 
 std::optional<Image> RedactTileCache::previewRedact(const Image &capture, const Rect &rect,
@@ -135,7 +135,7 @@ std::optional<Image> RedactTileCache::previewRedact(const Image &capture, const 
     const QString key = QStringLiteral("draft-") + flagText(pixelate) + QLatin1Char('-') +
                         QString::asprintf("%.3f", blurStrength) + QLatin1Char('-') + rectKey(rect);
     return lookup(m_draftRedact, draftCapacity, capture, key,
-                  [&] { return renderRedact(capture, rect, pixelate, blurStrength); });
+                  [&] { return makeRedactTile(capture, rect, pixelate, blurStrength); });
 }
 
 std::optional<Image> RedactTileCache::erasePatch(const Image &capture, const Rect &rect,
@@ -143,14 +143,14 @@ std::optional<Image> RedactTileCache::erasePatch(const Image &capture, const Rec
 {
     const QString key = text::uuidText(id) + QLatin1Char('-') + rectKey(rect);
     return lookup(m_erase, committedCapacity, capture, key,
-                  [&] { return renderErase(capture, rect); });
+                  [&] { return makeErasePatch(capture, rect); });
 }
 
 std::optional<Image> RedactTileCache::previewErase(const Image &capture, const Rect &rect)
 {
     const QString key = QStringLiteral("draft-erase-") + rectKey(rect);
     return lookup(m_draftErase, draftCapacity, capture, key,
-                  [&] { return renderErase(capture, rect); });
+                  [&] { return makeErasePatch(capture, rect); });
 }
 
 void RedactTileCache::invalidateRedactCache()

@@ -23,6 +23,8 @@ public:
     static constexpr int committedCapacity = 48;
     static constexpr int draftCapacity = 16;
 
+    virtual ~RedactTileCache() = default;
+
     static RedactTileCache &shared();
     // Replaces the process-wide cache; nullptr restores a fresh one.
     static void setSharedForTesting(RedactTileCache *cache);
@@ -50,6 +52,18 @@ public:
     static std::optional<Image> renderRedact(const Image &capture, const Rect &rect, bool pixelate,
                                              double blurStrength);
     static std::optional<Image> renderErase(const Image &capture, const Rect &rect);
+
+protected:
+    // The renders behind the caches; tests replace them to make a tile fail.
+    virtual std::optional<Image> makeRedactTile(const Image &capture, const Rect &rect,
+                                                bool pixelate, double blurStrength)
+    {
+        return renderRedact(capture, rect, pixelate, blurStrength);
+    }
+    virtual std::optional<Image> makeErasePatch(const Image &capture, const Rect &rect)
+    {
+        return renderErase(capture, rect);
+    }
 
 private:
     // One cache holds tiles of one capture: a request for another image empties it first, so
