@@ -3,6 +3,7 @@
 #include "Foundation/Brand.h"
 #include "Foundation/TextUnits.h"
 #include "Platform/Clipboard.h"
+#include "Platform/Desktop.h"
 #include "Platform/SaveDialog.h"
 #include "Rendering/ImageEncoder.h"
 
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QUrl>
 
 #include <cerrno>
 #include <cstdio>
@@ -152,6 +154,58 @@ Result<Done, ExportError> copyReplacing(const QString &source, const QString &ta
 }
 
 } // namespace
+
+std::optional<QByteArray> ExportService::data(const Image &image, const FileFormat &format)
+{
+    return ImageEncoder::encode(image, format.contentType, format.quality);
+}
+
+Result<QString, ExportError>
+ExportService::saveToFolder(const Image &image, const FileFormat &format, const QString &folder,
+                            const std::optional<QString> &suggestedName)
+{
+    const auto bytes = data(image, format);
+    if (!bytes)
+        return ExportError::encodingFailed();
+    if (!QDir().mkpath(folder))
+        return ExportError::fileSystem(
+            systemMessage(QStringLiteral("Could not create the folder"), folder, errno));
+    const auto reserved = uniqueURL(folder, fileBaseName(suggestedName), format.fileExtension);
+    if (!reserved)
+        return ExportError::fileSystem(reserved.error().message);
+    // The empty reservation is replaced whole; on failure it is taken back.
+    if (auto written = Files::writeAtomically(*reserved, *bytes); !written) {
+        QFile::remove(*reserved);
+        return ExportError::fileSystem(written.error().message);
+    }
+    return *reserved;
+}
+
+Result<QString, ExportError> ExportService::saveAs(const Image &image, const FileFormat &format,
+                                                   const QString &folder,
+                                                   const std::optional<QString> &suggestedName)
+{
+    const auto bytes = data(image, format);
+    if (!bytes)
+        return ExportError::encodingFailed();
+    SaveDialog::Request request;
+    request.directory = folder;
+    request.suggestedName = fileBaseName(suggestedName) + QLatin1Char('.') + format.fileExtension;
+    request.mimeType = format.contentType;
+    request.defaultSuffix = format.fileExtension;
+    const auto chosen = SaveDialog::shared().ask(request);
+    if (!chosen || chosen->isEmpty())
+        return ExportError::cancelled();
+    if (auto written = Files::writeAtomically(*chosen, *bytes); !written)
+        return ExportError::fileSystem(written.error().message);
+    return *chosen;
+}
+
+void ExportService::revealScreenshotsFolder(const QString &folder)
+{
+    QDir().mkpath(folder);
+    Desktop::shared().openUrl(QUrl::fromLocalFile(folder));
+}
 
 std::optional<QByteArray> ExportService::pngData(const Image &image)
 {

@@ -16,11 +16,33 @@ namespace vintrel {
 // clipboard or to a file. No state of its own: preferences are read at each call.
 class ExportService {
 public:
+    // A file format as the caller's preferences name it: the MIME type, the extension without
+    // its dot, and the compression quality (0.3 to 1) that lossy types are written at.
+    struct FileFormat {
+        QString contentType;
+        QString fileExtension;
+        std::optional<double> quality;
+    };
+
+    // The encoded file; none when the image cannot be encoded in that format.
+    static std::optional<QByteArray> data(const Image &image, const FileFormat &format);
     static std::optional<QByteArray> pngData(const Image &image);
 
     // Puts the image on the clipboard as image/png only. Returns whether the clipboard now
     // holds it; when encoding fails the clipboard is left as it was.
     static bool copyPNG(const Image &image);
+
+    // Writes the image into `folder` (created when missing) under a new name that never
+    // replaces a file: the base name from the suggestion, numbered when taken.
+    static Result<QString, ExportError> saveToFolder(const Image &image, const FileFormat &format,
+                                                     const QString &folder,
+                                                     const std::optional<QString> &suggestedName);
+    // Asks where to save, starting in `folder`, and writes the image there atomically.
+    static Result<QString, ExportError> saveAs(const Image &image, const FileFormat &format,
+                                               const QString &folder,
+                                               const std::optional<QString> &suggestedName);
+    // Opens the folder in the file manager, creating it first; errors are ignored.
+    static void revealScreenshotsFolder(const QString &folder);
 
     // Asks where to save a finished recording and copies it there. The copy goes to a
     // temporary file beside the target and is renamed over it, so an existing file is only

@@ -1,5 +1,6 @@
 #include "Rendering/ExportService.h"
 #include "Rendering/ImageEncoder.h"
+#include "support/FakeDesktop.h"
 #include "support/FakePlatform.h"
 
 #include <QBuffer>
@@ -165,4 +166,72 @@ TEST_F(ExportServiceTest, SaveVideoRefusesTheRecordingItself)
         EXPECT_EQ(result.error(), ExportError::sameFile());
         EXPECT_EQ(readFile(source), QByteArray("movie"));
     }
+}
+
+namespace {
+const ExportService::FileFormat png{QStringLiteral("image/png"), QStringLiteral("png"), {}};
+const ExportService::FileFormat jpeg{QStringLiteral("image/jpeg"), QStringLiteral("jpg"), 0.3};
+} // namespace
+
+TEST_F(ExportServiceTest, SaveToFolderNumbersNamesAndNeverReplacesAFile)
+{
+    const QString folder = dir.filePath(QStringLiteral("new/Screenshots"));
+    const auto first = ExportService::saveToFolder(detailedCapture(), png, folder,
+                                                   QStringLiteral("Build 4/12: Notes"));
+    ASSERT_TRUE(first) << first.error().message.toStdString();
+    EXPECT_EQ(QFileInfo(*first).fileName(), QStringLiteral("Build 4 12 Notes.png"));
+    const auto second = ExportService::saveToFolder(detailedCapture(), png, folder,
+                                                    QStringLiteral("Build 4/12: Notes"));
+    ASSERT_TRUE(second);
+    EXPECT_EQ(QFileInfo(*second).fileName(), QStringLiteral("Build 4 12 Notes-2.png"));
+    EXPECT_EQ(decode(readFile(*first)).size(), QSize(160, 120));
+
+    const auto lossy = ExportService::saveToFolder(detailedCapture(), jpeg, folder, std::nullopt);
+    ASSERT_TRUE(lossy);
+    EXPECT_TRUE(lossy->endsWith(QStringLiteral(".jpg")));
+    EXPECT_EQ(readFile(*lossy), *ExportService::data(detailedCapture(), jpeg));
+
+    // Nothing to encode: refused before the folder is even made.
+    const QString untouched = dir.filePath(QStringLiteral("untouched"));
+    EXPECT_EQ(ExportService::saveToFolder(Image(), png, untouched, std::nullopt).error(),
+              ExportError::encodingFailed());
+    EXPECT_FALSE(QFileInfo::exists(untouched));
+}
+
+TEST_F(ExportServiceTest, SaveAsAsksThenWritesWhereTheUserChose)
+{
+    dialog->answer.reset();
+    const auto cancelled =
+        ExportService::saveAs(detailedCapture(), jpeg, dir.path(), QStringLiteral("Notes"));
+    ASSERT_FALSE(cancelled);
+    EXPECT_EQ(cancelled.error().message, QStringLiteral("Cancelled."));
+    ASSERT_EQ(dialog->requests.size(), 1u);
+    EXPECT_EQ(dialog->requests[0].suggestedName, QStringLiteral("Notes.jpg"));
+    EXPECT_EQ(dialog->requests[0].mimeType, QStringLiteral("image/jpeg"));
+
+    const QString target = dir.filePath(QStringLiteral("chosen.jpg"));
+    writeFile(target, "old");
+    dialog->answer = target;
+    const auto saved = ExportService::saveAs(detailedCapture(), jpeg, dir.path(), std::nullopt);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(decode(readFile(target)).size(), QSize(160, 120));
+    // No image: no dialog at all.
+    EXPECT_EQ(ExportService::saveAs(Image(), jpeg, dir.path(), std::nullopt).error().message,
+              QStringLiteral("Could not encode the image."));
+    EXPECT_EQ(dialog->requests.size(), 2u);
+}
+
+TEST_F(ExportServiceTest, RevealCreatesAndOpensTheFolder)
+{
+    auto desktop = std::make_shared<FakeDesktop>();
+    Desktop::setSharedForTesting(desktop);
+    const QString folder = dir.filePath(QStringLiteral("a/b"));
+    ExportService::revealScreenshotsFolder(folder);
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    ASSERT_EQ(desktop->calls.size(), 1);
+    EXPECT_TRUE(desktop->calls[0].startsWith(QStringLiteral("open file://")));
+    // A folder that cannot be made is still asked for, and nothing is thrown.
+    ExportService::revealScreenshotsFolder(QStringLiteral("/proc/vintrel-no/such"));
+    EXPECT_EQ(desktop->calls.size(), 2);
+    Desktop::setSharedForTesting(nullptr);
 }
