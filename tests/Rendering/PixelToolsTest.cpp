@@ -95,6 +95,6 @@ TEST(PixelTools, ColourTextTable)
         }
     }
     EXPECT_TRUE(PixelTools::oklch(Qt::white).startsWith(QStringLiteral("oklch(1.000 0.000 ")));
-    // Colours of other specs are converted first.
+    // Colours held as HSV or other models are converted first.
     EXPECT_EQ(PixelTools::hex(QColor(255, 0, 0).toHsv()), QStringLiteral("#FF0000"));
 }
