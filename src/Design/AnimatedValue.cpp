@@ -18,7 +18,7 @@ AnimatedValue::AnimatedValue(qreal initial, QObject *owner, std::function<void()
                 m_value = m_from;
             } else {
                 const qreal span = std::max(1, total - m_delayMs);
-                const qreal eased = m_curve.valueForProgress((elapsed - m_delayMs) / span);
+                const qreal eased = m_curve.valueAt((elapsed - m_delayMs) / span);
                 m_value = m_from + (m_target - m_from) * eased;
             }
             if (m_animation.currentTime() >= total)
@@ -45,7 +45,7 @@ void AnimatedValue::animateTo(qreal target, const PeltoAnimation &curve, double 
     m_target = target;
     m_delayMs = int(std::lround(std::max(0.0, delaySeconds) * 1000));
     m_from = m_value;
-    m_curve = curve.easingCurve();
+    m_curve = curve;
     m_animation.setDuration(std::max(1, curve.durationMs() + m_delayMs));
     m_animation.setEasingCurve(QEasingCurve::Linear);
     m_animation.start();

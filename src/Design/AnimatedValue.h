@@ -29,7 +29,7 @@ private:
     qreal m_value;
     qreal m_target;
     qreal m_from = 0;
-    QEasingCurve m_curve;
+    PeltoAnimation m_curve = PeltoAnimation::easeOut(0);
     int m_delayMs = 0;
     std::function<void()> m_onStep;
 };

@@ -11,7 +11,9 @@ namespace vintrel {
 
 namespace {
 
-constexpr int springSegments = 32;
+// Qt's spline easing overruns its buffers past about ten segments; eight follow a spring's
+// swing closely enough.
+constexpr int springSegments = 8;
 
 // The ease-out control points of the usual CSS-like curve.
 constexpr QPointF easeOutControl1(0.0, 0.0);
