@@ -9,22 +9,22 @@ AnimatedValue::AnimatedValue(qreal initial, QObject *owner, std::function<void()
 {
     m_animation.setStartValue(0.0);
     m_animation.setEndValue(1.0);
-    QObject::connect(
-        &m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &) {
-            // A delay is the front part of a longer run, held at the start value.
-            const int total = m_animation.duration();
-            const int elapsed = m_animation.currentTime();
-            if (elapsed < m_delayMs) {
-                m_value = m_from;
-            } else {
-                const qreal span = std::max(1, total - m_delayMs);
-                const qreal eased = m_curve.valueAt((elapsed - m_delayMs) / span);
-                m_value = m_from + (m_target - m_from) * eased;
-            }
-            if (m_animation.currentTime() >= total)
-                m_value = m_target;
-            m_onStep();
-        });
+    QObject::connect(&m_animation, &QVariantAnimation::valueChanged, this,
+                     [this](const QVariant &) {
+                         // A delay is the front part of a longer run, held at the start value.
+                         const int total = m_animation.duration();
+                         const int elapsed = m_animation.currentTime();
+                         if (elapsed < m_delayMs) {
+                             m_value = m_from;
+                         } else {
+                             const qreal span = std::max(1, total - m_delayMs);
+                             const qreal eased = m_curve.valueAt((elapsed - m_delayMs) / span);
+                             m_value = m_from + (m_target - m_from) * eased;
+                         }
+                         if (m_animation.currentTime() >= total)
+                             m_value = m_target;
+                         m_onStep();
+                     });
 }
 
 void AnimatedValue::jumpTo(qreal target)

@@ -77,7 +77,8 @@ TEST(DesignLayout, ChromeMenuLabelSizes)
     EXPECT_EQ(titled.sizeHint().height(), 26);
     // Only a present pair of items is spaced apart.
     const QFontMetricsF metrics(titled.font());
-    const int wide = int(std::ceil(metrics.horizontalAdvance(QStringLiteral("a much longer title"))));
+    const int wide =
+        int(std::ceil(metrics.horizontalAdvance(QStringLiteral("a much longer title"))));
     EXPECT_EQ(titled.sizeHint().width(), wide + 12);
     PeltoChromeMenuLabel both(QStringLiteral("circle"), QStringLiteral("a much longer title"));
     EXPECT_EQ(both.sizeHint().width() - titled.sizeHint().width(),
@@ -94,9 +95,9 @@ TEST(DesignLayout, RatingPips)
         int accentPips;
         const char *label;
     };
-    for (const Case &c : {Case{3, 5, 57, 3, "3 of 5"}, Case{0, 5, 57, 0, "0 of 5"},
-                          Case{-2, 5, 57, 0, "-2 of 5"}, Case{7, 5, 57, 5, "7 of 5"},
-                          Case{0, 0, 0, 0, "0 of 0"}, Case{1, 1, 9, 1, "1 of 1"}}) {
+    for (const Case &c :
+         {Case{3, 5, 57, 3, "3 of 5"}, Case{0, 5, 57, 0, "0 of 5"}, Case{-2, 5, 57, 0, "-2 of 5"},
+          Case{7, 5, 57, 5, "7 of 5"}, Case{0, 0, 0, 0, "0 of 0"}, Case{1, 1, 9, 1, "1 of 1"}}) {
         PeltoRatingPips pips(c.filled, c.total);
         EXPECT_EQ(pips.sizeHint().width(), c.width) << c.label;
         EXPECT_EQ(pips.sizeHint().height(), c.total == 0 ? 0 : 5) << c.label;
@@ -217,11 +218,10 @@ TEST(DesignState, ToggleRowReportsOnlyUserChanges)
     std::vector<bool> calls;
     std::vector<bool> boundAtCall;
     bool bound = false;
-    PeltoSettingsToggleRow row(QStringLiteral("Sound"), std::nullopt, true, bound,
-                               [&](bool on) {
-                                   calls.push_back(on);
-                                   boundAtCall.push_back(bound);
-                               });
+    PeltoSettingsToggleRow row(QStringLiteral("Sound"), std::nullopt, true, bound, [&](bool on) {
+        calls.push_back(on);
+        boundAtCall.push_back(bound);
+    });
     QObject::connect(&row, &PeltoSettingsToggleRow::toggled, [&](bool on) { bound = on; });
     row.show();
     EXPECT_TRUE(calls.empty());
@@ -262,10 +262,9 @@ TEST(DesignState, PermissionCardSwapsButtonAndGrantedRow)
 {
     int actions = 0;
     QWidget host;
-    auto *card = new PeltoGlassPermissionCard(QStringLiteral("Screen Recording"),
-                                              QStringLiteral("Needed to capture."),
-                                              QStringLiteral("display"), false,
-                                              [&] { ++actions; }, &host);
+    auto *card = new PeltoGlassPermissionCard(
+        QStringLiteral("Screen Recording"), QStringLiteral("Needed to capture."),
+        QStringLiteral("display"), false, [&] { ++actions; }, &host);
     card->resize(420, 160);
     host.show();
     EXPECT_TRUE(card->allowButton()->isVisible());

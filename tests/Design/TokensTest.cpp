@@ -127,13 +127,15 @@ TEST(DesktopAppearance, PortalSettingsDecideSchemeAndMotion)
             return key == QLatin1String("color-scheme") ? scheme : animations;
         };
     };
-    const ColorScheme fromPalette = DesktopAppearance::schemeFromPalette(QGuiApplication::palette());
+    const ColorScheme fromPalette =
+        DesktopAppearance::schemeFromPalette(QGuiApplication::palette());
     struct Case {
         std::optional<QVariant> scheme;
         ColorScheme expected;
     };
-    for (const Case &c : {Case{QVariant(1u), ColorScheme::Dark}, Case{QVariant(2u), ColorScheme::Light},
-                          Case{QVariant(0u), fromPalette}, Case{std::nullopt, fromPalette}}) {
+    for (const Case &c :
+         {Case{QVariant(1u), ColorScheme::Dark}, Case{QVariant(2u), ColorScheme::Light},
+          Case{QVariant(0u), fromPalette}, Case{std::nullopt, fromPalette}}) {
         DesktopAppearance appearance(reader(c.scheme, std::nullopt));
         EXPECT_EQ(appearance.colorScheme(), c.expected);
         EXPECT_FALSE(appearance.reduceMotion());

@@ -62,8 +62,8 @@ QWidget *chromeBar()
     auto *layout = new QHBoxLayout(bar);
     layout->setContentsMargins(10, 7, 10, 7);
     layout->setSpacing(4);
-    const char *tools[] = {"arrow.up.right", "rectangle", "circle", "scribble", "textformat",
-                           "1.circle", "eye.slash"};
+    const char *tools[] = {"arrow.up.right", "rectangle", "circle",   "scribble",
+                           "textformat",     "1.circle",  "eye.slash"};
     bool first = true;
     for (const char *tool : tools) {
         auto *chip = new PeltoToolChip(QString::fromLatin1(tool));
@@ -72,14 +72,15 @@ QWidget *chromeBar()
         layout->addWidget(chip);
     }
     layout->addSpacing(8);
-    auto *segment = new PeltoIconSegment(
-        QStringLiteral("Fill"),
-        {{0, QStringLiteral("square")}, {1, QStringLiteral("square.fill")},
-         {2, QStringLiteral("circle")}});
+    auto *segment =
+        new PeltoIconSegment(QStringLiteral("Fill"), {{0, QStringLiteral("square")},
+                                                      {1, QStringLiteral("square.fill")},
+                                                      {2, QStringLiteral("circle")}});
     segment->setSelection(1);
     layout->addWidget(segment);
     layout->addSpacing(6);
-    layout->addWidget(new PeltoChromeMenuLabel(QStringLiteral("line.diagonal"), QStringLiteral("4")));
+    layout->addWidget(
+        new PeltoChromeMenuLabel(QStringLiteral("line.diagonal"), QStringLiteral("4")));
     layout->addWidget(new PeltoChromeMenuLabel(std::nullopt, QStringLiteral("12 pt")));
     layout->addWidget(new PeltoChromeMenuLabel());
     layout->addStretch(1);
@@ -143,23 +144,22 @@ QWidget *settingsSection()
     section->addRow(new PeltoSettingsRow(
         QStringLiteral("Save folder"), std::nullopt, true,
         PeltoButton::make<PeltoCompactButtonStyle>(QStringLiteral("Choose…"))));
-    section->addRow(new PeltoSettingsToggleRow(QStringLiteral("Play sound"), std::nullopt, true,
-                                               false));
+    section->addRow(
+        new PeltoSettingsToggleRow(QStringLiteral("Play sound"), std::nullopt, true, false));
     section->addRow(new PeltoSettingsNote(QStringLiteral("Shortcuts work in every application.")));
     return section;
 }
 
 QWidget *settingsBlock()
 {
-    auto *block = new PeltoSettingsBlock(QStringLiteral("On-device model"),
-                                         QStringLiteral("Runs on this computer, nothing leaves it."),
-                                         new PeltoGrantedBadge);
+    auto *block = new PeltoSettingsBlock(
+        QStringLiteral("On-device model"),
+        QStringLiteral("Runs on this computer, nothing leaves it."), new PeltoGrantedBadge);
     auto *speed = new QWidget;
     auto *layout = new QHBoxLayout(speed);
     layout->setContentsMargins(14, 10, 14, 10);
-    layout->addWidget(
-        new DesignText(QStringLiteral("Speed"), DesignFont::system(13, QFont::Medium),
-                       DesignText::Tone::Primary));
+    layout->addWidget(new DesignText(QStringLiteral("Speed"), DesignFont::system(13, QFont::Medium),
+                                     DesignText::Tone::Primary));
     layout->addStretch(1);
     layout->addWidget(new PeltoRatingPips(4));
     block->addContent(speed);
@@ -173,10 +173,9 @@ QWidget *column(ColorScheme scheme)
     auto *layout = new QVBoxLayout(background);
     layout->setContentsMargins(28, 24, 28, 28);
     layout->setSpacing(12);
-    layout->addWidget(new DesignText(scheme == ColorScheme::Dark ? QStringLiteral("Dark")
-                                                                 : QStringLiteral("Light"),
-                                     DesignFont::system(20, QFont::Bold),
-                                     DesignText::Tone::Primary));
+    layout->addWidget(new DesignText(
+        scheme == ColorScheme::Dark ? QStringLiteral("Dark") : QStringLiteral("Light"),
+        DesignFont::system(20, QFont::Bold), DesignText::Tone::Primary));
     layout->addWidget(caption(QStringLiteral("chrome bar · tool chips · icon segment · menus")));
     layout->addWidget(chromeBar());
     layout->addWidget(caption(QStringLiteral("buttons")));
@@ -191,8 +190,8 @@ QWidget *column(ColorScheme scheme)
         QStringLiteral("sparkles"), true));
     layout->addWidget(new PeltoGlassPermissionCard(
         QStringLiteral("Screen Recording"),
-        QStringLiteral("Needed to capture the contents of your screen."),
-        QStringLiteral("display"), false, [] {}));
+        QStringLiteral("Needed to capture the contents of your screen."), QStringLiteral("display"),
+        false, [] {}));
     auto *granted = new PeltoGlassPermissionCard(
         QStringLiteral("Accessibility"),
         QStringLiteral("Lets scrolling capture scroll the window under the pointer."),
@@ -209,8 +208,7 @@ QWidget *column(ColorScheme scheme)
     confettiCard->setFixedHeight(150);
     auto *confettiLayout = new QVBoxLayout(confettiCard);
     confettiLayout->setContentsMargins(0, 0, 0, 0);
-    auto *confetti =
-        new ConfettiEmitterView(ConfettiEmitterView::Clock::Manual, 7 + int(scheme));
+    auto *confetti = new ConfettiEmitterView(ConfettiEmitterView::Clock::Manual, 7 + int(scheme));
     confettiLayout->addWidget(confetti);
     layout->addWidget(confettiCard);
     layout->addStretch(1);
@@ -240,7 +238,7 @@ int main(int argc, char **argv)
     layout->setSpacing(0);
     layout->addWidget(column(ColorScheme::Light));
     layout->addWidget(column(ColorScheme::Dark));
-    window.resize(1280, 1360);
+    window.resize(1280, window.sizeHint().height());
     window.show();
 
     if (!parser.isSet(render))
