@@ -126,11 +126,39 @@ std::optional<Image> bitmap(Size points, double scale, const std::function<void(
     return result;
 }
 
-Image drawAnnotations(const Image &capture, const std::vector<Annotation> &annotations,
-                      const std::vector<ImageOverlay> &overlays)
+namespace {
+
+// An overlay laid over a conceal note would show what the note hides: the note's patch is
+// drawn again over the overlays, limited to them.
+void concealOverlays(YUpCanvas &canvas, const std::vector<Annotation> &annotations,
+                     const std::vector<ImageOverlay> &overlays, const Scene &scene)
+{
+    if (overlays.empty())
+        return;
+    QPainterPath covered;
+    for (const ImageOverlay &overlay : overlays)
+        covered.addRect(Rect(overlay.origin, overlay.image.size()).toQt());
+    for (const Annotation &note : annotations) {
+        if (note.kind != AnnotationKind::conceal ||
+            !covered.intersects(ImageGeometry::normalizedRect(note.start, note.end).toQt()))
+            continue;
+        canvas.painter().save();
+        canvas.painter().setClipPath(covered);
+        drawConceal(canvas, note, scene);
+        canvas.painter().restore();
+    }
+}
+
+struct Flattened {
+    Image image;
+    bool complete = false;
+};
+
+Flattened flatten(const Image &capture, const std::vector<Annotation> &annotations,
+                  const std::vector<ImageOverlay> &overlays)
 {
     if (annotations.empty() && overlays.empty())
-        return capture;
+        return {capture, true};
     const Size size = capture.size();
     Rect extent(0, 0, size.width, size.height);
     for (const ImageOverlay &overlay : overlays)
@@ -142,8 +170,8 @@ Image drawAnnotations(const Image &capture, const std::vector<Annotation> &annot
         if (note.kind == AnnotationKind::spotlight)
             spotlights.push_back(&note);
 
+    const Scene scene{capture, scale};
     const auto drawMarkup = [&](YUpCanvas &canvas) {
-        const Scene scene{capture, scale};
         long long nextStep = 1;
         for (const Annotation &note : annotations)
             drawNote(canvas, note, scene, nextStep);
@@ -154,6 +182,7 @@ Image drawAnnotations(const Image &capture, const std::vector<Annotation> &annot
             canvas.drawImage(Rect(overlay.origin, overlay.image.size()), overlay.image);
             canvas.painter().restore();
         }
+        concealOverlays(canvas, annotations, overlays, scene);
     };
 
     // The usual case: nothing widens the canvas and the capture keeps its density, so the
@@ -163,7 +192,9 @@ Image drawAnnotations(const Image &capture, const std::vector<Annotation> &annot
         if (canvas.isValid()) {
             drawMarkup(canvas);
             Image result = canvas.finish();
-            return result.isNull() ? capture : result;
+            if (result.isNull())
+                return {capture, false};
+            return {result, !scene.concealFailed};
         }
     }
     const std::optional<Image> result = bitmap(extent.size, scale, [&](YUpCanvas &canvas) {
@@ -171,7 +202,27 @@ Image drawAnnotations(const Image &capture, const std::vector<Annotation> &annot
         drawCapture(canvas, capture);
         drawMarkup(canvas);
     });
-    return result ? *result : capture;
+    if (!result)
+        return {capture, false};
+    return {*result, !scene.concealFailed};
+}
+
+} // namespace
+
+Image drawAnnotations(const Image &capture, const std::vector<Annotation> &annotations,
+                      const std::vector<ImageOverlay> &overlays)
+{
+    return flatten(capture, annotations, overlays).image;
+}
+
+std::optional<Image> drawAnnotationsChecked(const Image &capture,
+                                            const std::vector<Annotation> &annotations,
+                                            const std::vector<ImageOverlay> &overlays)
+{
+    Flattened flat = flatten(capture, annotations, overlays);
+    if (!flat.complete)
+        return std::nullopt;
+    return std::move(flat.image);
 }
 
 void strokeArrow(YUpCanvas &canvas, const Annotation &note)
@@ -234,12 +285,8 @@ QPainterPath spotlightHole(const Annotation &note)
     return hole;
 }
 
-// Shapes, rulers, conceal patches and loupes have drawings of their own that plug in here;
-// until they do, these kinds leave the canvas as it is.
-void drawConceal(YUpCanvas &, const Annotation &, const Scene &) {}
-void drawRectangle(YUpCanvas &, const Annotation &) {}
-void drawOval(YUpCanvas &, const Annotation &) {}
-void drawRuler(YUpCanvas &, const Annotation &, const Scene &) {}
+// Loupes have a drawing of their own that plugs in here; until it does, they leave the canvas
+// as it is.
 void drawLoupe(YUpCanvas &, const Annotation &, const Scene &) {}
 
 } // namespace vintrel::FrameRenderer

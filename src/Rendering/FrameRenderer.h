@@ -4,6 +4,7 @@
 #include "Foundation/Image.h"
 #include "Markup/Annotation.h"
 #include "Markup/ImageOverlay.h"
+#include "Markup/MarkupStyles.h"
 
 #include <QColor>
 #include <QPainterPath>
@@ -32,10 +33,18 @@ std::optional<Image> bitmap(Size points, double scale,
 Image drawAnnotations(const Image &capture, const std::vector<Annotation> &annotations,
                       const std::vector<ImageOverlay> &overlays = {});
 
+// Like drawAnnotations, but none when a concealed area could not be hidden or no bitmap can be
+// made, so that a capture is never copied or saved with a concealed area readable.
+std::optional<Image> drawAnnotationsChecked(const Image &capture,
+                                            const std::vector<Annotation> &annotations,
+                                            const std::vector<ImageOverlay> &overlays = {});
+
 // What every per-kind drawing may read besides its note.
 struct Scene {
     const Image &capture; // the input capture, not the result being drawn
     double pixelScale;    // pixels per point of the result
+    // Set when a conceal patch could not be made and its area was filled opaque instead.
+    mutable bool concealFailed = false;
 };
 
 // One drawing function per kind, each drawing one note onto the canvas.
@@ -50,6 +59,12 @@ void drawRuler(YUpCanvas &canvas, const Annotation &note, const Scene &scene);
 void drawLoupe(YUpCanvas &canvas, const Annotation &note, const Scene &scene);
 void strokeFreehand(YUpCanvas &canvas, const Annotation &note);
 void strokeLine(YUpCanvas &canvas, const Annotation &note);
+// A plain rectangle (with `cornerRadius`) or oval outline.
+void strokeShape(YUpCanvas &canvas, const Rect &rect, bool oval, const QColor &color, double width,
+                 LineDashStyle dash, double cornerRadius = 4);
+// The measuring line from `a` to `b` and its length, in points or in pixels at `pixelScale`.
+void drawRuler(YUpCanvas &canvas, Point a, Point b, const QColor &color, double width,
+               bool usePoints, double pixelScale);
 // The opening a spotlight cuts into the dimming; draws nothing.
 QPainterPath spotlightHole(const Annotation &note);
 

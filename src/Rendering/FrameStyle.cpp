@@ -8,14 +8,16 @@
 #include <QImageReader>
 
 #include <algorithm>
+#include <cmath>
 
 namespace vintrel {
 
 namespace {
 
+// NaN has no place in a range; it becomes the floor.
 double clampedTo(double value, double upper)
 {
-    return std::min(upper, std::max(0.0, value));
+    return std::isnan(value) ? 0 : std::min(upper, std::max(0.0, value));
 }
 
 // A name that stays inside the folder it is joined to.

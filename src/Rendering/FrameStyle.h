@@ -47,7 +47,7 @@ struct FrameStyle {
 
     friend bool operator==(const FrameStyle &, const FrameStyle &) = default;
 
-    // A copy with every number brought into its range (0 … upper bound).
+    // A copy with every number brought into its range (0 … upper bound); NaN becomes 0.
     FrameStyle clamped() const;
 
     QColor solidColor() const;

@@ -1,5 +1,7 @@
 #include "Rendering/WallpaperPhotos.h"
 
+#include "Foundation/SharedInstance.h"
+
 #include <QFileInfo>
 #include <QImageReader>
 #include <QLinearGradient>
@@ -10,15 +12,10 @@ namespace vintrel {
 
 namespace {
 
-QMutex &sharedMutex()
+SharedInstance<WallpaperPhotos> &sharedInstance()
 {
-    static QMutex mutex;
-    return mutex;
-}
-
-std::unique_ptr<WallpaperPhotos> &sharedInstance()
-{
-    static std::unique_ptr<WallpaperPhotos> instance;
+    static SharedInstance<WallpaperPhotos> instance(
+        [] { return std::make_shared<WallpaperPhotos>(); });
     return instance;
 }
 
@@ -31,17 +28,12 @@ WallpaperPhotos::WallpaperPhotos(QString resourcesRoot, bool drawMissing)
 
 WallpaperPhotos &WallpaperPhotos::shared()
 {
-    QMutexLocker lock(&sharedMutex());
-    auto &instance = sharedInstance();
-    if (!instance)
-        instance = std::make_unique<WallpaperPhotos>();
-    return *instance;
+    return sharedInstance().get();
 }
 
-void WallpaperPhotos::setSharedForTesting(std::unique_ptr<WallpaperPhotos> photos)
+void WallpaperPhotos::setSharedForTesting(std::shared_ptr<WallpaperPhotos> photos)
 {
-    QMutexLocker lock(&sharedMutex());
-    sharedInstance() = std::move(photos);
+    sharedInstance().replace(std::move(photos));
 }
 
 std::optional<Image> WallpaperPhotos::photo(FrameWallpaper wallpaper)

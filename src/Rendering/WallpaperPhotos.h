@@ -25,7 +25,8 @@ public:
     explicit WallpaperPhotos(QString resourcesRoot = QStringLiteral(":"), bool drawMissing = true);
 
     static WallpaperPhotos &shared();
-    static void setSharedForTesting(std::unique_ptr<WallpaperPhotos> photos);
+    // Null brings back the default on next use.
+    static void setSharedForTesting(std::shared_ptr<WallpaperPhotos> photos);
 
     // Safe from any thread.
     std::optional<Image> photo(FrameWallpaper wallpaper);

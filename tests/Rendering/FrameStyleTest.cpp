@@ -26,7 +26,7 @@ public:
     NoWallpapers()
     {
         WallpaperPhotos::setSharedForTesting(
-            std::make_unique<WallpaperPhotos>(m_root.path(), /*drawMissing=*/false));
+            std::make_shared<WallpaperPhotos>(m_root.path(), /*drawMissing=*/false));
     }
     ~NoWallpapers() { WallpaperPhotos::setSharedForTesting(nullptr); }
 
