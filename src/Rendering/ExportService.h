@@ -4,11 +4,14 @@
 #include "Foundation/Image.h"
 #include "Foundation/Result.h"
 #include "Rendering/ExportError.h"
+#include "Rendering/FrameRenderer.h"
+#include "Rendering/FrameStyle.h"
 
 #include <QByteArray>
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 namespace vintrel {
 
@@ -23,6 +26,23 @@ public:
         QString fileExtension;
         std::optional<double> quality;
     };
+
+    // What the caller's preferences say about the export image.
+    struct ComposeOptions {
+        bool applyFrameOnExport = false;
+        bool previewFrameInEditor = false;
+        FrameRenderer::RenderSettings render{};
+    };
+
+    // The image that copy and save hand out: framed when either preference asks for the frame
+    // and the style draws a visible backdrop, else the capture with its markup. The style is
+    // used as it stands. Fails when a concealed area could not be hidden or no bitmap could be
+    // made, so that nothing readable under a conceal note is ever handed out.
+    static Result<Image, ExportError> composed(const Image &image,
+                                               const std::vector<Annotation> &annotations,
+                                               const FrameStyle &style,
+                                               const std::vector<ImageOverlay> &overlays,
+                                               const ComposeOptions &options);
 
     // The encoded file; none when the image cannot be encoded in that format.
     static std::optional<QByteArray> data(const Image &image, const FileFormat &format);

@@ -155,7 +155,7 @@ struct Flattened {
 };
 
 Flattened flatten(const Image &capture, const std::vector<Annotation> &annotations,
-                  const std::vector<ImageOverlay> &overlays)
+                  const std::vector<ImageOverlay> &overlays, const RenderSettings &settings)
 {
     if (annotations.empty() && overlays.empty())
         return {capture, true};
@@ -170,7 +170,7 @@ Flattened flatten(const Image &capture, const std::vector<Annotation> &annotatio
         if (note.kind == AnnotationKind::spotlight)
             spotlights.push_back(&note);
 
-    const Scene scene{capture, scale};
+    const Scene scene{capture, scale, false, settings.rulerInPoints};
     const auto drawMarkup = [&](YUpCanvas &canvas) {
         long long nextStep = 1;
         for (const Annotation &note : annotations)
@@ -210,16 +210,17 @@ Flattened flatten(const Image &capture, const std::vector<Annotation> &annotatio
 } // namespace
 
 Image drawAnnotations(const Image &capture, const std::vector<Annotation> &annotations,
-                      const std::vector<ImageOverlay> &overlays)
+                      const std::vector<ImageOverlay> &overlays, const RenderSettings &settings)
 {
-    return flatten(capture, annotations, overlays).image;
+    return flatten(capture, annotations, overlays, settings).image;
 }
 
 std::optional<Image> drawAnnotationsChecked(const Image &capture,
                                             const std::vector<Annotation> &annotations,
-                                            const std::vector<ImageOverlay> &overlays)
+                                            const std::vector<ImageOverlay> &overlays,
+                                            const RenderSettings &settings)
 {
-    Flattened flat = flatten(capture, annotations, overlays);
+    Flattened flat = flatten(capture, annotations, overlays, settings);
     if (!flat.complete)
         return std::nullopt;
     return std::move(flat.image);
@@ -284,9 +285,5 @@ QPainterPath spotlightHole(const Annotation &note)
     }
     return hole;
 }
-
-// Loupes have a drawing of their own that plugs in here; until it does, they leave the canvas
-// as it is.
-void drawLoupe(YUpCanvas &, const Annotation &, const Scene &) {}
 
 } // namespace vintrel::FrameRenderer

@@ -8,6 +8,7 @@
 
 #include <QColor>
 #include <QPainterPath>
+#include <QString>
 
 #include <functional>
 #include <optional>
@@ -15,11 +16,18 @@
 
 namespace vintrel {
 
+struct FrameStyle;
 class YUpCanvas;
 
 // Flattens a capture and its markup into one image at the capture's own pixel density. All
 // drawing is in image points, origin bottom-left, y up.
 namespace FrameRenderer {
+
+// What the caller's preferences decide about a render.
+struct RenderSettings {
+    bool rulerInPoints = true;         // rulers are labelled in points, else in pixels
+    QString backdropImagesDirectory{}; // where a custom backdrop picture is looked up
+};
 
 // Bitmap pixels per point of an image; at least 1.
 double pixelScale(const Image &image);
@@ -31,13 +39,30 @@ std::optional<Image> bitmap(Size points, double scale,
 // overlays. The input itself comes back when there is nothing to draw or no bitmap can be
 // made. Markup past the canvas (the image joined with its overlays) is cut off.
 Image drawAnnotations(const Image &capture, const std::vector<Annotation> &annotations,
-                      const std::vector<ImageOverlay> &overlays = {});
+                      const std::vector<ImageOverlay> &overlays = {},
+                      const RenderSettings &settings = {});
 
 // Like drawAnnotations, but none when a concealed area could not be hidden or no bitmap can be
 // made, so that a capture is never copied or saved with a concealed area readable.
 std::optional<Image> drawAnnotationsChecked(const Image &capture,
                                             const std::vector<Annotation> &annotations,
-                                            const std::vector<ImageOverlay> &overlays = {});
+                                            const std::vector<ImageOverlay> &overlays = {},
+                                            const RenderSettings &settings = {});
+
+// The capture with its markup set on the style's backdrop, with padding, rounded corners, the
+// drop shadow and the border. The unframed result when no bitmap can be made for the frame.
+Image render(const Image &capture, const FrameStyle &style,
+             const std::vector<Annotation> &annotations,
+             const std::vector<ImageOverlay> &overlays = {}, const RenderSettings &settings = {});
+// Like render, but none when the markup could not be drawn safely (see drawAnnotationsChecked).
+std::optional<Image> renderChecked(const Image &capture, const FrameStyle &style,
+                                   const std::vector<Annotation> &annotations,
+                                   const std::vector<ImageOverlay> &overlays = {},
+                                   const RenderSettings &settings = {});
+
+// The round magnified crop the editor shows while a magnifier is dragged; none when the
+// source's square crop is 4 points wide or less.
+std::optional<Image> previewLoupe(const Image &image, const Rect &source);
 
 // What every per-kind drawing may read besides its note.
 struct Scene {
@@ -45,6 +70,7 @@ struct Scene {
     double pixelScale;    // pixels per point of the result
     // Set when a conceal patch could not be made and its area was filled opaque instead.
     mutable bool concealFailed = false;
+    bool rulerInPoints = true;
 };
 
 // One drawing function per kind, each drawing one note onto the canvas.

@@ -116,8 +116,8 @@ void strokeShape(YUpCanvas &canvas, const Rect &rect, bool oval, const QColor &c
 
 void drawRuler(YUpCanvas &canvas, const Annotation &note, const Scene &scene)
 {
-    // Rulers are labelled in points until the unit preference is wired to the renderer.
-    drawRuler(canvas, note.start, note.end, note.color, note.lineWidth, true, scene.pixelScale);
+    drawRuler(canvas, note.start, note.end, note.color, note.lineWidth, scene.rulerInPoints,
+              scene.pixelScale);
 }
 
 void drawRuler(YUpCanvas &canvas, Point a, Point b, const QColor &color, double width,

@@ -1,5 +1,6 @@
 #include "Rendering/ExportService.h"
 #include "Rendering/ImageEncoder.h"
+#include "Rendering/RedactTileCache.h"
 #include "support/FakeDesktop.h"
 #include "support/FakePlatform.h"
 
@@ -234,4 +235,63 @@ TEST_F(ExportServiceTest, RevealCreatesAndOpensTheFolder)
     ExportService::revealScreenshotsFolder(QStringLiteral("/proc/vintrel-no/such"));
     EXPECT_EQ(desktop->calls.size(), 2);
     Desktop::setSharedForTesting(nullptr);
+}
+
+TEST(ExportComposed, FramedOnlyWhenAskedAndTheStyleShowsABackdrop)
+{
+    const Image capture = detailedCapture(); // 80 x 60 points
+    const std::vector<Annotation> notes = {Annotation{
+        .kind = AnnotationKind::rectangle, .start = {10, 10}, .end = {40, 30}, .lineWidth = 2}};
+    FrameStyle gradient;
+    gradient.padding = 20;
+    FrameStyle invisible;
+    invisible.fill = FrameFillKind::none;
+    invisible.padding = 0;
+    invisible.borderThickness = 0.05;
+    const Size bare(80, 60);
+    const Size framed(176, 156);
+
+    const struct {
+        bool apply, preview;
+        FrameStyle style;
+        Size size;
+    } cases[] = {
+        {true, false, gradient, framed},
+        {false, true, gradient, framed}, // previewing the frame frames the export too
+        {false, false, gradient, bare},
+        {true, true, invisible, bare},
+    };
+    for (const auto &c : cases) {
+        const auto result =
+            ExportService::composed(capture, notes, c.style, {}, {c.apply, c.preview, {}});
+        ASSERT_TRUE(result) << c.apply << c.preview;
+        EXPECT_EQ(result->size(), c.size) << c.apply << c.preview;
+        EXPECT_DOUBLE_EQ(result->pixelScale(), 2);
+        // The markup is drawn in both: the rectangle's edge differs from the capture.
+        const double inset = c.size == framed ? 48 : 0;
+        const int x = int((inset + 10) * 2);
+        const int y = int((c.size.height - inset - 20) * 2);
+        EXPECT_NE(result->bitmap().pixel(x, y), capture.bitmap().pixel(20, 80));
+    }
+}
+
+TEST(ExportComposed, AFailedConcealIsReportedFramedOrNot)
+{
+    class FailingTiles : public RedactTileCache {
+    protected:
+        std::optional<Image> makeRedactTile(const Image &, const Rect &, bool, double) override
+        {
+            return std::nullopt;
+        }
+    };
+    RedactTileCache::setSharedForTesting(new FailingTiles);
+    const std::vector<Annotation> notes = {
+        Annotation{.kind = AnnotationKind::conceal, .start = {10, 10}, .end = {40, 30}}};
+    for (const bool frame : {true, false}) {
+        const auto result =
+            ExportService::composed(detailedCapture(), notes, FrameStyle{}, {}, {frame, false, {}});
+        ASSERT_FALSE(result) << frame;
+        EXPECT_EQ(result.error(), ExportError::renderFailed());
+    }
+    RedactTileCache::setSharedForTesting(nullptr);
 }
