@@ -1,5 +1,5 @@
-// Speed of the conceal tiles, PNG encoding and flattening of large captures, with the blur
-// compared against ImageMagick's on the same pixels.
+// Speed of the conceal tiles, PNG encoding, flattening and framing of large captures, with
+// the blur compared against ImageMagick's on the same pixels.
 #include "Markup/Annotation.h"
 #include "Markup/ImageOverlay.h"
 #include "Rendering/ExportService.h"
@@ -74,20 +74,19 @@ void BM_PngEncode3840x2160(benchmark::State &state)
 }
 BENCHMARK(BM_PngEncode3840x2160)->Unit(benchmark::kMillisecond);
 
-// Twenty mixed notes over a 3840 x 2160 capture, flattened unframed.
-void BM_Flatten3840x2160With20Notes(benchmark::State &state)
+// Twenty mixed notes spread over a 1920 x 1080 point capture.
+std::vector<Annotation> mixedNotes()
 {
-    const Image &image = capture(2);
     std::vector<Annotation> notes;
     const AnnotationKind kinds[] = {AnnotationKind::arrow,     AnnotationKind::rectangle,
                                     AnnotationKind::oval,      AnnotationKind::conceal,
                                     AnnotationKind::highlight, AnnotationKind::line,
                                     AnnotationKind::ruler,     AnnotationKind::counter,
-                                    AnnotationKind::freehand,  AnnotationKind::text};
+                                    AnnotationKind::freehand,  AnnotationKind::magnifier};
     for (int i = 0; i < 20; ++i) {
         const double x = 60 + 80 * i;
         notes.push_back(
-            Annotation{.kind = kinds[i % 10],
+            Annotation{.kind = i == 19 ? AnnotationKind::text : kinds[i % 10],
                        .start = Point(x, 100 + 40 * i),
                        .end = Point(x + 160, 220 + 40 * i),
                        .text = QStringLiteral("Note"),
@@ -96,10 +95,34 @@ void BM_Flatten3840x2160With20Notes(benchmark::State &state)
                                       : i % 3 == 1 ? ConcealType::pixelate
                                                    : ConcealType::erase});
     }
+    return notes;
+}
+
+// Twenty mixed notes over a 3840 x 2160 capture, flattened unframed.
+void BM_Flatten3840x2160With20Notes(benchmark::State &state)
+{
+    const Image &image = capture(2);
+    const std::vector<Annotation> notes = mixedNotes();
     for (auto _ : state)
         benchmark::DoNotOptimize(FrameRenderer::drawAnnotationsChecked(image, notes));
 }
 BENCHMARK(BM_Flatten3840x2160With20Notes)->Unit(benchmark::kMillisecond);
+
+// The framed export image of the same capture and notes: gradient backdrop with vignette and
+// grain, rounded corners, border and the default shadow.
+void BM_FramedExport3840x2160With20Notes(benchmark::State &state)
+{
+    const Image &image = capture(2);
+    const std::vector<Annotation> notes = mixedNotes();
+    FrameStyle style;
+    style.backgroundBlur = 0.5;
+    style.backgroundNoise = 0.3;
+    style.borderThickness = 2;
+    const ExportService::ComposeOptions options{true, false, {}};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ExportService::composed(image, notes, style, {}, options));
+}
+BENCHMARK(BM_FramedExport3840x2160With20Notes)->Unit(benchmark::kMillisecond);
 
 // Runs ImageMagick over raw pixels so that file coding barely counts; seconds, or -1.
 double magickSeconds(const QString &convert, const QString &raw, int w, int h,

@@ -57,41 +57,6 @@ void appendCorner(QPainterPath &path, double radius, Point centre, double qtStar
                90);
 }
 
-// The drop shadow of `outline`, drawn in the canvas's pixels: the outline's alpha blurred by
-// half the blur as sigma, tinted black at `opacity`, moved `offsetY` pixels down.
-void drawShadow(YUpCanvas &canvas, const QPainterPath &outline, double blur, double offsetY,
-                double opacity)
-{
-    QPainter &painter = canvas.painter();
-    const QImage *target = dynamic_cast<const QImage *>(painter.device());
-    if (!target)
-        return;
-    const QTransform toDevice = painter.worldTransform();
-    const QRect area = toDevice.map(outline).boundingRect().toAlignedRect().adjusted(-1, -1, 1, 1);
-    if (area.isEmpty())
-        return;
-    QImage shape(area.size(), QImage::Format_ARGB32_Premultiplied);
-    if (shape.isNull())
-        return;
-    shape.fill(Qt::transparent);
-    {
-        QPainter layer(&shape);
-        layer.setRenderHint(QPainter::Antialiasing);
-        layer.setWorldTransform(toDevice * QTransform::fromTranslate(-area.x(), -area.y()));
-        layer.fillPath(outline, Qt::black);
-    }
-    const double sigma = blur / 2;
-    const QImage shadow =
-        effects::shadowOf(shape, sigma, QColor::fromRgbF(0, 0, 0, float(opacity)));
-    if (shadow.isNull())
-        return;
-    const int margin = effects::shadowMargin(sigma);
-    painter.save();
-    painter.resetTransform();
-    painter.drawImage(QPointF(area.x() - margin, area.y() - margin + offsetY), shadow);
-    painter.restore();
-}
-
 // Fills the outline with the annotated image, which sits on `rect`; the outline's edge is
 // smoothed, unlike a clip.
 void drawClipped(QPainter &painter, const Image &annotated, const Rect &rect,
@@ -153,6 +118,75 @@ QPainterPath roundedPath(const Rect &rect, const CornerRadii &radii, bool)
     return path;
 }
 
+// The drop shadow of the rounded image outline, drawn in the canvas's pixels: the outline's
+// alpha blurred by half the blur as sigma, tinted black at `opacity`, moved `offsetY` pixels
+// down. Away from its corners a straight edge blurs the same all along, so the blur runs on a
+// copy of the outline shortened to its corners and blur reach, and the middle row and column
+// of that shadow are stretched back to full length: the same pixels at a fraction of the cost.
+void drawShadow(YUpCanvas &canvas, const Rect &rect, const CornerRadii &radii, bool continuous,
+                double blur, double offsetY, double opacity)
+{
+    QPainter &painter = canvas.painter();
+    const QTransform toDevice = painter.worldTransform();
+    const double sigma = blur / 2;
+    const int margin = effects::shadowMargin(sigma);
+    const QRectF device = toDevice.mapRect(rect.toQt());
+    const double sx = device.width() / rect.width();
+    const double sy = device.height() / rect.height();
+    const double largestRadius = std::max({radii.tl, radii.tr, radii.bl, radii.br, 0.0});
+    const double keepX = std::ceil(largestRadius * sx) + 2 * margin + 2;
+    const double keepY = std::ceil(largestRadius * sy) + 2 * margin + 2;
+    const int cutX = int(std::max(0.0, std::floor(device.width() - 2 * keepX)));
+    const int cutY = int(std::max(0.0, std::floor(device.height() - 2 * keepY)));
+    // Same top-left corner and pixel phase as the full outline, shorter by whole pixels.
+    const Rect shortened(rect.minX(), rect.maxY() - (device.height() - cutY) / sy,
+                         (device.width() - cutX) / sx, (device.height() - cutY) / sy);
+    const QPainterPath outline = roundedPath(shortened, radii, continuous);
+    const QRect area = toDevice.map(outline).boundingRect().toAlignedRect().adjusted(-1, -1, 1, 1);
+    if (area.isEmpty())
+        return;
+    QImage shape(area.size(), QImage::Format_ARGB32_Premultiplied);
+    if (shape.isNull())
+        return;
+    shape.fill(Qt::transparent);
+    {
+        QPainter layer(&shape);
+        layer.setRenderHint(QPainter::Antialiasing);
+        layer.setWorldTransform(toDevice * QTransform::fromTranslate(-area.x(), -area.y()));
+        layer.fillPath(outline, Qt::black);
+    }
+    const QImage shadow =
+        effects::shadowOf(shape, sigma, QColor::fromRgbF(0, 0, 0, float(opacity)));
+    if (shadow.isNull())
+        return;
+
+    const QPointF origin(area.x() - margin, area.y() - margin + offsetY);
+    const int midX = shadow.width() / 2;
+    const int midY = shadow.height() / 2;
+    // Source spans and their lengths on the canvas: before the middle, the middle stretched
+    // over the cut, after the middle.
+    const int columns[3][3] = {{0, midX, midX},
+                               {midX, 1, cutX + 1},
+                               {midX + 1, shadow.width() - midX - 1, shadow.width() - midX - 1}};
+    const int rows[3][3] = {{0, midY, midY},
+                            {midY, 1, cutY + 1},
+                            {midY + 1, shadow.height() - midY - 1, shadow.height() - midY - 1}};
+    painter.save();
+    painter.resetTransform();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    double y = origin.y();
+    for (const auto &row : rows) {
+        double x = origin.x();
+        for (const auto &column : columns) {
+            if (column[1] > 0 && row[1] > 0)
+                painter.drawImage(QRectF(x, y, column[2], row[2]), shadow,
+                                  QRectF(column[0], row[0], column[1], row[1]));
+            x += column[2];
+        }
+        y += row[2];
+    }
+    painter.restore();
+}
 // Scales the image to cover the rectangle, centred; the excess falls outside it.
 void drawCoveringImage(YUpCanvas &canvas, const Image &image, const Rect &rect)
 {
@@ -248,7 +282,8 @@ std::optional<Image> frame(const Image &annotated, const FrameStyle &style,
         const CornerRadii radii = style.cornerRadii(s);
         const QPainterPath outline = roundedPath(imageRect, radii, continuous);
         if (style.shadowOpacity > shadowThreshold && (style.shadowBlur > 0 || style.shadowY > 0)) {
-            drawShadow(canvas, outline, style.shadowBlur, style.shadowY, style.shadowOpacity);
+            drawShadow(canvas, imageRect, radii, continuous, style.shadowBlur, style.shadowY,
+                       style.shadowOpacity);
             painter.fillPath(outline, Qt::black);
         }
         drawClipped(painter, annotated, imageRect, outline);

@@ -117,11 +117,18 @@ TEST(FramedRender, ShadowFallsShadowYPixelsBelow)
     blurred.shadowOpacity = 0.5;
     blurred.shadowBlur = 8;
     blurred.shadowY = 0;
-    const Image soft = FrameRenderer::render(flatCapture(40, 40, 1, Qt::red), blurred, {});
-    const int near = qGray(at(soft, 68, 47.5).rgb());
-    const int far = qGray(at(soft, 68, 42.5).rgb());
-    EXPECT_LT(near, far);
-    EXPECT_LT(far, 255);
+    blurred.cornerRadius = 10;
+    for (const double scale : {1.0, 1.5}) {
+        const Image soft = FrameRenderer::render(flatCapture(300, 40, scale, Qt::red), blurred, {});
+        const int near = qGray(at(soft, 100, 47.5).rgb());
+        const int far = qGray(at(soft, 100, 42.5).rgb());
+        EXPECT_LT(near, far);
+        EXPECT_LT(far, 255);
+        // A straight edge casts the same shadow all along; it fades round the corners.
+        for (const double x : {70.0, 198.0, 290.0})
+            EXPECT_EQ(at(soft, x, 45.5), at(soft, 100, 45.5)) << x << " at " << scale;
+        EXPECT_GT(qGray(at(soft, 49, 45.5).rgb()), qGray(at(soft, 100, 45.5).rgb()));
+    }
 
     // No shadow below the opacity threshold, or with neither blur nor offset.
     for (const auto &[opacity, blur, y] : {std::tuple{0.001, 8.0, 10.0}, {0.5, 0.0, 0.0}}) {
