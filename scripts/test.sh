@@ -27,10 +27,14 @@ jobs="$(nproc)"
 status=0
 
 echo "== offscreen tests"
-(cd "$build" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs" -LE x11 --no-tests=ignore) || status=1
+(cd "$build" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs" -LE x11 --no-tests=ignore) \
+  | tee "$sandbox/offscreen.log" || status=1
 
 echo "== X11 tests"
-display=":$((90 + RANDOM % 100))"
+# A free display number, so parallel runs on one machine do not meet.
+n=$((90 + RANDOM % 400))
+while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
+display=":$n"
 Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp >"$sandbox/xvfb.log" 2>&1 &
 pids+=($!)
 for _ in $(seq 50); do
@@ -41,7 +45,12 @@ DISPLAY="$display" openbox --sm-disable >"$sandbox/openbox.log" 2>&1 &
 pids+=($!)
 sleep 0.5
 (cd "$build" && env -u QT_QPA_PLATFORM DISPLAY="$display" QT_QPA_PLATFORM=xcb \
-  ctest --output-on-failure -L x11 --no-tests=ignore) || status=1
+  ctest --output-on-failure -L x11 --no-tests=ignore) | tee "$sandbox/x11.log" || status=1
+
+# One closing line for both runs.
+read -r total failed < <(cat "$sandbox"/offscreen.log "$sandbox"/x11.log \
+  | awk '/tests failed out of/ { failed += $4; total += $NF } END { print total + 0, failed + 0 }')
+echo "Tests: $((total - failed)) passed, $failed failed"
 
 if [ "$status" -ne 0 ]; then
   echo "Some tests failed." >&2

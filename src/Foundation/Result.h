@@ -7,8 +7,7 @@ namespace vintrel {
 
 // Either a value or a typed error that carries its own message. Errors are values here:
 // callers decide what to show, nothing is thrown across layers.
-template <typename T, typename E>
-class [[nodiscard]] Result {
+template <typename T, typename E> class [[nodiscard]] Result {
 public:
     Result(T value) : m_state(std::in_place_index<0>, std::move(value)) {}
     Result(E error) : m_state(std::in_place_index<1>, std::move(error)) {}

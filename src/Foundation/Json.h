@@ -1,0 +1,58 @@
+#pragma once
+
+#include "Foundation/Result.h"
+
+#include <QByteArray>
+#include <QString>
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace vintrel::json {
+
+using Json = nlohmann::json;
+
+// Names the member that failed and why, so a decoder's caller can report it.
+struct JsonError {
+    QString message;
+};
+
+template <typename T> using JsonResult = Result<T, JsonError>;
+
+// Parses without exceptions. Trailing garbage and invalid UTF-8 are errors.
+JsonResult<Json> parse(const QByteArray &bytes);
+// Compact UTF-8 text of a value.
+QByteArray dump(const Json &value);
+
+QString toQString(const std::string &utf8);
+std::string toStdString(const QString &text);
+
+// Strict readers of one member of an object: present, of the right type, and for numbers
+// exactly representable (integers) or finite (floating). Absent members fail too; use the
+// optional readers for members that may be missing. A member holding null counts as absent
+// for the optional readers only.
+JsonResult<bool> readBool(const Json &object, std::string_view key);
+JsonResult<std::int64_t> readInt(const Json &object, std::string_view key);
+JsonResult<std::uint64_t> readUInt(const Json &object, std::string_view key);
+JsonResult<double> readDouble(const Json &object, std::string_view key);
+JsonResult<QString> readString(const Json &object, std::string_view key);
+JsonResult<Json> readArray(const Json &object, std::string_view key);
+JsonResult<Json> readObject(const Json &object, std::string_view key);
+
+JsonResult<std::optional<bool>> readOptionalBool(const Json &object, std::string_view key);
+JsonResult<std::optional<std::int64_t>> readOptionalInt(const Json &object, std::string_view key);
+JsonResult<std::optional<std::uint64_t>> readOptionalUInt(const Json &object, std::string_view key);
+JsonResult<std::optional<double>> readOptionalDouble(const Json &object, std::string_view key);
+JsonResult<std::optional<QString>> readOptionalString(const Json &object, std::string_view key);
+
+// The value readers that the member readers use, for array elements. `what` names the value
+// in the error message.
+JsonResult<bool> asBool(const Json &value, std::string_view what);
+JsonResult<std::int64_t> asInt(const Json &value, std::string_view what);
+JsonResult<std::uint64_t> asUInt(const Json &value, std::string_view what);
+JsonResult<double> asDouble(const Json &value, std::string_view what);
+JsonResult<QString> asString(const Json &value, std::string_view what);
+
+} // namespace vintrel::json

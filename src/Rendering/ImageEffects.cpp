@@ -1,0 +1,236 @@
+#include "Rendering/ImageEffects.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace vintrel::effects {
+
+namespace {
+
+constexpr int passes = 3;
+
+// Widths of three box filters whose succession approximates a Gaussian of `sigma`.
+std::array<int, passes> boxWidths(double sigma)
+{
+    const double ideal = std::sqrt(12.0 * sigma * sigma / passes + 1.0);
+    int lower = int(std::floor(ideal));
+    if (lower % 2 == 0)
+        --lower;
+    lower = std::max(lower, 1);
+    const int upper = lower + 2;
+    const double mIdeal =
+        (12.0 * sigma * sigma - passes * lower * lower - 4.0 * passes * lower - 3.0 * passes) /
+        (-4.0 * lower - 4.0);
+    const int m = int(std::lround(mIdeal));
+    std::array<int, passes> widths{};
+    for (int i = 0; i < passes; ++i)
+        widths[size_t(i)] = i < m ? lower : upper;
+    return widths;
+}
+
+// Working buffer: 4 channels per pixel as 16-bit values, rows of `width` pixels.
+struct Plane {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint16_t> data;
+    std::uint16_t *row(int y) { return data.data() + size_t(y) * size_t(width) * 4; }
+};
+
+// One box pass along rows of length `length`, reading `stride` apart, edges clamped to the
+// buffer. Running sums keep it independent of the radius.
+void boxLine(std::uint16_t *line, int length, int stride, int radius,
+             std::vector<std::uint32_t> &tmp)
+{
+    if (radius <= 0 || length <= 1)
+        return;
+    tmp.resize(size_t(length) * 4);
+    for (int i = 0; i < length; ++i)
+        for (int c = 0; c < 4; ++c)
+            tmp[size_t(i) * 4 + c] = line[size_t(i) * stride + c];
+    const int window = 2 * radius + 1;
+    const std::uint32_t scale = (1u << 16) / std::uint32_t(window);
+    const std::uint32_t round = 1u << 15;
+    std::array<std::uint32_t, 4> sum{};
+    auto at = [&](int i, int c) { return tmp[size_t(std::clamp(i, 0, length - 1)) * 4 + c]; };
+    for (int c = 0; c < 4; ++c)
+        for (int i = -radius; i <= radius; ++i)
+            sum[size_t(c)] += at(i, c);
+    for (int i = 0; i < length; ++i) {
+        std::uint16_t *out = line + size_t(i) * stride;
+        for (int c = 0; c < 4; ++c) {
+            out[c] = std::uint16_t((std::uint64_t(sum[size_t(c)]) * scale + round) >> 16);
+            sum[size_t(c)] += at(i + radius + 1, c);
+            sum[size_t(c)] -= at(i - radius, c);
+        }
+    }
+}
+
+Plane sample(const QImage &source, const QRect &area, EdgeMode edges)
+{
+    Plane plane;
+    plane.width = area.width();
+    plane.height = area.height();
+    plane.data.assign(size_t(plane.width) * size_t(plane.height) * 4, 0);
+    const int w = source.width();
+    const int h = source.height();
+    for (int y = 0; y < plane.height; ++y) {
+        int sy = area.top() + y;
+        if (sy < 0 || sy >= h) {
+            if (edges == EdgeMode::Transparent)
+                continue;
+            sy = std::clamp(sy, 0, h - 1);
+        }
+        const auto *src = reinterpret_cast<const QRgb *>(source.constScanLine(sy));
+        std::uint16_t *dst = plane.row(y);
+        for (int x = 0; x < plane.width; ++x) {
+            int sx = area.left() + x;
+            if (sx < 0 || sx >= w) {
+                if (edges == EdgeMode::Transparent)
+                    continue;
+                sx = std::clamp(sx, 0, w - 1);
+            }
+            const QRgb p = src[sx];
+            // Eight bits of headroom keep the rounding of repeated passes invisible.
+            dst[size_t(x) * 4 + 0] = std::uint16_t(qBlue(p) << 8);
+            dst[size_t(x) * 4 + 1] = std::uint16_t(qGreen(p) << 8);
+            dst[size_t(x) * 4 + 2] = std::uint16_t(qRed(p) << 8);
+            dst[size_t(x) * 4 + 3] = std::uint16_t(qAlpha(p) << 8);
+        }
+    }
+    return plane;
+}
+
+QImage premultipliedArgb(const QImage &source)
+{
+    if (source.format() == QImage::Format_ARGB32_Premultiplied)
+        return source;
+    return source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+std::uint8_t toByte(std::uint16_t v)
+{
+    return std::uint8_t(std::min<std::uint32_t>(255, (std::uint32_t(v) + 128) >> 8));
+}
+
+} // namespace
+
+int shadowMargin(double sigma)
+{
+    return sigma > 0 ? int(std::ceil(3.0 * sigma)) + 2 : 0;
+}
+
+QImage gaussianBlur(const QImage &input, const QRect &region, double sigma, EdgeMode edges)
+{
+    if (input.isNull() || region.isEmpty() || !std::isfinite(sigma))
+        return {};
+    const QImage source = premultipliedArgb(input);
+    const int margin = shadowMargin(sigma);
+    const QRect area = region.adjusted(-margin, -margin, margin, margin);
+    QImage result(region.size(), QImage::Format_ARGB32_Premultiplied);
+    if (result.isNull())
+        return {};
+    Plane plane = sample(source, area, edges);
+
+    if (sigma >= 0.5) {
+        const auto widths = boxWidths(sigma);
+        std::vector<std::uint32_t> tmp;
+        for (int width : widths)
+            for (int y = 0; y < plane.height; ++y)
+                boxLine(plane.row(y), plane.width, 4, (width - 1) / 2, tmp);
+        // Columns: gather into a contiguous line for cache-friendly passes.
+        std::vector<std::uint16_t> column(size_t(plane.height) * 4);
+        for (int x = 0; x < plane.width; ++x) {
+            for (int y = 0; y < plane.height; ++y)
+                std::copy_n(plane.row(y) + size_t(x) * 4, 4, column.data() + size_t(y) * 4);
+            for (int width : widths)
+                boxLine(column.data(), plane.height, 4, (width - 1) / 2, tmp);
+            for (int y = 0; y < plane.height; ++y)
+                std::copy_n(column.data() + size_t(y) * 4, 4, plane.row(y) + size_t(x) * 4);
+        }
+    }
+
+    for (int y = 0; y < region.height(); ++y) {
+        auto *dst = reinterpret_cast<QRgb *>(result.scanLine(y));
+        const std::uint16_t *src = plane.row(y + margin) + size_t(margin) * 4;
+        for (int x = 0; x < region.width(); ++x) {
+            const std::uint16_t *p = src + size_t(x) * 4;
+            const std::uint8_t a = toByte(p[3]);
+            // Premultiplied colour can never exceed its alpha.
+            dst[x] = qRgba(std::min(toByte(p[2]), a), std::min(toByte(p[1]), a),
+                           std::min(toByte(p[0]), a), a);
+        }
+    }
+    return result;
+}
+
+QImage pixelate(const QImage &input, const QRect &region, int cellSize, const QPoint &gridOrigin)
+{
+    if (input.isNull() || region.isEmpty() || cellSize <= 0)
+        return {};
+    const QImage source = premultipliedArgb(input);
+    QImage result(region.size(), QImage::Format_ARGB32_Premultiplied);
+    if (result.isNull())
+        return {};
+    const int w = source.width();
+    const int h = source.height();
+    auto floorDiv = [](int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };
+    const int firstCol = floorDiv(region.left() - gridOrigin.x(), cellSize);
+    const int lastCol = floorDiv(region.right() - gridOrigin.x(), cellSize);
+    const int firstRow = floorDiv(region.top() - gridOrigin.y(), cellSize);
+    const int lastRow = floorDiv(region.bottom() - gridOrigin.y(), cellSize);
+
+    for (int row = firstRow; row <= lastRow; ++row) {
+        const int y0 = gridOrigin.y() + row * cellSize;
+        for (int col = firstCol; col <= lastCol; ++col) {
+            const int x0 = gridOrigin.x() + col * cellSize;
+            std::array<std::uint64_t, 4> sum{};
+            for (int y = y0; y < y0 + cellSize; ++y) {
+                const auto *line =
+                    reinterpret_cast<const QRgb *>(source.constScanLine(std::clamp(y, 0, h - 1)));
+                for (int x = x0; x < x0 + cellSize; ++x) {
+                    const QRgb p = line[std::clamp(x, 0, w - 1)];
+                    sum[0] += qRed(p);
+                    sum[1] += qGreen(p);
+                    sum[2] += qBlue(p);
+                    sum[3] += qAlpha(p);
+                }
+            }
+            const std::uint64_t n = std::uint64_t(cellSize) * std::uint64_t(cellSize);
+            const QRgb mean = qRgba(int((sum[0] + n / 2) / n), int((sum[1] + n / 2) / n),
+                                    int((sum[2] + n / 2) / n), int((sum[3] + n / 2) / n));
+            const QRect cell = QRect(x0, y0, cellSize, cellSize).intersected(region);
+            for (int y = cell.top(); y <= cell.bottom(); ++y) {
+                auto *dst = reinterpret_cast<QRgb *>(result.scanLine(y - region.top()));
+                std::fill(dst + (cell.left() - region.left()),
+                          dst + (cell.right() - region.left() + 1), mean);
+            }
+        }
+    }
+    return result;
+}
+
+QImage shadowOf(const QImage &shape, double sigma, const QColor &color)
+{
+    if (shape.isNull())
+        return {};
+    const int margin = shadowMargin(sigma);
+    const QRect region(-margin, -margin, shape.width() + 2 * margin, shape.height() + 2 * margin);
+    QImage blurred = gaussianBlur(shape, region, std::max(sigma, 0.0), EdgeMode::Transparent);
+    if (blurred.isNull())
+        return {};
+    const QRgb tint = color.rgba();
+    const int tintAlpha = qAlpha(tint);
+    for (int y = 0; y < blurred.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(blurred.scanLine(y));
+        for (int x = 0; x < blurred.width(); ++x) {
+            const int a = qAlpha(line[x]) * tintAlpha / 255;
+            line[x] = qRgba(qRed(tint) * a / 255, qGreen(tint) * a / 255, qBlue(tint) * a / 255, a);
+        }
+    }
+    return blurred;
+}
+
+} // namespace vintrel::effects

@@ -1,0 +1,24 @@
+#include "Foundation/Image.h"
+
+#include <gtest/gtest.h>
+
+using namespace vintrel;
+
+TEST(Image, ScaleIdentityAndFormat)
+{
+    QImage bitmap(200, 100, QImage::Format_RGB32);
+    bitmap.fill(Qt::red);
+    const Image image = Image::fromQImage(bitmap, 2.0);
+    EXPECT_EQ(image.size(), Size(100, 50));
+    EXPECT_DOUBLE_EQ(image.pixelScale(), 2.0);
+    EXPECT_EQ(image.bitmap().format(), QImage::Format_ARGB32_Premultiplied);
+
+    const Image copy = image;
+    EXPECT_TRUE(copy.isSameObject(image));
+    EXPECT_FALSE(Image::fromQImage(bitmap, 2.0).isSameObject(image)); // same pixels, new object
+
+    EXPECT_EQ(Image::fromQImage(bitmap, -1).size(), Size(200, 100));
+    EXPECT_DOUBLE_EQ(Image::withPointSize(bitmap, Size(50, 25)).pixelScale(), 4.0);
+    EXPECT_TRUE(Image().isNull());
+    EXPECT_DOUBLE_EQ(Image().pixelScale(), 1.0);
+}

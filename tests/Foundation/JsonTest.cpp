@@ -1,0 +1,62 @@
+#include "Foundation/Json.h"
+
+#include <gtest/gtest.h>
+
+using namespace vintrel::json;
+
+namespace {
+Json parsed(const char *text)
+{
+    auto result = parse(QByteArray(text));
+    EXPECT_TRUE(result.ok()) << text;
+    return result.ok() ? result.value() : Json();
+}
+} // namespace
+
+TEST(Json, ParseRejectsGarbageWithoutThrowing)
+{
+    EXPECT_FALSE(parse("{\"a\":").ok());
+    EXPECT_FALSE(parse("{} trailing").ok());
+    EXPECT_FALSE(parse("").ok());
+    EXPECT_TRUE(parse("[1,2]").ok());
+}
+
+TEST(Json, IntegersMustBeExact)
+{
+    const Json o = parsed(R"({"i":3,"f":3.0,"h":3.5,"big":1e300,"neg":-2,"s":"3",
+                              "u":18446744073709551615})");
+    EXPECT_EQ(readInt(o, "i").value(), 3);
+    EXPECT_EQ(readInt(o, "f").value(), 3);
+    EXPECT_FALSE(readInt(o, "h").ok());
+    EXPECT_FALSE(readInt(o, "big").ok());
+    EXPECT_FALSE(readInt(o, "s").ok());
+    EXPECT_FALSE(readInt(o, "u").ok());
+    EXPECT_EQ(readUInt(o, "u").value(), 18446744073709551615ULL);
+    EXPECT_FALSE(readUInt(o, "neg").ok());
+}
+
+TEST(Json, UnsignedRoundTripsAboveTwoToThe63)
+{
+    Json o;
+    o["seed"] = std::uint64_t(0xF000000000000001ULL);
+    const Json back = parsed(dump(o).constData());
+    EXPECT_EQ(readUInt(back, "seed").value(), 0xF000000000000001ULL);
+}
+
+TEST(Json, TypesAndPresence)
+{
+    const Json o = parsed(R"({"b":true,"n":1,"s":"x","a":[],"o":{},"z":null})");
+    EXPECT_TRUE(readBool(o, "b").value());
+    EXPECT_FALSE(readBool(o, "n").ok()); // a number is not a Boolean
+    EXPECT_FALSE(readString(o, "n").ok());
+    EXPECT_EQ(readString(o, "s").value(), QStringLiteral("x"));
+    EXPECT_TRUE(readArray(o, "a").ok());
+    EXPECT_FALSE(readArray(o, "o").ok());
+    EXPECT_TRUE(readObject(o, "o").ok());
+    EXPECT_FALSE(readDouble(o, "missing").ok());
+    EXPECT_TRUE(readDouble(o, "missing").error().message.contains(QStringLiteral("missing")));
+    EXPECT_FALSE(readOptionalDouble(o, "missing").value().has_value());
+    EXPECT_FALSE(readOptionalDouble(o, "z").value().has_value());
+    EXPECT_FALSE(readOptionalDouble(o, "s").ok()); // present with the wrong type still fails
+    EXPECT_FALSE(readBool(Json::array(), "b").ok());
+}

@@ -1,0 +1,106 @@
+#include "Rendering/ImageEffects.h"
+
+#include <QPainter>
+#include <gtest/gtest.h>
+
+using namespace vintrel::effects;
+
+namespace {
+QImage flat(int w, int h, QColor color)
+{
+    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+    image.fill(color);
+    return image;
+}
+
+// A dark "text line" on white: thin strokes whose shape a blur or pixelate must destroy.
+QImage textLine()
+{
+    QImage image = flat(120, 40, Qt::white);
+    for (int x = 10; x < 110; x += 4)
+        for (int y = 15; y < 25; ++y)
+            image.setPixelColor(x, y, Qt::black);
+    return image;
+}
+
+int maxColumnContrast(const QImage &image, int row)
+{
+    int lo = 255, hi = 0;
+    for (int x = 20; x < 100; ++x) {
+        const int g = qGray(image.pixel(x, row));
+        lo = std::min(lo, g);
+        hi = std::max(hi, g);
+    }
+    return hi - lo;
+}
+} // namespace
+
+TEST(ImageEffects, BlurKeepsFlatFieldsAndClampsEdges)
+{
+    const QImage source = flat(50, 30, QColor(10, 200, 30));
+    // The region reaches past the source: clamped edges repeat the same colour.
+    const QImage blurred = gaussianBlur(source, QRect(-10, -10, 70, 50), 6.0);
+    ASSERT_EQ(blurred.size(), QSize(70, 50));
+    for (QPoint p : {QPoint(0, 0), QPoint(35, 25), QPoint(69, 49)})
+        EXPECT_EQ(blurred.pixelColor(p), QColor(10, 200, 30));
+}
+
+TEST(ImageEffects, BlurHidesALineOfText)
+{
+    const QImage source = textLine();
+    ASSERT_GT(maxColumnContrast(source, 20), 200);
+    const QImage blurred = gaussianBlur(source, source.rect(), 8.0);
+    EXPECT_LT(maxColumnContrast(blurred, 20), 8);
+    // Tiny sigma is no blur at all.
+    EXPECT_EQ(gaussianBlur(source, source.rect(), 0.1), source);
+}
+
+TEST(ImageEffects, BlurApproximatesGaussianSpread)
+{
+    // A single white column on black spreads symmetrically, and the mass is kept.
+    QImage source = flat(101, 1, Qt::black);
+    source.setPixelColor(50, 0, Qt::white);
+    const QImage blurred = gaussianBlur(source, source.rect(), 5.0);
+    int total = 0;
+    for (int x = 0; x < 101; ++x)
+        total += qRed(blurred.pixel(x, 0));
+    EXPECT_NEAR(total, 255, 12);
+    EXPECT_EQ(qRed(blurred.pixel(45, 0)), qRed(blurred.pixel(55, 0)));
+    EXPECT_GT(qRed(blurred.pixel(50, 0)), qRed(blurred.pixel(55, 0)));
+    EXPECT_LE(qRed(blurred.pixel(70, 0)), 1); // four sigma out is dark
+}
+
+TEST(ImageEffects, PixelateUsesCellMeansOnTheGivenGrid)
+{
+    QImage source = flat(8, 4, Qt::black);
+    for (int y = 0; y < 4; ++y) {
+        source.setPixelColor(0, y, Qt::white); // left cell: 1 of 4 columns white
+        source.setPixelColor(1, y, Qt::white); // now half of it
+    }
+    const QImage cells = pixelate(source, source.rect(), 4, QPoint(0, 0));
+    EXPECT_NEAR(qRed(cells.pixel(0, 0)), 128, 1);
+    EXPECT_EQ(cells.pixel(3, 3), cells.pixel(0, 0));
+    EXPECT_EQ(qRed(cells.pixel(4, 0)), 0);
+
+    const QImage text = textLine();
+    EXPECT_LT(maxColumnContrast(pixelate(text, text.rect(), 12, QPoint(0, 0)), 20), 20);
+    // The grid moves with its origin.
+    const QImage shifted = pixelate(source, source.rect(), 4, QPoint(2, 0));
+    EXPECT_EQ(qRed(shifted.pixel(0, 0)), 255); // cell [-2,2): clamped edge pixels, all white
+}
+
+TEST(ImageEffects, ShadowIsTintedBlurredAlphaWithRoom)
+{
+    QImage shape(30, 30, QImage::Format_ARGB32_Premultiplied);
+    shape.fill(Qt::transparent);
+    QPainter(&shape).fillRect(5, 5, 20, 20, Qt::red);
+    const QImage shadow = shadowOf(shape, 2.0, QColor(0, 0, 0, 128));
+    const int m = shadowMargin(2.0);
+    ASSERT_EQ(shadow.size(), QSize(30 + 2 * m, 30 + 2 * m));
+    EXPECT_EQ(qAlpha(shadow.pixel(0, 0)), 0);
+    // The two pixels either side of the shape's edge share the full density between them.
+    EXPECT_NEAR(qAlpha(shadow.pixel(m + 4, m + 15)) + qAlpha(shadow.pixel(m + 5, m + 15)), 128, 4);
+    EXPECT_LT(qAlpha(shadow.pixel(m + 4, m + 15)), qAlpha(shadow.pixel(m + 5, m + 15)));
+    EXPECT_NEAR(qAlpha(shadow.pixel(m + 15, m + 15)), 128, 4);
+    EXPECT_EQ(qRed(shadow.pixel(m + 15, m + 15)), 0); // tinted black, not the shape's red
+}
