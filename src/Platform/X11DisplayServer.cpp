@@ -2,6 +2,7 @@
 
 #include "Platform/XcbConnection.h"
 #include "Platform/XcbImageReader.h"
+#include "Platform/XcbWindowReader.h"
 
 #include <xcb/composite.h>
 #include <xcb/randr.h>
@@ -40,52 +41,10 @@ Property readProperty(XcbConnection &x, xcb_window_t window, xcb_atom_t property
         c, xcb_get_property_reply, xcb_get_property(c, 0, window, property, type, 0, longLength));
 }
 
-std::vector<uint32_t> cardinals(const Property &p)
-{
-    if (!p || p->format != 32)
-        return {};
-    const auto *data = static_cast<const uint32_t *>(xcb_get_property_value(p.reply.get()));
-    const int count = xcb_get_property_value_length(p.reply.get()) / 4;
-    return std::vector<uint32_t>(data, data + count);
-}
-
-QByteArray bytes(const Property &p)
-{
-    if (!p || p->format != 8)
-        return {};
-    return QByteArray(static_cast<const char *>(xcb_get_property_value(p.reply.get())),
-                      xcb_get_property_value_length(p.reply.get()));
-}
-
 std::vector<uint32_t> windowList(XcbConnection &x, const char *name)
 {
-    return cardinals(readProperty(x, x.root(), x.atom(name), XCB_ATOM_WINDOW, 1 << 16));
-}
-
-WindowType typeFromAtoms(XcbConnection &x, const std::vector<uint32_t> &atoms)
-{
-    static const std::pair<const char *, WindowType> known[] = {
-        {"_NET_WM_WINDOW_TYPE_DESKTOP", WindowType::desktop},
-        {"_NET_WM_WINDOW_TYPE_DOCK", WindowType::dock},
-        {"_NET_WM_WINDOW_TYPE_TOOLBAR", WindowType::toolbar},
-        {"_NET_WM_WINDOW_TYPE_MENU", WindowType::menu},
-        {"_NET_WM_WINDOW_TYPE_DROPDOWN_MENU", WindowType::menu},
-        {"_NET_WM_WINDOW_TYPE_POPUP_MENU", WindowType::menu},
-        {"_NET_WM_WINDOW_TYPE_UTILITY", WindowType::utility},
-        {"_NET_WM_WINDOW_TYPE_SPLASH", WindowType::splash},
-        {"_NET_WM_WINDOW_TYPE_DIALOG", WindowType::dialog},
-        {"_NET_WM_WINDOW_TYPE_NOTIFICATION", WindowType::notification},
-        {"_NET_WM_WINDOW_TYPE_TOOLTIP", WindowType::notification},
-        {"_NET_WM_WINDOW_TYPE_NORMAL", WindowType::normal},
-    };
-    // The first type the window lists that we know is the one it prefers.
-    for (const uint32_t atom : atoms) {
-        for (const auto &[name, type] : known) {
-            if (x.atom(name) == atom)
-                return type;
-        }
-    }
-    return WindowType::normal;
+    return XcbWindowReader::cardinals(
+        readProperty(x, x.root(), x.atom(name), XCB_ATOM_WINDOW, 1 << 16).reply.get());
 }
 
 // The outer rectangle of a window, its border included, in root pixels.
@@ -125,75 +84,6 @@ bool isViewable(XcbConnection &x, xcb_window_t window)
     const auto attributes = xcbAsk<xcb_get_window_attributes_reply_t>(
         c, xcb_get_window_attributes_reply, xcb_get_window_attributes(c, window));
     return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
-}
-
-double opacityOf(XcbConnection &x, xcb_window_t window)
-{
-    const auto values =
-        cardinals(readProperty(x, window, x.atom("_NET_WM_WINDOW_OPACITY"), XCB_ATOM_CARDINAL, 1));
-    if (values.empty())
-        return -1;
-    return double(values.front()) / double(0xffffffffu);
-}
-
-std::optional<WindowInfo> describe(XcbConnection &x, xcb_window_t id)
-{
-    xcb_connection_t *c = x.get();
-    const auto attributes = xcbAsk<xcb_get_window_attributes_reply_t>(
-        c, xcb_get_window_attributes_reply, xcb_get_window_attributes(c, id));
-    if (!attributes)
-        return std::nullopt;
-    const auto client = outerRect(x, id);
-    const xcb_window_t frame = topLevelAncestor(x, id);
-    if (!client || frame == XCB_WINDOW_NONE)
-        return std::nullopt;
-    const auto frameRect = frame == id ? client : outerRect(x, frame);
-    if (!frameRect)
-        return std::nullopt;
-
-    WindowInfo info;
-    info.id = id;
-    info.frameId = frame;
-    info.nativeFrame = *frameRect;
-    info.nativeClientRect = *client;
-    info.viewable =
-        attributes->map_state == XCB_MAP_STATE_VIEWABLE && (frame == id || isViewable(x, frame));
-
-    if (const auto pid =
-            cardinals(readProperty(x, id, x.atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, 1));
-        !pid.empty())
-        info.pid = pid.front();
-    const QByteArray wmClass = bytes(readProperty(x, id, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 256));
-    const QList<QByteArray> classParts = wmClass.split('\0');
-    if (!classParts.isEmpty())
-        info.instanceName = QString::fromLocal8Bit(classParts.value(0));
-    if (classParts.size() > 1)
-        info.className = QString::fromLocal8Bit(classParts.value(1));
-    QByteArray title =
-        bytes(readProperty(x, id, x.atom("_NET_WM_NAME"), x.atom("UTF8_STRING"), 1024));
-    if (title.isEmpty())
-        info.title = QString::fromLocal8Bit(
-            bytes(readProperty(x, id, XCB_ATOM_WM_NAME, XCB_ATOM_ANY, 1024)));
-    else
-        info.title = QString::fromUtf8(title);
-
-    info.type = typeFromAtoms(
-        x, cardinals(readProperty(x, id, x.atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 64)));
-    const auto states = cardinals(readProperty(x, id, x.atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 64));
-    info.hidden =
-        std::find(states.begin(), states.end(), x.atom("_NET_WM_STATE_HIDDEN")) != states.end();
-
-    double opacity = opacityOf(x, id);
-    if (opacity < 0 && frame != id)
-        opacity = opacityOf(x, frame);
-    info.opacity = opacity < 0 ? 1.0 : opacity;
-
-    const auto extents =
-        cardinals(readProperty(x, id, x.atom("_GTK_FRAME_EXTENTS"), XCB_ATOM_CARDINAL, 4));
-    if (extents.size() == 4)
-        info.clientSideShadow = {double(extents[0]), double(extents[1]), double(extents[2]),
-                                 double(extents[3])};
-    return info;
 }
 
 // Clips a rectangle to the root window, in whole pixels; null when nothing is left.
@@ -393,11 +283,11 @@ std::vector<WindowInfo> X11DisplayServer::windows()
             ids.assign(children, children + xcb_query_tree_children_length(tree.reply.get()));
         }
     }
-    std::vector<WindowInfo> result;
-    result.reserve(ids.size());
     // The stacking list runs bottom to top; callers want the front first.
-    for (auto it = ids.rbegin(); it != ids.rend(); ++it) {
-        if (auto info = describe(x, *it))
+    std::reverse(ids.begin(), ids.end());
+    std::vector<WindowInfo> result;
+    for (auto &info : XcbWindowReader(x).describe(ids)) {
+        if (info)
             result.push_back(std::move(*info));
     }
     return result;
@@ -408,7 +298,7 @@ std::optional<WindowInfo> X11DisplayServer::describeWindow(uint32_t id)
     const auto s = session();
     if (!s || id == 0)
         return std::nullopt;
-    return describe(*s->connection, id);
+    return XcbWindowReader(*s->connection).describe({id}).front();
 }
 
 uint32_t X11DisplayServer::activeWindow()
