@@ -27,7 +27,6 @@ void BM_GrabRootToImage(benchmark::State &state)
         const Image image = Image::fromQImage(grabbed.value(), screens.front().scale);
         benchmark::DoNotOptimize(image.identity());
     }
-    state.counters["pixels"] = root.width() * root.height();
 }
 
 void BM_CaptureMainDisplay(benchmark::State &state)
@@ -48,7 +47,6 @@ void BM_Shareable(benchmark::State &state)
         const auto c = CaptureService::shareable();
         benchmark::DoNotOptimize(c.ok());
     }
-    state.counters["windows"] = CaptureService::shareable()->windows.size();
 }
 } // namespace
 BENCHMARK(BM_Shareable)->Unit(benchmark::kMillisecond);
