@@ -54,7 +54,7 @@ class X11TestWindow {
 public:
     X11TestWindow(XcbConnection &x, Rect place, QRgb colour, const std::string &className,
                   const char *windowType = nullptr)
-        : m_x(x), m_colour(colour | 0xff000000u)
+        : m_x(x), m_size(place.size), m_colour(colour | 0xff000000u)
     {
         xcb_connection_t *c = x.get();
         m_id = xcb_generate_id(c);
@@ -105,7 +105,8 @@ public:
                 if (w.id == m_id)
                     info = w;
             }
-            if (!info || !info->viewable)
+            // The size guards against an id the manager still lists for a window gone before.
+            if (!info || !info->viewable || info->nativeClientRect.size != m_size)
                 return false;
             const auto pixels = server.grabArea(info->nativeClientRect, false);
             return pixels && allPixels(pixels.value(), pixels->rect(), m_colour);
@@ -122,6 +123,7 @@ public:
 
 private:
     XcbConnection &m_x;
+    Size m_size;
     uint32_t m_id = 0;
     QRgb m_colour;
 };
