@@ -145,8 +145,14 @@ X11DisplayServer::~X11DisplayServer() = default;
 std::shared_ptr<X11DisplayServer::Session> X11DisplayServer::session(QString *failure)
 {
     const std::lock_guard lock(m_mutex);
-    if (m_session && !m_session->connection->broken())
+    if (m_session && !m_session->connection->broken()) {
+        // We select no events, so only errors of unchecked requests (freeing a pixmap, a
+        // detach) land here; dropping them keeps the queue from growing.
+        xcb_connection_t *c = m_session->connection->get();
+        while (auto event = xcbReply(xcb_poll_for_event(c))) {
+        }
         return m_session;
+    }
     m_session.reset();
     QString why;
     auto connection = XcbConnection::open(&why);
