@@ -1,5 +1,6 @@
 #include "Foundation/YUpCanvas.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace vintrel {
@@ -10,8 +11,8 @@ YUpCanvas::YUpCanvas(Size pointSize, double scale, const QColor &fill)
     if (!std::isfinite(scale) || scale <= 0 || !std::isfinite(pointSize.width) ||
         !std::isfinite(pointSize.height) || pointSize.width <= 0 || pointSize.height <= 0)
         return;
-    const double w = std::round(pointSize.width * scale);
-    const double h = std::round(pointSize.height * scale);
+    const double w = std::max(1.0, std::round(pointSize.width * scale));
+    const double h = std::max(1.0, std::round(pointSize.height * scale));
     if (w < 1 || h < 1 || w > maxPixelSide || h > maxPixelSide || w * h > double(maxPixelArea))
         return;
     m_bitmap = QImage(int(w), int(h), QImage::Format_ARGB32_Premultiplied);

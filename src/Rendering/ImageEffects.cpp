@@ -51,8 +51,10 @@ void boxLine(std::uint16_t *line, int length, int stride, int radius,
         for (int c = 0; c < 4; ++c)
             tmp[size_t(i) * 4 + c] = line[size_t(i) * stride + c];
     const int window = 2 * radius + 1;
-    const std::uint32_t scale = (1u << 16) / std::uint32_t(window);
-    const std::uint32_t round = 1u << 15;
+    // A 32-bit reciprocal keeps a flat field exactly flat through every pass.
+    const std::uint64_t scale =
+        ((std::uint64_t(1) << 32) + std::uint64_t(window) - 1) / std::uint64_t(window);
+    const std::uint64_t round = std::uint64_t(1) << 31;
     std::array<std::uint32_t, 4> sum{};
     auto at = [&](int i, int c) { return tmp[size_t(std::clamp(i, 0, length - 1)) * 4 + c]; };
     for (int c = 0; c < 4; ++c)
@@ -61,7 +63,7 @@ void boxLine(std::uint16_t *line, int length, int stride, int radius,
     for (int i = 0; i < length; ++i) {
         std::uint16_t *out = line + size_t(i) * stride;
         for (int c = 0; c < 4; ++c) {
-            out[c] = std::uint16_t((std::uint64_t(sum[size_t(c)]) * scale + round) >> 16);
+            out[c] = std::uint16_t((std::uint64_t(sum[size_t(c)]) * scale + round) >> 32);
             sum[size_t(c)] += at(i + radius + 1, c);
             sum[size_t(c)] -= at(i - radius, c);
         }

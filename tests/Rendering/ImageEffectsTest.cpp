@@ -39,10 +39,13 @@ TEST(ImageEffects, BlurKeepsFlatFieldsAndClampsEdges)
 {
     const QImage source = flat(50, 30, QColor(10, 200, 30));
     // The region reaches past the source: clamped edges repeat the same colour.
-    const QImage blurred = gaussianBlur(source, QRect(-10, -10, 70, 50), 6.0);
-    ASSERT_EQ(blurred.size(), QSize(70, 50));
-    for (QPoint p : {QPoint(0, 0), QPoint(35, 25), QPoint(69, 49)})
-        EXPECT_EQ(blurred.pixelColor(p), QColor(10, 200, 30));
+    // Wide windows too: no rounding drift may make the field lighter or see-through.
+    for (double sigma : {6.0, 30.0, 77.0}) {
+        const QImage blurred = gaussianBlur(source, QRect(-10, -10, 70, 50), sigma);
+        ASSERT_EQ(blurred.size(), QSize(70, 50));
+        for (QPoint p : {QPoint(0, 0), QPoint(35, 25), QPoint(69, 49)})
+            EXPECT_EQ(blurred.pixelColor(p), QColor(10, 200, 30)) << sigma;
+    }
 }
 
 TEST(ImageEffects, BlurHidesALineOfText)

@@ -1,0 +1,95 @@
+#include "Design/ConfettiBurst.h"
+
+#include "Design/CompositorProbe.h"
+#include "Design/ConfettiScreenOverlay.h"
+
+#include <QGuiApplication>
+#include <QPointer>
+#include <QPropertyAnimation>
+#include <QScreen>
+#include <QTimer>
+
+namespace vintrel {
+
+namespace {
+
+QPointer<ConfettiBurst> &sharedInstance()
+{
+    static QPointer<ConfettiBurst> instance;
+    return instance;
+}
+
+} // namespace
+
+ConfettiBurst::ConfettiBurst(CompositorCheck compositorRunning)
+    : m_compositorRunning(std::move(compositorRunning))
+{
+}
+
+ConfettiBurst::~ConfettiBurst() = default;
+
+ConfettiBurst &ConfettiBurst::shared()
+{
+    auto &instance = sharedInstance();
+    if (!instance) {
+        instance = new ConfettiBurst(&CompositorProbe::isRunning);
+        instance->setParent(QCoreApplication::instance());
+    }
+    return *instance;
+}
+
+void ConfettiBurst::setSharedForTesting(std::unique_ptr<ConfettiBurst> burst)
+{
+    auto &instance = sharedInstance();
+    delete instance.data();
+    instance = burst.release();
+    if (instance)
+        instance->setParent(QCoreApplication::instance());
+}
+
+void ConfettiBurst::play()
+{
+    shared().burst();
+}
+
+void ConfettiBurst::burst()
+{
+    for (const auto &overlay : m_overlays)
+        overlay->hide();
+    m_overlays.clear();
+    const quint64 generation = ++m_generation;
+    if (m_compositorRunning && m_compositorRunning()) {
+        for (QScreen *screen : QGuiApplication::screens())
+            m_overlays.push_back(std::make_unique<ConfettiScreenOverlay>(screen));
+    }
+    for (const auto &overlay : m_overlays) {
+        overlay->show();
+        overlay->raise();
+    }
+    QTimer::singleShot(fadeStartMs, this, [this, generation] { fadeOut(generation); });
+    QTimer::singleShot(removeMs, this, [this, generation] { takeDown(generation); });
+}
+
+void ConfettiBurst::fadeOut(quint64 generation)
+{
+    if (generation != m_generation)
+        return;
+    for (const auto &overlay : m_overlays) {
+        auto *fade = new QPropertyAnimation(overlay.get(), "windowOpacity", overlay.get());
+        fade->setDuration(fadeMs);
+        fade->setStartValue(1.0);
+        fade->setEndValue(0.0);
+        fade->start(QAbstractAnimation::DeleteWhenStopped);
+    }
+}
+
+void ConfettiBurst::takeDown(quint64 generation)
+{
+    if (generation != m_generation)
+        return;
+    for (const auto &overlay : m_overlays)
+        overlay->hide();
+    m_overlays.clear();
+}
+
+} // namespace vintrel

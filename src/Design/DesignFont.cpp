@@ -1,0 +1,18 @@
+#include "Design/DesignFont.h"
+
+#include <QGuiApplication>
+
+namespace vintrel {
+
+QFont DesignFont::system(int points, QFont::Weight weight)
+{
+    QFont font(QStringLiteral("DejaVu Sans"));
+    // DejaVu runs wide; a point less keeps the measured layouts close to their intent.
+    font.setPixelSize(std::max(1, points - 1));
+    font.setWeight(weight);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    font.setStyleStrategy(QFont::PreferAntialias);
+    return font;
+}
+
+} // namespace vintrel

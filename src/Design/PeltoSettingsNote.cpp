@@ -1,0 +1,24 @@
+#include "Design/PeltoSettingsNote.h"
+
+#include "Design/DesignFont.h"
+#include "Design/DesignText.h"
+#include "Design/PeltoSettingsRow.h"
+
+#include <QVBoxLayout>
+
+namespace vintrel {
+
+PeltoSettingsNote::PeltoSettingsNote(const QString &text, Tint tint, QWidget *parent)
+    : QWidget(parent),
+      m_text(new DesignText(text, DesignFont::system(12), DesignText::Tone::Secondary))
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    if (tint)
+        m_text->setCustomColor(std::move(tint));
+    m_text->setWraps(true);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(PeltoSettingsRow::padding);
+    layout->addWidget(m_text);
+}
+
+} // namespace vintrel

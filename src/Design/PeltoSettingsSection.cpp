@@ -1,0 +1,49 @@
+#include "Design/PeltoSettingsSection.h"
+
+#include "Design/DesignFont.h"
+#include "Design/DesignText.h"
+#include "Design/PeltoGlassSurface.h"
+
+#include <QVBoxLayout>
+
+namespace vintrel {
+
+PeltoSettingsSection::PeltoSettingsSection(std::optional<QString> title,
+                                           std::optional<QString> footer, bool tinted,
+                                           QWidget *parent)
+    : QWidget(parent), m_card(new PeltoGlassSurface(cornerRadius, tinted)),
+      m_rows(new QVBoxLayout(m_card))
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    if (title) {
+        QFont font = DesignFont::system(12, QFont::DemiBold);
+        font.setLetterSpacing(QFont::AbsoluteSpacing, 0.35);
+        auto *heading = new DesignText(title->toUpper(), font, DesignText::Tone::Secondary);
+        heading->setAccessibleName(*title);
+        auto *holder = new QHBoxLayout;
+        holder->setContentsMargins(6, 0, 0, 0);
+        holder->addWidget(heading);
+        column->addLayout(holder);
+    }
+    m_rows->setContentsMargins(0, 0, 0, 0);
+    m_rows->setSpacing(0);
+    column->addWidget(m_card);
+    if (footer) {
+        auto *text = new DesignText(*footer, DesignFont::system(11), DesignText::Tone::Tertiary);
+        text->setWraps(true);
+        auto *holder = new QHBoxLayout;
+        holder->setContentsMargins(6, 0, 6, 0);
+        holder->addWidget(text);
+        column->addLayout(holder);
+    }
+}
+
+void PeltoSettingsSection::addRow(QWidget *row)
+{
+    m_rows->addWidget(row);
+}
+
+} // namespace vintrel

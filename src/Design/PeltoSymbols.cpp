@@ -1,0 +1,358 @@
+#include "Design/PeltoSymbols.h"
+
+#include <QIcon>
+#include <QPainter>
+#include <QPainterPathStroker>
+
+#include <array>
+#include <cmath>
+#include <functional>
+
+namespace vintrel {
+
+namespace {
+
+// Glyphs are drawn on a 24-unit grid with 2-unit round strokes.
+constexpr qreal grid = 24;
+constexpr qreal strokeWidth = 2;
+
+QPainterPath stroked(const QPainterPath &path, qreal width = strokeWidth)
+{
+    QPainterPathStroker stroker;
+    stroker.setWidth(width);
+    stroker.setCapStyle(Qt::RoundCap);
+    stroker.setJoinStyle(Qt::RoundJoin);
+    return stroker.createStroke(path).simplified();
+}
+
+QPainterPath polyline(std::initializer_list<QPointF> points)
+{
+    QPainterPath path;
+    bool first = true;
+    for (const QPointF &p : points) {
+        if (first)
+            path.moveTo(p);
+        else
+            path.lineTo(p);
+        first = false;
+    }
+    return path;
+}
+
+QPainterPath ellipse(QPointF centre, qreal rx, qreal ry)
+{
+    QPainterPath path;
+    path.addEllipse(centre, rx, ry);
+    return path;
+}
+
+QPainterPath rounded(const QRectF &rect, qreal radius)
+{
+    QPainterPath path;
+    path.addRoundedRect(rect, radius, radius);
+    return path;
+}
+
+const QPointF centre(12, 12);
+
+QPainterPath ring()
+{
+    return stroked(ellipse(centre, 9.5, 9.5));
+}
+QPainterPath disc()
+{
+    return ellipse(centre, 10.5, 10.5);
+}
+QPainterPath checkStroke()
+{
+    return stroked(polyline({{7.8, 12.4}, {10.8, 15.3}, {16.4, 8.9}}), 2.2);
+}
+QPainterPath infoMark()
+{
+    QPainterPath mark = stroked(polyline({{12, 11}, {12, 16.5}}), 2.2);
+    mark.addPath(ellipse({12, 7.6}, 1.35, 1.35));
+    return mark.simplified();
+}
+QPainterPath triangleOutline()
+{
+    QPainterPath t;
+    t.moveTo(12, 3.2);
+    t.lineTo(21.4, 19.8);
+    t.lineTo(2.6, 19.8);
+    t.closeSubpath();
+    return t;
+}
+QPainterPath exclamation()
+{
+    QPainterPath mark = stroked(polyline({{12, 9}, {12, 13.6}}), 2.2);
+    mark.addPath(ellipse({12, 16.8}, 1.3, 1.3));
+    return mark.simplified();
+}
+QPainterPath aperture()
+{
+    QPainterPath path = ring();
+    for (int i = 0; i < 6; ++i) {
+        const qreal a = i * M_PI / 3;
+        const QPointF outer(12 + 9.5 * std::cos(a), 12 + 9.5 * std::sin(a));
+        const QPointF inner(12 + 4.2 * std::cos(a + 1.2), 12 + 4.2 * std::sin(a + 1.2));
+        path.addPath(stroked(polyline({outer, inner}), 1.6));
+    }
+    return path.simplified();
+}
+QPainterPath textGlyph()
+{
+    QPainterPath path = stroked(polyline({{3.5, 18.5}, {8.5, 5.5}, {13.5, 18.5}}));
+    path.addPath(stroked(polyline({{5.5, 14}, {11.5, 14}})));
+    path.addPath(stroked(ellipse({17.8, 15.3}, 2.9, 3.2)));
+    path.addPath(stroked(polyline({{20.7, 11.6}, {20.7, 18.5}})));
+    return path.simplified();
+}
+QPainterPath keyboard()
+{
+    QPainterPath path = stroked(rounded(QRectF(2.5, 6, 19, 12.5), 2.5));
+    for (int row = 0; row < 2; ++row)
+        for (int col = 0; col < 5; ++col)
+            path.addPath(ellipse({6 + col * 3.0, 9.6 + row * 3.0}, 0.95, 0.95));
+    path.addPath(stroked(polyline({{8.5, 15.4}, {15.5, 15.4}}), 1.8));
+    return path.simplified();
+}
+QPainterPath eyeSlash()
+{
+    QPainterPath eye;
+    eye.moveTo(2.5, 12);
+    eye.cubicTo(5, 7, 8.5, 5.5, 12, 5.5);
+    eye.cubicTo(15.5, 5.5, 19, 7, 21.5, 12);
+    eye.cubicTo(19, 17, 15.5, 18.5, 12, 18.5);
+    eye.cubicTo(8.5, 18.5, 5, 17, 2.5, 12);
+    QPainterPath path = stroked(eye);
+    path.addPath(stroked(ellipse(centre, 3.2, 3.2)));
+    const QPainterPath slash = stroked(polyline({{4, 3.5}, {20, 20.5}}), 2.2);
+    path = path.subtracted(stroked(polyline({{4, 3.5}, {20, 20.5}}), 4.6));
+    path.addPath(slash);
+    return path.simplified();
+}
+QPainterPath sparkle(QPointF c, qreal r)
+{
+    QPainterPath s;
+    s.moveTo(c.x(), c.y() - r);
+    s.quadTo(c.x() + r * 0.18, c.y() - r * 0.18, c.x() + r, c.y());
+    s.quadTo(c.x() + r * 0.18, c.y() + r * 0.18, c.x(), c.y() + r);
+    s.quadTo(c.x() - r * 0.18, c.y() + r * 0.18, c.x() - r, c.y());
+    s.quadTo(c.x() - r * 0.18, c.y() - r * 0.18, c.x(), c.y() - r);
+    return s;
+}
+QPainterPath sparkles()
+{
+    QPainterPath path = sparkle({10, 13}, 8);
+    path.addPath(sparkle({18.5, 5.5}, 3.6));
+    path.addPath(sparkle({19, 18.5}, 2.6));
+    return path.simplified();
+}
+QPainterPath shield()
+{
+    QPainterPath s;
+    s.moveTo(12, 2.8);
+    s.lineTo(19.5, 5.8);
+    s.cubicTo(19.5, 13, 16.5, 18.5, 12, 21.2);
+    s.cubicTo(7.5, 18.5, 4.5, 13, 4.5, 5.8);
+    s.closeSubpath();
+    return s;
+}
+QPainterPath lockShield()
+{
+    QPainterPath path = stroked(shield());
+    path.addPath(rounded(QRectF(9, 11, 6, 5), 1));
+    path.addPath(stroked(polyline({{10.3, 11}, {10.3, 9.6}}), 1.5));
+    path.addPath(stroked(polyline({{13.7, 11}, {13.7, 9.6}}), 1.5));
+    QPainterPath arch;
+    arch.moveTo(10.3, 9.6);
+    arch.cubicTo(10.3, 7.4, 13.7, 7.4, 13.7, 9.6);
+    path.addPath(stroked(arch, 1.5));
+    return path.simplified();
+}
+QPainterPath display()
+{
+    QPainterPath path = stroked(rounded(QRectF(2.5, 4, 19, 12.5), 2));
+    path.addPath(stroked(polyline({{12, 16.5}, {12, 19.5}})));
+    path.addPath(stroked(polyline({{8, 20}, {16, 20}})));
+    return path.simplified();
+}
+QPainterPath handRaised()
+{
+    QPainterPath path;
+    for (int i = 0; i < 4; ++i) {
+        const qreal x = 7.2 + i * 3.2;
+        path.addPath(stroked(polyline({{x, 12.5}, {x, i == 0 || i == 3 ? 6.5 : 4.5}})));
+    }
+    QPainterPath palm;
+    palm.moveTo(6.2, 12);
+    palm.lineTo(6.2, 15);
+    palm.cubicTo(6.2, 19, 8.5, 21, 12, 21);
+    palm.cubicTo(15.5, 21, 17.8, 19, 18.6, 16);
+    palm.lineTo(20.4, 11.2);
+    path.addPath(stroked(palm));
+    path.addPath(stroked(polyline({{16.8, 13.2}, {20.4, 11.2}})));
+    return path.simplified();
+}
+QPainterPath cursorArrow()
+{
+    QPainterPath a;
+    a.moveTo(6, 3.5);
+    a.lineTo(18, 14.5);
+    a.lineTo(12.4, 14.8);
+    a.lineTo(15.6, 20.6);
+    a.lineTo(13.3, 21.6);
+    a.lineTo(10.3, 15.8);
+    a.lineTo(6, 19.6);
+    a.closeSubpath();
+    return a;
+}
+QPainterPath scribble()
+{
+    QPainterPath s;
+    s.moveTo(3.5, 15);
+    s.cubicTo(6, 7, 9, 6, 9.5, 9.5);
+    s.cubicTo(10, 13, 6.5, 19, 10, 18.5);
+    s.cubicTo(13.5, 18, 15, 8, 18, 8.5);
+    s.cubicTo(20.5, 9, 18, 15.5, 20.5, 16.5);
+    return stroked(s);
+}
+QPainterPath chevronDown()
+{
+    return stroked(polyline({{6.5, 9.5}, {12, 15}, {17.5, 9.5}}), 2.4);
+}
+QPainterPath arrowUpRight()
+{
+    QPainterPath path = stroked(polyline({{6, 18}, {18, 6}}));
+    path.addPath(stroked(polyline({{9.5, 6}, {18, 6}, {18, 14.5}})));
+    return path.simplified();
+}
+QPainterPath numberCircle()
+{
+    QPainterPath path = ring();
+    path.addPath(stroked(polyline({{10, 9}, {12.6, 7.4}, {12.6, 16.6}}), 2.1));
+    return path.simplified();
+}
+
+struct Glyph {
+    const char *name;
+    const char *themeName;
+    std::function<QPainterPath()> build;
+};
+
+const std::array<Glyph, 29> &glyphs()
+{
+    static const std::array<Glyph, 29> table{{
+        {"checkmark", "object-select-symbolic",
+         [] {
+             return stroked(polyline({{5, 12.5}, {10, 17.5}, {19.5, 6.5}}), 2.4);
+         }},
+        {"checkmark.circle", "emblem-ok-symbolic", [] { return ring().united(checkStroke()); }},
+        {"checkmark.circle.fill", "emblem-ok-symbolic",
+         [] { return disc().subtracted(checkStroke()); }},
+        {"info.circle", "dialog-information-symbolic", [] { return ring().united(infoMark()); }},
+        {"info.circle.fill", "dialog-information-symbolic",
+         [] { return disc().subtracted(infoMark()); }},
+        {"exclamationmark.triangle", "dialog-warning-symbolic",
+         [] { return stroked(triangleOutline()).united(exclamation()); }},
+        {"exclamationmark.triangle.fill", "dialog-warning-symbolic",
+         [] {
+             return triangleOutline().united(stroked(triangleOutline())).subtracted(exclamation());
+         }},
+        {"circle", "", [] { return ring(); }},
+        {"circle.fill", "", [] { return disc(); }},
+        {"square", "", [] { return stroked(rounded(QRectF(4, 4, 16, 16), 3)); }},
+        {"square.fill", "", [] { return rounded(QRectF(3, 3, 18, 18), 4); }},
+        {"rectangle", "", [] { return stroked(rounded(QRectF(2.5, 6, 19, 12), 2.5)); }},
+        {"rectangle.fill", "", [] { return rounded(QRectF(1.5, 5, 21, 14), 3.5); }},
+        {"arrow.up.right", "", arrowUpRight},
+        {"line.diagonal", "",
+         [] {
+             return stroked(polyline({{5, 19}, {19, 5}}));
+         }},
+        {"scribble", "document-edit-symbolic", scribble},
+        {"textformat", "insert-text-symbolic", textGlyph},
+        {"camera.aperture", "camera-photo-symbolic", aperture},
+        {"record.circle", "media-record-symbolic",
+         [] { return ring().united(ellipse(centre, 4.6, 4.6)); }},
+        {"record.circle.fill", "media-record-symbolic",
+         [] { return disc().subtracted(stroked(ellipse(centre, 6.4, 6.4), 1.6)); }},
+        {"eye.slash", "view-conceal-symbolic", eyeSlash},
+        {"keyboard", "input-keyboard-symbolic", keyboard},
+        {"hand.raised", "", handRaised},
+        {"sparkles", "", sparkles},
+        {"lock.shield", "security-high-symbolic", lockShield},
+        {"display", "video-display-symbolic", display},
+        {"cursorarrow", "input-mouse-symbolic", cursorArrow},
+        {"chevron.down", "pan-down-symbolic", chevronDown},
+        {"1.circle", "", numberCircle},
+    }};
+    return table;
+}
+
+const Glyph *findGlyph(const QString &name)
+{
+    for (const Glyph &glyph : glyphs()) {
+        if (name == QLatin1String(glyph.name))
+            return &glyph;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+std::optional<PeltoSymbols::Entry> PeltoSymbols::entry(const QString &name)
+{
+    const Glyph *glyph = findGlyph(name);
+    if (!glyph)
+        return std::nullopt;
+    return Entry{name, QString::fromLatin1(glyph->themeName), true};
+}
+
+QString PeltoSymbols::filledVariant(const QString &name)
+{
+    if (name.endsWith(QLatin1String(".fill")))
+        return name;
+    const QString filled = name + QLatin1String(".fill");
+    return findGlyph(filled) ? filled : name;
+}
+
+QPainterPath PeltoSymbols::glyph(const QString &name, const QRectF &rect)
+{
+    const Glyph *found = findGlyph(name);
+    if (!found)
+        return {};
+    const qreal side = std::min(rect.width(), rect.height());
+    QTransform transform;
+    transform.translate(rect.center().x() - side / 2, rect.center().y() - side / 2);
+    transform.scale(side / grid, side / grid);
+    return transform.map(found->build());
+}
+
+void PeltoSymbols::paint(QPainter &painter, const QString &name, const QRectF &rect,
+                         const QColor &color)
+{
+    const QPainterPath path = glyph(name, rect);
+    if (!path.isEmpty()) {
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillPath(path, color);
+        painter.restore();
+        return;
+    }
+    // A name we draw no glyph for may be an icon-theme name itself: that icon, tinted.
+    const QIcon icon = QIcon::fromTheme(name);
+    if (icon.isNull())
+        return;
+    const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1;
+    const int side = int(std::min(rect.width(), rect.height()));
+    QPixmap pixmap = icon.pixmap(QSize(side, side), dpr);
+    QPainter tint(&pixmap);
+    tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    tint.fillRect(pixmap.rect(), color);
+    tint.end();
+    const QRectF target(rect.center().x() - side / 2.0, rect.center().y() - side / 2.0, side, side);
+    painter.drawPixmap(target, pixmap, QRectF(pixmap.rect()));
+}
+
+} // namespace vintrel

@@ -1,0 +1,176 @@
+#include "Foundation/Files.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vintrel {
+
+namespace {
+
+FileError ioError(const QString &path, const QString &what, int error = errno)
+{
+    return {FileError::Kind::IoFailed, path,
+            QStringLiteral("%1 “%2”: %3").arg(what, path, QString::fromLocal8Bit(strerror(error)))};
+}
+
+// Owns a file descriptor for the length of a scope.
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : m_fd(fd) {}
+    ~Descriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+    int get() const { return m_fd; }
+    int release() { return std::exchange(m_fd, -1); }
+    bool valid() const { return m_fd >= 0; }
+
+private:
+    int m_fd;
+};
+
+bool writeAll(int fd, const QByteArray &data)
+{
+    const char *cursor = data.constData();
+    qsizetype left = data.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, cursor, size_t(left));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        cursor += written;
+        left -= written;
+    }
+    return true;
+}
+
+int openExclusive(const QByteArray &path, int mode)
+{
+    int fd;
+    do {
+        fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+// Makes a completed rename durable: the folder entry itself must reach the disk.
+void syncFolder(const QString &folder)
+{
+    Descriptor dir(
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.valid())
+        ::fsync(dir.get());
+}
+
+} // namespace
+
+Result<Done, FileError> Files::writeAtomically(const QString &path, const QByteArray &data)
+{
+    const QFileInfo info(path);
+    const QString folder = info.absolutePath();
+    const QByteArray target = QFile::encodeName(info.absoluteFilePath());
+
+    struct stat existing {};
+    const bool keepMode = ::stat(target.constData(), &existing) == 0 && S_ISREG(existing.st_mode);
+
+    // The temporary file is created exclusively too, so a link planted under its name is
+    // never written through.
+    QByteArray temporary;
+    int raw = -1;
+    for (int attempt = 0; attempt < 100 && raw < 0; ++attempt) {
+        temporary = QFile::encodeName(
+            QStringLiteral("%1/.%2.%3.tmp")
+                .arg(folder, info.fileName())
+                .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
+        raw = openExclusive(temporary, 0666);
+        if (raw < 0 && errno != EEXIST)
+            return ioError(path, QStringLiteral("Could not write"));
+    }
+    if (raw < 0)
+        return ioError(path, QStringLiteral("Could not write"), EEXIST);
+    Descriptor fd(raw);
+
+    const auto fail = [&](const QString &what) -> Result<Done, FileError> {
+        const int error = errno;
+        ::unlink(temporary.constData());
+        return ioError(path, what, error);
+    };
+    if (keepMode && ::fchmod(fd.get(), existing.st_mode & 07777) != 0)
+        return fail(QStringLiteral("Could not write"));
+    if (!writeAll(fd.get(), data) || ::fsync(fd.get()) != 0)
+        return fail(QStringLiteral("Could not write"));
+    if (::close(fd.release()) != 0)
+        return fail(QStringLiteral("Could not write"));
+    if (::rename(temporary.constData(), target.constData()) != 0)
+        return fail(QStringLiteral("Could not replace"));
+    syncFolder(folder);
+    return Done{};
+}
+
+Result<std::unique_ptr<QFile>, FileError> Files::createExclusive(const QString &path, int mode)
+{
+    Descriptor fd(openExclusive(QFile::encodeName(path), mode));
+    if (!fd.valid()) {
+        if (errno == EEXIST)
+            return FileError{FileError::Kind::AlreadyExists, path,
+                             QStringLiteral("“%1” already exists.").arg(path)};
+        return ioError(path, QStringLiteral("Could not create"));
+    }
+    auto file = std::make_unique<QFile>(path);
+    if (!file->open(fd.get(), QIODevice::WriteOnly, QFileDevice::AutoCloseHandle))
+        return ioError(path, QStringLiteral("Could not open"), EIO);
+    fd.release();
+    return file;
+}
+
+Result<QString, FileError> Files::privateTemporaryFolder()
+{
+    // XDG_RUNTIME_DIR is only taken when it is absolute, as the base directory rules ask.
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime))
+        return ensurePrivateFolder(QDir(runtime).filePath(QStringLiteral("vintrel")));
+    return ensurePrivateFolder(
+        QDir(QDir::tempPath()).filePath(QStringLiteral("vintrel-%1").arg(::getuid())));
+}
+
+Result<QString, FileError> Files::ensurePrivateFolder(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    if (::mkdir(name.constData(), 0700) != 0 && errno != EEXIST)
+        return ioError(path, QStringLiteral("Could not create the folder"));
+
+    // Check what was opened, not the name, so nothing can be swapped in between.
+    Descriptor dir(::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat status {};
+    const auto notPrivate = [&](const QString &why) {
+        return FileError{FileError::Kind::NotPrivate, path,
+                         QStringLiteral("The folder “%1” %2, so it is not used for private files.")
+                             .arg(path, why)};
+    };
+    if (!dir.valid()) {
+        if (errno == ELOOP || errno == ENOTDIR)
+            return notPrivate(QStringLiteral("is not a real folder"));
+        return ioError(path, QStringLiteral("Could not open the folder"));
+    }
+    if (::fstat(dir.get(), &status) != 0)
+        return ioError(path, QStringLiteral("Could not inspect the folder"));
+    if (status.st_uid != ::getuid())
+        return notPrivate(QStringLiteral("belongs to another user"));
+    if ((status.st_mode & 077) != 0)
+        return notPrivate(QStringLiteral("is open to other users"));
+    return path;
+}
+
+} // namespace vintrel

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "Foundation/Result.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+
+#include <memory>
+
+namespace vintrel {
+
+// A failed file operation, with a message fit to show the user.
+struct FileError {
+    enum class Kind {
+        AlreadyExists, // exclusive creation found something at the path
+        NotPrivate,    // a private folder is a link, someone else's, or open to others
+        IoFailed,      // any other failure of the system call
+    };
+    Kind kind;
+    QString path;
+    QString message;
+};
+
+// File operations that keep user data whole and never follow a planted link.
+class Files {
+public:
+    // Replaces the file at `path` with `data`: the bytes go to a new temporary file in the
+    // same folder, reach the disk, and are then renamed over the old file, so a reader sees
+    // either the old content or the new, never a part. An existing file keeps its mode.
+    static Result<Done, FileError> writeAtomically(const QString &path, const QByteArray &data);
+
+    // Creates a new file and opens it for writing. Fails when anything, a link included,
+    // already lies at `path`.
+    static Result<std::unique_ptr<QFile>, FileError> createExclusive(const QString &path,
+                                                                     int mode = 0600);
+
+    // The per-user folder for temporary files: `$XDG_RUNTIME_DIR/vintrel`, else
+    // `<system temp>/vintrel-<uid>`; created with mode 0700 and checked on every call.
+    static Result<QString, FileError> privateTemporaryFolder();
+    // Creates `path` as a folder with mode 0700 unless it exists, and accepts it only when it
+    // is a real folder (not a link), owned by the current user and closed to everyone else.
+    static Result<QString, FileError> ensurePrivateFolder(const QString &path);
+};
+
+} // namespace vintrel

@@ -1,0 +1,51 @@
+#include "Platform/Clipboard.h"
+
+#include "Foundation/SharedInstance.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+
+namespace vintrel {
+
+namespace {
+
+const QString pngType = QStringLiteral("image/png");
+
+class SystemClipboard final : public Clipboard {
+public:
+    bool setPng(const QByteArray &png) override
+    {
+        if (png.isEmpty() || !qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+            return false;
+        QClipboard *clipboard = QGuiApplication::clipboard();
+        if (!clipboard)
+            return false;
+        auto mime = std::make_unique<QMimeData>();
+        mime->setData(pngType, png);
+        clipboard->setMimeData(mime.release()); // the clipboard owns it now
+        // Read back: a clipboard that could not be taken over still shows someone else's data.
+        const QMimeData *now = clipboard->mimeData();
+        return now && now->hasFormat(pngType) && now->data(pngType) == png;
+    }
+};
+
+SharedInstance<Clipboard> &slot()
+{
+    static SharedInstance<Clipboard> instance([] { return std::make_shared<SystemClipboard>(); });
+    return instance;
+}
+
+} // namespace
+
+Clipboard &Clipboard::shared()
+{
+    return slot().get();
+}
+
+void Clipboard::setSharedForTesting(std::shared_ptr<Clipboard> clipboard)
+{
+    slot().replace(std::move(clipboard));
+}
+
+} // namespace vintrel

@@ -1,0 +1,65 @@
+#include "Platform/Desktop.h"
+
+#include "Foundation/SharedInstance.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDesktopServices>
+#include <QFileInfo>
+
+namespace vintrel {
+
+namespace {
+
+// QDesktopServices for links; the freedesktop FileManager1 interface for revealing.
+class SystemDesktop final : public Desktop {
+public:
+    void openUrl(const QUrl &url) override { QDesktopServices::openUrl(url); }
+
+    void reveal(const QString &path) override
+    {
+        const QUrl folder = QUrl::fromLocalFile(QFileInfo(path).absolutePath());
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        if (!bus.isConnected()) {
+            openUrl(folder);
+            return;
+        }
+        QDBusMessage call = QDBusMessage::createMethodCall(
+            QStringLiteral("org.freedesktop.FileManager1"),
+            QStringLiteral("/org/freedesktop/FileManager1"),
+            QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
+        call << QStringList{QUrl::fromLocalFile(path).toString()} << QString();
+        // Asynchronous, so a slow or absent file manager never holds up the interface.
+        auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), &m_watchers);
+        QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
+                         [this, folder](QDBusPendingCallWatcher *finished) {
+                             if (finished->isError())
+                                 openUrl(folder);
+                             finished->deleteLater();
+                         });
+    }
+
+private:
+    QObject m_watchers;
+};
+
+SharedInstance<Desktop> &sharedInstance()
+{
+    static SharedInstance<Desktop> instance([] { return std::make_shared<SystemDesktop>(); });
+    return instance;
+}
+
+} // namespace
+
+Desktop &Desktop::shared()
+{
+    return sharedInstance().get();
+}
+
+void Desktop::setSharedForTesting(std::shared_ptr<Desktop> desktop)
+{
+    sharedInstance().replace(std::move(desktop));
+}
+
+} // namespace vintrel

@@ -1,0 +1,36 @@
+#include "Rendering/ExportError.h"
+
+#include <QCoreApplication>
+
+namespace vintrel {
+
+ExportError ExportError::encodingFailed()
+{
+    return {Kind::EncodingFailed,
+            QCoreApplication::translate("ExportError", "Could not encode the image.")};
+}
+
+ExportError ExportError::cancelled()
+{
+    return {Kind::Cancelled, QCoreApplication::translate("ExportError", "Cancelled.")};
+}
+
+ExportError ExportError::renderFailed()
+{
+    return {Kind::RenderFailed,
+            QCoreApplication::translate("ExportError",
+                                        "Could not hide a concealed area of the image.")};
+}
+
+ExportError ExportError::sameFile()
+{
+    return {Kind::SameFile, QCoreApplication::translate(
+                                "ExportError", "The recording cannot be saved over itself.")};
+}
+
+ExportError ExportError::fileSystem(const QString &message)
+{
+    return {Kind::FileSystem, message};
+}
+
+} // namespace vintrel

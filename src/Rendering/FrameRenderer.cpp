@@ -1,0 +1,276 @@
+#include "Rendering/FrameRenderer.h"
+
+#include "Foundation/YUpCanvas.h"
+#include "Markup/Annotation.h"
+#include "Markup/ImageGeometry.h"
+#include "Markup/ImageOverlay.h"
+#include "Markup/InkStyle.h"
+#include "Markup/NumberPin.h"
+#include "Markup/TextCallout.h"
+#include "Markup/TovariMarkup.h"
+
+#include <QPainter>
+
+#include <cmath>
+
+namespace vintrel::FrameRenderer {
+
+namespace {
+
+constexpr double spotlightDimming = 0.55;
+constexpr double flatHighlightAlpha = 0.35;
+
+bool isWhole(double value)
+{
+    return std::abs(value - std::round(value)) < 1e-6;
+}
+
+// The capture lands pixel for pixel when its density matches the result's, so it is copied
+// straight into the bitmap instead of being resampled.
+void drawCapture(YUpCanvas &canvas, const Image &capture)
+{
+    const Size size = capture.size();
+    QPainter &painter = canvas.painter();
+    const QPointF topLeft = painter.worldTransform().map(QPointF(0, size.height));
+    const bool sameDensity = std::abs(capture.pixelScale() - canvas.scale()) < 1e-9 &&
+                             isWhole(topLeft.x()) && isWhole(topLeft.y());
+    if (!sameDensity) {
+        canvas.drawImage(Rect(0, 0, size.width, size.height), capture);
+        return;
+    }
+    painter.save();
+    painter.resetTransform();
+    // The canvas is still transparent here, so copying equals drawing over it.
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(QPoint(int(std::round(topLeft.x())), int(std::round(topLeft.y()))),
+                      capture.bitmap());
+    painter.restore();
+}
+
+void drawNote(YUpCanvas &canvas, const Annotation &note, const Scene &scene, long long &nextStep)
+{
+    switch (note.kind) {
+    case AnnotationKind::arrow:
+        strokeArrow(canvas, note);
+        return;
+    case AnnotationKind::highlight:
+        drawHighlight(canvas, note);
+        return;
+    case AnnotationKind::conceal:
+        drawConceal(canvas, note, scene);
+        return;
+    case AnnotationKind::counter:
+        drawStep(canvas, note.stepValue > 0 ? note.stepValue : nextStep, note,
+                 scene.capture.size());
+        ++nextStep;
+        return;
+    case AnnotationKind::text:
+        drawLabel(canvas, note);
+        return;
+    case AnnotationKind::rectangle:
+        drawRectangle(canvas, note);
+        return;
+    case AnnotationKind::oval:
+        drawOval(canvas, note);
+        return;
+    case AnnotationKind::ruler:
+        drawRuler(canvas, note, scene);
+        return;
+    case AnnotationKind::magnifier:
+        drawLoupe(canvas, note, scene);
+        return;
+    case AnnotationKind::freehand:
+        strokeFreehand(canvas, note);
+        return;
+    case AnnotationKind::line:
+        strokeLine(canvas, note);
+        return;
+    case AnnotationKind::spotlight:
+        return; // cut into the dimming afterwards
+    }
+}
+
+// Darkens everything drawn so far outside the spotlights' holes; where holes overlap, the
+// overlap is darkened too.
+void dimAroundSpotlights(YUpCanvas &canvas, const Rect &extent,
+                         const std::vector<const Annotation *> &spotlights)
+{
+    if (spotlights.empty())
+        return;
+    QPainterPath dimming;
+    dimming.setFillRule(Qt::OddEvenFill);
+    dimming.addRect(extent.toQt());
+    for (const Annotation *spotlight : spotlights)
+        dimming.addPath(spotlightHole(*spotlight));
+    canvas.painter().fillPath(dimming, QColor(0, 0, 0, qRound(spotlightDimming * 255)));
+}
+
+} // namespace
+
+double pixelScale(const Image &image)
+{
+    if (image.isNull() || !(image.size().width > 0))
+        return 1;
+    return std::max(1.0, image.pixelScale());
+}
+
+std::optional<Image> bitmap(Size points, double scale, const std::function<void(YUpCanvas &)> &draw)
+{
+    YUpCanvas canvas(points, scale);
+    if (!canvas.isValid())
+        return std::nullopt;
+    draw(canvas);
+    Image result = canvas.finish();
+    if (result.isNull())
+        return std::nullopt;
+    return result;
+}
+
+namespace {
+
+// An overlay laid over a conceal note would show what the note hides: the note's patch is
+// drawn again over the overlays, limited to them.
+void concealOverlays(YUpCanvas &canvas, const std::vector<Annotation> &annotations,
+                     const std::vector<ImageOverlay> &overlays, const Scene &scene)
+{
+    if (overlays.empty())
+        return;
+    QPainterPath covered;
+    for (const ImageOverlay &overlay : overlays)
+        covered.addRect(Rect(overlay.origin, overlay.image.size()).toQt());
+    for (const Annotation &note : annotations) {
+        if (note.kind != AnnotationKind::conceal ||
+            !covered.intersects(ImageGeometry::normalizedRect(note.start, note.end).toQt()))
+            continue;
+        canvas.painter().save();
+        canvas.painter().setClipPath(covered);
+        drawConceal(canvas, note, scene);
+        canvas.painter().restore();
+    }
+}
+
+struct Flattened {
+    Image image;
+    bool complete = false;
+};
+
+Flattened flatten(const Image &capture, const std::vector<Annotation> &annotations,
+                  const std::vector<ImageOverlay> &overlays)
+{
+    if (annotations.empty() && overlays.empty())
+        return {capture, true};
+    const Size size = capture.size();
+    Rect extent(0, 0, size.width, size.height);
+    for (const ImageOverlay &overlay : overlays)
+        extent = extent.unionWith(Rect(overlay.origin, overlay.image.size()));
+    const double scale = pixelScale(capture);
+
+    std::vector<const Annotation *> spotlights;
+    for (const Annotation &note : annotations)
+        if (note.kind == AnnotationKind::spotlight)
+            spotlights.push_back(&note);
+
+    const Scene scene{capture, scale};
+    const std::optional<Image> result = bitmap(extent.size, scale, [&](YUpCanvas &canvas) {
+        canvas.painter().translate(-extent.minX(), -extent.minY());
+        drawCapture(canvas, capture);
+        long long nextStep = 1;
+        for (const Annotation &note : annotations)
+            drawNote(canvas, note, scene, nextStep);
+        dimAroundSpotlights(canvas, extent, spotlights);
+        for (const ImageOverlay &overlay : overlays) {
+            canvas.painter().save();
+            canvas.painter().setOpacity(overlay.opacity);
+            canvas.drawImage(Rect(overlay.origin, overlay.image.size()), overlay.image);
+            canvas.painter().restore();
+        }
+        concealOverlays(canvas, annotations, overlays, scene);
+    });
+    if (!result)
+        return {capture, false};
+    return {*result, !scene.concealFailed};
+}
+
+} // namespace
+
+Image drawAnnotations(const Image &capture, const std::vector<Annotation> &annotations,
+                      const std::vector<ImageOverlay> &overlays)
+{
+    return flatten(capture, annotations, overlays).image;
+}
+
+std::optional<Image> drawAnnotationsChecked(const Image &capture,
+                                            const std::vector<Annotation> &annotations,
+                                            const std::vector<ImageOverlay> &overlays)
+{
+    Flattened flat = flatten(capture, annotations, overlays);
+    if (!flat.complete)
+        return std::nullopt;
+    return std::move(flat.image);
+}
+
+void strokeArrow(YUpCanvas &canvas, const Annotation &note)
+{
+    TovariMarkup::drawArrow(canvas, note);
+}
+
+void drawHighlight(YUpCanvas &canvas, const Annotation &note)
+{
+    if (note.points.size() >= 2) {
+        TovariMarkup::drawHighlight(canvas.painter(), note.points, note.color, note.lineWidth);
+        return;
+    }
+    QColor flat = note.color;
+    flat.setAlphaF(flatHighlightAlpha);
+    canvas.painter().fillRect(ImageGeometry::normalizedRect(note.start, note.end).toQt(), flat);
+}
+
+void drawStep(YUpCanvas &canvas, long long number, const Annotation &note, Size imageSize)
+{
+    const NumberPin::Geometry pin =
+        NumberPin::geometry(note, imageSize, NumberPin::digitsFor(number));
+    NumberPin::draw(canvas, number, pin.center, pin.tip, pin.radius, note.color);
+}
+
+void drawLabel(YUpCanvas &canvas, const Annotation &note)
+{
+    TextCallout::draw(canvas, note);
+}
+
+void strokeFreehand(YUpCanvas &canvas, const Annotation &note)
+{
+    InkStyle::Points points = note.points;
+    if (points.empty())
+        points = {note.start, note.end};
+    const bool sketchy = note.usesHandDrawnInk();
+    if (sketchy)
+        points = InkStyle::wobble(points, note.handDrawnSeed, sketchAmplitude(note), false);
+    // Freehand strokes are never dashed.
+    InkStyle::strokeInk(canvas.painter(), points, note.color, note.lineWidth, sketchy,
+                        note.handDrawnSeed);
+}
+
+void strokeLine(YUpCanvas &canvas, const Annotation &note)
+{
+    InkStyle::strokeInk(canvas.painter(), {note.start, note.end}, note.color, note.lineWidth,
+                        note.usesHandDrawnInk(), note.handDrawnSeed, note.dashStyle);
+}
+
+QPainterPath spotlightHole(const Annotation &note)
+{
+    const Rect r = ImageGeometry::normalizedRect(note.start, note.end);
+    QPainterPath hole;
+    if (note.spotlightShape == SpotlightShape::oval) {
+        hole.addEllipse(r.toQt());
+    } else {
+        const double k = cornerRadius(note.spotlightShape, r.size);
+        hole.addRoundedRect(r.toQt(), k, k);
+    }
+    return hole;
+}
+
+// Loupes have a drawing of their own that plugs in here; until it does, they leave the canvas
+// as it is.
+void drawLoupe(YUpCanvas &, const Annotation &, const Scene &) {}
+
+} // namespace vintrel::FrameRenderer

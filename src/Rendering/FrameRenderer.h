@@ -1,0 +1,72 @@
+#pragma once
+
+#include "Foundation/Geometry.h"
+#include "Foundation/Image.h"
+#include "Markup/MarkupStyles.h"
+
+#include <QColor>
+#include <QPainterPath>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace vintrel {
+
+struct Annotation;
+struct ImageOverlay;
+class YUpCanvas;
+
+// Flattens a capture and its markup into one image at the capture's own pixel density. All
+// drawing is in image points, origin bottom-left, y up.
+namespace FrameRenderer {
+
+// Bitmap pixels per point of an image; at least 1.
+double pixelScale(const Image &image);
+// Runs `draw` once on a fresh transparent canvas of `points` at `scale` pixels per point
+// (each side at least one pixel); none when no bitmap can be made.
+std::optional<Image> bitmap(Size points, double scale,
+                            const std::function<void(YUpCanvas &)> &draw);
+// The capture, each annotation by its kind in stored order, the spotlight dimming, then the
+// overlays. The input itself comes back when there is nothing to draw or no bitmap can be
+// made. Markup past the canvas (the image joined with its overlays) is cut off.
+Image drawAnnotations(const Image &capture, const std::vector<Annotation> &annotations,
+                      const std::vector<ImageOverlay> &overlays = {});
+
+// Like drawAnnotations, but none when a concealed area could not be hidden or no bitmap can be
+// made, so that a capture is never copied or saved with a concealed area readable.
+std::optional<Image> drawAnnotationsChecked(const Image &capture,
+                                            const std::vector<Annotation> &annotations,
+                                            const std::vector<ImageOverlay> &overlays = {});
+
+// What every per-kind drawing may read besides its note.
+struct Scene {
+    const Image &capture; // the input capture, not the result being drawn
+    double pixelScale;    // pixels per point of the result
+    // Set when a conceal patch could not be made and its area was filled opaque instead.
+    mutable bool concealFailed = false;
+};
+
+// One drawing function per kind, each drawing one note onto the canvas.
+void strokeArrow(YUpCanvas &canvas, const Annotation &note);
+void drawHighlight(YUpCanvas &canvas, const Annotation &note);
+void drawConceal(YUpCanvas &canvas, const Annotation &note, const Scene &scene);
+void drawStep(YUpCanvas &canvas, long long number, const Annotation &note, Size imageSize);
+void drawLabel(YUpCanvas &canvas, const Annotation &note);
+void drawRectangle(YUpCanvas &canvas, const Annotation &note);
+void drawOval(YUpCanvas &canvas, const Annotation &note);
+void drawRuler(YUpCanvas &canvas, const Annotation &note, const Scene &scene);
+void drawLoupe(YUpCanvas &canvas, const Annotation &note, const Scene &scene);
+void strokeFreehand(YUpCanvas &canvas, const Annotation &note);
+void strokeLine(YUpCanvas &canvas, const Annotation &note);
+// A plain rectangle (with `cornerRadius`) or oval outline.
+void strokeShape(YUpCanvas &canvas, const Rect &rect, bool oval, const QColor &color, double width,
+                 LineDashStyle dash, double cornerRadius = 4);
+// The measuring line from `a` to `b` and its length, in points or in pixels at `pixelScale`.
+void drawRuler(YUpCanvas &canvas, Point a, Point b, const QColor &color, double width,
+               bool usePoints, double pixelScale);
+// The opening a spotlight cuts into the dimming; draws nothing.
+QPainterPath spotlightHole(const Annotation &note);
+
+} // namespace FrameRenderer
+} // namespace vintrel

@@ -1,0 +1,161 @@
+#include "Rendering/ImageEncoder.h"
+
+#include <QBuffer>
+#include <QImageWriter>
+
+#include <libheif/heif.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+namespace vintrel {
+
+namespace {
+
+int percent(std::optional<double> quality)
+{
+    return int(std::lround(std::clamp(quality.value_or(0.9), 0.0, 1.0) * 100));
+}
+
+std::optional<QByteArray> encodeWithQt(const QImage &bitmap, const char *format,
+                                       std::optional<double> quality)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::WriteOnly))
+        return std::nullopt;
+    QImageWriter writer(&buffer, format);
+    if (quality)
+        writer.setQuality(percent(quality));
+    // JPEG has no alpha: flatten onto black, as premultiplied pixels read.
+    const QImage pixels =
+        qstrcmp(format, "jpeg") == 0 ? bitmap.convertToFormat(QImage::Format_RGB32) : bitmap;
+    if (!writer.write(pixels) || bytes.isEmpty())
+        return std::nullopt;
+    return bytes;
+}
+
+// Opaque images are written without an alpha plane.
+bool isOpaque(const QImage &bitmap)
+{
+    if (!bitmap.hasAlphaChannel())
+        return true;
+    const QImage argb = bitmap.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < argb.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(argb.constScanLine(y));
+        for (int x = 0; x < argb.width(); ++x)
+            if (qAlpha(line[x]) != 255)
+                return false;
+    }
+    return true;
+}
+
+template <typename T, void (*release)(T *)> struct HeifDeleter {
+    void operator()(T *p) const { release(p); }
+};
+void releaseContext(heif_context *c)
+{
+    heif_context_free(c);
+}
+void releaseImage(heif_image *i)
+{
+    heif_image_release(i);
+}
+void releaseEncoder(heif_encoder *e)
+{
+    heif_encoder_release(e);
+}
+void releaseHandle(heif_image_handle *h)
+{
+    heif_image_handle_release(h);
+}
+
+heif_error appendBytes(heif_context *, const void *data, size_t size, void *userdata)
+{
+    static_cast<QByteArray *>(userdata)->append(static_cast<const char *>(data), qsizetype(size));
+    return heif_error{heif_error_Ok, heif_suberror_Unspecified, "ok"};
+}
+
+std::optional<QByteArray> encodeHeic(const QImage &bitmap, std::optional<double> quality)
+{
+    if (!ImageEncoder::canEncodeHeic())
+        return std::nullopt;
+    const bool opaque = isOpaque(bitmap);
+    const QImage pixels =
+        bitmap.convertToFormat(opaque ? QImage::Format_RGB888 : QImage::Format_RGBA8888);
+    if (pixels.isNull())
+        return std::nullopt;
+
+    std::unique_ptr<heif_context, HeifDeleter<heif_context, releaseContext>> context(
+        heif_context_alloc());
+    if (!context)
+        return std::nullopt;
+    heif_encoder *rawEncoder = nullptr;
+    if (heif_context_get_encoder_for_format(context.get(), heif_compression_HEVC, &rawEncoder)
+            .code != heif_error_Ok)
+        return std::nullopt;
+    std::unique_ptr<heif_encoder, HeifDeleter<heif_encoder, releaseEncoder>> encoder(rawEncoder);
+    heif_encoder_set_lossy_quality(encoder.get(), percent(quality));
+
+    heif_image *rawImage = nullptr;
+    if (heif_image_create(pixels.width(), pixels.height(), heif_colorspace_RGB,
+                          opaque ? heif_chroma_interleaved_RGB : heif_chroma_interleaved_RGBA,
+                          &rawImage)
+            .code != heif_error_Ok)
+        return std::nullopt;
+    std::unique_ptr<heif_image, HeifDeleter<heif_image, releaseImage>> image(rawImage);
+    if (heif_image_add_plane(image.get(), heif_channel_interleaved, pixels.width(), pixels.height(),
+                             8)
+            .code != heif_error_Ok)
+        return std::nullopt;
+    int stride = 0;
+    uint8_t *plane = heif_image_get_plane(image.get(), heif_channel_interleaved, &stride);
+    if (!plane)
+        return std::nullopt;
+    const size_t rowBytes = size_t(pixels.width()) * (opaque ? 3 : 4);
+    for (int y = 0; y < pixels.height(); ++y)
+        std::memcpy(plane + size_t(y) * size_t(stride), pixels.constScanLine(y), rowBytes);
+
+    heif_image_handle *rawHandle = nullptr;
+    if (heif_context_encode_image(context.get(), image.get(), encoder.get(), nullptr, &rawHandle)
+            .code != heif_error_Ok)
+        return std::nullopt;
+    std::unique_ptr<heif_image_handle, HeifDeleter<heif_image_handle, releaseHandle>> handle(
+        rawHandle);
+
+    QByteArray bytes;
+    heif_writer writer{1, appendBytes};
+    if (heif_context_write(context.get(), &writer, &bytes).code != heif_error_Ok || bytes.isEmpty())
+        return std::nullopt;
+    return bytes;
+}
+
+} // namespace
+
+bool ImageEncoder::canEncodeHeic()
+{
+    // Loads the encoder plugins once for the whole run; never undone.
+    static const bool initialised = heif_init(nullptr).code == heif_error_Ok;
+    return initialised && heif_have_encoder_for_format(heif_compression_HEVC) != 0;
+}
+
+std::optional<QByteArray> ImageEncoder::encode(const Image &image, const QString &contentType,
+                                               std::optional<double> quality)
+{
+    if (image.isNull())
+        return std::nullopt;
+    const QImage &bitmap = image.bitmap();
+    if (contentType == QLatin1String("image/png"))
+        return encodeWithQt(bitmap, "png", std::nullopt);
+    if (contentType == QLatin1String("image/jpeg"))
+        return encodeWithQt(bitmap, "jpeg", quality);
+    if (contentType == QLatin1String("image/tiff"))
+        return encodeWithQt(bitmap, "tiff", std::nullopt);
+    if (contentType == QLatin1String("image/heic"))
+        return encodeHeic(bitmap, quality);
+    return std::nullopt;
+}
+
+} // namespace vintrel

@@ -1,0 +1,41 @@
+#include "Update/DiagnosticActions.h"
+
+#include "Foundation/DiagnosticLogger.h"
+#include "Foundation/Files.h"
+#include "Platform/Desktop.h"
+#include "Update/ProblemReport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QPointer>
+#include <QtDebug>
+
+namespace vintrel {
+
+void DiagnosticActions::openFolder()
+{
+    const QString folder = DiagnosticLogger::shared().folder();
+    QDir().mkpath(folder);
+    Desktop::shared().openUrl(QUrl::fromLocalFile(folder));
+}
+
+void DiagnosticActions::reportProblem()
+{
+    static QPointer<ProblemReport> running;
+    if (running)
+        return;
+
+    ProblemReport::Setup setup;
+    setup.logsFolder = DiagnosticLogger::shared().folder();
+    const auto temporary = Files::privateTemporaryFolder();
+    if (temporary)
+        setup.temporaryFolder = temporary.value();
+    else
+        qWarning().noquote() << temporary.error().message;
+
+    running = new ProblemReport(std::move(setup), QCoreApplication::instance());
+    QObject::connect(running, &ProblemReport::finished, running, &QObject::deleteLater);
+    running->start();
+}
+
+} // namespace vintrel

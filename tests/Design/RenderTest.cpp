@@ -1,0 +1,145 @@
+// Pixel checks of rendered components: each would catch a wrong colour or a missing state.
+
+#include "Design/DesignContext.h"
+#include "Design/PeltoButton.h"
+#include "Design/PeltoGlassPermissionCard.h"
+#include "Design/PeltoGlassSurface.h"
+#include "Design/PeltoGrantedBadge.h"
+#include "Design/PeltoRatingPips.h"
+#include "Design/PeltoSuccessGreen.h"
+#include "Design/PeltoToolChip.h"
+
+#include <QApplication>
+#include <QLayout>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+using namespace vintrel;
+
+namespace {
+
+const QColor accent(0, 122, 255);
+
+// Renders `widget` over a plain backdrop of `backdrop`.
+QImage render(QWidget &widget, QColor backdrop = Qt::white)
+{
+    QPalette palette = widget.palette();
+    palette.setColor(QPalette::Highlight, accent);
+    widget.setPalette(palette);
+    widget.ensurePolished();
+    if (widget.layout())
+        widget.layout()->activate();
+    QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(backdrop);
+    widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+}
+
+int distance(QColor a, QColor b)
+{
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+           std::abs(a.blue() - b.blue());
+}
+
+} // namespace
+
+TEST(DesignRender, PrimaryButtonIsAccentWhenEnabledAndGreyWhenDisabled)
+{
+    PeltoButton button(QStringLiteral("Go"), std::make_unique<PeltoPrimaryButtonStyle>());
+    button.resize(button.sizeHint());
+    DesignContext::setScheme(&button, ColorScheme::Light);
+    // Sample the capsule's fill beside the text, near the top where the gradient is fullest.
+    const QPoint sample(8, button.height() / 2);
+    const QColor enabled = render(button).pixelColor(sample);
+    EXPECT_LT(distance(enabled, accent), 40) << enabled.name().toStdString();
+    button.setEnabled(false);
+    const QColor disabled = render(button).pixelColor(sample);
+    EXPECT_LT(std::abs(disabled.red() - disabled.blue()), 12) << disabled.name().toStdString();
+    EXPECT_GT(distance(disabled, accent), 120);
+}
+
+TEST(DesignRender, CompactButtonDimsItsTextWhenDisabled)
+{
+    PeltoButton button(QStringLiteral("MMMM"), std::make_unique<PeltoCompactButtonStyle>());
+    button.resize(button.sizeHint());
+    DesignContext::setScheme(&button, ColorScheme::Light);
+    const auto inkiest = [](const QImage &image) {
+        int best = 255 * 3;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                best =
+                    std::min(best, image.pixelColor(x, y).red() + image.pixelColor(x, y).green());
+        return best;
+    };
+    const int enabled = inkiest(render(button));
+    button.setEnabled(false);
+    const int disabled = inkiest(render(button));
+    EXPECT_GT(disabled, enabled + 60);
+}
+
+TEST(DesignRender, SelectedChipIsTintedAndPlainChipIsBare)
+{
+    PeltoToolChip chip(QStringLiteral("circle"));
+    DesignContext::setScheme(&chip, ColorScheme::Dark);
+    const QColor backdrop(30, 30, 30);
+    EXPECT_EQ(render(chip, backdrop).pixelColor(3, 13), backdrop);
+    chip.setSelected(true);
+    const QColor tinted = render(chip, backdrop).pixelColor(3, 13);
+    EXPECT_GT(tinted.blue(), tinted.red() + 20) << tinted.name().toStdString();
+}
+
+TEST(DesignRender, GlassCardWashFollowsScheme)
+{
+    PeltoGlassSurface card;
+    card.resize(120, 80);
+    DesignContext::setScheme(&card, ColorScheme::Light);
+    const QColor grey(128, 128, 128);
+    const QColor light = render(card, grey).pixelColor(60, 40);
+    DesignContext::setScheme(&card, ColorScheme::Dark);
+    const QColor dark = render(card, grey).pixelColor(60, 40);
+    EXPECT_GT(light.lightness(), grey.lightness() + 40);
+    EXPECT_LT(dark.lightness(), grey.lightness());
+}
+
+TEST(DesignRender, GrantedCardHasAGreenEdge)
+{
+    PeltoGlassPermissionCard card(QStringLiteral("Accessibility"), QStringLiteral("Needed."),
+                                  QStringLiteral("hand.raised"), false, [] {});
+    card.resize(400, 140);
+    DesignContext::setScheme(&card, ColorScheme::Dark);
+    const QColor backdrop(20, 20, 20);
+    const QPoint edge(200, 0);
+    const QColor before = render(card, backdrop).pixelColor(edge);
+    card.setGranted(true); // not shown: the edge is there at once
+    const QColor after = render(card, backdrop).pixelColor(edge);
+    EXPECT_GT(after.green() - after.red(), before.green() - before.red() + 5)
+        << before.name().toStdString() << " " << after.name().toStdString();
+}
+
+TEST(DesignRender, RatingPipsAccentThenFaint)
+{
+    PeltoRatingPips pips(2, 4);
+    pips.resize(pips.sizeHint());
+    DesignContext::setScheme(&pips, ColorScheme::Light);
+    const QImage image = render(pips);
+    EXPECT_LT(distance(image.pixelColor(4, 2), accent), 30);
+    EXPECT_LT(distance(image.pixelColor(12 + 4, 2), accent), 30);
+    const QColor faint = image.pixelColor(24 + 4, 2);
+    EXPECT_GT(faint.lightness(), 200);
+    EXPECT_LT(faint.lightness(), 250);
+}
+
+TEST(DesignRender, GrantedBadgeIsGreen)
+{
+    PeltoGrantedBadge badge;
+    badge.resize(badge.sizeHint());
+    const QImage image = render(badge);
+    int greenish = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            greenish += c.green() > c.red() + 60 && c.green() > c.blue() + 30 ? 1 : 0;
+        }
+    EXPECT_GT(greenish, 30);
+}

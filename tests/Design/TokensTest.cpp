@@ -1,0 +1,156 @@
+#include "Design/ContinuousCorners.h"
+#include "Design/DesktopAppearance.h"
+#include "Design/PeltoGlassMetrics.h"
+#include "Design/PeltoGlassPalette.h"
+#include "Design/PeltoMotion.h"
+#include "Design/PeltoSuccessGreen.h"
+
+#include <QGuiApplication>
+#include <QPalette>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+using namespace vintrel;
+
+TEST(DesignTokens, MetricsAndSuccessGreen)
+{
+    EXPECT_EQ(PeltoGlassMetrics::cardRadius, 18);
+    EXPECT_EQ(PeltoGlassMetrics::insetRadius, 12);
+    EXPECT_EQ(PeltoGlassMetrics::buttonHeight, 34);
+    EXPECT_EQ(PeltoGlassMetrics::iconWell, 42);
+    const QColor green = PeltoSuccessGreen::color();
+    EXPECT_NEAR(green.redF(), 0.12, 1e-3);
+    EXPECT_NEAR(green.greenF(), 0.58, 1e-3);
+    EXPECT_NEAR(green.blueF(), 0.34, 1e-3);
+}
+
+TEST(DesignTokens, PaletteFollowsScheme)
+{
+    const QColor lightTop = PeltoGlassPalette::ambientTop(ColorScheme::Light);
+    EXPECT_FLOAT_EQ(lightTop.blueF(), 1.0f);
+    const QColor lightBottom = PeltoGlassPalette::ambientBottom(ColorScheme::Light);
+    EXPECT_NEAR(lightBottom.greenF(), 0.935, 1e-4);
+    EXPECT_NEAR(lightBottom.blueF(), 0.975, 1e-4);
+    EXPECT_NEAR(PeltoGlassPalette::glowA(ColorScheme::Dark).alphaF(), 0.22, 1e-3);
+    EXPECT_NEAR(PeltoGlassPalette::glowB(ColorScheme::Light).alphaF(), 0.22, 1e-3);
+    EXPECT_NEAR(PeltoGlassPalette::ambientTop(ColorScheme::Dark).redF(), 0.11, 1e-3);
+    EXPECT_FLOAT_EQ(PeltoGlassPalette::ambientTop(ColorScheme::Dark).alphaF(), 1.0f);
+}
+
+TEST(DesignMotion, ReduceMotionVariants)
+{
+    EXPECT_EQ(PeltoMotion::selection(false), PeltoMotion::selection());
+    EXPECT_EQ(PeltoMotion::selection().kind(), PeltoAnimation::Kind::Spring);
+    EXPECT_DOUBLE_EQ(PeltoMotion::selection().response(), 0.28);
+    EXPECT_DOUBLE_EQ(PeltoMotion::selection().dampingFraction(), 0.86);
+    const PeltoAnimation reduced = PeltoMotion::selection(true);
+    EXPECT_EQ(reduced.kind(), PeltoAnimation::Kind::EaseOut);
+    EXPECT_DOUBLE_EQ(reduced.duration(), PeltoMotion::press().duration());
+    EXPECT_DOUBLE_EQ(PeltoMotion::insert(true).duration(), 0.1);
+    EXPECT_DOUBLE_EQ(PeltoMotion::insert(false).duration(), 0.16);
+    EXPECT_EQ(&PeltoMotion::press(), &PeltoMotion::press());
+}
+
+TEST(DesignMotion, EaseOutStartsFastAndEndsAtOne)
+{
+    const PeltoAnimation curve = PeltoAnimation::easeOut(0.2);
+    EXPECT_DOUBLE_EQ(curve.valueAt(0), 0);
+    EXPECT_NEAR(curve.valueAt(1), 1, 1e-9);
+    EXPECT_GT(curve.valueAt(0.5), 0.6);
+    double previous = 0;
+    for (int i = 1; i <= 20; ++i) {
+        const double value = curve.valueAt(i / 20.0);
+        EXPECT_GE(value, previous);
+        previous = value;
+    }
+    EXPECT_EQ(curve.durationMs(), 200);
+}
+
+// The Qt easing curve must follow the spring's own motion, overshoot included.
+TEST(DesignMotion, SpringEasingCurveTracksTheSpring)
+{
+    struct Case {
+        double response, damping;
+        bool overshoots;
+    };
+    for (const Case c : {Case{0.28, 0.86, false}, Case{0.42, 0.62, true}, Case{0.3, 1.0, false}}) {
+        const PeltoAnimation spring = PeltoAnimation::spring(c.response, c.damping);
+        const QEasingCurve curve = spring.easingCurve();
+        double peak = 0;
+        for (int i = 0; i <= 100; ++i) {
+            const double p = i / 100.0;
+            EXPECT_NEAR(curve.valueForProgress(p), spring.valueAt(p), 0.01)
+                << c.response << "/" << c.damping << " at " << p;
+            peak = std::max(peak, spring.valueAt(p));
+        }
+        EXPECT_DOUBLE_EQ(spring.valueAt(0), 0);
+        EXPECT_DOUBLE_EQ(spring.valueAt(1), 1);
+        EXPECT_NEAR(curve.valueForProgress(1), 1, 1e-6);
+        if (c.overshoots)
+            EXPECT_GT(peak, 1.05);
+        else
+            EXPECT_LT(peak, 1.01);
+    }
+    // A softer spring takes longer to settle.
+    EXPECT_GT(PeltoAnimation::spring(0.42, 0.62).duration(),
+              PeltoAnimation::spring(0.28, 0.86).duration());
+    EXPECT_LT(PeltoAnimation::spring(0.28, 0.86).duration(), 0.6);
+}
+
+TEST(ContinuousCorners, ShapeStaysInsideAndEasesIntoEdges)
+{
+    const QRectF rect(0, 0, 200, 100);
+    const QPainterPath shape = ContinuousCorners::roundedRect(rect, 18);
+    EXPECT_NEAR(shape.boundingRect().left(), 0, 1e-6);
+    EXPECT_NEAR(shape.boundingRect().right(), 200, 1e-6);
+    EXPECT_NEAR(shape.boundingRect().bottom(), 100, 1e-6);
+    EXPECT_FALSE(shape.contains(QPointF(1, 1)));
+    EXPECT_TRUE(shape.contains(QPointF(100, 50)));
+    // A continuous corner leaves the edge earlier than a circular one of the same radius.
+    QPainterPath circular;
+    circular.addRoundedRect(rect, 18, 18);
+    EXPECT_TRUE(circular.contains(QPointF(19, 0.08)));
+    EXPECT_FALSE(shape.contains(QPointF(19, 0.08)));
+    // Radius 0 is the plain rectangle; a radius past half the side is a capsule.
+    EXPECT_TRUE(ContinuousCorners::roundedRect(rect, 0).contains(QPointF(0.5, 0.5)));
+    const QPainterPath capsule = ContinuousCorners::roundedRect(QRectF(0, 0, 100, 34), 40);
+    EXPECT_TRUE(capsule.contains(QPointF(1, 17)));
+    EXPECT_FALSE(capsule.contains(QPointF(2, 2)));
+}
+
+TEST(DesktopAppearance, PortalSettingsDecideSchemeAndMotion)
+{
+    const auto reader = [](std::optional<QVariant> scheme, std::optional<QVariant> animations) {
+        return [=](const QString &, const QString &key) -> std::optional<QVariant> {
+            return key == QLatin1String("color-scheme") ? scheme : animations;
+        };
+    };
+    const ColorScheme fromPalette =
+        DesktopAppearance::schemeFromPalette(QGuiApplication::palette());
+    struct Case {
+        std::optional<QVariant> scheme;
+        ColorScheme expected;
+    };
+    for (const Case &c :
+         {Case{QVariant(1u), ColorScheme::Dark}, Case{QVariant(2u), ColorScheme::Light},
+          Case{QVariant(0u), fromPalette}, Case{std::nullopt, fromPalette}}) {
+        DesktopAppearance appearance(reader(c.scheme, std::nullopt));
+        EXPECT_EQ(appearance.colorScheme(), c.expected);
+        EXPECT_FALSE(appearance.reduceMotion());
+    }
+    DesktopAppearance still(reader(std::nullopt, QVariant(false)));
+    EXPECT_TRUE(still.reduceMotion());
+    still.setReduceMotionOverride(false);
+    EXPECT_FALSE(still.reduceMotion());
+    DesktopAppearance lively(reader(std::nullopt, QVariant(true)));
+    lively.setReduceMotionOverride(true);
+    EXPECT_TRUE(lively.reduceMotion());
+
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(30, 30, 30));
+    EXPECT_EQ(DesktopAppearance::schemeFromPalette(dark), ColorScheme::Dark);
+    dark.setColor(QPalette::Window, QColor(240, 240, 240));
+    EXPECT_EQ(DesktopAppearance::schemeFromPalette(dark), ColorScheme::Light);
+}

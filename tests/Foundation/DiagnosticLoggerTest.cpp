@@ -1,0 +1,121 @@
+#include "Foundation/DiagnosticLogger.h"
+#include "Foundation/PreferenceStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimeZone>
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <mutex>
+
+using namespace vintrel;
+
+TEST(DiagnosticLoggerTest, LineIsUtcTimestampTwoSpacesAndTheMessageOnOneLine)
+{
+    const QDateTime moment(QDate(2024, 5, 1), QTime(9, 30, 15, 999), QTimeZone::utc());
+    const QList<std::pair<QString, QString>> cases = {
+        {"Captured 800×600", "2024-05-01T09:30:15Z  Captured 800×600\n"},
+        {"", "2024-05-01T09:30:15Z  \n"},
+        {"a\nb", "2024-05-01T09:30:15Z  a\\nb\n"},
+        {"forged\r\n2024-01-01T00:00:00Z  fake",
+         "2024-05-01T09:30:15Z  forged\\r\\n2024-01-01T00:00:00Z  fake\n"},
+        {QString("x") + QChar(0x2028) + "y" + QChar(0x85),
+         "2024-05-01T09:30:15Z  x\\u2028y\\u0085\n"},
+        {"tab\tstays", "2024-05-01T09:30:15Z  tab\tstays\n"},
+    };
+    for (const auto &[message, line] : cases)
+        EXPECT_EQ(DiagnosticLogger::formatLine(moment, message), line) << message.toStdString();
+    // A local time is written in UTC.
+    const QDateTime helsinki(QDate(2024, 5, 1), QTime(12, 30, 15), QTimeZone("Europe/Helsinki"));
+    EXPECT_TRUE(DiagnosticLogger::formatLine(helsinki, "m").startsWith("2024-05-01T09:30:15Z  "));
+    EXPECT_EQ(DiagnosticLogger::fileName(QDate(2024, 1, 9)), "vintrel-2024-01-09.log");
+}
+
+namespace {
+
+class DiagnosticLoggerFileTest : public ::testing::Test {
+protected:
+    DiagnosticLoggerFileTest() : m_store(m_dir.filePath("preferences.json")) {}
+
+    // A logger whose clock hands out the queued moments in turn, then keeps the last one.
+    std::unique_ptr<DiagnosticLogger> logger()
+    {
+        return std::make_unique<DiagnosticLogger>(
+            DiagnosticLogger::Setup{&m_store, [this] { return logs(); },
+                                    [this] {
+                                        std::lock_guard lock(m_clockMutex);
+                                        const QDateTime now = m_moments.front();
+                                        if (m_moments.size() > 1)
+                                            m_moments.pop_front();
+                                        return now;
+                                    }});
+    }
+    QString logs() const { return m_dir.filePath("state/Vintrel/Logs"); }
+    QByteArray logFile(const QDate &day) const
+    {
+        QFile file(QDir(logs()).filePath(DiagnosticLogger::fileName(day)));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    }
+    static QDateTime local(int day, int hour, int minute)
+    {
+        return QDateTime(QDate(2024, 3, day), QTime(hour, minute), QTimeZone::systemTimeZone());
+    }
+    static QByteArray stamp(const QDateTime &moment)
+    {
+        return moment.toUTC().toString(Qt::ISODate).toUtf8();
+    }
+
+    QTemporaryDir m_dir;
+    PreferenceStore m_store;
+    std::mutex m_clockMutex;
+    std::deque<QDateTime> m_moments;
+};
+
+} // namespace
+
+TEST_F(DiagnosticLoggerFileTest, AppendsLinesInOrderToTheDaysFile)
+{
+    m_moments = {local(4, 10, 0)};
+    auto log = logger();
+    log->write("first");
+    log->write("second");
+    log->waitUntilWritten();
+    auto again = logger(); // a later run appends to the same day's file
+    again->write("third");
+    again->waitUntilWritten();
+    const QByteArray at = stamp(local(4, 10, 0));
+    EXPECT_EQ(logFile(QDate(2024, 3, 4)), at + "  first\n" + at + "  second\n" + at + "  third\n");
+}
+
+TEST_F(DiagnosticLoggerFileTest, FileDayIsTakenAtWriteTimeAndTimestampAtCallTime)
+{
+    // The call happens just before local midnight; the write runs just after it.
+    m_moments = {local(4, 23, 59), local(5, 0, 0)};
+    auto log = logger();
+    log->write("late");
+    log->waitUntilWritten();
+    EXPECT_EQ(logFile(QDate(2024, 3, 5)), stamp(local(4, 23, 59)) + "  late\n");
+    EXPECT_EQ(logFile(QDate(2024, 3, 4)), "<missing>");
+}
+
+TEST_F(DiagnosticLoggerFileTest, SwitchIsOnUnlessABooleanFalseIsStored)
+{
+    m_moments = {local(6, 8, 0)};
+    auto log = logger();
+    EXPECT_TRUE(log->isEnabled());
+    m_store.setString("diagnosticsEnabled", "false"); // not a Boolean: still on
+    EXPECT_TRUE(log->isEnabled());
+
+    log->setEnabled(false);
+    EXPECT_EQ(m_store.object("diagnosticsEnabled"), QVariant(false));
+    log->write("hidden");
+    log->waitUntilWritten();
+    EXPECT_FALSE(QFileInfo::exists(logs())); // no folder, no file
+
+    log->setEnabled(true);
+    log->write("shown");
+    log->waitUntilWritten();
+    EXPECT_EQ(logFile(QDate(2024, 3, 6)), stamp(local(6, 8, 0)) + "  shown\n");
+}

@@ -1,0 +1,166 @@
+#include "Foundation/PreferenceStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPoint>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <thread>
+
+using namespace vintrel;
+
+namespace {
+
+class PreferenceStoreTest : public ::testing::Test {
+protected:
+    QString path() const { return m_dir.filePath("Vintrel/preferences.json"); }
+    std::unique_ptr<PreferenceStore> open() const
+    {
+        return std::make_unique<PreferenceStore>(path());
+    }
+    void putFile(const QByteArray &content)
+    {
+        QDir().mkpath(m_dir.filePath("Vintrel"));
+        QFile file(path());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    QByteArray fileContent() const
+    {
+        QFile file(path());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    QStringList corruptCopies() const
+    {
+        return QDir(m_dir.filePath("Vintrel")).entryList({"preferences.json.corrupt-*"});
+    }
+
+    QTemporaryDir m_dir;
+};
+
+} // namespace
+
+TEST_F(PreferenceStoreTest, EachValueKeepsItsTypeThroughTheFile)
+{
+    {
+        auto store = open();
+        store->setBool("flag", true);
+        store->setInteger("whole", 1);
+        store->setDouble("fraction", 1.0); // integral, yet still a floating number
+        store->setString("text", "1");
+        store->setData("bytes", QByteArray("\x00\x0b\x00\x00\x15\x00\x00\x00", 8));
+        store->setStringArray("list", {"a", "b"});
+        store->setInteger("big", std::numeric_limits<qint64>::max());
+    }
+    const auto store = open();
+    const QList<std::pair<const char *, int>> expected = {
+        {"flag", QMetaType::Bool},        {"whole", QMetaType::LongLong},
+        {"fraction", QMetaType::Double},  {"text", QMetaType::QString},
+        {"bytes", QMetaType::QByteArray}, {"list", QMetaType::QVariantList},
+    };
+    for (const auto &[key, type] : expected)
+        EXPECT_EQ(store->object(key).metaType().id(), type) << key;
+    EXPECT_EQ(store->data("bytes"), QByteArray("\x00\x0b\x00\x00\x15\x00\x00\x00", 8));
+    EXPECT_EQ(store->stringArray("list"), (QStringList{"a", "b"}));
+    EXPECT_EQ(store->integerValue("big"), std::numeric_limits<qint64>::max());
+    EXPECT_EQ(store->string("text"), QString("1"));
+}
+
+TEST_F(PreferenceStoreTest, TypedAccessorsTellTypesApart)
+{
+    auto store = open();
+    store->setBool("bool", true);
+    store->setInteger("int", 7);
+    store->setDouble("double", 2.5);
+    store->setString("text", "no");
+    store->setData("bytes", "raw");
+
+    // Only the requested type comes back from the strict accessors.
+    EXPECT_EQ(store->string("int"), std::nullopt);
+    EXPECT_EQ(store->data("text"), std::nullopt);
+    EXPECT_EQ(store->stringArray("text"), std::nullopt);
+    EXPECT_EQ(store->string("missing"), std::nullopt);
+    // The numeric accessors convert as the platform's defaults do.
+    EXPECT_TRUE(store->boolValue("bool"));
+    EXPECT_TRUE(store->boolValue("int"));
+    EXPECT_FALSE(store->boolValue("text"));
+    EXPECT_FALSE(store->boolValue("missing"));
+    EXPECT_EQ(store->integerValue("double"), 2);
+    EXPECT_EQ(store->integerValue("missing"), 0);
+    EXPECT_DOUBLE_EQ(store->doubleValue("int"), 7.0);
+    EXPECT_TRUE(store->contains("bytes"));
+
+    store->remove("bool");
+    EXPECT_FALSE(store->contains("bool"));
+    store->setDouble("double", std::nan(""));
+    EXPECT_DOUBLE_EQ(store->doubleValue("double"), 2.5);
+    EXPECT_FALSE(store->setObject("unsupported", QVariant::fromValue(QPoint(1, 2))));
+    EXPECT_TRUE(store->setObject("int32", QVariant(int(3))));
+    EXPECT_EQ(store->object("int32").metaType().id(), QMetaType::LongLong);
+}
+
+TEST_F(PreferenceStoreTest, WritesAreVisibleAtOnceFromEveryThread)
+{
+    auto store = open();
+    std::vector<std::thread> writers;
+    for (int t = 0; t < 4; ++t) {
+        writers.emplace_back([&, t] {
+            for (int i = 0; i < 100; ++i) {
+                const QString key = QStringLiteral("k%1-%2").arg(t).arg(i);
+                store->setInteger(key, i);
+                EXPECT_EQ(store->integerValue(key), i); // no flush in between
+            }
+        });
+    }
+    for (auto &writer : writers)
+        writer.join();
+    store->flush();
+    const auto reread = open();
+    EXPECT_EQ(reread->integerValue("k3-99"), 99);
+    EXPECT_EQ(nlohmann::json::parse(fileContent().toStdString()).size(), 400u);
+}
+
+TEST_F(PreferenceStoreTest, CorruptFileReadsEmptyAndIsKeptUntilTheNextWrite)
+{
+    putFile("{\"autoCopy\": {\"type\": \"boolean\", \"value\": tr");
+    auto store = open();
+    EXPECT_FALSE(store->contains("autoCopy"));
+    store->flush();
+    EXPECT_EQ(fileContent(), "{\"autoCopy\": {\"type\": \"boolean\", \"value\": tr");
+    ASSERT_EQ(corruptCopies().size(), 1);
+
+    store->setBool("autoSave", true);
+    store->flush();
+    const auto reread = open();
+    EXPECT_TRUE(reread->boolValue("autoSave"));
+    EXPECT_EQ(corruptCopies().size(), 1); // the rewritten file is sound
+}
+
+TEST_F(PreferenceStoreTest, MalformedEntriesAreDroppedOneByOneWithACopyKept)
+{
+    putFile(R"({
+        "asNumber": {"type": "boolean", "value": 1},
+        "unknown": {"type": "colour", "value": "red"},
+        "badBytes": {"type": "bytes", "value": "***"},
+        "tooBig": {"type": "integer", "value": 18446744073709551615},
+        "mixedList": {"type": "list", "value": [{"type": "text", "value": "a"}, 3]},
+        "good": {"type": "integer", "value": 3}
+    })");
+    const auto store = open();
+    for (const char *key : {"asNumber", "unknown", "badBytes", "tooBig", "mixedList"})
+        EXPECT_FALSE(store->contains(key)) << key;
+    EXPECT_EQ(store->integerValue("good"), 3);
+    EXPECT_EQ(corruptCopies().size(), 1);
+}
+
+TEST_F(PreferenceStoreTest, SharedStoreCanBePointedAtATestFile)
+{
+    auto store = std::make_shared<PreferenceStore>(path());
+    PreferenceStore::setSharedForTesting(store);
+    PreferenceStore::shared().setString("lastInkHex", "");
+    EXPECT_EQ(store->string("lastInkHex"), QString(""));
+    PreferenceStore::setSharedForTesting(nullptr);
+}

@@ -1,0 +1,102 @@
+#include "Update/ProblemReport.h"
+
+#include "support/FakeDesktop.h"
+#include "support/QtPrinters.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace vintrel;
+
+namespace {
+
+class ProblemReportTest : public ::testing::Test {
+protected:
+    ProblemReportTest()
+    {
+        QDir().mkpath(logs());
+        QFile log(QDir(logs()).filePath("vintrel-2024-03-04.log"));
+        if (log.open(QIODevice::WriteOnly))
+            log.write("2024-03-04T10:00:00Z  Captured 800×600\n");
+        QDir().mkpath(temporary());
+    }
+    QString logs() const { return m_dir.filePath("state/Vintrel/Logs"); }
+    QString temporary() const { return m_dir.filePath("run/vintrel"); }
+    QString archive() const { return QDir(temporary()).filePath("Vintrel-diagnostics.zip"); }
+
+    // Runs one report to its end (the child process gets a generous safety limit).
+    void report(ProblemReport::Setup setup)
+    {
+        setup.desktop = &m_desktop;
+        ProblemReport report(std::move(setup));
+        bool finished = false;
+        QEventLoop loop;
+        QObject::connect(&report, &ProblemReport::finished, &loop, [&] {
+            finished = true;
+            loop.quit();
+        });
+        QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+        report.start();
+        if (!finished)
+            loop.exec();
+        ASSERT_TRUE(finished);
+    }
+    ProblemReport::Setup setup() const { return {logs(), temporary()}; }
+
+    QTemporaryDir m_dir;
+    FakeDesktop m_desktop;
+};
+
+const QString mail = "open mailto:support@vintrel.app?subject=Vintrel%20problem%20report";
+
+} // namespace
+
+TEST_F(ProblemReportTest, ZipsTheLogsFolderRevealsItThenOpensTheMail)
+{
+    if (!QFile::exists("/usr/bin/zip") || !QFile::exists("/usr/bin/unzip"))
+        GTEST_SKIP() << "zip and unzip are needed";
+    // An earlier archive is replaced, and a link planted at its place is not followed.
+    const QString victim = m_dir.filePath("victim");
+    QFile(victim).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(QFile::link(victim, archive()));
+
+    report(setup());
+    EXPECT_EQ(m_desktop.calls, (QStringList{"reveal " + archive(), mail}));
+    EXPECT_EQ(QFileInfo(victim).size(), 0);
+    EXPECT_FALSE(QFileInfo(archive()).isSymLink());
+
+    QProcess unzip;
+    unzip.start("/usr/bin/unzip", {"-Z1", archive()});
+    ASSERT_TRUE(unzip.waitForFinished(20000));
+    const QStringList entries =
+        QString::fromUtf8(unzip.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    EXPECT_TRUE(entries.contains("Logs/")) << entries.join(' ').toStdString();
+    EXPECT_TRUE(entries.contains("Logs/vintrel-2024-03-04.log"));
+
+    // A second report leaves one archive, the newer one.
+    m_desktop.calls.clear();
+    report(setup());
+    EXPECT_EQ(m_desktop.calls, (QStringList{"reveal " + archive(), mail}));
+    EXPECT_EQ(QDir(temporary()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{"Vintrel-diagnostics.zip"});
+}
+
+TEST_F(ProblemReportTest, MailStillOpensWhenNoArchiveCanBeMade)
+{
+    ProblemReport::Setup missingTool = setup();
+    missingTool.zipProgram = m_dir.filePath("no-such-zip");
+    report(missingTool);
+    EXPECT_EQ(m_desktop.calls, QStringList{mail});
+    EXPECT_FALSE(QFile::exists(archive()));
+
+    m_desktop.calls.clear();
+    ProblemReport::Setup noPrivateFolder = setup();
+    noPrivateFolder.temporaryFolder.clear();
+    report(noPrivateFolder);
+    EXPECT_EQ(m_desktop.calls, QStringList{mail});
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "Platform/Desktop.h"
+
+#include <QStringList>
+
+// Records what would have been opened or revealed, in order.
+class FakeDesktop final : public vintrel::Desktop {
+public:
+    void openUrl(const QUrl &url) override
+    {
+        calls.append(QStringLiteral("open ") + url.toString(QUrl::FullyEncoded));
+    }
+    void reveal(const QString &path) override { calls.append(QStringLiteral("reveal ") + path); }
+
+    QStringList calls;
+};

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "Platform/Clipboard.h"
+#include "Platform/SaveDialog.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace vintrel::testing {
+
+// A clipboard that records what it was given and can refuse the write.
+class FakeClipboard : public Clipboard {
+public:
+    bool setPng(const QByteArray &png) override
+    {
+        if (!accepts)
+            return false;
+        contents = png;
+        ++writes;
+        return true;
+    }
+    bool accepts = true;
+    QByteArray contents;
+    int writes = 0;
+};
+
+// A save dialog that answers with a fixed path, or dismisses when there is none.
+class FakeSaveDialog : public SaveDialog {
+public:
+    std::optional<QString> ask(const Request &request) override
+    {
+        requests.push_back(request);
+        return answer;
+    }
+    std::optional<QString> answer;
+    std::vector<Request> requests;
+};
+
+} // namespace vintrel::testing
