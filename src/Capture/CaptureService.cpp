@@ -1,5 +1,6 @@
 #include "Capture/CaptureService.h"
 
+#include "App/CapturePreferences.h"
 #include "Capture/WindowImageFinish.h"
 
 #include <QCoreApplication>
@@ -20,9 +21,10 @@ CaptureError fromPlatform(const PlatformError &error)
 
 // Leaving the desktop out takes the windows' own pixels, which only a compositor provides;
 // without one the preference has no effect.
-bool leavesDesktopOut(const ShareableContent &content, const CaptureOptions &options)
+bool leavesDesktopOut(const ShareableContent &content)
 {
-    return options.hideDesktopIcons && content.windowPixmaps && !content.desktopWindows.empty();
+    return CapturePreferences::hideDesktopIcons() && content.windowPixmaps &&
+           !content.desktopWindows.empty();
 }
 
 QColor windowBackground()
@@ -40,11 +42,11 @@ Result<ShareableContent, CaptureError> CaptureService::shareable()
     const ScreenAccess access = server.access();
     if (!access.granted)
         return CaptureError::denied(access.reason);
-    const CaptureOptions options = currentCaptureOptions();
+    const bool hideDesktopIcons = CapturePreferences::hideDesktopIcons();
     ShareableContent content;
     content.layout = ScreenLayout::fromPlatform(server.screens());
     for (WindowInfo &window : server.windows()) {
-        if (options.hideDesktopIcons && window.type == WindowType::desktop)
+        if (hideDesktopIcons && window.type == WindowType::desktop)
             content.desktopWindows.push_back(std::move(window));
         else
             content.windows.push_back(std::move(window));
@@ -59,7 +61,7 @@ std::vector<WindowInfo> CaptureService::excludedWindows(const ShareableContent &
     std::vector<WindowInfo> excluded;
     std::copy_if(content.windows.begin(), content.windows.end(), std::back_inserter(excluded),
                  isOwnWindow);
-    if (currentCaptureOptions().hideDesktopIcons) {
+    if (CapturePreferences::hideDesktopIcons()) {
         excluded.insert(excluded.end(), content.desktopWindows.begin(),
                         content.desktopWindows.end());
     }
@@ -70,7 +72,7 @@ Result<QImage, CaptureError> CaptureService::grabLive(const Rect &nativeRect, bo
                                                       const ShareableContent &content)
 {
     DisplayServer &server = DisplayServer::shared();
-    if (leavesDesktopOut(content, currentCaptureOptions())) {
+    if (leavesDesktopOut(content)) {
         std::vector<uint32_t> leftOut;
         for (const WindowInfo &window : excludedWindows(content))
             leftOut.push_back(window.frameId ? window.frameId : window.id);
@@ -88,7 +90,7 @@ Result<QImage, CaptureError> CaptureService::grabLive(const Rect &nativeRect, bo
 
 CaptureService::ImageResult CaptureService::captureDisplay(const CaptureScreen &display)
 {
-    return captureDisplay(display, currentCaptureOptions().includeCursor);
+    return captureDisplay(display, CapturePreferences::includeCursor());
 }
 
 CaptureService::ImageResult CaptureService::captureDisplay(const CaptureScreen &display,
@@ -167,7 +169,7 @@ Result<std::vector<DisplaySnapshot>, CaptureError> CaptureService::snapshotAll(b
         return CaptureError::noDisplay();
     // One hiding for all displays, so the windows do not flash back between the grabs.
     std::optional<OwnWindowsHidden> hidden;
-    if (!leavesDesktopOut(content.value(), currentCaptureOptions()))
+    if (!leavesDesktopOut(content.value()))
         hidden.emplace(DisplayServer::shared());
     std::vector<DisplaySnapshot> snapshots;
     for (const CaptureScreen &screen : content->displays()) {
@@ -239,13 +241,13 @@ Result<QImage, CaptureError> CaptureService::grabWindowPixels(const WindowInfo &
 CaptureService::ImageResult CaptureService::captureResolvedWindow(const WindowInfo &window,
                                                                   const ShareableContent &content)
 {
-    const CaptureOptions options = currentCaptureOptions();
     Point origin;
-    const auto pixels = grabWindowPixels(window, content, options.includeCursor, &origin);
+    const auto pixels =
+        grabWindowPixels(window, content, CapturePreferences::includeCursor(), &origin);
     if (!pixels)
         return pixels.error();
     QImage finished = pixels.value();
-    switch (options.windowCaptureMode) {
+    switch (CapturePreferences::windowCaptureMode()) {
     case WindowCaptureMode::trimShadow:
         if (auto cut = WindowImageFinish::cropClientShadow(
                 finished, origin, window.nativeClientRect, window.clientSideShadow))
@@ -280,7 +282,7 @@ std::optional<Image> CaptureService::imageFromWindowList(uint32_t id, const Rect
         return std::nullopt;
     Point origin;
     const auto pixels =
-        grabWindowPixels(*window, content, currentCaptureOptions().includeCursor, &origin);
+        grabWindowPixels(*window, content, CapturePreferences::includeCursor(), &origin);
     if (!pixels || pixels->width() <= 2 || pixels->height() <= 2)
         return std::nullopt;
     const double scale = cocoaFrame.width() > 1
@@ -291,7 +293,7 @@ std::optional<Image> CaptureService::imageFromWindowList(uint32_t id, const Rect
 
 CaptureService::ImageResult CaptureService::captureWindowFallback(const Rect &cocoaFrame)
 {
-    const auto snapshots = snapshotAll(currentCaptureOptions().includeCursor);
+    const auto snapshots = snapshotAll(CapturePreferences::includeCursor());
     if (!snapshots)
         return snapshots.error();
     const Rect widened = cocoaFrame.insetBy(-2, -2);

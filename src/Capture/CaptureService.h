@@ -1,7 +1,6 @@
 #pragma once
 
 #include "Capture/CaptureError.h"
-#include "Capture/CaptureOptions.h"
 #include "Capture/DisplaySnapshot.h"
 #include "Capture/ShareableContent.h"
 #include "Foundation/Image.h"

@@ -2,27 +2,27 @@
 
 #include "Platform/X11DisplayServer.h"
 
-#include <mutex>
+#include "Foundation/SharedInstance.h"
 
 namespace vintrel {
 
 namespace {
-std::mutex sharedMutex;
-std::shared_ptr<DisplayServer> sharedServer;
+SharedInstance<DisplayServer> &slot()
+{
+    static SharedInstance<DisplayServer> instance(
+        [] { return std::make_shared<X11DisplayServer>(); });
+    return instance;
+}
 } // namespace
 
 DisplayServer &DisplayServer::shared()
 {
-    const std::lock_guard lock(sharedMutex);
-    if (!sharedServer)
-        sharedServer = std::make_shared<X11DisplayServer>();
-    return *sharedServer;
+    return slot().get();
 }
 
 void DisplayServer::setSharedForTesting(std::shared_ptr<DisplayServer> server)
 {
-    const std::lock_guard lock(sharedMutex);
-    sharedServer = std::move(server);
+    slot().replace(std::move(server));
 }
 
 Rect ScreenInfo::frame() const

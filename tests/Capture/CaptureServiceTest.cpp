@@ -1,7 +1,10 @@
 #include "Capture/CaptureService.h"
+#include "App/CapturePreferences.h"
+#include "Foundation/PreferenceStore.h"
 #include "support/FakeDisplayServer.h"
 
 #include <QCoreApplication>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -36,6 +39,13 @@ WindowInfo window(uint32_t id, Rect native, QString className = QStringLiteral("
     return w;
 }
 
+// The capture preferences a test sets.
+struct Options {
+    bool includeCursor = false;
+    bool hideDesktopIcons = false;
+    WindowCaptureMode windowCaptureMode = WindowCaptureMode::shadowTransparent;
+};
+
 class CaptureServiceTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -44,16 +54,24 @@ protected:
         server->screenList = {monitor(1, Rect(0, 0, 1920, 1080), 2, true),
                               monitor(2, Rect(1920, 0, 1280, 1024), 1, false)};
         DisplayServer::setSharedForTesting(server);
-        setOptions({});
+        PreferenceStore::setSharedForTesting(preferences);
     }
     void TearDown() override
     {
         DisplayServer::setSharedForTesting(nullptr);
-        setCaptureOptionsForTesting(nullptr);
+        PreferenceStore::setSharedForTesting(nullptr);
     }
-    void setOptions(CaptureOptions options) { setCaptureOptionsForTesting(&options); }
+    static void setOptions(Options options)
+    {
+        CapturePreferences::setIncludeCursor(options.includeCursor);
+        CapturePreferences::setHideDesktopIcons(options.hideDesktopIcons);
+        CapturePreferences::setWindowCaptureMode(options.windowCaptureMode);
+    }
     ShareableContent content() { return CaptureService::shareable().value(); }
 
+    QTemporaryDir folder;
+    std::shared_ptr<PreferenceStore> preferences =
+        std::make_shared<PreferenceStore>(folder.filePath(QStringLiteral("preferences.json")));
     std::shared_ptr<FakeDisplayServer> server =
         std::make_shared<FakeDisplayServer>(QSize(3200, 1080));
 };

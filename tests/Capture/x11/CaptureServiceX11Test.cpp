@@ -1,6 +1,9 @@
+#include "App/CapturePreferences.h"
 #include "Capture/CaptureService.h"
+#include "Foundation/PreferenceStore.h"
 #include "support/X11TestWindow.h"
 
+#include <QTemporaryDir>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -23,7 +26,9 @@ protected:
         if (!connection)
             GTEST_SKIP() << failure.toStdString();
         x = connection.get();
+        PreferenceStore::setSharedForTesting(preferences);
     }
+    void TearDown() override { PreferenceStore::setSharedForTesting(nullptr); }
 
     static DisplayServer &server() { return DisplayServer::shared(); }
 
@@ -37,6 +42,9 @@ protected:
     static inline std::unique_ptr<XcbConnection> connection;
     static inline QString failure;
     XcbConnection *x = nullptr;
+    QTemporaryDir folder;
+    std::shared_ptr<PreferenceStore> preferences =
+        std::make_shared<PreferenceStore>(folder.filePath(QStringLiteral("preferences.json")));
 };
 
 } // namespace
@@ -165,8 +173,7 @@ TEST_F(CaptureServiceX11Test, DesktopWindowIsLeftOutWhenAWindowPixmapExists)
     const Point corner(1900, 1060); // desktop only
     ASSERT_EQ(rootPixel(server(), int(corner.x), int(corner.y)), yellow);
 
-    const CaptureOptions hiding{.hideDesktopIcons = true};
-    setCaptureOptionsForTesting(&hiding);
+    CapturePreferences::setHideDesktopIcons(true);
     // Without a compositor the preference has no effect.
     auto image = CaptureService::captureMainDisplay();
     ASSERT_TRUE(image);
@@ -176,7 +183,6 @@ TEST_F(CaptureServiceX11Test, DesktopWindowIsLeftOutWhenAWindowPixmapExists)
     ASSERT_TRUE(waitFor([] { return server().providesWindowPixmaps(); }));
     ASSERT_TRUE(app.waitUntilShown(server()));
     image = CaptureService::captureMainDisplay();
-    setCaptureOptionsForTesting(nullptr);
     ASSERT_TRUE(image) << image.error().message().toStdString();
     EXPECT_NE(image->bitmap().pixel(int(corner.x), int(corner.y)) | 0xff000000u, yellow);
     EXPECT_TRUE(allPixels(image->bitmap(), inImage(appShown->nativeClientRect, {}), blue));
