@@ -19,12 +19,29 @@ YUpCanvas::YUpCanvas(Size pointSize, double scale, const QColor &fill)
     if (m_bitmap.isNull())
         return;
     m_bitmap.fill(fill);
+    beginPainting();
+}
+
+YUpCanvas::YUpCanvas(const Image &background)
+    : m_pointSize(background.size()), m_scale(background.pixelScale())
+{
+    if (background.isNull() || !(m_pointSize.width > 0) || !(m_pointSize.height > 0))
+        return;
+    // Painting detaches the shared bitmap: one copy, and no clearing pass before it.
+    m_bitmap = background.bitmap();
+    beginPainting();
+}
+
+void YUpCanvas::beginPainting()
+{
+    const double w = m_bitmap.width();
+    const double h = m_bitmap.height();
     m_painter = std::make_unique<QPainter>(&m_bitmap);
     m_painter->setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform |
                               QPainter::TextAntialiasing);
     // Points to pixels, then flip so that y grows upwards from the bottom edge.
     m_painter->translate(0, h);
-    m_painter->scale(w / pointSize.width, -h / pointSize.height);
+    m_painter->scale(w / m_pointSize.width, -h / m_pointSize.height);
 }
 
 YUpCanvas::~YUpCanvas() = default;

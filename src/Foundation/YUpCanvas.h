@@ -20,6 +20,8 @@ public:
     static constexpr qint64 maxPixelArea = qint64(1) << 28;
 
     YUpCanvas(Size pointSize, double scale, const QColor &fill = Qt::transparent);
+    // A canvas that starts as a copy of `background`'s pixels, covering its point size.
+    explicit YUpCanvas(const Image &background);
     ~YUpCanvas();
     YUpCanvas(const YUpCanvas &) = delete;
     YUpCanvas &operator=(const YUpCanvas &) = delete;
@@ -43,6 +45,8 @@ public:
     Image finish();
 
 private:
+    void beginPainting();
+
     Size m_pointSize;
     double m_scale = 1;
     QImage m_bitmap;

@@ -12,7 +12,7 @@ namespace vintrel {
 namespace FloodFill {
 
 struct Result {
-    Rect rect;          // image points, origin bottom-left
+    Rect rect; // image points, origin bottom-left
     long long pixelCount = 0;
 };
 

@@ -21,8 +21,8 @@ std::optional<Image> crop(const Image &image, const Rect &rect)
                             .intersection(Rect(0, 0, image.pixelWidth(), image.pixelHeight()));
     if (pixels.isNull() || pixels.width() <= 1 || pixels.height() <= 1)
         return std::nullopt;
-    const QImage cut = image.bitmap().copy(QRect(int(pixels.minX()), int(pixels.minY()),
-                                                 int(pixels.width()), int(pixels.height())));
+    const QImage cut = image.bitmap().copy(
+        QRect(int(pixels.minX()), int(pixels.minY()), int(pixels.width()), int(pixels.height())));
     if (cut.isNull())
         return std::nullopt;
     return Image::withPointSize(cut, inside.size);

@@ -34,7 +34,8 @@ EdgePads edgePads(const Rect &rect, Size imageSize, double margin)
     const double m = std::max(margin, 0.0);
     EdgePads pads;
     pads.left = ceilPositive(rect.minX() < 0 ? -rect.minX() + m : 0);
-    pads.right = ceilPositive(rect.maxX() > imageSize.width ? rect.maxX() - imageSize.width + m : 0);
+    pads.right =
+        ceilPositive(rect.maxX() > imageSize.width ? rect.maxX() - imageSize.width + m : 0);
     pads.bottom = ceilPositive(rect.minY() < 0 ? -rect.minY() + m : 0);
     pads.top =
         ceilPositive(rect.maxY() > imageSize.height ? rect.maxY() - imageSize.height + m : 0);

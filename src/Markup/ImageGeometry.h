@@ -10,10 +10,10 @@ namespace vintrel {
 namespace ImageGeometry {
 
 struct Layout {
-    double scale = 1;  // view points per image point
-    Point origin;      // view position of the image's top-left corner
-    Size drawnSize;    // the image's size in view points
-    Size imageSize;    // the image's size in image points
+    double scale = 1; // view points per image point
+    Point origin;     // view position of the image's top-left corner
+    Size drawnSize;   // the image's size in view points
+    Size imageSize;   // the image's size in image points
 };
 
 // Image points to add on each side of a capture so that markup past its edges fits.

@@ -92,8 +92,7 @@ void drawCap(QPainter &painter, ArrowCap cap, Point at, Point toward, const QCol
         }
         const double angle = std::atan2(at.y - toward.y, at.x - toward.x);
         const double size = std::max(18.0, 5.8 * width);
-        fillTriangle(painter, at,
-                     at - Point(std::cos(angle - 0.52), std::sin(angle - 0.52)) * size,
+        fillTriangle(painter, at, at - Point(std::cos(angle - 0.52), std::sin(angle - 0.52)) * size,
                      at - Point(std::cos(angle + 0.52), std::sin(angle + 0.52)) * size, color);
         return;
     }
@@ -359,8 +358,7 @@ Points simplify(const Points &points, double tolerance)
     return out;
 }
 
-ArrowShape arrowShape(Point s, Point e, Point control, double w, bool handDrawn,
-                      std::uint64_t seed)
+ArrowShape arrowShape(Point s, Point e, Point control, double w, bool handDrawn, std::uint64_t seed)
 {
     const double len = std::max(s.distanceTo(e), 1.0);
     const double head = std::max(18.0, 5.8 * w);

@@ -120,8 +120,7 @@ void draw(YUpCanvas &canvas, long long number, Point center, Point tip, double r
     const DropShadow shadow{QColor(0, 0, 0, qRound(0.35 * 255)), Point(0, -1.6), 3.2};
     // Each part casts its own soft shadow, then the pin is filled again on top, crisp.
     for (const QPainterPath *part : {&pin.body, &pin.spike})
-        shadow.paint(canvas, part->boundingRect(),
-                     [&](QPainter &p) { p.fillPath(*part, fill); });
+        shadow.paint(canvas, part->boundingRect(), [&](QPainter &p) { p.fillPath(*part, fill); });
     QPainter &painter = canvas.painter();
     painter.fillPath(pin.body, fill);
     painter.fillPath(pin.spike, fill);
@@ -131,7 +130,8 @@ void draw(YUpCanvas &canvas, long long number, Point center, Point tip, double r
     const Size measured = label.size();
     const Rect box(center.x - measured.width / 2, center.y - measured.height / 2 + 0.5,
                    measured.width, measured.height);
-    canvas.drawUpright(box, [&](QPainter &p) { label.draw(p, box.width(), Qt::AlignLeft, Qt::white); });
+    canvas.drawUpright(box,
+                       [&](QPainter &p) { label.draw(p, box.width(), Qt::AlignLeft, Qt::white); });
 }
 
 bool isLegacyCircleCounter(const Annotation &note)

@@ -60,8 +60,7 @@ bool supportsEightHandles(AnnotationKind kind)
 Rect bounds(const Annotation &note, Size imageSize)
 {
     if (note.kind == AnnotationKind::counter) {
-        const auto pin = NumberPin::geometry(note, imageSize,
-                                             NumberPin::digitsFor(note.stepValue));
+        const auto pin = NumberPin::geometry(note, imageSize, NumberPin::digitsFor(note.stepValue));
         return squareAround(pin.center, 2 * pin.radius).unionWith(squareAround(pin.tip, 4));
     }
     if (note.kind == AnnotationKind::text) {

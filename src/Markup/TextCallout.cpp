@@ -84,8 +84,7 @@ Point resolvedTail(const Annotation &note)
 QColor contrastingFill(const QColor &color)
 {
     const QColor rgb = color.toRgb();
-    const double luminance =
-        0.2126 * rgb.redF() + 0.7152 * rgb.greenF() + 0.0722 * rgb.blueF();
+    const double luminance = 0.2126 * rgb.redF() + 0.7152 * rgb.greenF() + 0.0722 * rgb.blueF();
     return luminance > 0.62 ? QColor(Qt::black) : QColor(Qt::white);
 }
 
@@ -107,9 +106,9 @@ void fit(Annotation &note, const std::optional<QString> &text)
                                   wrapWidth(box.width(), pads.horizontal, 4 * note.fontSize));
     const Size measured = layout.size();
     const double width =
-        s.isEmpty() ? empty.width
-                    : std::max(empty.width,
-                               std::ceil(measured.width) + 2 * pads.horizontal + widthSlack);
+        s.isEmpty()
+            ? empty.width
+            : std::max(empty.width, std::ceil(measured.width) + 2 * pads.horizontal + widthSlack);
     const double height =
         s.isEmpty() ? empty.height
                     : std::max(empty.height, std::ceil(measured.height) + 2 * pads.vertical);
@@ -196,9 +195,8 @@ void draw(YUpCanvas &canvas, const Annotation &note)
             return;
         const MarkupTextLayout layout(note.text, font,
                                       wrapWidth(box.width(), plainPad, 2 * note.fontSize));
-        canvas.drawUpright(box, [&](QPainter &p) {
-            layout.draw(p, box.width(), Qt::AlignLeft, note.color);
-        });
+        canvas.drawUpright(
+            box, [&](QPainter &p) { layout.draw(p, box.width(), Qt::AlignLeft, note.color); });
         return;
     }
     canvas.painter().fillPath(bubblePath(box, resolvedTail(note), note.fontSize), note.color);
@@ -210,9 +208,8 @@ void draw(YUpCanvas &canvas, const Annotation &note)
     // Only the inset box's top-left corner matters: lines run down from it.
     const Rect innerTop(box.minX() + hp, box.maxY() - vp, 0, 0);
     canvas.drawUpright(innerTop, [&](QPainter &p) {
-                           layout.draw(p, box.width() - 2 * hp, Qt::AlignHCenter,
-                                       contrastingFill(note.color));
-                       });
+        layout.draw(p, box.width() - 2 * hp, Qt::AlignHCenter, contrastingFill(note.color));
+    });
 }
 
 } // namespace vintrel::TextCallout

@@ -55,8 +55,8 @@ void strokeClassic(QPainter &painter, Point start, Point end, std::optional<Poin
                        InkStyle::pen(color, width, dash));
     drawClassicEndpoint(painter, endCap, end, tangentAngle(false, start, end, control, curved),
                         width, color);
-    drawClassicEndpoint(painter, startCap, start,
-                        tangentAngle(true, start, end, control, curved), width, color);
+    drawClassicEndpoint(painter, startCap, start, tangentAngle(true, start, end, control, curved),
+                        width, color);
 }
 
 QRectF grown(const QRectF &rect, double by)
@@ -176,8 +176,7 @@ bool isCurved(const Annotation &note)
     return isBent(note) || note.pathStyle != ArrowPathStyle::straight;
 }
 
-double tangentAngle(bool atStart, Point start, Point end, std::optional<Point> control,
-                    bool curved)
+double tangentAngle(bool atStart, Point start, Point end, std::optional<Point> control, bool curved)
 {
     if (usesCurve(curved, control)) {
         const Point c = *control;
@@ -193,7 +192,8 @@ ArrowPathStyle pathStyle(Point start, Point end, Point control)
     const Point m = InkStyle::midpoint(start, end);
     if (control.distanceTo(m) < 4)
         return ArrowPathStyle::straight;
-    const double cross = (end.x - start.x) * (control.y - m.y) - (end.y - start.y) * (control.x - m.x);
+    const double cross =
+        (end.x - start.x) * (control.y - m.y) - (end.y - start.y) * (control.x - m.x);
     return cross > 0 ? ArrowPathStyle::curveRight : ArrowPathStyle::curveLeft;
 }
 
@@ -208,8 +208,7 @@ void drawArrow(YUpCanvas &canvas, const Annotation &note)
     switch (note.arrowType) {
     case ArrowType::shape:
     case ArrowType::line: {
-        const QPainterPath path =
-            taperedArrowPath(note.start, note.end, note.control, curved, w);
+        const QPainterPath path = taperedArrowPath(note.start, note.end, note.control, curved, w);
         const DropShadow shadow{QColor(0, 0, 0, qRound(0.3 * 255)), Point(0, -2), 4.5};
         if (note.arrowType == ArrowType::line) {
             const QPen rim(Qt::white, 0.3 * w + 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
@@ -235,10 +234,10 @@ void drawArrow(YUpCanvas &canvas, const Annotation &note)
         const auto cap = [&](ArrowCap kind, Point at, bool atStart) {
             if (kind == ArrowCap::none)
                 return;
-            const double angle =
-                tangentAngle(atStart, note.start, note.end, note.control, curved);
-            shadow.paint(canvas, QRectF(at.x - reach, at.y - reach, 2 * reach, 2 * reach),
-                         [&](QPainter &p) { drawClassicEndpoint(p, kind, at, angle, w, note.color); });
+            const double angle = tangentAngle(atStart, note.start, note.end, note.control, curved);
+            shadow.paint(
+                canvas, QRectF(at.x - reach, at.y - reach, 2 * reach, 2 * reach),
+                [&](QPainter &p) { drawClassicEndpoint(p, kind, at, angle, w, note.color); });
         };
         cap(endCap, note.end, false);
         cap(startCap, note.start, true);
@@ -246,14 +245,14 @@ void drawArrow(YUpCanvas &canvas, const Annotation &note)
     }
     case ArrowType::handdrawn:
         InkStyle::drawArrow(canvas.painter(), note.start, note.end, resolvedControl(note),
-                            note.color, w, true, note.handDrawnSeed, note.dashStyle,
-                            note.startCap, note.endCap);
+                            note.color, w, true, note.handDrawnSeed, note.dashStyle, note.startCap,
+                            note.endCap);
         return;
     }
 }
 
-void drawClassicEndpoint(QPainter &painter, ArrowCap cap, Point p, double angle,
-                         double strokeWidth, const QColor &color)
+void drawClassicEndpoint(QPainter &painter, ArrowCap cap, Point p, double angle, double strokeWidth,
+                         const QColor &color)
 {
     switch (cap) {
     case ArrowCap::none:
@@ -262,9 +261,11 @@ void drawClassicEndpoint(QPainter &painter, ArrowCap cap, Point p, double angle,
         const double length = chevronLength(strokeWidth);
         QPainterPath wings;
         wings.moveTo(p.toQt());
-        wings.lineTo((p - Point(std::cos(angle - pi / 6), std::sin(angle - pi / 6)) * length).toQt());
+        wings.lineTo(
+            (p - Point(std::cos(angle - pi / 6), std::sin(angle - pi / 6)) * length).toQt());
         wings.moveTo(p.toQt());
-        wings.lineTo((p - Point(std::cos(angle + pi / 6), std::sin(angle + pi / 6)) * length).toQt());
+        wings.lineTo(
+            (p - Point(std::cos(angle + pi / 6), std::sin(angle + pi / 6)) * length).toQt());
         painter.strokePath(wings, InkStyle::pen(color, strokeWidth));
         return;
     }
@@ -302,8 +303,8 @@ void drawArrowDraft(QPainter &painter, Point start, Point end, std::optional<Poi
     case ArrowType::line: {
         const QPainterPath path = taperedArrowPath(start, end, control, curved, width);
         if (arrowType == ArrowType::line)
-            painter.strokePath(path, QPen(Qt::white, 0.3 * width + 1.8, Qt::SolidLine,
-                                          Qt::RoundCap, Qt::RoundJoin));
+            painter.strokePath(path, QPen(Qt::white, 0.3 * width + 1.8, Qt::SolidLine, Qt::RoundCap,
+                                          Qt::RoundJoin));
         painter.fillPath(path, color);
         return;
     }

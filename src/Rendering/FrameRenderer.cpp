@@ -171,9 +171,7 @@ Flattened flatten(const Image &capture, const std::vector<Annotation> &annotatio
             spotlights.push_back(&note);
 
     const Scene scene{capture, scale};
-    const std::optional<Image> result = bitmap(extent.size, scale, [&](YUpCanvas &canvas) {
-        canvas.painter().translate(-extent.minX(), -extent.minY());
-        drawCapture(canvas, capture);
+    const auto drawMarkup = [&](YUpCanvas &canvas) {
         long long nextStep = 1;
         for (const Annotation &note : annotations)
             drawNote(canvas, note, scene, nextStep);
@@ -185,6 +183,24 @@ Flattened flatten(const Image &capture, const std::vector<Annotation> &annotatio
             canvas.painter().restore();
         }
         concealOverlays(canvas, annotations, overlays, scene);
+    };
+
+    // The usual case: nothing widens the canvas and the capture keeps its density, so the
+    // result starts as a copy of the capture's pixels.
+    if (extent == Rect(0, 0, size.width, size.height) && capture.pixelScale() == scale) {
+        YUpCanvas canvas(capture);
+        if (canvas.isValid()) {
+            drawMarkup(canvas);
+            Image result = canvas.finish();
+            if (result.isNull())
+                return {capture, false};
+            return {result, !scene.concealFailed};
+        }
+    }
+    const std::optional<Image> result = bitmap(extent.size, scale, [&](YUpCanvas &canvas) {
+        canvas.painter().translate(-extent.minX(), -extent.minY());
+        drawCapture(canvas, capture);
+        drawMarkup(canvas);
     });
     if (!result)
         return {capture, false};

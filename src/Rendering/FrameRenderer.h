@@ -2,6 +2,8 @@
 
 #include "Foundation/Geometry.h"
 #include "Foundation/Image.h"
+#include "Markup/Annotation.h"
+#include "Markup/ImageOverlay.h"
 #include "Markup/MarkupStyles.h"
 
 #include <QColor>
@@ -13,8 +15,6 @@
 
 namespace vintrel {
 
-struct Annotation;
-struct ImageOverlay;
 class YUpCanvas;
 
 // Flattens a capture and its markup into one image at the capture's own pixel density. All

@@ -214,25 +214,82 @@ QImage pixelate(const QImage &input, const QRect &region, int cellSize, const QP
     return result;
 }
 
-QImage shadowOf(const QImage &shape, double sigma, const QColor &color)
+namespace {
+
+// One box pass over a single channel, edges clamped to the line. A 32-bit reciprocal keeps a
+// flat run exactly flat.
+void boxAlphaLine(std::uint16_t *line, int length, int radius, std::vector<std::uint16_t> &tmp)
 {
-    if (shape.isNull())
+    if (radius <= 0 || length <= 1)
+        return;
+    tmp.assign(line, line + length);
+    const std::uint64_t window = std::uint64_t(2 * radius + 1);
+    const std::uint64_t scale = ((std::uint64_t(1) << 32) + window - 1) / window;
+    const std::uint64_t round = std::uint64_t(1) << 31;
+    auto at = [&](int i) { return std::uint32_t(tmp[size_t(std::clamp(i, 0, length - 1))]); };
+    std::uint32_t sum = 0;
+    for (int i = -radius; i <= radius; ++i)
+        sum += at(i);
+    for (int i = 0; i < length; ++i) {
+        line[i] = std::uint16_t((std::uint64_t(sum) * scale + round) >> 32);
+        sum += at(i + radius + 1);
+        sum -= at(i - radius);
+    }
+}
+
+} // namespace
+
+QImage shadowOf(const QImage &input, double sigma, const QColor &color)
+{
+    if (input.isNull())
         return {};
+    const QImage shape = premultipliedArgb(input);
     const int margin = shadowMargin(sigma);
-    const QRect region(-margin, -margin, shape.width() + 2 * margin, shape.height() + 2 * margin);
-    QImage blurred = gaussianBlur(shape, region, std::max(sigma, 0.0), EdgeMode::Transparent);
-    if (blurred.isNull())
+    // Only the alpha matters: it is blurred alone, over the shape with room on every side for
+    // the blur to spread into, and the outer margin is cut off again at the end.
+    const int pad = 2 * margin;
+    const int width = shape.width() + 2 * pad;
+    const int height = shape.height() + 2 * pad;
+    std::vector<std::uint16_t> alpha(size_t(width) * size_t(height), 0);
+    for (int y = 0; y < shape.height(); ++y) {
+        const auto *src = reinterpret_cast<const QRgb *>(shape.constScanLine(y));
+        std::uint16_t *dst = alpha.data() + size_t(y + pad) * size_t(width) + size_t(pad);
+        for (int x = 0; x < shape.width(); ++x)
+            dst[x] = std::uint16_t(qAlpha(src[x]) << 8);
+    }
+    if (sigma >= 0.5) {
+        const auto widths = boxWidths(sigma);
+        std::vector<std::uint16_t> tmp;
+        for (int y = 0; y < height; ++y)
+            for (int w : widths)
+                boxAlphaLine(alpha.data() + size_t(y) * size_t(width), width, (w - 1) / 2, tmp);
+        std::vector<std::uint16_t> column(static_cast<size_t>(height));
+        for (int x = 0; x < width; ++x) {
+            for (int y = 0; y < height; ++y)
+                column[size_t(y)] = alpha[size_t(y) * size_t(width) + size_t(x)];
+            for (int w : widths)
+                boxAlphaLine(column.data(), height, (w - 1) / 2, tmp);
+            for (int y = 0; y < height; ++y)
+                alpha[size_t(y) * size_t(width) + size_t(x)] = column[size_t(y)];
+        }
+    }
+
+    QImage result(shape.width() + 2 * margin, shape.height() + 2 * margin,
+                  QImage::Format_ARGB32_Premultiplied);
+    if (result.isNull())
         return {};
     const QRgb tint = color.rgba();
     const int tintAlpha = qAlpha(tint);
-    for (int y = 0; y < blurred.height(); ++y) {
-        auto *line = reinterpret_cast<QRgb *>(blurred.scanLine(y));
-        for (int x = 0; x < blurred.width(); ++x) {
-            const int a = qAlpha(line[x]) * tintAlpha / 255;
+    for (int y = 0; y < result.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(result.scanLine(y));
+        const std::uint16_t *src =
+            alpha.data() + size_t(y + margin) * size_t(width) + size_t(margin);
+        for (int x = 0; x < result.width(); ++x) {
+            const int a = toByte(src[x]) * tintAlpha / 255;
             line[x] = qRgba(qRed(tint) * a / 255, qGreen(tint) * a / 255, qBlue(tint) * a / 255, a);
         }
     }
-    return blurred;
+    return result;
 }
 
 } // namespace vintrel::effects

@@ -1,5 +1,5 @@
-#include "Markup/Annotation.h"
 #include "Markup/InkStyle.h"
+#include "Markup/Annotation.h"
 
 #include <gtest/gtest.h>
 
@@ -151,8 +151,8 @@ TEST(InkStyle, SketchAmplitudeMeasuresByKind)
 {
     Annotation rect{.kind = AnnotationKind::rectangle, .start = {0, 0}, .end = {100, 50}};
     EXPECT_DOUBLE_EQ(sketchAmplitude(rect), 4.6);
-    Annotation ink{.kind = AnnotationKind::freehand, .start = {0, 0}, .end = {30, 40},
-                   .lineWidth = 100};
+    Annotation ink{
+        .kind = AnnotationKind::freehand, .start = {0, 0}, .end = {30, 40}, .lineWidth = 100};
     EXPECT_DOUBLE_EQ(sketchAmplitude(ink), amplitude(50, 100));
     ink.points = {{0, 0}};
     EXPECT_DOUBLE_EQ(sketchAmplitude(ink), amplitude(1, 100));

@@ -1,6 +1,6 @@
+#include "Markup/ResizeGeometry.h"
 #include "Markup/Annotation.h"
 #include "Markup/AnnotationHitTest.h"
-#include "Markup/ResizeGeometry.h"
 
 #include <gtest/gtest.h>
 
@@ -67,16 +67,16 @@ TEST(ResizeGeometry, AnchorUnderPointer)
 
 TEST(ResizeGeometry, BoundsOfTextAndCounters)
 {
-    Annotation text{.kind = AnnotationKind::text, .start = {0, 100}, .end = {100, 140},
-                    .textBubble = false};
+    Annotation text{
+        .kind = AnnotationKind::text, .start = {0, 100}, .end = {100, 140}, .textBubble = false};
     EXPECT_EQ(ResizeGeometry::bounds(text, image), AnnotationHitTest::textRect(text));
     text.textBubble = true;
     text.control = Point(50, 50);
     EXPECT_EQ(ResizeGeometry::bounds(text, image), Rect(0, 44, 100, 96));
 
     // A pin whose tip points straight down: the box holds the disc and the tip.
-    Annotation pin{.kind = AnnotationKind::counter, .start = {100, 0}, .end = {100, 100},
-                   .fontSize = 14};
+    Annotation pin{
+        .kind = AnnotationKind::counter, .start = {100, 0}, .end = {100, 100}, .fontSize = 14};
     const double r = 0.024 * 600; // 14.4
     const Rect b = ResizeGeometry::bounds(pin, image);
     EXPECT_NEAR(b.minX(), 100 - r, 1e-9);
