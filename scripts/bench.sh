@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Builds a release tree and runs every benchmark in bench/.
+# Builds a release tree and runs every benchmark in bench/. Benchmarks of screen grabs run
+# under a private Xvfb at each screen size below and are compared, on the same screen, with
+# ImageMagick's `import -window root` and `scrot`.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${VINTREL_BENCH_DIR:-$root/build-release}"
@@ -13,9 +15,67 @@ done
 VINTREL_BUILD_DIR="$build" bash "$root/scripts/build.sh" \
   -DCMAKE_BUILD_TYPE=Release -DVINTREL_BUILD_TESTS=OFF -DVINTREL_BUILD_BENCH=ON
 
-export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
+# Benchmarks that grab the X screen, with the benchmark whose time is compared with the tools.
+declare -A screen_benches=([bench_CaptureGrab]=BM_CaptureMainDisplay)
+screen_sizes=(1920x1080 3840x2160)
+tool_runs=10
+
+work="$(mktemp -d /tmp/vintrel-bench.XXXXXX)"
+xvfb_pid=""
+stop_xvfb() {
+  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
+  xvfb_pid=""
+}
+trap 'stop_xvfb; rm -rf "$work"' EXIT
+
+start_xvfb() { # size; sets DISPLAY
+  local n=$((90 + RANDOM % 400))
+  while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
+  Xvfb ":$n" -screen 0 "$1x24" -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  export DISPLAY=":$n"
+  for _ in $(seq 50); do
+    xdpyinfo >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  echo "Xvfb did not start at $1" >&2
+  return 1
+}
+
+# Mean wall time of one run of a command, in milliseconds.
+time_command() {
+  local start end
+  start=$(date +%s%N)
+  for _ in $(seq "$tool_runs"); do "$@" >/dev/null 2>&1; done
+  end=$(date +%s%N)
+  awk -v d="$((end - start))" -v n="$tool_runs" 'BEGIN { printf "%.2f", d / n / 1e6 }'
+}
+
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.1f", a / b; else print "n/a" }'; }
+
 shopt -s nullglob
 for bench in "$build"/bench/bench_*; do
-  echo "== $(basename "$bench")"
-  "$bench" "$@"
+  [ -f "$bench" ] && [ -x "$bench" ] || continue # skip the build's helper folders
+  name="$(basename "$bench")"
+  if [ -z "${screen_benches[$name]:-}" ]; then
+    echo "== $name"
+    QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}" "$bench" "$@"
+    continue
+  fi
+  compared="${screen_benches[$name]}"
+  for size in "${screen_sizes[@]}"; do
+    echo "== $name on a ${size} X screen"
+    start_xvfb "$size"
+    env -u QT_QPA_PLATFORM "$bench" --benchmark_out="$work/out.csv" \
+      --benchmark_out_format=csv "$@"
+    # CSV columns: name, iterations, real_time, cpu_time, time_unit, ...
+    ours=$(awk -F, -v b="\"$compared\"" '$1 == b { t = $3; u = $5 }
+      END { gsub(/"/, "", u); f = (u == "ns") ? 1e-6 : (u == "us") ? 1e-3 : (u == "s") ? 1e3 : 1;
+            printf "%.2f", t * f }' "$work/out.csv")
+    import_ms=$(time_command import -window root "$work/import.png")
+    scrot_ms=$(time_command scrot -o "$work/scrot.png")
+    echo "-- full-screen grab at $size: ours $ours ms (${compared#BM_}), import $import_ms ms" \
+         "($(ratio "$import_ms" "$ours")x slower), scrot $scrot_ms ms ($(ratio "$scrot_ms" "$ours")x slower)"
+    stop_xvfb
+  done
 done

@@ -37,7 +37,7 @@ PeltoButton::PeltoButton(const QString &text, std::unique_ptr<PeltoButtonStyle> 
         const qreal scale = rest.scale + (down.scale - rest.scale) * p;
         QColor color = DesignColors::mix(rest.shadow, down.shadow, p);
         color = DesignColors::withOpacity(color, m_contentOpacity);
-        return SoftShadow::Spec{ContinuousCorners::capsule(scaledBounds(scale)),
+        return SoftShadow::Params{ContinuousCorners::capsule(scaledBounds(scale)),
                                 color,
                                 rest.shadowBlur,
                                 {0, rest.shadowOffsetY}};

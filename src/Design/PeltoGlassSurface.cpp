@@ -34,7 +34,7 @@ PeltoGlassSurface::PeltoGlassSurface(qreal cornerRadius, bool tinted, QWidget *p
 {
     setAttribute(Qt::WA_TranslucentBackground);
     new SoftShadow(this, [this] {
-        return SoftShadow::Spec{ContinuousCorners::roundedRect(QRectF(rect()), m_cornerRadius),
+        return SoftShadow::Params{ContinuousCorners::roundedRect(QRectF(rect()), m_cornerRadius),
                                 look().shadow,
                                 Look::shadowBlur,
                                 {0, Look::shadowOffsetY}};

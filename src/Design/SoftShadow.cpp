@@ -1,5 +1,7 @@
 #include "Design/SoftShadow.h"
 
+#include "Rendering/ImageEffects.h"
+
 #include <QEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -7,51 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 namespace vintrel {
-
-namespace {
-
-// Three box blurs of the alpha channel approach a Gaussian of the given deviation.
-void boxBlurAlpha(QImage &image, qreal sigma)
-{
-    if (sigma < 0.5)
-        return;
-    // Three passes of a box of radius r have a deviation close to r.
-    const int boxRadius = std::max(1, int(std::lround(sigma)));
-    const int width = image.width();
-    const int height = image.height();
-    std::vector<int> line(std::max(width, height));
-    std::vector<int> out(line.size());
-    auto pass = [&](int count, int length, auto get, auto set) {
-        for (int i = 0; i < count; ++i) {
-            for (int k = 0; k < length; ++k)
-                line[k] = get(i, k);
-            int sum = 0;
-            const int window = 2 * boxRadius + 1;
-            for (int k = -boxRadius; k <= boxRadius; ++k)
-                sum += line[std::clamp(k, 0, length - 1)];
-            for (int k = 0; k < length; ++k) {
-                out[k] = sum / window;
-                sum += line[std::min(k + boxRadius + 1, length - 1)];
-                sum -= line[std::max(k - boxRadius, 0)];
-            }
-            for (int k = 0; k < length; ++k)
-                set(i, k, out[k]);
-        }
-    };
-    for (int round = 0; round < 3; ++round) {
-        pass(
-            height, width, [&](int y, int x) { return int(image.constScanLine(y)[x]); },
-            [&](int y, int x, int v) { image.scanLine(y)[x] = uchar(v); });
-        pass(
-            width, height, [&](int x, int y) { return int(image.constScanLine(y)[x]); },
-            [&](int x, int y, int v) { image.scanLine(y)[x] = uchar(v); });
-    }
-}
-
-} // namespace
 
 class SoftShadow::Surface : public QWidget {
 public:
@@ -67,26 +26,26 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        const Spec spec = m_owner->m_provider();
-        if (spec.color.alpha() == 0 || spec.shape.isEmpty())
+        const Params params = m_owner->m_provider();
+        if (params.color.alpha() == 0 || params.shape.isEmpty())
             return;
         const qreal dpr = devicePixelRatioF();
-        if (m_cache.isNull() || !(spec.shape == m_cachedSpec.shape) ||
-            spec.color != m_cachedSpec.color || spec.blurRadius != m_cachedSpec.blurRadius ||
-            dpr != m_cachedRatio) {
-            m_cache = SoftShadow::render(spec, dpr, &m_cacheOrigin);
-            m_cachedSpec = spec;
+        if (m_cache.isNull() || !(params.shape == m_cachedParams.shape) ||
+            params.color != m_cachedParams.color ||
+            params.blurRadius != m_cachedParams.blurRadius || dpr != m_cachedRatio) {
+            m_cache = SoftShadow::render(params, dpr, &m_cacheOrigin);
+            m_cachedParams = params;
             m_cachedRatio = dpr;
         }
         QPainter painter(this);
-        painter.drawImage(QPointF(casterOffset) + m_cacheOrigin + spec.offset, m_cache);
+        painter.drawImage(QPointF(casterOffset) + m_cacheOrigin + params.offset, m_cache);
     }
 
 private:
     SoftShadow *m_owner;
     QImage m_cache;
     QPointF m_cacheOrigin;
-    Spec m_cachedSpec;
+    Params m_cachedParams;
     qreal m_cachedRatio = 0;
 };
 
@@ -108,35 +67,32 @@ void SoftShadow::update()
         m_surface->update();
 }
 
-QImage SoftShadow::render(const Spec &spec, qreal devicePixelRatio, QPointF *origin)
+QImage SoftShadow::render(const Params &params, qreal devicePixelRatio, QPointF *origin)
 {
-    const qreal margin = std::ceil(spec.blurRadius * 1.5) + 2;
-    const QRectF bounds = spec.shape.boundingRect().adjusted(-margin, -margin, margin, margin);
-    const QSize pixels = (bounds.size() * devicePixelRatio).toSize();
+    const QRectF bounds = params.shape.boundingRect();
+    const QSize pixels(int(std::ceil(bounds.width() * devicePixelRatio)),
+                       int(std::ceil(bounds.height() * devicePixelRatio)));
     if (pixels.isEmpty())
         return {};
-    QImage alpha(pixels, QImage::Format_Alpha8);
-    alpha.fill(0);
+    QImage shape(pixels, QImage::Format_ARGB32_Premultiplied);
+    shape.fill(Qt::transparent);
     {
-        QPainter painter(&alpha);
+        QPainter painter(&shape);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.scale(devicePixelRatio, devicePixelRatio);
         painter.translate(-bounds.topLeft());
-        painter.fillPath(spec.shape, Qt::black);
+        painter.fillPath(params.shape, Qt::black);
     }
     // A blur radius is read as twice the deviation of the Gaussian.
-    boxBlurAlpha(alpha, spec.blurRadius / 2 * devicePixelRatio);
-    QImage shadow(pixels, QImage::Format_ARGB32_Premultiplied);
-    shadow.fill(Qt::transparent);
-    {
-        QPainter painter(&shadow);
-        painter.drawImage(0, 0, alpha);
-        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        painter.fillRect(shadow.rect(), spec.color);
-    }
+    const double sigma = params.blurRadius / 2 * devicePixelRatio;
+    QImage shadow = effects::shadowOf(shape, sigma, params.color);
+    if (shadow.isNull())
+        return {};
     shadow.setDevicePixelRatio(devicePixelRatio);
-    if (origin)
-        *origin = bounds.topLeft();
+    if (origin) {
+        const qreal margin = effects::shadowMargin(sigma) / devicePixelRatio;
+        *origin = bounds.topLeft() - QPointF(margin, margin);
+    }
     return shadow;
 }
 

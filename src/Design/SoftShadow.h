@@ -18,24 +18,24 @@ namespace vintrel {
 class SoftShadow : public QObject {
     Q_OBJECT
 public:
-    struct Spec {
+    struct Params {
         QPainterPath shape; // in the caster's coordinates
         QColor color;       // a transparent colour casts nothing
         qreal blurRadius = 0;
         QPointF offset;
     };
-    using Provider = std::function<Spec()>;
+    using Provider = std::function<Params()>;
 
     // Owned by `caster`; asks `provider` for the shadow each time it paints.
     SoftShadow(QWidget *caster, Provider provider);
     ~SoftShadow() override;
 
-    // Call when the shadow's spec changed.
+    // Call when the shadow's parameters changed.
     void update();
 
     // The blurred alpha mask of `shape` in `color`, with room for the blur around it;
     // `origin` receives where the image's top-left corner lies in the shape's coordinates.
-    static QImage render(const Spec &spec, qreal devicePixelRatio, QPointF *origin);
+    static QImage render(const Params &params, qreal devicePixelRatio, QPointF *origin);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -9,7 +9,7 @@ namespace vintrel {
 
 namespace {
 
-// A base directory of the XDG specification: the variable when it holds an absolute path,
+// A base directory by the XDG rules: the variable when it holds an absolute path,
 // else the default under the home folder.
 QString xdgBase(const char *variable, const QString &fallbackInHome)
 {

@@ -1,0 +1,25 @@
+#include "Capture/CaptureError.h"
+
+namespace vintrel {
+
+QString CaptureError::message() const
+{
+    if (!m_detail.isEmpty())
+        return m_detail;
+    switch (m_code) {
+    case Code::noDisplay:
+        return QStringLiteral("No display available to capture.");
+    case Code::noWindow:
+        return QStringLiteral("No window available to capture.");
+    case Code::denied:
+        return QStringLiteral("Screen Recording permission is required.");
+    case Code::exportFailed:
+        return QStringLiteral(
+            "Video export didn't finish \u2014 the recording may be incomplete or corrupt.");
+    case Code::windowSystem:
+        return QStringLiteral("The window system refused the capture.");
+    }
+    return {};
+}
+
+} // namespace vintrel

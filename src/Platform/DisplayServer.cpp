@@ -1,0 +1,53 @@
+#include "Platform/DisplayServer.h"
+
+#include "Platform/X11DisplayServer.h"
+
+#include "Foundation/SharedInstance.h"
+
+namespace vintrel {
+
+namespace {
+SharedInstance<DisplayServer> &slot()
+{
+    static SharedInstance<DisplayServer> instance(
+        [] { return std::make_shared<X11DisplayServer>(); });
+    return instance;
+}
+} // namespace
+
+DisplayServer &DisplayServer::shared()
+{
+    return slot().get();
+}
+
+void DisplayServer::setSharedForTesting(std::shared_ptr<DisplayServer> server)
+{
+    slot().replace(std::move(server));
+}
+
+Rect ScreenInfo::frame() const
+{
+    const Rect n = nativeFrame.standardized();
+    return Rect(n.origin, Size(n.size.width / scale, n.size.height / scale));
+}
+
+Rect ScreenInfo::visibleFrame() const
+{
+    const Rect n = nativeVisibleFrame.standardized();
+    const Point origin = pointFromNative(n.origin);
+    return Rect(origin, Size(n.size.width / scale, n.size.height / scale));
+}
+
+Point ScreenInfo::pointFromNative(Point native) const
+{
+    const Point o = nativeFrame.standardized().origin;
+    return o + (native - o) * (1.0 / scale);
+}
+
+Point ScreenInfo::nativeFromPoint(Point point) const
+{
+    const Point o = nativeFrame.standardized().origin;
+    return o + (point - o) * scale;
+}
+
+} // namespace vintrel

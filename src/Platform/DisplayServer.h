@@ -1,0 +1,139 @@
+#pragma once
+
+#include "Foundation/Geometry.h"
+#include "Foundation/Result.h"
+
+#include <QImage>
+#include <QPointer>
+#include <QString>
+#include <QWindow>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace vintrel {
+
+// One monitor as the window system lays it out. Native rectangles are in X root pixels; the
+// point frame follows Qt's global space, whose screens keep their native top-left corner and
+// divide their size by the scale.
+struct ScreenInfo {
+    uint32_t id = 0; // stable while the monitor keeps its name
+    QString name;
+    Rect nativeFrame;
+    Rect nativeVisibleFrame; // without panels and docks
+    double scale = 1.0;
+    bool primary = false;
+
+    Rect frame() const;
+    Rect visibleFrame() const;
+    // X root pixels to Qt global points on this screen, and back.
+    Point pointFromNative(Point native) const;
+    Point nativeFromPoint(Point point) const;
+};
+
+enum class WindowType {
+    normal,
+    dialog,
+    utility,
+    toolbar,
+    menu,
+    splash,
+    dock,
+    desktop,
+    notification
+};
+
+struct FrameExtents {
+    double left = 0, right = 0, top = 0, bottom = 0;
+    bool isZero() const { return left == 0 && right == 0 && top == 0 && bottom == 0; }
+};
+
+// One top-level window of the window manager's client list.
+struct WindowInfo {
+    uint32_t id = 0;      // the client window
+    uint32_t frameId = 0; // the child of the root that holds it (the manager's frame, or itself)
+    Rect nativeFrame;     // X root pixels, the manager's decorations included
+    Rect nativeClientRect;
+    int64_t pid = 0; // 0 when the window does not say
+    QString instanceName;
+    QString className;
+    QString title;
+    WindowType type = WindowType::normal;
+    bool viewable = false;
+    bool hidden = false; // minimised or otherwise hidden by the manager
+    double opacity = 1.0;
+    FrameExtents clientSideShadow; // _GTK_FRAME_EXTENTS of a client-side decorated window
+
+    // The application a window belongs to, for matching windows of one program.
+    std::optional<QString> applicationId() const
+    {
+        return className.isEmpty() ? std::nullopt : std::optional<QString>(className);
+    }
+};
+
+struct PlatformError {
+    QString message;
+};
+
+// Whether this program may read the screen, and why not.
+struct ScreenAccess {
+    bool granted = false;
+    QString reason; // set when not granted
+};
+
+// The window system as the capture code needs it. The X11 implementation talks to the X
+// server over its own connection; tests replace it with a fake.
+class DisplayServer {
+public:
+    virtual ~DisplayServer() = default;
+
+    static DisplayServer &shared();
+    static void setSharedForTesting(std::shared_ptr<DisplayServer> server);
+
+    virtual ScreenAccess access() = 0;
+    // Primary screen first, then the others in the window system's order.
+    virtual std::vector<ScreenInfo> screens() = 0;
+    // Managed windows, front to back.
+    virtual std::vector<WindowInfo> windows() = 0;
+    // Any window by its id, managed or not.
+    virtual std::optional<WindowInfo> describeWindow(uint32_t id) = 0;
+    virtual uint32_t activeWindow() = 0;
+    // True when a compositor redirects windows, so each window's own pixels can be read.
+    virtual bool providesWindowPixmaps() = 0;
+
+    // The pixels of a root area, clipped to the root. The cursor is drawn in when asked.
+    virtual Result<QImage, PlatformError> grabArea(const Rect &nativeRect, bool includeCursor) = 0;
+    // Like grabArea, but built from the windows' own pixmaps, leaving out the given windows.
+    // Needs providesWindowPixmaps().
+    virtual Result<QImage, PlatformError> grabAreaWithout(const Rect &nativeRect,
+                                                          const std::vector<uint32_t> &leftOut,
+                                                          bool includeCursor) = 0;
+    // A window's own pixels, covered parts included. Needs providesWindowPixmaps().
+    virtual Result<QImage, PlatformError> grabWindow(const WindowInfo &window,
+                                                     bool includeCursor) = 0;
+
+    // Hides this program's visible windows and returns once the window system shows them no
+    // more; showWindows brings them back.
+    virtual std::vector<QPointer<QWindow>> hideOwnWindows() = 0;
+    virtual void showWindows(const std::vector<QPointer<QWindow>> &windows) = 0;
+};
+
+// Keeps this program's windows out of a live grab for as long as it lives.
+class OwnWindowsHidden {
+public:
+    explicit OwnWindowsHidden(DisplayServer &server)
+        : m_server(server), m_hidden(server.hideOwnWindows())
+    {
+    }
+    ~OwnWindowsHidden() { m_server.showWindows(m_hidden); }
+    OwnWindowsHidden(const OwnWindowsHidden &) = delete;
+    OwnWindowsHidden &operator=(const OwnWindowsHidden &) = delete;
+
+private:
+    DisplayServer &m_server;
+    std::vector<QPointer<QWindow>> m_hidden;
+};
+
+} // namespace vintrel

@@ -1,0 +1,488 @@
+#include "Platform/X11DisplayServer.h"
+
+#include "Platform/XcbConnection.h"
+#include "Platform/XcbImageReader.h"
+#include "Platform/XcbWindowReader.h"
+
+#include <xcb/composite.h>
+#include <xcb/randr.h>
+#include <xcb/xfixes.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QScreen>
+#include <QThread>
+
+#include <algorithm>
+#include <cmath>
+#include <thread>
+
+namespace vintrel {
+
+struct X11DisplayServer::Session {
+    std::unique_ptr<XcbConnection> connection;
+    std::unique_ptr<XcbImageReader> reader;
+    bool composite = false;
+    bool xfixes = false;
+    bool randr15 = false;
+};
+
+namespace {
+
+using Property = XcbAnswer<xcb_get_property_reply_t>;
+
+Property readProperty(XcbConnection &x, xcb_window_t window, xcb_atom_t property, xcb_atom_t type,
+                      uint32_t longLength)
+{
+    xcb_connection_t *c = x.get();
+    return xcbAsk<xcb_get_property_reply_t>(
+        c, xcb_get_property_reply, xcb_get_property(c, 0, window, property, type, 0, longLength));
+}
+
+std::vector<uint32_t> windowList(XcbConnection &x, const char *name)
+{
+    return XcbWindowReader::cardinals(
+        readProperty(x, x.root(), x.atom(name), XCB_ATOM_WINDOW, 1 << 16).reply.get());
+}
+
+// The outer rectangle of a window, its border included, in root pixels.
+std::optional<Rect> outerRect(XcbConnection &x, xcb_window_t window)
+{
+    xcb_connection_t *c = x.get();
+    const auto geometry =
+        xcbAsk<xcb_get_geometry_reply_t>(c, xcb_get_geometry_reply, xcb_get_geometry(c, window));
+    const auto place = xcbAsk<xcb_translate_coordinates_reply_t>(
+        c, xcb_translate_coordinates_reply, xcb_translate_coordinates(c, window, x.root(), 0, 0));
+    if (!geometry || !place)
+        return std::nullopt;
+    const int border = geometry->border_width;
+    return Rect(place->dst_x - border, place->dst_y - border, geometry->width + 2 * border,
+                geometry->height + 2 * border);
+}
+
+xcb_window_t topLevelAncestor(XcbConnection &x, xcb_window_t window)
+{
+    xcb_connection_t *c = x.get();
+    // Window managers nest clients a few levels deep at most; the bound guards a bad tree.
+    for (int depth = 0; depth < 16; ++depth) {
+        const auto tree =
+            xcbAsk<xcb_query_tree_reply_t>(c, xcb_query_tree_reply, xcb_query_tree(c, window));
+        if (!tree)
+            return XCB_WINDOW_NONE;
+        if (tree->parent == tree->root || tree->parent == XCB_WINDOW_NONE)
+            return window;
+        window = tree->parent;
+    }
+    return XCB_WINDOW_NONE;
+}
+
+bool isViewable(XcbConnection &x, xcb_window_t window)
+{
+    xcb_connection_t *c = x.get();
+    const auto attributes = xcbAsk<xcb_get_window_attributes_reply_t>(
+        c, xcb_get_window_attributes_reply, xcb_get_window_attributes(c, window));
+    return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+}
+
+// Clips a rectangle to the root window, in whole pixels; null when nothing is left.
+Rect clipToRoot(XcbConnection &x, const Rect &rect)
+{
+    const Rect root(0, 0, x.screen()->width_in_pixels, x.screen()->height_in_pixels);
+    const Rect clipped = rect.standardized().integral().intersection(root);
+    return clipped.isEmpty() ? Rect::null() : clipped;
+}
+
+void drawCursor(XcbConnection &x, QImage &image, Point imageOrigin)
+{
+    xcb_connection_t *c = x.get();
+    const auto cursor = xcbAsk<xcb_xfixes_get_cursor_image_reply_t>(
+        c, xcb_xfixes_get_cursor_image_reply, xcb_xfixes_get_cursor_image(c));
+    if (!cursor || cursor->width == 0 || cursor->height == 0)
+        return;
+    const int length = xcb_xfixes_get_cursor_image_cursor_image_length(cursor.reply.get());
+    if (length < int(cursor->width) * int(cursor->height))
+        return;
+    // The cursor's pixels are premultiplied ARGB, as QImage keeps them.
+    const QImage sprite(reinterpret_cast<const uchar *>(
+                            xcb_xfixes_get_cursor_image_cursor_image(cursor.reply.get())),
+                        cursor->width, cursor->height, cursor->width * 4,
+                        QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    painter.drawImage(
+        QPointF(cursor->x - cursor->xhot - imageOrigin.x, cursor->y - cursor->yhot - imageOrigin.y),
+        sprite);
+}
+
+// Runs a function on the GUI thread and waits for it.
+template <typename Fn> void onGuiThread(Fn fn)
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app)
+        return;
+    if (QThread::currentThread() == app->thread())
+        fn();
+    else
+        QMetaObject::invokeMethod(app, fn, Qt::BlockingQueuedConnection);
+}
+
+struct NamedPixmap {
+    XcbConnection &x;
+    xcb_pixmap_t pixmap;
+    ~NamedPixmap()
+    {
+        xcb_free_pixmap(x.get(), pixmap);
+        xcb_flush(x.get());
+    }
+};
+
+} // namespace
+
+X11DisplayServer::X11DisplayServer() = default;
+X11DisplayServer::~X11DisplayServer() = default;
+
+std::shared_ptr<X11DisplayServer::Session> X11DisplayServer::session(QString *failure)
+{
+    const std::lock_guard lock(m_mutex);
+    if (m_session && !m_session->connection->broken()) {
+        // We select no events, so only errors of unchecked requests (freeing a pixmap, a
+        // detach) land here; dropping them keeps the queue from growing.
+        xcb_connection_t *c = m_session->connection->get();
+        while (auto event = xcbReply(xcb_poll_for_event(c))) {
+        }
+        return m_session;
+    }
+    m_session.reset();
+    QString why;
+    auto connection = XcbConnection::open(&why);
+    if (!connection) {
+        if (failure)
+            *failure = why;
+        return nullptr;
+    }
+    auto s = std::make_shared<Session>();
+    xcb_connection_t *c = connection->get();
+    xcb_prefetch_extension_data(c, &xcb_composite_id);
+    xcb_prefetch_extension_data(c, &xcb_xfixes_id);
+    xcb_prefetch_extension_data(c, &xcb_randr_id);
+    if (const auto *ext = xcb_get_extension_data(c, &xcb_composite_id); ext && ext->present) {
+        s->composite = bool(xcbAsk<xcb_composite_query_version_reply_t>(
+            c, xcb_composite_query_version_reply, xcb_composite_query_version(c, 0, 4)));
+    }
+    if (const auto *ext = xcb_get_extension_data(c, &xcb_xfixes_id); ext && ext->present) {
+        s->xfixes = bool(xcbAsk<xcb_xfixes_query_version_reply_t>(
+            c, xcb_xfixes_query_version_reply, xcb_xfixes_query_version(c, 4, 0)));
+    }
+    if (const auto *ext = xcb_get_extension_data(c, &xcb_randr_id); ext && ext->present) {
+        const auto version = xcbAsk<xcb_randr_query_version_reply_t>(
+            c, xcb_randr_query_version_reply, xcb_randr_query_version(c, 1, 5));
+        s->randr15 = version && (version->major_version > 1 || version->minor_version >= 5);
+    }
+    s->reader = std::make_unique<XcbImageReader>(*connection);
+    s->connection = std::move(connection);
+    m_session = s;
+    return s;
+}
+
+ScreenAccess X11DisplayServer::access()
+{
+    QString failure;
+    const auto s = session(&failure);
+    if (!s)
+        return {false, failure};
+    XcbConnection &x = *s->connection;
+    xcb_connection_t *c = x.get();
+    const auto probe = xcbAsk<xcb_get_image_reply_t>(
+        c, xcb_get_image_reply,
+        xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, x.root(), 0, 0, 1, 1, ~0u));
+    if (!probe)
+        return {false, QStringLiteral("The X server does not let this program read the screen.")};
+    return {true, {}};
+}
+
+std::vector<ScreenInfo> X11DisplayServer::screens()
+{
+    const auto s = session();
+    if (!s)
+        return {};
+    XcbConnection &x = *s->connection;
+    xcb_connection_t *c = x.get();
+    std::vector<ScreenInfo> result;
+    if (s->randr15) {
+        const auto monitors = xcbAsk<xcb_randr_get_monitors_reply_t>(
+            c, xcb_randr_get_monitors_reply, xcb_randr_get_monitors(c, x.root(), 1));
+        if (monitors) {
+            for (auto it = xcb_randr_get_monitors_monitors_iterator(monitors.reply.get()); it.rem;
+                 xcb_randr_monitor_info_next(&it)) {
+                ScreenInfo screen;
+                screen.id = it.data->name;
+                screen.name = x.atomName(it.data->name);
+                screen.nativeFrame = Rect(it.data->x, it.data->y, it.data->width, it.data->height);
+                screen.nativeVisibleFrame = screen.nativeFrame;
+                screen.primary = it.data->primary;
+                if (!screen.nativeFrame.isEmpty())
+                    result.push_back(screen);
+            }
+        }
+    }
+    if (result.empty()) {
+        ScreenInfo whole;
+        whole.id = 1;
+        whole.name = QStringLiteral("screen");
+        whole.nativeFrame = Rect(0, 0, x.screen()->width_in_pixels, x.screen()->height_in_pixels);
+        whole.nativeVisibleFrame = whole.nativeFrame;
+        whole.primary = true;
+        result.push_back(whole);
+    }
+    const auto primary = std::find_if(result.begin(), result.end(),
+                                      [](const ScreenInfo &screen) { return screen.primary; });
+    if (primary == result.end())
+        result.front().primary = true;
+    else
+        std::rotate(result.begin(), primary, primary + 1);
+
+    // Scale and the area free of panels come from Qt's screens, which know the session's
+    // scaling; they are matched by name, else by their top-left corner.
+    onGuiThread([&result] {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            return;
+        for (ScreenInfo &screen : result) {
+            for (QScreen *qt : QGuiApplication::screens()) {
+                const bool sameName = qt->name() == screen.name;
+                const bool samePlace =
+                    qt->geometry().topLeft() == screen.nativeFrame.origin.toQt().toPoint();
+                if (!sameName && !samePlace)
+                    continue;
+                const double dpr = qt->devicePixelRatio();
+                screen.scale = dpr > 0 && std::isfinite(dpr) ? dpr : 1.0;
+                const QRect available = qt->availableGeometry();
+                const Point origin = screen.nativeFromPoint(Point::fromQt(available.topLeft()));
+                screen.nativeVisibleFrame = Rect(origin, Size(available.width() * screen.scale,
+                                                              available.height() * screen.scale))
+                                                .intersection(screen.nativeFrame);
+                if (screen.nativeVisibleFrame.isEmpty())
+                    screen.nativeVisibleFrame = screen.nativeFrame;
+                break;
+            }
+        }
+    });
+    return result;
+}
+
+std::vector<WindowInfo> X11DisplayServer::windows()
+{
+    const auto s = session();
+    if (!s)
+        return {};
+    XcbConnection &x = *s->connection;
+    std::vector<uint32_t> ids = windowList(x, "_NET_CLIENT_LIST_STACKING");
+    if (ids.empty())
+        ids = windowList(x, "_NET_CLIENT_LIST");
+    if (ids.empty()) {
+        // Without a window manager the root's children, bottom to top, are the windows.
+        xcb_connection_t *c = x.get();
+        const auto tree =
+            xcbAsk<xcb_query_tree_reply_t>(c, xcb_query_tree_reply, xcb_query_tree(c, x.root()));
+        if (tree) {
+            const xcb_window_t *children = xcb_query_tree_children(tree.reply.get());
+            ids.assign(children, children + xcb_query_tree_children_length(tree.reply.get()));
+        }
+    }
+    // The stacking list runs bottom to top; callers want the front first.
+    std::reverse(ids.begin(), ids.end());
+    std::vector<WindowInfo> result;
+    for (auto &info : XcbWindowReader(x).describe(ids)) {
+        if (info)
+            result.push_back(std::move(*info));
+    }
+    return result;
+}
+
+std::optional<WindowInfo> X11DisplayServer::describeWindow(uint32_t id)
+{
+    const auto s = session();
+    if (!s || id == 0)
+        return std::nullopt;
+    return XcbWindowReader(*s->connection).describe({id}).front();
+}
+
+uint32_t X11DisplayServer::activeWindow()
+{
+    const auto s = session();
+    if (!s)
+        return 0;
+    const auto ids = windowList(*s->connection, "_NET_ACTIVE_WINDOW");
+    return ids.empty() ? 0 : ids.front();
+}
+
+bool X11DisplayServer::providesWindowPixmaps()
+{
+    const auto s = session();
+    if (!s || !s->composite)
+        return false;
+    XcbConnection &x = *s->connection;
+    xcb_connection_t *c = x.get();
+    const std::string selection = "_NET_WM_CM_S" + std::to_string(x.screenNumber());
+    const auto owner = xcbAsk<xcb_get_selection_owner_reply_t>(
+        c, xcb_get_selection_owner_reply, xcb_get_selection_owner(c, x.atom(selection)));
+    return owner && owner->owner != XCB_WINDOW_NONE;
+}
+
+Result<QImage, PlatformError> X11DisplayServer::grabArea(const Rect &nativeRect, bool includeCursor)
+{
+    QString failure;
+    const auto s = session(&failure);
+    if (!s)
+        return PlatformError{failure};
+    XcbConnection &x = *s->connection;
+    const Rect area = clipToRoot(x, nativeRect);
+    if (area.isNull())
+        return PlatformError{QStringLiteral("The area to capture lies outside the screen.")};
+    auto image = s->reader->read(x.root(), int(area.minX()), int(area.minY()), int(area.width()),
+                                 int(area.height()), x.screen()->root_depth);
+    if (image && includeCursor && s->xfixes)
+        drawCursor(x, image.value(), area.origin);
+    return image;
+}
+
+Result<QImage, PlatformError>
+X11DisplayServer::grabAreaWithout(const Rect &nativeRect, const std::vector<uint32_t> &leftOut,
+                                  bool includeCursor)
+{
+    QString failure;
+    const auto s = session(&failure);
+    if (!s)
+        return PlatformError{failure};
+    XcbConnection &x = *s->connection;
+    xcb_connection_t *c = x.get();
+    const Rect area = clipToRoot(x, nativeRect);
+    if (area.isNull())
+        return PlatformError{QStringLiteral("The area to capture lies outside the screen.")};
+    QImage result(int(area.width()), int(area.height()), QImage::Format_ARGB32_Premultiplied);
+    if (result.isNull())
+        return PlatformError{QStringLiteral("There is not enough memory for the capture.")};
+    result.fill(Qt::black);
+
+    const auto tree =
+        xcbAsk<xcb_query_tree_reply_t>(c, xcb_query_tree_reply, xcb_query_tree(c, x.root()));
+    if (!tree)
+        return PlatformError{QStringLiteral("The X server did not list its windows.")};
+    const xcb_window_t *children = xcb_query_tree_children(tree.reply.get());
+    const int count = xcb_query_tree_children_length(tree.reply.get());
+    QPainter painter(&result);
+    // The root's children come bottom to top, the order to paint them in.
+    for (int i = 0; i < count; ++i) {
+        const xcb_window_t child = children[i];
+        if (std::find(leftOut.begin(), leftOut.end(), child) != leftOut.end())
+            continue;
+        const auto attributes = xcbAsk<xcb_get_window_attributes_reply_t>(
+            c, xcb_get_window_attributes_reply, xcb_get_window_attributes(c, child));
+        if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE ||
+            attributes->_class != XCB_WINDOW_CLASS_INPUT_OUTPUT)
+            continue;
+        const auto outer = outerRect(x, child);
+        if (!outer)
+            continue;
+        const Rect part = outer->intersection(area);
+        if (part.isEmpty())
+            continue;
+        const auto geometry =
+            xcbAsk<xcb_get_geometry_reply_t>(c, xcb_get_geometry_reply, xcb_get_geometry(c, child));
+        if (!geometry)
+            continue;
+        const xcb_pixmap_t pixmap = xcb_generate_id(c);
+        if (!x.check(xcb_composite_name_window_pixmap_checked(c, child, pixmap)))
+            continue;
+        const NamedPixmap named{x, pixmap};
+        const auto pixels = s->reader->read(pixmap, int(part.minX() - outer->minX()),
+                                            int(part.minY() - outer->minY()), int(part.width()),
+                                            int(part.height()), geometry->depth);
+        if (pixels)
+            painter.drawImage(QPointF(part.minX() - area.minX(), part.minY() - area.minY()),
+                              pixels.value());
+    }
+    painter.end();
+    if (includeCursor && s->xfixes)
+        drawCursor(x, result, area.origin);
+    return result;
+}
+
+Result<QImage, PlatformError> X11DisplayServer::grabWindow(const WindowInfo &window,
+                                                           bool includeCursor)
+{
+    QString failure;
+    const auto s = session(&failure);
+    if (!s)
+        return PlatformError{failure};
+    if (!s->composite)
+        return PlatformError{QStringLiteral("The X server has no Composite extension.")};
+    XcbConnection &x = *s->connection;
+    xcb_connection_t *c = x.get();
+    const xcb_window_t target = window.frameId ? window.frameId : window.id;
+    const xcb_pixmap_t pixmap = xcb_generate_id(c);
+    if (!x.check(xcb_composite_name_window_pixmap_checked(c, target, pixmap), &failure))
+        return PlatformError{failure};
+    const NamedPixmap named{x, pixmap};
+    const auto geometry =
+        xcbAsk<xcb_get_geometry_reply_t>(c, xcb_get_geometry_reply, xcb_get_geometry(c, pixmap));
+    if (!geometry)
+        return PlatformError{QStringLiteral("The window's picture could not be read.")};
+    auto image = s->reader->read(pixmap, 0, 0, geometry->width, geometry->height, geometry->depth);
+    if (image && includeCursor && s->xfixes)
+        drawCursor(x, image.value(), window.nativeFrame.origin);
+    return image;
+}
+
+std::vector<QPointer<QWindow>> X11DisplayServer::hideOwnWindows()
+{
+    std::vector<QPointer<QWindow>> hidden;
+    std::vector<uint32_t> ids;
+    onGuiThread([&] {
+        for (QWindow *window : QGuiApplication::topLevelWindows()) {
+            if (!window->isVisible() || window->type() == Qt::Desktop)
+                continue;
+            ids.push_back(uint32_t(window->winId()));
+            window->hide();
+            hidden.emplace_back(window);
+        }
+    });
+    const auto s = session();
+    if (hidden.empty() || !s)
+        return hidden;
+    XcbConnection &x = *s->connection;
+    const bool onGui = QCoreApplication::instance() &&
+                       QThread::currentThread() == QCoreApplication::instance()->thread();
+    QElapsedTimer waited;
+    waited.start();
+    // Gone means neither the window nor its manager's frame is on screen any more.
+    const auto anyShown = [&] {
+        return std::any_of(ids.begin(), ids.end(), [&](uint32_t id) {
+            const xcb_window_t top = topLevelAncestor(x, id);
+            return isViewable(x, id) || (top != XCB_WINDOW_NONE && isViewable(x, top));
+        });
+    };
+    while (anyShown() && waited.elapsed() < 1000) {
+        if (onGui)
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    // A compositor may still fade the windows out after they were unmapped.
+    if (providesWindowPixmaps())
+        std::this_thread::sleep_for(std::chrono::milliseconds(120));
+    return hidden;
+}
+
+void X11DisplayServer::showWindows(const std::vector<QPointer<QWindow>> &windows)
+{
+    if (windows.empty())
+        return;
+    onGuiThread([&] {
+        for (const QPointer<QWindow> &window : windows) {
+            if (window)
+                window->show();
+        }
+    });
+}
+
+} // namespace vintrel

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "Platform/DisplayServer.h"
+#include "Platform/XcbConnection.h"
+
+#include <QByteArray>
+
+#include <vector>
+
+namespace vintrel {
+
+// Describes windows from their X properties and geometry. All requests for all windows are
+// sent before the first answer is read, so a long window list costs a few round trips, not
+// a dozen per window.
+class XcbWindowReader {
+public:
+    explicit XcbWindowReader(XcbConnection &connection) : m_x(connection) {}
+
+    // One entry per id, in the same order; nothing for a window that no longer exists.
+    std::vector<std::optional<WindowInfo>> describe(const std::vector<xcb_window_t> &ids);
+
+    // Values of a property reply of format 32, or of format 8.
+    static std::vector<uint32_t> cardinals(const xcb_get_property_reply_t *reply);
+    static QByteArray bytes(const xcb_get_property_reply_t *reply);
+
+private:
+    WindowType typeFromAtoms(const std::vector<uint32_t> &atoms);
+    // For each window the child of the root that holds it, walking up level by level.
+    std::vector<xcb_window_t> topLevels(const std::vector<xcb_window_t> &ids,
+                                        std::vector<xcb_window_t> parents);
+
+    XcbConnection &m_x;
+};
+
+} // namespace vintrel

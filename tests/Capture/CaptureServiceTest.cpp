@@ -1,0 +1,286 @@
+#include "Capture/CaptureService.h"
+#include "App/CapturePreferences.h"
+#include "Foundation/PreferenceStore.h"
+#include "support/FakeDisplayServer.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace vintrel;
+
+namespace {
+
+ScreenInfo monitor(uint32_t id, Rect native, double scale, bool primary)
+{
+    ScreenInfo info;
+    info.id = id;
+    info.name = QStringLiteral("M%1").arg(id);
+    info.nativeFrame = native;
+    info.nativeVisibleFrame = native;
+    info.scale = scale;
+    info.primary = primary;
+    return info;
+}
+
+WindowInfo window(uint32_t id, Rect native, QString className = QStringLiteral("Other"),
+                  WindowType type = WindowType::normal)
+{
+    WindowInfo w;
+    w.id = id;
+    w.frameId = id + 1000;
+    w.nativeFrame = native;
+    w.nativeClientRect = native;
+    w.className = std::move(className);
+    w.type = type;
+    w.viewable = true;
+    w.pid = 4242;
+    return w;
+}
+
+// The capture preferences a test sets.
+struct Options {
+    bool includeCursor = false;
+    bool hideDesktopIcons = false;
+    WindowCaptureMode windowCaptureMode = WindowCaptureMode::shadowTransparent;
+};
+
+class CaptureServiceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // A 1920 x 1080 primary at scale 2 and a 1280 x 1024 monitor to its right.
+        server->screenList = {monitor(1, Rect(0, 0, 1920, 1080), 2, true),
+                              monitor(2, Rect(1920, 0, 1280, 1024), 1, false)};
+        DisplayServer::setSharedForTesting(server);
+        PreferenceStore::setSharedForTesting(preferences);
+    }
+    void TearDown() override
+    {
+        DisplayServer::setSharedForTesting(nullptr);
+        PreferenceStore::setSharedForTesting(nullptr);
+    }
+    static void setOptions(Options options)
+    {
+        CapturePreferences::setIncludeCursor(options.includeCursor);
+        CapturePreferences::setHideDesktopIcons(options.hideDesktopIcons);
+        CapturePreferences::setWindowCaptureMode(options.windowCaptureMode);
+    }
+    ShareableContent content() { return CaptureService::shareable().value(); }
+
+    QTemporaryDir folder;
+    std::shared_ptr<PreferenceStore> preferences =
+        std::make_shared<PreferenceStore>(folder.filePath(QStringLiteral("preferences.json")));
+    std::shared_ptr<FakeDisplayServer> server =
+        std::make_shared<FakeDisplayServer>(QSize(3200, 1080));
+};
+
+} // namespace
+
+TEST_F(CaptureServiceTest, DisplayCaptureHasPixelsAndPointsOfItsScale)
+{
+    const ShareableContent c = content();
+    const auto image = CaptureService::captureDisplay(c.displays()[0], false);
+    ASSERT_TRUE(image) << image.error().message().toStdString();
+    EXPECT_EQ(image->pixelWidth(), 1920);
+    EXPECT_EQ(image->pixelHeight(), 1080);
+    EXPECT_EQ(image->size(), Size(960, 540));
+    // The program's windows were hidden around the grab, and shown again after it.
+    EXPECT_EQ(server->hiddenDuringLastGrab, 1);
+    EXPECT_EQ(server->showCalls, 1);
+}
+
+TEST_F(CaptureServiceTest, RegionIsClippedToItsScreenAndNeverShowsTheCursor)
+{
+    setOptions({.includeCursor = true});
+    const ShareableContent c = content();
+    const CaptureScreen &second = c.displays()[1];
+    // 200 points wide from 100 points before the right edge of the 1280-pixel monitor.
+    const auto image = CaptureService::captureRegion(second, Rect(1180, 10, 200, 50));
+    ASSERT_TRUE(image);
+    ASSERT_EQ(server->grabbedAreas.size(), 1u);
+    EXPECT_EQ(server->grabbedAreas[0], Rect(3100, 10, 100, 50));
+    EXPECT_FALSE(server->grabsWithCursor[0]);
+    EXPECT_EQ(image->size(), Size(100, 50));
+
+    EXPECT_EQ(CaptureService::captureRegion(second, Rect(2000, 10, 20, 20)).error(),
+              CaptureError::noDisplay());
+    ASSERT_TRUE(CaptureService::captureDisplay(second));
+    EXPECT_TRUE(server->grabsWithCursor.back());
+}
+
+TEST_F(CaptureServiceTest, ErrorsCarryTheirMessages)
+{
+    server->accessAnswer = {false, QStringLiteral("Screen capture needs an X11 session.")};
+    const auto denied = CaptureService::captureMainDisplay();
+    ASSERT_FALSE(denied);
+    EXPECT_EQ(denied.error().code(), CaptureError::Code::denied);
+    EXPECT_EQ(denied.error().message(), QStringLiteral("Screen capture needs an X11 session."));
+    EXPECT_EQ(CaptureError::denied().message(),
+              QStringLiteral("Screen Recording permission is required."));
+    EXPECT_EQ(CaptureError::noWindow().message(),
+              QStringLiteral("No window available to capture."));
+    EXPECT_EQ(CaptureError::exportFailed().message(),
+              QStringLiteral("Video export didn't finish \u2014 the recording may be incomplete "
+                             "or corrupt."));
+
+    server->accessAnswer = {true, {}};
+    server->screenList.clear();
+    EXPECT_EQ(CaptureService::captureMainDisplay().error(), CaptureError::noDisplay());
+    EXPECT_EQ(CaptureService::snapshotAll().error(), CaptureError::noDisplay());
+}
+
+TEST_F(CaptureServiceTest, SnapshotsFreezeEveryScreenOrFailWhole)
+{
+    const auto snapshots = CaptureService::snapshotAll();
+    ASSERT_TRUE(snapshots);
+    ASSERT_EQ(snapshots->size(), 2u);
+    EXPECT_EQ(snapshots->at(0).scale(), 2);
+    EXPECT_EQ(snapshots->at(1).image().size(), Size(1280, 1024));
+    // One hiding covers both grabs.
+    EXPECT_EQ(server->hideCalls - server->showCalls, 0);
+
+    server->failGrabNumber = int(server->grabbedAreas.size()) + 1;
+    const auto failed = CaptureService::snapshotAll();
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.error().code(), CaptureError::Code::windowSystem);
+}
+
+TEST_F(CaptureServiceTest, DesktopIconsAreLeftOutOnlyWithWindowPixmaps)
+{
+    WindowInfo own = window(10, Rect(0, 0, 100, 100), QStringLiteral("Vintrel"));
+    own.pid = QCoreApplication::applicationPid();
+    server->windowList = {
+        own, window(11, Rect(0, 0, 300, 300)),
+        window(12, Rect(0, 0, 1920, 1080), QStringLiteral("Desk"), WindowType::desktop)};
+    setOptions({.hideDesktopIcons = true});
+
+    const auto excluded = CaptureService::excludedWindows(content());
+    ASSERT_EQ(excluded.size(), 2u);
+    EXPECT_EQ(excluded[0].id, 10u);
+    EXPECT_EQ(excluded[1].id, 12u);
+
+    // No compositor: the preference has no effect, the grab is a plain one.
+    ASSERT_TRUE(CaptureService::captureMainDisplay());
+    EXPECT_TRUE(server->leftOutLists.empty());
+
+    server->compositor = true;
+    ASSERT_TRUE(CaptureService::captureMainDisplay());
+    ASSERT_EQ(server->leftOutLists.size(), 1u);
+    EXPECT_EQ(server->leftOutLists[0], (std::vector<uint32_t>{1010, 1012}));
+
+    setOptions({});
+    EXPECT_EQ(CaptureService::excludedWindows(content()).size(), 1u);
+}
+
+TEST_F(CaptureServiceTest, FrontWindowIsAnOrdinaryWindowOfTheTargetApplication)
+{
+    WindowInfo own = window(1, Rect(0, 0, 500, 500), QStringLiteral("Vintrel"));
+    own.pid = QCoreApplication::applicationPid();
+    WindowInfo minimised = window(4, Rect(0, 0, 500, 500), QStringLiteral("Editor"));
+    minimised.hidden = true;
+    WindowInfo classless = window(7, Rect(0, 0, 500, 500), QString());
+    ShareableContent c;
+    c.windows = {own,
+                 window(2, Rect(0, 0, 1920, 30), QStringLiteral("Panel"), WindowType::dock),
+                 window(3, Rect(0, 0, 1920, 1080), QStringLiteral("Desk"), WindowType::desktop),
+                 minimised,
+                 window(5, Rect(0, 0, 500, 500), QStringLiteral("Browser")),
+                 window(6, Rect(0, 0, 500, 500), QStringLiteral("Editor")),
+                 classless};
+    struct Case {
+        std::optional<QString> target;
+        uint32_t chosen;
+    };
+    const Case cases[] = {
+        {QStringLiteral("Editor"), 6},
+        {QStringLiteral("Panel"), 5}, // docks are never chosen; the first candidate is
+        {std::nullopt, 7},            // absent target: the first window without application
+    };
+    for (const Case &k : cases)
+        EXPECT_EQ(CaptureService::frontWindow(c, k.target)->id, k.chosen);
+    c.windows.pop_back();
+    EXPECT_EQ(CaptureService::frontWindow(c, std::nullopt)->id, 5u);
+
+    c.activeWindow = 1006; // the frame of window 6
+    EXPECT_EQ(CaptureService::frontApplication(c), QStringLiteral("Editor"));
+    c.activeWindow = 1;
+    EXPECT_EQ(CaptureService::frontApplication(c), std::nullopt);
+
+    c.windows = {own, window(2, Rect(0, 0, 1920, 30), QStringLiteral("Panel"), WindowType::dock)};
+    EXPECT_FALSE(CaptureService::frontWindow(c, std::nullopt));
+}
+
+TEST_F(CaptureServiceTest, WindowWithoutCompositorIsReadFromItsScreen)
+{
+    server->paint(Rect(0, 0, 3200, 1080), Qt::white);
+    server->paint(Rect(1800, 100, 400, 300), Qt::red);
+    server->windowList = {window(20, Rect(1800, 100, 400, 300))};
+    const auto image = CaptureService::captureWindow(20, Rect(900, 490, 200, 150));
+    ASSERT_TRUE(image);
+    // The window straddles both monitors; its centre is on the second, so only that part.
+    EXPECT_EQ(server->grabbedAreas.back(), Rect(1920, 100, 280, 300));
+    EXPECT_EQ(image->bitmap().pixel(10, 10), qRgb(255, 0, 0));
+    EXPECT_EQ(image->pixelScale(), 1);
+}
+
+TEST_F(CaptureServiceTest, WindowCaptureModesShapeThePixmap)
+{
+    server->compositor = true;
+    QImage pixmap(200, 100, QImage::Format_ARGB32_Premultiplied);
+    pixmap.fill(Qt::transparent);
+    for (int y = 20; y < 80; ++y) {
+        for (int x = 30; x < 170; ++x)
+            pixmap.setPixel(x, y, qRgb(0, 0, 255));
+    }
+    server->windowPixmaps[30] = pixmap;
+    WindowInfo w = window(30, Rect(100, 100, 200, 100));
+    server->windowList = {w};
+
+    setOptions({.windowCaptureMode = WindowCaptureMode::shadowTransparent});
+    EXPECT_EQ(CaptureService::captureWindow(w)->pixelWidth(), 200);
+    setOptions({.windowCaptureMode = WindowCaptureMode::trimShadow});
+    const auto trimmed = CaptureService::captureWindow(w);
+    EXPECT_EQ(trimmed->pixelWidth(), 140);
+    EXPECT_EQ(trimmed->size(), Size(70, 30)); // on the primary at scale 2
+    setOptions({.windowCaptureMode = WindowCaptureMode::shadowSolid});
+    EXPECT_EQ(qAlpha(CaptureService::captureWindow(w)->bitmap().pixel(0, 0)), 255);
+
+    // A client-side decorated window: its drawn shadow is cut by its frame extents.
+    w.clientSideShadow = {10, 10, 5, 5};
+    server->windowList = {w};
+    setOptions({.windowCaptureMode = WindowCaptureMode::trimShadow});
+    pixmap.fill(qRgb(0, 0, 255));
+    server->windowPixmaps[30] = pixmap;
+    EXPECT_EQ(CaptureService::captureWindow(w)->bitmap().size(), QSize(180, 90));
+}
+
+TEST_F(CaptureServiceTest, PickedWindowFallsBackToItsPlaceThenToSnapshots)
+{
+    server->compositor = true;
+    server->paint(Rect(0, 0, 3200, 1080), Qt::green);
+    // Listed but its pixmap fails: the window's place on screen is read instead.
+    WindowInfo listed = window(40, Rect(100, 100, 100, 100));
+    server->windowList = {listed};
+    QImage small(100, 100, QImage::Format_ARGB32_Premultiplied);
+    small.fill(Qt::yellow);
+    server->unlisted[41] = window(41, Rect(0, 0, 100, 100));
+    server->windowPixmaps[41] = small;
+    const auto listedResult = CaptureService::captureWindow(40, Rect(50, 490, 50, 50));
+    EXPECT_FALSE(listedResult); // its place has no pixmap either: the first error stands
+    EXPECT_EQ(listedResult.error().code(), CaptureError::Code::windowSystem);
+
+    // Not listed, but the window system knows it: its own pixels, scaled by the picked frame.
+    const auto known = CaptureService::captureWindow(41, Rect(0, 490, 50, 50));
+    ASSERT_TRUE(known);
+    EXPECT_EQ(known->pixelScale(), 2);
+
+    // Unknown everywhere: a crop of fresh snapshots of the frame widened by 2 points.
+    const auto cropped = CaptureService::captureWindow(99, Rect(100, 100, 20, 20));
+    ASSERT_TRUE(cropped);
+    EXPECT_EQ(cropped->size(), Size(24, 24));
+    EXPECT_EQ(cropped->bitmap().pixel(1, 1), qRgb(0, 255, 0));
+    EXPECT_EQ(CaptureService::captureWindow(99, Rect(-5000, 0, 20, 20)).error(),
+              CaptureError::noWindow());
+}

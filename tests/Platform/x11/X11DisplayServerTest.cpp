@@ -1,0 +1,162 @@
+#include "Platform/X11DisplayServer.h"
+#include "support/X11TestWindow.h"
+
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+using namespace vintrel;
+
+namespace {
+
+constexpr QRgb red = 0xffe01010;
+constexpr QRgb blue = 0xff1020e0;
+constexpr QRgb white = 0xffffffff;
+
+class X11DisplayServerTest : public ::testing::Test {
+protected:
+    // One connection for the whole program, so window ids are never handed out twice while
+    // the window manager may still list a window of an earlier test.
+    static void SetUpTestSuite() { connection = XcbConnection::open(&failure); }
+    static void TearDownTestSuite() { connection.reset(); }
+    void SetUp() override
+    {
+        if (!connection)
+            GTEST_SKIP() << failure.toStdString();
+        x = connection.get();
+    }
+
+    static inline std::unique_ptr<XcbConnection> connection;
+    static inline QString failure;
+    XcbConnection *x = nullptr;
+    X11DisplayServer server;
+};
+
+} // namespace
+
+TEST_F(X11DisplayServerTest, ListsTheScreenAndGrantsAccess)
+{
+    EXPECT_TRUE(server.access().granted);
+    const auto screens = server.screens();
+    ASSERT_EQ(screens.size(), 1u);
+    EXPECT_TRUE(screens[0].primary);
+    EXPECT_EQ(screens[0].nativeFrame, Rect(0, 0, 1920, 1080));
+    EXPECT_EQ(screens[0].scale, 1);
+}
+
+TEST_F(X11DisplayServerTest, ListsWindowsFrontToBackWithTheirProperties)
+{
+    const X11TestWindow back(*x, Rect(100, 100, 300, 200), red, "VintrelRed");
+    ASSERT_TRUE(back.waitUntilShown(server));
+    const X11TestWindow front(*x, Rect(200, 150, 300, 200), blue, "VintrelBlue",
+                              "_NET_WM_WINDOW_TYPE_DIALOG");
+    const auto shown = front.waitUntilShown(server);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->className, QStringLiteral("VintrelBlue"));
+    EXPECT_EQ(shown->title, QStringLiteral("VintrelBlue"));
+    EXPECT_EQ(shown->type, WindowType::dialog);
+    EXPECT_EQ(shown->pid, QCoreApplication::applicationPid() + 1);
+    EXPECT_EQ(shown->nativeClientRect.size, Size(300, 200));
+    EXPECT_TRUE(shown->nativeFrame.contains(shown->nativeClientRect));
+    EXPECT_DOUBLE_EQ(shown->opacity, 1.0);
+
+    const auto windows = server.windows();
+    const auto position = [&](uint32_t id) {
+        return std::find_if(windows.begin(), windows.end(),
+                            [id](const WindowInfo &w) { return w.id == id; }) -
+               windows.begin();
+    };
+    EXPECT_LT(position(front.id()), position(back.id()));
+    EXPECT_FALSE(server.describeWindow(0x7ffffff0));
+}
+
+TEST_F(X11DisplayServerTest, GrabsAreClippedToTheRootAndNeverFatal)
+{
+    const X11TestWindow corner(*x, Rect(1700, 900, 300, 300), red, "VintrelCorner");
+    const auto shown = corner.waitUntilShown(server);
+    ASSERT_TRUE(shown);
+    // Reaching past the bottom-right corner: only the part on the root comes back.
+    const auto image = server.grabArea(Rect(1800, 1000, 300, 300), false);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->size(), QSize(120, 80));
+    const Rect client = shown->nativeClientRect.intersection(Rect(1800, 1000, 120, 80));
+    EXPECT_TRUE(allPixels(image.value(), client.offsetBy(-1800, -1000).toQt().toRect(), red));
+
+    EXPECT_FALSE(server.grabArea(Rect(2000, 0, 10, 10), false));
+    EXPECT_FALSE(server.grabArea(Rect(-50, -50, 10, 10), false));
+    WindowInfo bogus;
+    bogus.id = 0x7ffffff0;
+    EXPECT_FALSE(server.grabWindow(bogus, false));
+    // Still usable after the refusals.
+    EXPECT_TRUE(server.grabArea(Rect(0, 0, 4, 4), false));
+}
+
+TEST_F(X11DisplayServerTest, DrawsTheCursorWhenAsked)
+{
+    const X11TestWindow sheet(*x, Rect(300, 300, 400, 400), white, "VintrelSheet");
+    const auto shown = sheet.waitUntilShown(server);
+    ASSERT_TRUE(shown);
+    const Point middle = shown->nativeClientRect.center();
+    xcb_warp_pointer(x->get(), XCB_WINDOW_NONE, x->root(), 0, 0, 0, 0, int16_t(middle.x),
+                     int16_t(middle.y));
+    xcb_flush(x->get());
+    const Rect around(middle.x - 40, middle.y - 40, 80, 80);
+    ASSERT_TRUE(waitFor([&] {
+        const auto plain = server.grabArea(around, false);
+        return plain && allPixels(plain.value(), QRect(0, 0, 80, 80), white);
+    }));
+    const auto withCursor = server.grabArea(around, true);
+    ASSERT_TRUE(withCursor);
+    EXPECT_FALSE(allPixels(withCursor.value(), QRect(0, 0, 80, 80), white));
+}
+
+TEST_F(X11DisplayServerTest, HidesOwnWindowsUntilTheyAreGone)
+{
+    QWidget own;
+    own.setWindowTitle(QStringLiteral("Vintrel own window"));
+    own.setAutoFillBackground(true);
+    QPalette palette = own.palette();
+    palette.setColor(QPalette::Window, QColor(0x10, 0xc0, 0x20));
+    own.setPalette(palette);
+    own.setGeometry(600, 400, 200, 200);
+    own.show();
+    const QRgb green = QColor(0x10, 0xc0, 0x20).rgb();
+    QPoint middle;
+    ASSERT_TRUE(waitFor([&] {
+        middle = own.mapToGlobal(QPoint(100, 100));
+        return rootPixel(server, middle.x(), middle.y()) == green;
+    }));
+
+    const auto hidden = server.hideOwnWindows();
+    EXPECT_EQ(hidden.size(), 1u);
+    EXPECT_NE(rootPixel(server, middle.x(), middle.y()), green);
+    server.showWindows(hidden);
+    EXPECT_TRUE(waitFor([&] { return rootPixel(server, middle.x(), middle.y()) == green; }));
+}
+
+TEST_F(X11DisplayServerTest, ReadsCoveredWindowsFromTheirPixmaps)
+{
+    EXPECT_FALSE(server.providesWindowPixmaps());
+    const AutomaticCompositor compositor(*x);
+    ASSERT_TRUE(waitFor([&] { return server.providesWindowPixmaps(); }));
+    const X11TestWindow covered(*x, Rect(100, 500, 300, 200), red, "VintrelCovered");
+    const auto shown = covered.waitUntilShown(server);
+    ASSERT_TRUE(shown);
+    const X11TestWindow cover(*x, Rect(250, 550, 300, 200), blue, "VintrelCover");
+    ASSERT_TRUE(cover.waitUntilShown(server));
+
+    const auto image = server.grabWindow(*shown, false);
+    ASSERT_TRUE(image) << image.error().message.toStdString();
+    EXPECT_EQ(image->size(), shown->nativeFrame.size.toQt().toSize());
+    const Rect client =
+        shown->nativeClientRect.offsetBy(-shown->nativeFrame.minX(), -shown->nativeFrame.minY());
+    EXPECT_TRUE(allPixels(image.value(), client.toQt().toRect(), red));
+
+    // Composed from pixmaps without the cover, the covered window shows whole.
+    const auto coverInfo = server.describeWindow(cover.id());
+    ASSERT_TRUE(coverInfo);
+    const auto composed =
+        server.grabAreaWithout(shown->nativeClientRect, {coverInfo->frameId}, false);
+    ASSERT_TRUE(composed);
+    EXPECT_TRUE(allPixels(composed.value(), composed->rect(), red));
+}

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "Platform/DisplayServer.h"
+
+#include <QPainter>
+
+#include <map>
+
+namespace vintrel {
+
+// A display server without a display: a root picture, listed screens and windows, and a
+// record of what was asked of it.
+class FakeDisplayServer final : public DisplayServer {
+public:
+    ScreenAccess accessAnswer{true, {}};
+    std::vector<ScreenInfo> screenList;
+    std::vector<WindowInfo> windowList;
+    std::map<uint32_t, WindowInfo> unlisted; // windows describeWindow finds beyond the list
+    std::map<uint32_t, QImage> windowPixmaps;
+    uint32_t active = 0;
+    bool compositor = false;
+    QImage root;             // the whole root window
+    int failGrabNumber = -1; // the grab (counted from 0) that fails
+
+    // What was asked.
+    std::vector<Rect> grabbedAreas;
+    std::vector<bool> grabsWithCursor;
+    std::vector<std::vector<uint32_t>> leftOutLists;
+    int hideCalls = 0;
+    int showCalls = 0;
+    int hiddenDuringLastGrab = 0;
+
+    explicit FakeDisplayServer(QSize rootSize = QSize(1920, 1080))
+        : root(rootSize, QImage::Format_ARGB32_Premultiplied)
+    {
+        root.fill(Qt::darkGray);
+    }
+
+    ScreenAccess access() override { return accessAnswer; }
+    std::vector<ScreenInfo> screens() override { return screenList; }
+    std::vector<WindowInfo> windows() override { return windowList; }
+    std::optional<WindowInfo> describeWindow(uint32_t id) override
+    {
+        for (const WindowInfo &w : windowList) {
+            if (w.id == id)
+                return w;
+        }
+        const auto found = unlisted.find(id);
+        return found == unlisted.end() ? std::nullopt : std::optional<WindowInfo>(found->second);
+    }
+    uint32_t activeWindow() override { return active; }
+    bool providesWindowPixmaps() override { return compositor; }
+
+    Result<QImage, PlatformError> grabArea(const Rect &nativeRect, bool includeCursor) override
+    {
+        return grab(nativeRect, includeCursor);
+    }
+    Result<QImage, PlatformError> grabAreaWithout(const Rect &nativeRect,
+                                                  const std::vector<uint32_t> &leftOut,
+                                                  bool includeCursor) override
+    {
+        leftOutLists.push_back(leftOut);
+        return grab(nativeRect, includeCursor);
+    }
+    Result<QImage, PlatformError> grabWindow(const WindowInfo &window, bool) override
+    {
+        const auto found = windowPixmaps.find(window.id);
+        if (found == windowPixmaps.end())
+            return PlatformError{QStringLiteral("no pixmap")};
+        return found->second;
+    }
+    std::vector<QPointer<QWindow>> hideOwnWindows() override
+    {
+        ++hideCalls;
+        return {};
+    }
+    void showWindows(const std::vector<QPointer<QWindow>> &) override { ++showCalls; }
+
+    // Paints a rectangle of root pixels.
+    void paint(const Rect &nativeRect, const QColor &colour)
+    {
+        QPainter(&root).fillRect(nativeRect.toQt(), colour);
+    }
+
+private:
+    Result<QImage, PlatformError> grab(const Rect &nativeRect, bool includeCursor)
+    {
+        const int number = int(grabbedAreas.size());
+        grabbedAreas.push_back(nativeRect);
+        grabsWithCursor.push_back(includeCursor);
+        hiddenDuringLastGrab = hideCalls - showCalls;
+        if (number == failGrabNumber)
+            return PlatformError{QStringLiteral("The X server refused the request.")};
+        const QRect area = nativeRect.integral().toQt().toRect().intersected(root.rect());
+        if (area.isEmpty())
+            return PlatformError{QStringLiteral("outside")};
+        return root.copy(area);
+    }
+};
+
+} // namespace vintrel
