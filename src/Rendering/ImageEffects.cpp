@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <thread>
 #include <vector>
 
 namespace vintrel::effects {
@@ -39,35 +40,62 @@ struct Plane {
     std::uint16_t *row(int y) { return data.data() + size_t(y) * size_t(width) * 4; }
 };
 
-// One box pass along rows of length `length`, reading `stride` apart, edges clamped to the
-// buffer. Running sums keep it independent of the radius.
-void boxLine(std::uint16_t *line, int length, int stride, int radius,
-             std::vector<std::uint32_t> &tmp)
+// Reciprocal of a box window in 32-bit fixed point; rounding it up keeps a flat field exactly
+// flat through every pass.
+std::uint64_t reciprocal(int window)
+{
+    return ((std::uint64_t(1) << 32) + std::uint64_t(window) - 1) / std::uint64_t(window);
+}
+
+constexpr std::uint64_t half = std::uint64_t(1) << 31;
+
+// One box pass along a row of `length` pixels, edges clamped. `padded` is scratch space.
+// Running sums keep the cost independent of the radius.
+void boxRow(std::uint16_t *line, int length, int radius, std::vector<std::uint32_t> &padded)
 {
     if (radius <= 0 || length <= 1)
         return;
-    tmp.resize(size_t(length) * 4);
-    for (int i = 0; i < length; ++i)
+    const size_t paddedLength = size_t(length) + 2 * size_t(radius) + 1;
+    padded.resize(paddedLength * 4);
+    for (size_t i = 0; i < paddedLength; ++i) {
+        const int source = std::clamp(int(i) - radius, 0, length - 1);
         for (int c = 0; c < 4; ++c)
-            tmp[size_t(i) * 4 + c] = line[size_t(i) * stride + c];
-    const int window = 2 * radius + 1;
-    // A 32-bit reciprocal keeps a flat field exactly flat through every pass.
-    const std::uint64_t scale =
-        ((std::uint64_t(1) << 32) + std::uint64_t(window) - 1) / std::uint64_t(window);
-    const std::uint64_t round = std::uint64_t(1) << 31;
+            padded[i * 4 + c] = line[size_t(source) * 4 + c];
+    }
+    const std::uint64_t scale = reciprocal(2 * radius + 1);
     std::array<std::uint32_t, 4> sum{};
-    auto at = [&](int i, int c) { return tmp[size_t(std::clamp(i, 0, length - 1)) * 4 + c]; };
-    for (int c = 0; c < 4; ++c)
-        for (int i = -radius; i <= radius; ++i)
-            sum[size_t(c)] += at(i, c);
+    for (size_t i = 0; i <= 2 * size_t(radius); ++i)
+        for (int c = 0; c < 4; ++c)
+            sum[size_t(c)] += padded[i * 4 + c];
     for (int i = 0; i < length; ++i) {
-        std::uint16_t *out = line + size_t(i) * stride;
+        std::uint16_t *out = line + size_t(i) * 4;
+        const std::uint32_t *enter = padded.data() + (size_t(i) + 2 * size_t(radius) + 1) * 4;
+        const std::uint32_t *leave = padded.data() + size_t(i) * 4;
         for (int c = 0; c < 4; ++c) {
-            out[c] = std::uint16_t((std::uint64_t(sum[size_t(c)]) * scale + round) >> 32);
-            sum[size_t(c)] += at(i + radius + 1, c);
-            sum[size_t(c)] -= at(i - radius, c);
+            out[c] = std::uint16_t((std::uint64_t(sum[size_t(c)]) * scale + half) >> 32);
+            sum[size_t(c)] += enter[c] - leave[c];
         }
     }
+}
+
+// Runs `work(begin, end)` over [0, count) in a few contiguous slices on worker threads.
+template <typename Work> void parallelFor(int count, int minimumSlice, const Work &work)
+{
+    const int hardware = int(std::max(1u, std::thread::hardware_concurrency()));
+    const int slices = std::clamp(count / std::max(1, minimumSlice), 1, std::min(hardware, 8));
+    if (slices == 1) {
+        work(0, count);
+        return;
+    }
+    std::vector<std::thread> threads;
+    threads.reserve(size_t(slices - 1));
+    const int step = (count + slices - 1) / slices;
+    for (int begin = step; begin < count; begin += step)
+        threads.emplace_back(
+            [&work, begin, end = std::min(count, begin + step)] { work(begin, end); });
+    work(0, std::min(count, step));
+    for (std::thread &thread : threads)
+        thread.join();
 }
 
 Plane sample(const QImage &source, const QRect &area, EdgeMode edges)
@@ -78,31 +106,77 @@ Plane sample(const QImage &source, const QRect &area, EdgeMode edges)
     plane.data.assign(size_t(plane.width) * size_t(plane.height) * 4, 0);
     const int w = source.width();
     const int h = source.height();
-    for (int y = 0; y < plane.height; ++y) {
-        int sy = area.top() + y;
-        if (sy < 0 || sy >= h) {
-            if (edges == EdgeMode::Transparent)
-                continue;
-            sy = std::clamp(sy, 0, h - 1);
-        }
-        const auto *src = reinterpret_cast<const QRgb *>(source.constScanLine(sy));
-        std::uint16_t *dst = plane.row(y);
-        for (int x = 0; x < plane.width; ++x) {
-            int sx = area.left() + x;
-            if (sx < 0 || sx >= w) {
+    parallelFor(plane.height, 64, [&](int firstRow, int endRow) {
+        for (int y = firstRow; y < endRow; ++y) {
+            int sy = area.top() + y;
+            if (sy < 0 || sy >= h) {
                 if (edges == EdgeMode::Transparent)
                     continue;
-                sx = std::clamp(sx, 0, w - 1);
+                sy = std::clamp(sy, 0, h - 1);
             }
-            const QRgb p = src[sx];
-            // Eight bits of headroom keep the rounding of repeated passes invisible.
-            dst[size_t(x) * 4 + 0] = std::uint16_t(qBlue(p) << 8);
-            dst[size_t(x) * 4 + 1] = std::uint16_t(qGreen(p) << 8);
-            dst[size_t(x) * 4 + 2] = std::uint16_t(qRed(p) << 8);
-            dst[size_t(x) * 4 + 3] = std::uint16_t(qAlpha(p) << 8);
+            const auto *src = reinterpret_cast<const QRgb *>(source.constScanLine(sy));
+            std::uint16_t *dst = plane.row(y);
+            for (int x = 0; x < plane.width; ++x) {
+                int sx = area.left() + x;
+                if (sx < 0 || sx >= w) {
+                    if (edges == EdgeMode::Transparent)
+                        continue;
+                    sx = std::clamp(sx, 0, w - 1);
+                }
+                const QRgb p = src[sx];
+                // Eight bits of headroom keep the rounding of repeated passes invisible.
+                dst[size_t(x) * 4 + 0] = std::uint16_t(qBlue(p) << 8);
+                dst[size_t(x) * 4 + 1] = std::uint16_t(qGreen(p) << 8);
+                dst[size_t(x) * 4 + 2] = std::uint16_t(qRed(p) << 8);
+                dst[size_t(x) * 4 + 3] = std::uint16_t(qAlpha(p) << 8);
+            }
         }
-    }
+    });
     return plane;
+}
+
+// The box passes down the columns. Every output row is one running sum over whole rows, so
+// memory is read row by row; slices of columns go to separate threads.
+Plane boxColumns(Plane source, const std::array<int, passes> &widths)
+{
+    Plane target = source;
+    const int height = source.height;
+    parallelFor(source.width, 64, [&](int firstColumn, int endColumn) {
+        const size_t offset = size_t(firstColumn) * 4;
+        const size_t channels = size_t(endColumn - firstColumn) * 4;
+        std::vector<std::uint32_t> sum(channels);
+        Plane *from = &source;
+        Plane *to = &target;
+        for (int width : widths) {
+            const int radius = (width - 1) / 2;
+            if (radius <= 0 || height <= 1)
+                continue;
+            const std::uint64_t scale = reciprocal(width);
+            std::fill(sum.begin(), sum.end(), 0);
+            for (int k = -radius; k <= radius; ++k) {
+                const std::uint16_t *row = from->row(std::clamp(k, 0, height - 1)) + offset;
+                for (size_t i = 0; i < channels; ++i)
+                    sum[i] += row[i];
+            }
+            for (int y = 0; y < height; ++y) {
+                std::uint16_t *out = to->row(y) + offset;
+                const std::uint16_t *enter =
+                    from->row(std::min(y + radius + 1, height - 1)) + offset;
+                const std::uint16_t *leave = from->row(std::max(y - radius, 0)) + offset;
+                for (size_t i = 0; i < channels; ++i) {
+                    out[i] = std::uint16_t((std::uint64_t(sum[i]) * scale + half) >> 32);
+                    sum[i] += std::uint32_t(enter[i]) - leave[i];
+                }
+            }
+            std::swap(from, to);
+        }
+        // Every slice ran the same passes, so all results sit in the same plane; keep them in
+        // `source`.
+        if (from != &source)
+            for (int y = 0; y < height; ++y)
+                std::copy_n(target.row(y) + offset, channels, source.row(y) + offset);
+    });
+    return source;
 }
 
 QImage premultipliedArgb(const QImage &source)
@@ -138,33 +212,28 @@ QImage gaussianBlur(const QImage &input, const QRect &region, double sigma, Edge
 
     if (sigma >= 0.5) {
         const auto widths = boxWidths(sigma);
-        std::vector<std::uint32_t> tmp;
-        for (int width : widths)
-            for (int y = 0; y < plane.height; ++y)
-                boxLine(plane.row(y), plane.width, 4, (width - 1) / 2, tmp);
-        // Columns: gather into a contiguous line for cache-friendly passes.
-        std::vector<std::uint16_t> column(size_t(plane.height) * 4);
-        for (int x = 0; x < plane.width; ++x) {
-            for (int y = 0; y < plane.height; ++y)
-                std::copy_n(plane.row(y) + size_t(x) * 4, 4, column.data() + size_t(y) * 4);
-            for (int width : widths)
-                boxLine(column.data(), plane.height, 4, (width - 1) / 2, tmp);
-            for (int y = 0; y < plane.height; ++y)
-                std::copy_n(column.data() + size_t(y) * 4, 4, plane.row(y) + size_t(x) * 4);
-        }
+        parallelFor(plane.height, 32, [&](int firstRow, int endRow) {
+            std::vector<std::uint32_t> scratch;
+            for (int y = firstRow; y < endRow; ++y)
+                for (int width : widths)
+                    boxRow(plane.row(y), plane.width, (width - 1) / 2, scratch);
+        });
+        plane = boxColumns(std::move(plane), widths);
     }
 
-    for (int y = 0; y < region.height(); ++y) {
-        auto *dst = reinterpret_cast<QRgb *>(result.scanLine(y));
-        const std::uint16_t *src = plane.row(y + margin) + size_t(margin) * 4;
-        for (int x = 0; x < region.width(); ++x) {
-            const std::uint16_t *p = src + size_t(x) * 4;
-            const std::uint8_t a = toByte(p[3]);
-            // Premultiplied colour can never exceed its alpha.
-            dst[x] = qRgba(std::min(toByte(p[2]), a), std::min(toByte(p[1]), a),
-                           std::min(toByte(p[0]), a), a);
+    parallelFor(region.height(), 64, [&](int firstRow, int endRow) {
+        for (int y = firstRow; y < endRow; ++y) {
+            auto *dst = reinterpret_cast<QRgb *>(result.scanLine(y));
+            const std::uint16_t *src = plane.row(y + margin) + size_t(margin) * 4;
+            for (int x = 0; x < region.width(); ++x) {
+                const std::uint16_t *p = src + size_t(x) * 4;
+                const std::uint8_t a = toByte(p[3]);
+                // Premultiplied colour can never exceed its alpha.
+                dst[x] = qRgba(std::min(toByte(p[2]), a), std::min(toByte(p[1]), a),
+                               std::min(toByte(p[0]), a), a);
+            }
         }
-    }
+    });
     return result;
 }
 
