@@ -72,6 +72,9 @@ Result<QImage, CaptureError> CaptureService::grabLive(const Rect &nativeRect, bo
                                                       const ShareableContent &content)
 {
     DisplayServer &server = DisplayServer::shared();
+    // Hidden on both roads: the program's popups and bypassing panels are in no client list,
+    // so leaving windows out by id would still show them.
+    const OwnWindowsHidden hidden(server);
     if (leavesDesktopOut(content)) {
         std::vector<uint32_t> leftOut;
         for (const WindowInfo &window : excludedWindows(content))
@@ -81,7 +84,6 @@ Result<QImage, CaptureError> CaptureService::grabLive(const Rect &nativeRect, bo
             return fromPlatform(composed.error());
         return std::move(composed).value();
     }
-    const OwnWindowsHidden hidden(server);
     auto grabbed = server.grabArea(nativeRect, showsCursor);
     if (!grabbed)
         return fromPlatform(grabbed.error());
@@ -168,9 +170,7 @@ Result<std::vector<DisplaySnapshot>, CaptureError> CaptureService::snapshotAll(b
     if (content->displays().empty())
         return CaptureError::noDisplay();
     // One hiding for all displays, so the windows do not flash back between the grabs.
-    std::optional<OwnWindowsHidden> hidden;
-    if (!leavesDesktopOut(content.value()))
-        hidden.emplace(DisplayServer::shared());
+    const OwnWindowsHidden hidden(DisplayServer::shared());
     std::vector<DisplaySnapshot> snapshots;
     for (const CaptureScreen &screen : content->displays()) {
         const auto pixels = grabLive(screen.info.nativeFrame, showsCursor, content.value());
@@ -218,13 +218,21 @@ Result<QImage, CaptureError> CaptureService::grabWindowPixels(const WindowInfo &
         *origin = window.nativeFrame.origin;
         return std::move(pixels).value();
     }
-    // Without a compositor the window's pixels are those of the screen it lies on.
-    Rect area = window.nativeFrame.standardized();
+    // Without a compositor the window's pixels are those of the screen it lies on: the one
+    // holding its centre, else the one showing most of it. The grab never leaves that screen,
+    // so `origin` stays the true place of the image.
+    const Rect frame = window.nativeFrame.standardized();
+    Rect area = Rect::null();
     for (const CaptureScreen &screen : content.displays()) {
-        if (screen.info.nativeFrame.contains(area.center())) {
-            area = area.intersection(screen.info.nativeFrame);
+        const Rect part = frame.intersection(screen.info.nativeFrame);
+        if (part.isEmpty())
+            continue;
+        if (screen.info.nativeFrame.contains(frame.center())) {
+            area = part;
             break;
         }
+        if (area.isEmpty() || part.width() * part.height() > area.width() * area.height())
+            area = part;
     }
     if (area.isEmpty())
         return CaptureError::noWindow();

@@ -359,6 +359,8 @@ X11DisplayServer::grabAreaWithout(const Rect &nativeRect, const std::vector<uint
     const Rect area = clipToRoot(x, nativeRect);
     if (area.isNull())
         return PlatformError{QStringLiteral("The area to capture lies outside the screen.")};
+    if (!XcbImageReader::withinLimit(int(area.width()), int(area.height())))
+        return PlatformError{QStringLiteral("The area to capture is too large.")};
     QImage result(int(area.width()), int(area.height()), QImage::Format_ARGB32_Premultiplied);
     if (result.isNull())
         return PlatformError{QStringLiteral("There is not enough memory for the capture.")};

@@ -4,6 +4,7 @@
 #include <sys/shm.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace vintrel {
@@ -98,6 +99,10 @@ Result<QImage, PlatformError> XcbImageReader::read(xcb_drawable_t drawable, int 
 {
     if (width <= 0 || height <= 0)
         return error(QStringLiteral("The area to capture is empty."));
+    // X requests carry 16-bit coordinates and sizes; anything wider would wrap around.
+    if (!withinLimit(width, height) || x < INT16_MIN || y < INT16_MIN ||
+        qint64(x) + width - 1 > INT16_MAX || qint64(y) + height - 1 > INT16_MAX)
+        return error(QStringLiteral("The area to capture is too large."));
     if (m_connection.bitsPerPixel(depth) != 32 || !m_connection.littleEndianImages())
         return error(QStringLiteral("The X server uses a pixel format this program cannot read "
                                     "(depth %1).")
@@ -130,6 +135,9 @@ Result<QImage, PlatformError> XcbImageReader::readShared(xcb_drawable_t drawable
         return error(answer.error ? describeXError(*answer.error)
                                   : QStringLiteral("The X connection was lost."));
     }
+    // Fewer bytes than asked would leave an earlier grab's pixels in the segment.
+    if (answer->size < bytes)
+        return error(QStringLiteral("The X server sent a short image."));
     QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
         return error(QStringLiteral("There is not enough memory for the capture."));

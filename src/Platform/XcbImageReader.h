@@ -22,6 +22,14 @@ public:
     XcbImageReader(const XcbImageReader &) = delete;
     XcbImageReader &operator=(const XcbImageReader &) = delete;
 
+    // The most pixels one image may hold (16384 x 16384): sizes come from the server's
+    // replies, and none of them may make the program allocate without bound.
+    static constexpr qint64 maxPixels = qint64(1) << 28;
+    static bool withinLimit(int width, int height)
+    {
+        return width > 0 && height > 0 && qint64(width) * height <= maxPixels;
+    }
+
     // The rectangle must lie inside the drawable; `depth` is the drawable's depth. Depth 32
     // keeps the alpha channel, other depths read as opaque.
     Result<QImage, PlatformError> read(xcb_drawable_t drawable, int x, int y, int width, int height,

@@ -169,6 +169,8 @@ TEST_F(CaptureServiceTest, DesktopIconsAreLeftOutOnlyWithWindowPixmaps)
     ASSERT_TRUE(CaptureService::captureMainDisplay());
     ASSERT_EQ(server->leftOutLists.size(), 1u);
     EXPECT_EQ(server->leftOutLists[0], (std::vector<uint32_t>{1010, 1012}));
+    // The program's own windows are hidden on this road too: its popups are in no list.
+    EXPECT_EQ(server->hiddenDuringLastGrab, 1);
 
     setOptions({});
     EXPECT_EQ(CaptureService::excludedWindows(content()).size(), 1u);
@@ -223,6 +225,11 @@ TEST_F(CaptureServiceTest, WindowWithoutCompositorIsReadFromItsScreen)
     EXPECT_EQ(server->grabbedAreas.back(), Rect(1920, 100, 280, 300));
     EXPECT_EQ(image->bitmap().pixel(10, 10), qRgb(255, 0, 0));
     EXPECT_EQ(image->pixelScale(), 1);
+
+    // Its centre off every screen: the screen showing most of it, never beyond that screen.
+    server->windowList = {window(21, Rect(-300, 100, 400, 300))};
+    ASSERT_TRUE(CaptureService::captureWindow(21, Rect(-150, 490, 200, 150)));
+    EXPECT_EQ(server->grabbedAreas.back(), Rect(0, 100, 100, 300));
 }
 
 TEST_F(CaptureServiceTest, WindowCaptureModesShapeThePixmap)
