@@ -44,13 +44,10 @@ bool isForbidden(char32_t c)
     case 0x2028:
     case 0x2029:
         return true;
-    case 0x200D: // the zero-width joiner holds emoji sequences together
-        return false;
     default:
         break;
     }
-    if (c >= 0xE0020 && c <= 0xE007F) // tag characters of flag emoji
-        return false;
+    // Every control and format character, joiners and direction marks included.
     const auto category = QChar::category(c);
     return category == QChar::Other_Control || category == QChar::Other_Format;
 }

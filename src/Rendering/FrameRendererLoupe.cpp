@@ -53,7 +53,8 @@ void drawLoupeSourceMark(QPainter &painter, const Rect &source)
     QPainterPath mark;
     mark.addRoundedRect(source.toQt(), 2, 2);
     for (const QColor &color : {black(0.35), white(0.72)}) {
-        QPen pen(color, 1);
+        // Butt caps, so each dash is exactly 4 long and each gap 3.
+        QPen pen(color, 1, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
         pen.setDashPattern({4, 3});
         pen.setDashOffset(0);
         painter.strokePath(mark, pen);

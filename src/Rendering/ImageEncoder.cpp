@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QImageWriter>
+#include <QPainter>
 
 #include <libheif/heif.h>
 
@@ -19,6 +20,21 @@ int percent(std::optional<double> quality)
     return int(std::lround(std::clamp(quality.value_or(0.9), 0.0, 1.0) * 100));
 }
 
+// JPEG has no alpha: the premultiplied pixels as they stand, which is the image laid on black.
+// (Converting to RGB32 would unpremultiply, lighting up the soft edges of transparent areas.)
+QImage onBlack(const QImage &bitmap)
+{
+    if (!bitmap.hasAlphaChannel())
+        return bitmap;
+    QImage flat(bitmap.size(), QImage::Format_RGB32);
+    if (flat.isNull())
+        return flat;
+    flat.fill(Qt::black);
+    QPainter painter(&flat);
+    painter.drawImage(0, 0, bitmap);
+    return flat;
+}
+
 std::optional<QByteArray> encodeWithQt(const QImage &bitmap, const char *format,
                                        std::optional<double> quality)
 {
@@ -29,9 +45,7 @@ std::optional<QByteArray> encodeWithQt(const QImage &bitmap, const char *format,
     QImageWriter writer(&buffer, format);
     if (quality)
         writer.setQuality(percent(quality));
-    // JPEG has no alpha: flatten onto black, as premultiplied pixels read.
-    const QImage pixels =
-        qstrcmp(format, "jpeg") == 0 ? bitmap.convertToFormat(QImage::Format_RGB32) : bitmap;
+    const QImage pixels = qstrcmp(format, "jpeg") == 0 ? onBlack(bitmap) : bitmap;
     if (!writer.write(pixels) || bytes.isEmpty())
         return std::nullopt;
     return bytes;

@@ -28,8 +28,9 @@ TEST(ExportFileNaming, TimestampHasTheFixedForm)
 TEST(ExportFileNaming, BaseNameTable)
 {
     const QString hundred(100, QLatin1Char('a'));
-    const QString accented = QStringLiteral("e\u0301"); // one character, two scalars
-    const QString family = QStringLiteral("\U0001F469\u200D\U0001F4BB"); // joined emoji
+    const QString accented = QStringLiteral("e\u0301");          // one character, two scalars
+    const QString wave = QStringLiteral("\U0001F44B\U0001F3FD"); // emoji with a skin tone
+    const QString coder = QStringLiteral("\U0001F469\u200D\U0001F4BB"); // joined by a ZWJ
     struct Case {
         std::optional<QString> suggestion;
         std::optional<QString> expected; // none: the fallback
@@ -47,8 +48,11 @@ TEST(ExportFileNaming, BaseNameTable)
                         "bell\u202Eflip"),
          QStringLiteral("tab here bell flip")},
         {QStringLiteral("no\u00A0break"), QStringLiteral("no\u00A0break")},
-        {QStringLiteral("Party ") + family + QStringLiteral(" time"),
-         QStringLiteral("Party ") + family + QStringLiteral(" time")},
+        {QStringLiteral("Party ") + wave + QStringLiteral(" time"),
+         QStringLiteral("Party ") + wave + QStringLiteral(" time")},
+        // The joiner is a format character like any other.
+        {QStringLiteral("Party ") + coder + QStringLiteral(" time"),
+         QStringLiteral("Party \U0001F469 \U0001F4BB time")},
         {hundred, QString(80, QLatin1Char('a'))},
         {QString(79, QLatin1Char('b')) + QStringLiteral(" tail"), QString(79, QLatin1Char('b'))},
         {QString(79, QLatin1Char('c')) + QStringLiteral(".tail"),
@@ -67,8 +71,8 @@ TEST(ExportFileNaming, BaseNameTable)
 
 TEST(ExportFileNaming, LongMultiByteTitlesFitTheFileSystem)
 {
-    // 80 joined emoji are 80 characters but far more than 255 bytes.
-    const QString family = QStringLiteral("\U0001F469\u200D\U0001F4BB");
+    // 80 emoji with skin tones are 80 characters but far more than 255 bytes.
+    const QString family = QStringLiteral("\U0001F44B\U0001F3FD");
     const QString name = ExportService::fileBaseName(family.repeated(90));
     EXPECT_LE(name.toUtf8().size() + 5, ExportService::maxFileNameBytes);
     EXPECT_TRUE(name.startsWith(family));

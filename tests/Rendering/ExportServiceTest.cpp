@@ -99,6 +99,17 @@ TEST(ImageEncoder, JpegAppliesTheQuality)
     EXPECT_LT(error(*high), 8);
 }
 
+TEST(ImageEncoder, JpegLaysTransparencyOnBlack)
+{
+    // Half-transparent white, as the soft edge of a rounded frame holds it.
+    QImage bitmap(16, 16, QImage::Format_ARGB32_Premultiplied);
+    bitmap.fill(qRgba(128, 128, 128, 128));
+    const auto bytes =
+        ImageEncoder::encode(Image::fromQImage(bitmap, 1.0), QStringLiteral("image/jpeg"), 1.0);
+    ASSERT_TRUE(bytes);
+    EXPECT_NEAR(qGray(decode(*bytes).pixel(8, 8)), 128, 3);
+}
+
 TEST(ImageEncoder, HeicIsWrittenWhenAnEncoderExists)
 {
     const Image capture = detailedCapture();
