@@ -30,6 +30,11 @@ bool lengthFits(double value)
     return std::isfinite(value) && value >= 0 && value <= Annotation::maxLength;
 }
 
+bool blurStrengthFits(double value)
+{
+    return std::isfinite(value) && std::abs(value) <= Annotation::maxBlurStrength;
+}
+
 } // namespace
 
 bool Annotation::supportsColor() const
@@ -102,7 +107,7 @@ bool Annotation::isWithinLimits() const
 {
     return pointFits(start) && pointFits(end) && (!control || pointFits(*control)) &&
            std::all_of(points.begin(), points.end(), pointFits) && lengthFits(fontSize) &&
-           lengthFits(lineWidth) && std::isfinite(fillOpacity) && std::isfinite(blurStrength) &&
+           lengthFits(lineWidth) && std::isfinite(fillOpacity) && blurStrengthFits(blurStrength) &&
            stepValue >= -maxStepValue && stepValue <= maxStepValue;
 }
 

@@ -55,6 +55,8 @@ struct Annotation {
     // allocate a huge bitmap or a counter step overflow. Coordinates are in image points.
     static constexpr double maxCoordinate = 1e6;
     static constexpr double maxLength = 1e4;
+    // The editor sets 0 … 1; the blur radius grows with it, so far beyond that no value is sane.
+    static constexpr double maxBlurStrength = 10;
     static constexpr std::int64_t maxStepValue = 1'000'000'000;
 
     friend bool operator==(const Annotation &, const Annotation &) = default;
@@ -74,7 +76,8 @@ struct Annotation {
     // A copy with every point moved by the offset; the id stays.
     Annotation shifted(Point offset) const;
 
-    // True when every coordinate, length and the step value lie within the limits above.
+    // True when every coordinate, length, the blur strength and the step value lie within the
+    // limits above.
     bool isWithinLimits() const;
 };
 

@@ -320,6 +320,9 @@ JsonResult<Annotation> AnnotationJson::decode(const Json &o)
     }
 
     VINTREL_TRY(blurStrength, readNumber(o, "blurStrength", 0.55));
+    // The blur radius of the patch grows with the strength.
+    if (std::abs(blurStrength) > Annotation::maxBlurStrength)
+        return failure("blurStrength", "out of range");
     VINTREL_TRY(eraseMatchesBackground, readFlag(o, "eraseMatchesBackground", true));
     a.blurStrength = blurStrength;
     a.eraseMatchesBackground = eraseMatchesBackground;

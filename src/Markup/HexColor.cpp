@@ -6,20 +6,20 @@ namespace vintrel {
 
 namespace {
 
-bool keepsAtEdge(QChar c)
+// Judged per code point, so a letter beyond the Basic Multilingual Plane stays as well.
+bool keepsAtEdge(char32_t c)
 {
-    return c.isLetterOrNumber() || c.isMark();
+    return QChar::isLetterOrNumber(c) || QChar::isMark(c);
 }
 
-int hexDigit(QChar c)
+int hexDigit(char32_t c)
 {
-    const char16_t u = c.unicode();
-    if (u >= u'0' && u <= u'9')
-        return u - u'0';
-    if (u >= u'a' && u <= u'f')
-        return u - u'a' + 10;
-    if (u >= u'A' && u <= u'F')
-        return u - u'A' + 10;
+    if (c >= U'0' && c <= U'9')
+        return int(c - U'0');
+    if (c >= U'a' && c <= U'f')
+        return int(c - U'a') + 10;
+    if (c >= U'A' && c <= U'F')
+        return int(c - U'A') + 10;
     return -1;
 }
 
@@ -33,11 +33,12 @@ int truncatedByte(quint16 channel)
 
 QColor colorFromPeltoHex(const QString &text)
 {
+    const QList<uint> code = text.toUcs4();
     qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && !keepsAtEdge(text.at(first)))
+    qsizetype last = code.size();
+    while (first < last && !keepsAtEdge(code.at(first)))
         ++first;
-    while (last > first && !keepsAtEdge(text.at(last - 1)))
+    while (last > first && !keepsAtEdge(code.at(last - 1)))
         --last;
 
     const QColor red = QColor::fromRgb(255, 0, 0);
@@ -45,7 +46,7 @@ QColor colorFromPeltoHex(const QString &text)
         return red;
     quint32 value = 0;
     for (qsizetype i = first; i < last; ++i) {
-        const int digit = hexDigit(text.at(i));
+        const int digit = hexDigit(code.at(i));
         if (digit < 0)
             return red;
         value = value * 16 + quint32(digit);

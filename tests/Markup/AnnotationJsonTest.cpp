@@ -323,6 +323,7 @@ TEST(AnnotationJson, MalformedRecordsFail)
         R"("control":[0,1e300])",
         R"("fontSize":1e9)",
         R"("lineWidth":-2)",
+        R"("blurStrength":1e6)",
         R"("stepValue":9223372036854775807)",
         R"("stepValue":-1000000001)",
     };
@@ -380,5 +381,8 @@ TEST(AnnotationJson, EncodingRefusesWhatCouldNotBeReadBack)
     a.end = {std::numeric_limits<double>::infinity(), 0};
     EXPECT_FALSE(AnnotationJson::toBytes({a}).ok());
     a.end = {2e6, 0};
+    EXPECT_FALSE(AnnotationJson::toBytes({a}).ok());
+    a.end = {1, 1};
+    a.blurStrength = 1e6;
     EXPECT_FALSE(AnnotationJson::toBytes({a}).ok());
 }

@@ -17,9 +17,10 @@ TEST(HexColor, ReadsSixDigitsWhateverSurroundsThem)
 TEST(HexColor, MalformedTextGivesOpaqueRed)
 {
     const QColor red = QColor::fromRgb(255, 0, 0);
-    for (const char *text :
-         {"#FE000", "#FE00000", "#FE000080", "", "#FG0000", "#FE 0000", "#", "0x00FF"}) {
-        EXPECT_EQ(colorFromPeltoHex(QString::fromLatin1(text)), red) << text;
+    // A letter beyond the Basic Multilingual Plane is a letter too, so it is not trimmed away.
+    for (const char *text : {"#FE000", "#FE00000", "#FE000080", "", "#FG0000", "#FE 0000", "#",
+                             "0x00FF", "#FE0000\U0001D400", "\U0001D400FE0000"}) {
+        EXPECT_EQ(colorFromPeltoHex(QString::fromUtf8(text)), red) << text;
     }
 }
 
