@@ -12,6 +12,8 @@ namespace vintrel::effects {
 namespace {
 
 constexpr int passes = 3;
+// Two working planes of 8 bytes a pixel; beyond this a request is refused, not attempted.
+constexpr qint64 maxWorkingPixels = qint64(1) << 27;
 
 // Widths of three box filters whose succession approximates a Gaussian of `sigma`.
 std::array<int, passes> boxWidths(double sigma)
@@ -195,16 +197,19 @@ std::uint8_t toByte(std::uint16_t v)
 
 int shadowMargin(double sigma)
 {
-    return sigma > 0 ? int(std::ceil(3.0 * sigma)) + 2 : 0;
+    return sigma > 0 ? int(std::ceil(3.0 * std::min(sigma, maxSigma))) + 2 : 0;
 }
 
 QImage gaussianBlur(const QImage &input, const QRect &region, double sigma, EdgeMode edges)
 {
     if (input.isNull() || region.isEmpty() || !std::isfinite(sigma))
         return {};
+    sigma = std::min(sigma, maxSigma);
     const QImage source = premultipliedArgb(input);
     const int margin = shadowMargin(sigma);
     const QRect area = region.adjusted(-margin, -margin, margin, margin);
+    if (qint64(area.width()) * area.height() > maxWorkingPixels)
+        return {};
     QImage result(region.size(), QImage::Format_ARGB32_Premultiplied);
     if (result.isNull())
         return {};
@@ -310,8 +315,9 @@ void boxAlphaLine(std::uint16_t *line, int length, int radius, std::vector<std::
 
 QImage shadowOf(const QImage &input, double sigma, const QColor &color)
 {
-    if (input.isNull())
+    if (input.isNull() || !std::isfinite(sigma))
         return {};
+    sigma = std::min(sigma, maxSigma);
     const QImage shape = premultipliedArgb(input);
     const int margin = shadowMargin(sigma);
     // Only the alpha matters: it is blurred alone, over the shape with room on every side for
@@ -319,6 +325,8 @@ QImage shadowOf(const QImage &input, double sigma, const QColor &color)
     const int pad = 2 * margin;
     const int width = shape.width() + 2 * pad;
     const int height = shape.height() + 2 * pad;
+    if (qint64(width) * height > maxWorkingPixels)
+        return {};
     std::vector<std::uint16_t> alpha(size_t(width) * size_t(height), 0);
     for (int y = 0; y < shape.height(); ++y) {
         const auto *src = reinterpret_cast<const QRgb *>(shape.constScanLine(y));

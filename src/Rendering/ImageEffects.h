@@ -13,6 +13,10 @@ enum class EdgeMode {
     Transparent, // nothing: fully transparent pixels
 };
 
+// Deviations above this are read as this: past it a blur is a flat wash anyway, and the
+// working buffer, which grows with the deviation, stays bounded.
+inline constexpr double maxSigma = 256;
+
 // Gaussian blur of the pixels of `source` inside `region` (pixel rows from the top), taking
 // in the pixels around the region. `sigma` is the standard deviation in pixels; sigma below
 // about 0.5 leaves the pixels as they are. Three running box passes per axis approximate the

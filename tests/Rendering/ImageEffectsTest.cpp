@@ -107,3 +107,14 @@ TEST(ImageEffects, ShadowIsTintedBlurredAlphaWithRoom)
     EXPECT_NEAR(qAlpha(shadow.pixel(m + 15, m + 15)), 128, 4);
     EXPECT_EQ(qRed(shadow.pixel(m + 15, m + 15)), 0); // tinted black, not the shape's red
 }
+
+TEST(ImageEffects, HugeDeviationsStayBoundedAndStillBlur)
+{
+    const QImage source = textLine();
+    const QImage blurred = gaussianBlur(source, source.rect(), 1e9);
+    ASSERT_EQ(blurred.size(), source.size());
+    EXPECT_LT(maxColumnContrast(blurred, 20), 8);
+    EXPECT_EQ(shadowMargin(1e9), shadowMargin(maxSigma));
+    EXPECT_FALSE(shadowOf(source, 1e9, Qt::black).isNull());
+    EXPECT_TRUE(gaussianBlur(source, source.rect(), std::nan("")).isNull());
+}
