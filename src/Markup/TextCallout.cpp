@@ -134,7 +134,7 @@ void refitHeight(Annotation &note)
     note.end = Point(box.minX() + box.width(), box.maxY());
 }
 
-QPainterPath bubblePath(const Rect &rect, Point t, double f)
+QPainterPath shapePath(const Rect &rect, Point t, double f)
 {
     const double shorter = std::min(rect.width(), rect.height());
     const double corner = std::min(std::max(6.0, 0.28 * f), 0.28 * shorter);
@@ -199,7 +199,7 @@ void draw(YUpCanvas &canvas, const Annotation &note)
             box, [&](QPainter &p) { layout.draw(p, box.width(), Qt::AlignLeft, note.color); });
         return;
     }
-    canvas.painter().fillPath(bubblePath(box, resolvedTail(note), note.fontSize), note.color);
+    canvas.painter().fillPath(shapePath(box, resolvedTail(note), note.fontSize), note.color);
     if (note.text.isEmpty())
         return;
     const double hp = horizontalPad(note.fontSize);

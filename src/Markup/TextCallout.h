@@ -43,7 +43,7 @@ void fit(Annotation &note, const std::optional<QString> &text = std::nullopt);
 void refitHeight(Annotation &note);
 // The bubble's outline: a rounded rectangle, with a tail when the tail point lies more than 2
 // points outside it.
-QPainterPath bubblePath(const Rect &rect, Point tail, double fontSize);
+QPainterPath shapePath(const Rect &rect, Point tail, double fontSize);
 void draw(YUpCanvas &canvas, const Annotation &note);
 
 } // namespace TextCallout

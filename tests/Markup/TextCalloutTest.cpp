@@ -130,13 +130,13 @@ TEST(TextCallout, ContrastingFillTable)
 TEST(TextCallout, BubbleTailSides)
 {
     const Rect box(0, 0, 100, 40);
-    const double plain = TextCallout::bubblePath(box, {50, 20}, 18).elementCount();
-    EXPECT_EQ(TextCallout::bubblePath(box, {50, -2}, 18).elementCount(), plain);
-    EXPECT_GT(TextCallout::bubblePath(box, {50, -2.01}, 18).elementCount(), plain);
+    const double plain = TextCallout::shapePath(box, {50, 20}, 18).elementCount();
+    EXPECT_EQ(TextCallout::shapePath(box, {50, -2}, 18).elementCount(), plain);
+    EXPECT_GT(TextCallout::shapePath(box, {50, -2.01}, 18).elementCount(), plain);
 
     // Far to the lower left, with below equal to left: the tail leaves from the bottom, its
     // foot clamped clear of the corner.
-    const QPainterPath path = TextCallout::bubblePath(box, {-30, -30}, 18);
+    const QPainterPath path = TextCallout::shapePath(box, {-30, -30}, 18);
     const double corner = std::min(std::max(6.0, 0.28 * 18), 0.28 * 40);
     const double base = std::min(std::max(10.0, 0.62 * 18), std::max(8.0, 0.42 * 40));
     const QPainterPath::Element first = path.elementAt(path.elementCount() - 4);
