@@ -37,10 +37,16 @@ while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); d
 display=":$n"
 Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp >"$sandbox/xvfb.log" 2>&1 &
 pids+=($!)
-for _ in $(seq 50); do
+for _ in $(seq 100); do
   DISPLAY="$display" xdpyinfo >/dev/null 2>&1 && break
   sleep 0.1
 done
+# X11 tests skip themselves without a display; a server that never came up must not pass silently.
+if ! DISPLAY="$display" xdpyinfo >/dev/null 2>&1; then
+  echo "Xvfb did not start on $display:" >&2
+  cat "$sandbox/xvfb.log" >&2
+  status=1
+fi
 DISPLAY="$display" openbox --sm-disable >"$sandbox/openbox.log" 2>&1 &
 pids+=($!)
 sleep 0.5
