@@ -1,5 +1,7 @@
 #include "Rendering/RedactTileCache.h"
 
+#include "Foundation/SharedInstance.h"
+
 #include "Foundation/TextUnits.h"
 #include "Foundation/YUpCanvas.h"
 #include "Rendering/ImageEffects.h"
@@ -15,9 +17,9 @@ namespace vintrel {
 
 namespace {
 
-std::unique_ptr<RedactTileCache> &sharedSlot()
+SharedInstance<RedactTileCache> &sharedSlot()
 {
-    static std::unique_ptr<RedactTileCache> slot;
+    static SharedInstance<RedactTileCache> slot([] { return std::make_shared<RedactTileCache>(); });
     return slot;
 }
 
@@ -88,15 +90,12 @@ std::optional<Image> tileOf(const QImage &pixels, const Rect &rect)
 
 RedactTileCache &RedactTileCache::shared()
 {
-    auto &slot = sharedSlot();
-    if (!slot)
-        slot = std::make_unique<RedactTileCache>();
-    return *slot;
+    return sharedSlot().get();
 }
 
-void RedactTileCache::setSharedForTesting(RedactTileCache *cache)
+void RedactTileCache::setSharedForTesting(std::shared_ptr<RedactTileCache> cache)
 {
-    sharedSlot().reset(cache);
+    sharedSlot().replace(std::move(cache));
 }
 
 template <typename Render>

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QUuid>
 
+#include <memory>
 #include <optional>
 
 namespace vintrel {
@@ -27,7 +28,7 @@ public:
 
     static RedactTileCache &shared();
     // Replaces the process-wide cache; nullptr restores a fresh one.
-    static void setSharedForTesting(RedactTileCache *cache);
+    static void setSharedForTesting(std::shared_ptr<RedactTileCache> cache);
 
     // The blur (pixelate false) or pixelate tile of a committed note; none when it cannot be made.
     std::optional<Image> redact(const Image &capture, const Rect &rect, bool pixelate,

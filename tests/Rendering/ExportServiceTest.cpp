@@ -295,7 +295,7 @@ TEST(ExportComposed, AFailedConcealIsReportedFramedOrNot)
             return std::nullopt;
         }
     };
-    RedactTileCache::setSharedForTesting(new FailingTiles);
+    RedactTileCache::setSharedForTesting(std::make_shared<FailingTiles>());
     const std::vector<Annotation> notes = {
         Annotation{.kind = AnnotationKind::conceal, .start = {10, 10}, .end = {40, 30}}};
     for (const bool frame : {true, false}) {

@@ -98,7 +98,7 @@ TEST_F(FrameRendererShapes, TinyOrOutsideConcealNotesDrawNothing)
 
 TEST_F(FrameRendererShapes, AFailedPatchCoversTheAreaAndFailsTheRender)
 {
-    RedactTileCache::setSharedForTesting(new FailingTiles);
+    RedactTileCache::setSharedForTesting(std::make_shared<FailingTiles>());
     const Image capture = stripedCapture();
     const std::vector<Annotation> notes = {conceal(ConcealType::blur, Rect(5, 20, 90, 20))};
     EXPECT_FALSE(FrameRenderer::drawAnnotationsChecked(capture, notes));

@@ -211,7 +211,7 @@ TEST(FramedRender, AFailedConcealFailsTheCheckedFramedRender)
             return std::nullopt;
         }
     };
-    RedactTileCache::setSharedForTesting(new FailingTiles);
+    RedactTileCache::setSharedForTesting(std::make_shared<FailingTiles>());
     const Image capture = flatCapture(60, 40, 1, Qt::white);
     const Annotation blur{.kind = AnnotationKind::conceal, .start = {5, 5}, .end = {40, 30}};
     EXPECT_FALSE(FrameRenderer::renderChecked(capture, whiteBackdrop(), {blur}).has_value());
