@@ -144,8 +144,12 @@ QSize DesignText::sizeHint() const
 
 QSize DesignText::minimumSizeHint() const
 {
-    if (m_wraps)
-        return QSize(std::min(sizeHint().width(), 60), heightForWidth(60));
+    // Wrapped text takes its real height from heightForWidth; its minimum is the height at its
+    // natural width, so a narrow guess never props a whole window up.
+    if (m_wraps) {
+        const QSize natural = sizeHint();
+        return QSize(std::min(natural.width(), 60), natural.height());
+    }
     return sizeHint();
 }
 

@@ -238,7 +238,12 @@ int main(int argc, char **argv)
     layout->setSpacing(0);
     layout->addWidget(column(ColorScheme::Light));
     layout->addWidget(column(ColorScheme::Dark));
-    window.resize(1280, window.sizeHint().height());
+    // Wrapped texts make the height depend on the width: ask the layout for the height at the
+    // gallery's width instead of the unwrapped size hint.
+    const int width = 1280;
+    const int height = layout->hasHeightForWidth() ? layout->totalHeightForWidth(width)
+                                                   : window.minimumSizeHint().height();
+    window.resize(width, height);
     window.show();
 
     if (!parser.isSet(render))
