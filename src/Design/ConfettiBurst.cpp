@@ -1,7 +1,7 @@
 #include "Design/ConfettiBurst.h"
 
-#include "Design/CompositorProbe.h"
 #include "Design/ConfettiScreenOverlay.h"
+#include "Platform/DisplayServer.h"
 
 #include <QGuiApplication>
 #include <QPointer>
@@ -32,7 +32,10 @@ ConfettiBurst &ConfettiBurst::shared()
 {
     auto &instance = sharedInstance();
     if (!instance) {
-        instance = new ConfettiBurst(&CompositorProbe::isRunning);
+        // Without a compositor, translucent windows show as black rectangles; the compositor
+        // that offers window pixmaps is the one that owns the _NET_WM_CM selection.
+        instance =
+            new ConfettiBurst([] { return DisplayServer::shared().providesWindowPixmaps(); });
         instance->setParent(QCoreApplication::instance());
     }
     return *instance;

@@ -9,8 +9,10 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
+#include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace vintrel {
@@ -159,6 +161,25 @@ public:
 private:
     XcbConnection &m_x;
     xcb_window_t m_owner = 0;
+};
+
+// A test fixture with one X connection for the whole program, so window ids are never handed
+// out twice while the window manager may still list a window of an earlier test. Without a
+// display the tests skip.
+class X11ConnectionTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { connection = XcbConnection::open(&failure); }
+    static void TearDownTestSuite() { connection.reset(); }
+    void SetUp() override
+    {
+        if (!connection)
+            GTEST_SKIP() << failure.toStdString();
+        x = connection.get();
+    }
+
+    static inline std::unique_ptr<XcbConnection> connection;
+    static inline QString failure;
+    XcbConnection *x = nullptr;
 };
 
 } // namespace vintrel

@@ -16,16 +16,11 @@ constexpr QRgb red = 0xffe01010;
 constexpr QRgb blue = 0xff1020e0;
 constexpr QRgb yellow = 0xffe0e010;
 
-class CaptureServiceX11Test : public ::testing::Test {
+class CaptureServiceX11Test : public X11ConnectionTest {
 protected:
-    // One connection for the whole program, so window ids are never handed out twice.
-    static void SetUpTestSuite() { connection = XcbConnection::open(&failure); }
-    static void TearDownTestSuite() { connection.reset(); }
     void SetUp() override
     {
-        if (!connection)
-            GTEST_SKIP() << failure.toStdString();
-        x = connection.get();
+        X11ConnectionTest::SetUp();
         PreferenceStore::setSharedForTesting(preferences);
     }
     void TearDown() override { PreferenceStore::setSharedForTesting(nullptr); }
@@ -39,9 +34,6 @@ protected:
         return native.offsetBy(-origin.x, -origin.y).toQt().toRect();
     }
 
-    static inline std::unique_ptr<XcbConnection> connection;
-    static inline QString failure;
-    XcbConnection *x = nullptr;
     QTemporaryDir folder;
     std::shared_ptr<PreferenceStore> preferences =
         std::make_shared<PreferenceStore>(folder.filePath(QStringLiteral("preferences.json")));

@@ -13,22 +13,8 @@ constexpr QRgb red = 0xffe01010;
 constexpr QRgb blue = 0xff1020e0;
 constexpr QRgb white = 0xffffffff;
 
-class X11DisplayServerTest : public ::testing::Test {
+class X11DisplayServerTest : public X11ConnectionTest {
 protected:
-    // One connection for the whole program, so window ids are never handed out twice while
-    // the window manager may still list a window of an earlier test.
-    static void SetUpTestSuite() { connection = XcbConnection::open(&failure); }
-    static void TearDownTestSuite() { connection.reset(); }
-    void SetUp() override
-    {
-        if (!connection)
-            GTEST_SKIP() << failure.toStdString();
-        x = connection.get();
-    }
-
-    static inline std::unique_ptr<XcbConnection> connection;
-    static inline QString failure;
-    XcbConnection *x = nullptr;
     X11DisplayServer server;
 };
 
