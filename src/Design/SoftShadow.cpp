@@ -1,6 +1,6 @@
 #include "Design/SoftShadow.h"
 
-#include "Rendering/ImageEffects.h"
+#include "Foundation/ImageEffects.h"
 
 #include <QEvent>
 #include <QPaintEvent>

@@ -46,6 +46,26 @@ void YUpCanvas::beginPainting()
 
 YUpCanvas::~YUpCanvas() = default;
 
+std::optional<Image> YUpCanvas::render(Size points, double scale,
+                                       const std::function<void(YUpCanvas &)> &draw)
+{
+    YUpCanvas canvas(points, scale);
+    if (!canvas.isValid())
+        return std::nullopt;
+    draw(canvas);
+    Image result = canvas.finish();
+    if (result.isNull())
+        return std::nullopt;
+    return result;
+}
+
+double YUpCanvas::densityOf(const Image &image)
+{
+    if (image.isNull() || !(image.size().width > 0))
+        return 1;
+    return std::max(1.0, image.pixelScale());
+}
+
 void YUpCanvas::drawUpright(const Rect &rect, const std::function<void(QPainter &)> &draw)
 {
     if (!m_painter || rect.isNull())

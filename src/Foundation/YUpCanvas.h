@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace vintrel {
 
@@ -25,6 +26,14 @@ public:
     ~YUpCanvas();
     YUpCanvas(const YUpCanvas &) = delete;
     YUpCanvas &operator=(const YUpCanvas &) = delete;
+
+    // Runs `draw` once on a fresh transparent canvas of `points` at `scale` pixels per point
+    // (each side at least one pixel) and hands out the result; none when no bitmap can be made.
+    static std::optional<Image> render(Size points, double scale,
+                                       const std::function<void(YUpCanvas &)> &draw);
+    // The pixels per point a drawing over `image` uses to keep its density: the image's own,
+    // at least 1 (also for a null or empty image).
+    static double densityOf(const Image &image);
 
     // False when the size was not finite, not positive, or too large to allocate.
     bool isValid() const { return m_painter != nullptr; }

@@ -1,12 +1,11 @@
 #include "Markup/CanvasGrow.h"
 
+#include "Foundation/ImagePixels.h"
 #include "Foundation/YUpCanvas.h"
 #include "Markup/Annotation.h"
 #include "Markup/AnnotationHitTest.h"
 #include "Markup/NumberPin.h"
 #include "Markup/TextCallout.h"
-#include "Rendering/FrameRenderer.h"
-#include "Rendering/PixelTools.h"
 
 #include <QPainter>
 
@@ -77,7 +76,7 @@ QColor edgeColor(const Image &image, Side side)
         strip = {0, std::max(0.0, size.height - stripDepth), size.width, depthY};
         break;
     }
-    return PixelTools::averageColor(image, strip).value_or(QColor(Qt::black));
+    return pixels::averageColor(image, strip).value_or(QColor(Qt::black));
 }
 
 std::optional<Image> expand(const Image &image, const ImageGeometry::EdgePads &pads)
@@ -91,7 +90,7 @@ std::optional<Image> expand(const Image &image, const ImageGeometry::EdgePads &p
     const QColor right = edgeColor(image, Side::right);
     const QColor bottom = edgeColor(image, Side::bottom);
     const QColor top = edgeColor(image, Side::top);
-    return FrameRenderer::bitmap(grown, FrameRenderer::pixelScale(image), [&](YUpCanvas &canvas) {
+    return YUpCanvas::render(grown, YUpCanvas::densityOf(image), [&](YUpCanvas &canvas) {
         QPainter &painter = canvas.painter();
         if (pads.left > 0)
             painter.fillRect(Rect(0, 0, pads.left, grown.height).toQt(), left);

@@ -1,10 +1,10 @@
 #include "Markup/NumberPin.h"
 
+#include "Foundation/DropShadow.h"
 #include "Foundation/YUpCanvas.h"
 #include "Markup/Annotation.h"
 #include "Markup/InkStyle.h"
 #include "Markup/MarkupTextLayout.h"
-#include "Rendering/DropShadow.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,9 @@
 #include "Markup/TovariMarkup.h"
 
+#include "Foundation/DropShadow.h"
 #include "Foundation/YUpCanvas.h"
 #include "Markup/Annotation.h"
 #include "Markup/InkStyle.h"
-#include "Rendering/DropShadow.h"
 
 #include <QPainter>
 

@@ -109,21 +109,12 @@ void dimAroundSpotlights(YUpCanvas &canvas, const Rect &extent,
 
 double pixelScale(const Image &image)
 {
-    if (image.isNull() || !(image.size().width > 0))
-        return 1;
-    return std::max(1.0, image.pixelScale());
+    return YUpCanvas::densityOf(image);
 }
 
 std::optional<Image> bitmap(Size points, double scale, const std::function<void(YUpCanvas &)> &draw)
 {
-    YUpCanvas canvas(points, scale);
-    if (!canvas.isValid())
-        return std::nullopt;
-    draw(canvas);
-    Image result = canvas.finish();
-    if (result.isNull())
-        return std::nullopt;
-    return result;
+    return YUpCanvas::render(points, scale, draw);
 }
 
 namespace {

@@ -2,9 +2,9 @@
 // a drop shadow and a border.
 #include "Rendering/FrameRenderer.h"
 
+#include "Foundation/ImageEffects.h"
 #include "Foundation/YUpCanvas.h"
 #include "Rendering/FrameStyle.h"
-#include "Rendering/ImageEffects.h"
 
 #include <QLinearGradient>
 #include <QPainter>

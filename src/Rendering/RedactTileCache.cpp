@@ -2,9 +2,9 @@
 
 #include "Foundation/SharedInstance.h"
 
+#include "Foundation/ImageEffects.h"
 #include "Foundation/TextUnits.h"
 #include "Foundation/YUpCanvas.h"
-#include "Rendering/ImageEffects.h"
 
 #include <QLocale>
 

@@ -1,7 +1,7 @@
-#include "Rendering/DropShadow.h"
+#include "Foundation/DropShadow.h"
 
+#include "Foundation/ImageEffects.h"
 #include "Foundation/YUpCanvas.h"
-#include "Rendering/ImageEffects.h"
 
 #include <cmath>
 

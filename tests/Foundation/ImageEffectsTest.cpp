@@ -1,4 +1,4 @@
-#include "Rendering/ImageEffects.h"
+#include "Foundation/ImageEffects.h"
 
 #include <QPainter>
 #include <gtest/gtest.h>
