@@ -32,7 +32,7 @@ void BM_GrabRootToImage(benchmark::State &state)
 void BM_CaptureMainDisplay(benchmark::State &state)
 {
     for (auto _ : state) {
-        const auto image = CaptureService::captureMainDisplay();
+        const auto image = CaptureService::captureMainDisplay({});
         if (!image) {
             state.SkipWithError(image.error().message().toUtf8().constData());
             return;
@@ -44,7 +44,7 @@ void BM_CaptureMainDisplay(benchmark::State &state)
 void BM_Shareable(benchmark::State &state)
 {
     for (auto _ : state) {
-        const auto c = CaptureService::shareable();
+        const auto c = CaptureService::shareable({});
         benchmark::DoNotOptimize(c.ok());
     }
 }

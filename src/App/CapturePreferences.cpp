@@ -632,4 +632,9 @@ bool CapturePreferences::isHotkeyDisabled(const QString &identifier)
     return store().boolValue(hotkeyOffKey(identifier));
 }
 
+CaptureSettings CapturePreferences::captureSettings()
+{
+    return {includeCursor(), hideDesktopIcons(), windowCaptureMode()};
+}
+
 } // namespace vintrel

@@ -1,6 +1,5 @@
 #include "Capture/CaptureService.h"
 
-#include "App/CapturePreferences.h"
 #include "Capture/WindowImageFinish.h"
 
 #include <QCoreApplication>
@@ -20,11 +19,10 @@ CaptureError fromPlatform(const PlatformError &error)
 }
 
 // Leaving the desktop out takes the windows' own pixels, which only a compositor provides;
-// without one the preference has no effect.
+// without one the setting has no effect.
 bool leavesDesktopOut(const ShareableContent &content)
 {
-    return CapturePreferences::hideDesktopIcons() && content.windowPixmaps &&
-           !content.desktopWindows.empty();
+    return content.windowPixmaps && !content.desktopWindows.empty();
 }
 
 QColor windowBackground()
@@ -36,17 +34,16 @@ QColor windowBackground()
 
 } // namespace
 
-Result<ShareableContent, CaptureError> CaptureService::shareable()
+Result<ShareableContent, CaptureError> CaptureService::shareable(const CaptureSettings &settings)
 {
     DisplayServer &server = DisplayServer::shared();
     const ScreenAccess access = server.access();
     if (!access.granted)
         return CaptureError::denied(access.reason);
-    const bool hideDesktopIcons = CapturePreferences::hideDesktopIcons();
     ShareableContent content;
     content.layout = ScreenLayout::fromPlatform(server.screens());
     for (WindowInfo &window : server.windows()) {
-        if (hideDesktopIcons && window.type == WindowType::desktop)
+        if (settings.hideDesktopIcons && window.type == WindowType::desktop)
             content.desktopWindows.push_back(std::move(window));
         else
             content.windows.push_back(std::move(window));
@@ -61,10 +58,7 @@ std::vector<WindowInfo> CaptureService::excludedWindows(const ShareableContent &
     std::vector<WindowInfo> excluded;
     std::copy_if(content.windows.begin(), content.windows.end(), std::back_inserter(excluded),
                  isOwnWindow);
-    if (CapturePreferences::hideDesktopIcons()) {
-        excluded.insert(excluded.end(), content.desktopWindows.begin(),
-                        content.desktopWindows.end());
-    }
+    excluded.insert(excluded.end(), content.desktopWindows.begin(), content.desktopWindows.end());
     return excluded;
 }
 
@@ -90,25 +84,20 @@ Result<QImage, CaptureError> CaptureService::grabLive(const Rect &nativeRect, bo
     return std::move(grabbed).value();
 }
 
-CaptureService::ImageResult CaptureService::captureDisplay(const CaptureScreen &display)
-{
-    return captureDisplay(display, CapturePreferences::includeCursor());
-}
-
 CaptureService::ImageResult CaptureService::captureDisplay(const CaptureScreen &display,
-                                                           bool showsCursor)
+                                                           const CaptureSettings &settings)
 {
-    return screenshot(display, std::nullopt, showsCursor);
+    return screenshot(display, std::nullopt, settings);
 }
 
 CaptureService::ImageResult CaptureService::screenshot(const CaptureScreen &display,
                                                        std::optional<Rect> sourceRect,
-                                                       bool showsCursor)
+                                                       const CaptureSettings &settings)
 {
-    const auto content = shareable();
+    const auto content = shareable(settings);
     if (!content)
         return content.error();
-    return screenshot(display, sourceRect, showsCursor, content.value());
+    return screenshot(display, sourceRect, settings.includeCursor, content.value());
 }
 
 CaptureService::ImageResult CaptureService::screenshot(const CaptureScreen &display,
@@ -127,21 +116,25 @@ CaptureService::ImageResult CaptureService::screenshot(const CaptureScreen &disp
     return image(pixels.value(), scaleFactor(display, content.layout));
 }
 
-CaptureService::ImageResult CaptureService::captureMainDisplay(bool showsCursor)
+CaptureService::ImageResult CaptureService::captureMainDisplay(const CaptureSettings &settings)
 {
-    const auto content = shareable();
+    const auto content = shareable(settings);
     if (!content)
         return content.error();
     const CaptureScreen *main = content->layout.main();
     if (!main)
         return CaptureError::noDisplay();
-    return screenshot(*main, std::nullopt, showsCursor, content.value());
+    return screenshot(*main, std::nullopt, settings.includeCursor, content.value());
 }
 
 CaptureService::ImageResult CaptureService::captureRegion(const CaptureScreen &display,
-                                                          const Rect &quartzLocalRect)
+                                                          const Rect &quartzLocalRect,
+                                                          const CaptureSettings &settings)
 {
-    return screenshot(display, quartzLocalRect, false);
+    const auto content = shareable(settings);
+    if (!content)
+        return content.error();
+    return screenshot(display, quartzLocalRect, false, content.value());
 }
 
 std::optional<CaptureScreen> CaptureService::display(uint32_t displayID,
@@ -162,9 +155,10 @@ Image CaptureService::image(const QImage &pixels, double scale)
     return Image::fromQImage(pixels, scale > 0 && std::isfinite(scale) ? scale : 1.0);
 }
 
-Result<std::vector<DisplaySnapshot>, CaptureError> CaptureService::snapshotAll(bool showsCursor)
+Result<std::vector<DisplaySnapshot>, CaptureError>
+CaptureService::snapshotAll(const CaptureSettings &settings)
 {
-    const auto content = shareable();
+    const auto content = shareable(settings);
     if (!content)
         return content.error();
     if (content->displays().empty())
@@ -173,7 +167,8 @@ Result<std::vector<DisplaySnapshot>, CaptureError> CaptureService::snapshotAll(b
     const OwnWindowsHidden hidden(DisplayServer::shared());
     std::vector<DisplaySnapshot> snapshots;
     for (const CaptureScreen &screen : content->displays()) {
-        const auto pixels = grabLive(screen.info.nativeFrame, showsCursor, content.value());
+        const auto pixels =
+            grabLive(screen.info.nativeFrame, settings.includeCursor, content.value());
         if (!pixels)
             return pixels.error();
         snapshots.emplace_back(screen, pixels.value(), screen.backingScaleFactor());
@@ -247,15 +242,15 @@ Result<QImage, CaptureError> CaptureService::grabWindowPixels(const WindowInfo &
 }
 
 CaptureService::ImageResult CaptureService::captureResolvedWindow(const WindowInfo &window,
-                                                                  const ShareableContent &content)
+                                                                  const ShareableContent &content,
+                                                                  const CaptureSettings &settings)
 {
     Point origin;
-    const auto pixels =
-        grabWindowPixels(window, content, CapturePreferences::includeCursor(), &origin);
+    const auto pixels = grabWindowPixels(window, content, settings.includeCursor, &origin);
     if (!pixels)
         return pixels.error();
     QImage finished = pixels.value();
-    switch (CapturePreferences::windowCaptureMode()) {
+    switch (settings.windowCaptureMode) {
     case WindowCaptureMode::trimShadow:
         if (auto cut = WindowImageFinish::cropClientShadow(
                 finished, origin, window.nativeClientRect, window.clientSideShadow))
@@ -274,23 +269,24 @@ CaptureService::ImageResult CaptureService::captureResolvedWindow(const WindowIn
     return image(finished, scale);
 }
 
-CaptureService::ImageResult CaptureService::captureWindow(const WindowInfo &window)
+CaptureService::ImageResult CaptureService::captureWindow(const WindowInfo &window,
+                                                          const CaptureSettings &settings)
 {
-    const auto content = shareable();
+    const auto content = shareable(settings);
     if (!content)
         return content.error();
-    return captureResolvedWindow(window, content.value());
+    return captureResolvedWindow(window, content.value(), settings);
 }
 
 std::optional<Image> CaptureService::imageFromWindowList(uint32_t id, const Rect &cocoaFrame,
-                                                         const ShareableContent &content)
+                                                         const ShareableContent &content,
+                                                         bool showsCursor)
 {
     const auto window = DisplayServer::shared().describeWindow(id);
     if (!window || !window->viewable)
         return std::nullopt;
     Point origin;
-    const auto pixels =
-        grabWindowPixels(*window, content, CapturePreferences::includeCursor(), &origin);
+    const auto pixels = grabWindowPixels(*window, content, showsCursor, &origin);
     if (!pixels || pixels->width() <= 2 || pixels->height() <= 2)
         return std::nullopt;
     const double scale = cocoaFrame.width() > 1
@@ -299,9 +295,10 @@ std::optional<Image> CaptureService::imageFromWindowList(uint32_t id, const Rect
     return image(pixels.value(), scale);
 }
 
-CaptureService::ImageResult CaptureService::captureWindowFallback(const Rect &cocoaFrame)
+CaptureService::ImageResult CaptureService::captureWindowFallback(const Rect &cocoaFrame,
+                                                                  const CaptureSettings &settings)
 {
-    const auto snapshots = snapshotAll(CapturePreferences::includeCursor());
+    const auto snapshots = snapshotAll(settings);
     if (!snapshots)
         return snapshots.error();
     const Rect widened = cocoaFrame.insetBy(-2, -2);
@@ -312,9 +309,10 @@ CaptureService::ImageResult CaptureService::captureWindowFallback(const Rect &co
     return CaptureError::noWindow();
 }
 
-CaptureService::ImageResult CaptureService::captureWindow(uint32_t id, const Rect &cocoaFrame)
+CaptureService::ImageResult CaptureService::captureWindow(uint32_t id, const Rect &cocoaFrame,
+                                                          const CaptureSettings &settings)
 {
-    const auto content = shareable();
+    const auto content = shareable(settings);
     if (!content)
         return content.error();
     const WindowInfo *listed = nullptr;
@@ -329,16 +327,18 @@ CaptureService::ImageResult CaptureService::captureWindow(uint32_t id, const Rec
             listed = &window;
     }
     if (listed) {
-        auto captured = captureResolvedWindow(*listed, content.value());
+        auto captured = captureResolvedWindow(*listed, content.value(), settings);
         if (captured)
             return captured;
-        if (auto fromList = imageFromWindowList(id, cocoaFrame, content.value()))
+        if (auto fromList =
+                imageFromWindowList(id, cocoaFrame, content.value(), settings.includeCursor))
             return *fromList;
         return captured;
     }
-    if (auto fromList = imageFromWindowList(id, cocoaFrame, content.value()))
+    if (auto fromList =
+            imageFromWindowList(id, cocoaFrame, content.value(), settings.includeCursor))
         return *fromList;
-    return captureWindowFallback(cocoaFrame);
+    return captureWindowFallback(cocoaFrame, settings);
 }
 
 std::optional<QString> CaptureService::frontApplication(const ShareableContent &content)
@@ -369,15 +369,15 @@ std::optional<WindowInfo> CaptureService::frontWindow(const ShareableContent &co
     return *candidates.front();
 }
 
-CaptureService::ImageResult CaptureService::captureFrontWindow()
+CaptureService::ImageResult CaptureService::captureFrontWindow(const CaptureSettings &settings)
 {
-    const auto content = shareable();
+    const auto content = shareable(settings);
     if (!content)
         return content.error();
     const auto chosen = frontWindow(content.value(), frontApplication(content.value()));
     if (!chosen)
         return CaptureError::noWindow();
-    return captureResolvedWindow(*chosen, content.value());
+    return captureResolvedWindow(*chosen, content.value(), settings);
 }
 
 } // namespace vintrel

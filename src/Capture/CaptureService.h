@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Capture/CaptureError.h"
+#include "Capture/CaptureSettings.h"
 #include "Capture/DisplaySnapshot.h"
 #include "Capture/ShareableContent.h"
 #include "Foundation/Image.h"
@@ -21,21 +22,25 @@ public:
 
     CaptureService() = delete;
 
-    // Displays and windows. Denied when the screen cannot be read at all.
-    static Result<ShareableContent, CaptureError> shareable();
-    // Windows left out of display captures: this program's, then the desktop's when desktop
-    // icons are hidden.
+    // Displays and windows; the desktop's windows are set apart when the settings hide them.
+    // Denied when the screen cannot be read at all.
+    static Result<ShareableContent, CaptureError> shareable(const CaptureSettings &settings);
+    // Windows left out of display captures: this program's, then the desktop windows that
+    // `content` set apart.
     static std::vector<WindowInfo> excludedWindows(const ShareableContent &content);
 
-    static ImageResult captureDisplay(const CaptureScreen &display);
-    static ImageResult captureDisplay(const CaptureScreen &display, bool showsCursor);
+    // Every capture takes the settings its caller read once for it: whether the pointer shows,
+    // whether the desktop is left out, how a window's shadow is treated.
+    static ImageResult captureDisplay(const CaptureScreen &display,
+                                      const CaptureSettings &settings);
     static ImageResult screenshot(const CaptureScreen &display, std::optional<Rect> sourceRect,
-                                  bool showsCursor);
+                                  const CaptureSettings &settings);
     static ImageResult screenshot(const CaptureScreen &display, std::optional<Rect> sourceRect,
                                   bool showsCursor, const ShareableContent &content);
-    static ImageResult captureMainDisplay(bool showsCursor = false);
+    static ImageResult captureMainDisplay(const CaptureSettings &settings);
     // A rectangle in the display's Quartz local points; never shows the cursor.
-    static ImageResult captureRegion(const CaptureScreen &display, const Rect &quartzLocalRect);
+    static ImageResult captureRegion(const CaptureScreen &display, const Rect &quartzLocalRect,
+                                     const CaptureSettings &settings);
 
     static std::optional<CaptureScreen> display(uint32_t displayID,
                                                 const ShareableContent &content);
@@ -43,16 +48,19 @@ public:
     // Wraps pixels with their point size; a scale that is not a positive number reads as 1.
     static Image image(const QImage &pixels, double scale);
 
-    // Freezes every display, primary first. One failed grab fails the whole call.
-    static Result<std::vector<DisplaySnapshot>, CaptureError> snapshotAll(bool showsCursor = false);
+    // Freezes every display, primary first. One failed grab fails the whole call. Pickers pass
+    // settings without the pointer.
+    static Result<std::vector<DisplaySnapshot>, CaptureError>
+    snapshotAll(const CaptureSettings &settings);
 
     // Windows.
-    static ImageResult captureWindow(const WindowInfo &window);
+    static ImageResult captureWindow(const WindowInfo &window, const CaptureSettings &settings);
     // A window picked by id with its Cocoa frame; falls back to the window's current place
     // and then to a crop of fresh snapshots.
-    static ImageResult captureWindow(uint32_t id, const Rect &cocoaFrame);
+    static ImageResult captureWindow(uint32_t id, const Rect &cocoaFrame,
+                                     const CaptureSettings &settings);
     // The front window of the application that was in front before this program.
-    static ImageResult captureFrontWindow();
+    static ImageResult captureFrontWindow(const CaptureSettings &settings);
     // The window that captureFrontWindow takes: of the candidates, the first of the target
     // application, else the first. Nothing when no window qualifies.
     static std::optional<WindowInfo> frontWindow(const ShareableContent &content,
@@ -65,10 +73,13 @@ public:
 
 private:
     static ImageResult captureResolvedWindow(const WindowInfo &window,
-                                             const ShareableContent &content);
+                                             const ShareableContent &content,
+                                             const CaptureSettings &settings);
     static std::optional<Image> imageFromWindowList(uint32_t id, const Rect &cocoaFrame,
-                                                    const ShareableContent &content);
-    static ImageResult captureWindowFallback(const Rect &cocoaFrame);
+                                                    const ShareableContent &content,
+                                                    bool showsCursor);
+    static ImageResult captureWindowFallback(const Rect &cocoaFrame,
+                                             const CaptureSettings &settings);
     // A live grab of root pixels that leaves this program's windows out.
     static Result<QImage, CaptureError> grabLive(const Rect &nativeRect, bool showsCursor,
                                                  const ShareableContent &content);

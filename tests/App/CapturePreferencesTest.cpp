@@ -220,6 +220,23 @@ TEST_F(CapturePreferencesTest, FlagsTextsAndFolders)
     EXPECT_EQ(CapturePreferences::screenshotsFolder(), "~/Shots") << "no tilde expansion";
 }
 
+TEST_F(CapturePreferencesTest, CaptureSettingsCarryEachPreferenceToItsOwnField)
+{
+    EXPECT_FALSE(CapturePreferences::captureSettings().includeCursor);
+    CapturePreferences::setIncludeCursor(true);
+    CapturePreferences::setWindowCaptureMode(WindowCaptureMode::shadowSolid);
+    CaptureSettings settings = CapturePreferences::captureSettings();
+    EXPECT_TRUE(settings.includeCursor);
+    EXPECT_FALSE(settings.hideDesktopIcons);
+    EXPECT_EQ(settings.windowCaptureMode, WindowCaptureMode::shadowSolid);
+
+    CapturePreferences::setIncludeCursor(false);
+    CapturePreferences::setHideDesktopIcons(true);
+    settings = CapturePreferences::captureSettings();
+    EXPECT_FALSE(settings.includeCursor);
+    EXPECT_TRUE(settings.hideDesktopIcons);
+}
+
 TEST_F(CapturePreferencesTest, HotkeyStorage)
 {
     const QString region = QStringLiteral("region");

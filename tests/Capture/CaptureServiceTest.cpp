@@ -1,10 +1,7 @@
 #include "Capture/CaptureService.h"
-#include "App/CapturePreferences.h"
-#include "Foundation/PreferenceStore.h"
 #include "support/FakeDisplayServer.h"
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -39,13 +36,6 @@ WindowInfo window(uint32_t id, Rect native, QString className = QStringLiteral("
     return w;
 }
 
-// The capture preferences a test sets.
-struct Options {
-    bool includeCursor = false;
-    bool hideDesktopIcons = false;
-    WindowCaptureMode windowCaptureMode = WindowCaptureMode::shadowTransparent;
-};
-
 class CaptureServiceTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -54,24 +44,13 @@ protected:
         server->screenList = {monitor(1, Rect(0, 0, 1920, 1080), 2, true),
                               monitor(2, Rect(1920, 0, 1280, 1024), 1, false)};
         DisplayServer::setSharedForTesting(server);
-        PreferenceStore::setSharedForTesting(preferences);
     }
-    void TearDown() override
+    void TearDown() override { DisplayServer::setSharedForTesting(nullptr); }
+    ShareableContent content(const CaptureSettings &settings = {})
     {
-        DisplayServer::setSharedForTesting(nullptr);
-        PreferenceStore::setSharedForTesting(nullptr);
+        return CaptureService::shareable(settings).value();
     }
-    static void setOptions(Options options)
-    {
-        CapturePreferences::setIncludeCursor(options.includeCursor);
-        CapturePreferences::setHideDesktopIcons(options.hideDesktopIcons);
-        CapturePreferences::setWindowCaptureMode(options.windowCaptureMode);
-    }
-    ShareableContent content() { return CaptureService::shareable().value(); }
 
-    QTemporaryDir folder;
-    std::shared_ptr<PreferenceStore> preferences =
-        std::make_shared<PreferenceStore>(folder.filePath(QStringLiteral("preferences.json")));
     std::shared_ptr<FakeDisplayServer> server =
         std::make_shared<FakeDisplayServer>(QSize(3200, 1080));
 };
@@ -81,7 +60,7 @@ protected:
 TEST_F(CaptureServiceTest, DisplayCaptureHasPixelsAndPointsOfItsScale)
 {
     const ShareableContent c = content();
-    const auto image = CaptureService::captureDisplay(c.displays()[0], false);
+    const auto image = CaptureService::captureDisplay(c.displays()[0], {});
     ASSERT_TRUE(image) << image.error().message().toStdString();
     EXPECT_EQ(image->pixelWidth(), 1920);
     EXPECT_EQ(image->pixelHeight(), 1080);
@@ -93,27 +72,27 @@ TEST_F(CaptureServiceTest, DisplayCaptureHasPixelsAndPointsOfItsScale)
 
 TEST_F(CaptureServiceTest, RegionIsClippedToItsScreenAndNeverShowsTheCursor)
 {
-    setOptions({.includeCursor = true});
+    const CaptureSettings withCursor{.includeCursor = true};
     const ShareableContent c = content();
     const CaptureScreen &second = c.displays()[1];
     // 200 points wide from 100 points before the right edge of the 1280-pixel monitor.
-    const auto image = CaptureService::captureRegion(second, Rect(1180, 10, 200, 50));
+    const auto image = CaptureService::captureRegion(second, Rect(1180, 10, 200, 50), withCursor);
     ASSERT_TRUE(image);
     ASSERT_EQ(server->grabbedAreas.size(), 1u);
     EXPECT_EQ(server->grabbedAreas[0], Rect(3100, 10, 100, 50));
     EXPECT_FALSE(server->grabsWithCursor[0]);
     EXPECT_EQ(image->size(), Size(100, 50));
 
-    EXPECT_EQ(CaptureService::captureRegion(second, Rect(2000, 10, 20, 20)).error(),
+    EXPECT_EQ(CaptureService::captureRegion(second, Rect(2000, 10, 20, 20), withCursor).error(),
               CaptureError::noDisplay());
-    ASSERT_TRUE(CaptureService::captureDisplay(second));
+    ASSERT_TRUE(CaptureService::captureDisplay(second, withCursor));
     EXPECT_TRUE(server->grabsWithCursor.back());
 }
 
 TEST_F(CaptureServiceTest, ErrorsCarryTheirMessages)
 {
     server->accessAnswer = {false, QStringLiteral("Screen capture needs an X11 session.")};
-    const auto denied = CaptureService::captureMainDisplay();
+    const auto denied = CaptureService::captureMainDisplay({});
     ASSERT_FALSE(denied);
     EXPECT_EQ(denied.error().code(), CaptureError::Code::denied);
     EXPECT_EQ(denied.error().message(), QStringLiteral("Screen capture needs an X11 session."));
@@ -127,13 +106,13 @@ TEST_F(CaptureServiceTest, ErrorsCarryTheirMessages)
 
     server->accessAnswer = {true, {}};
     server->screenList.clear();
-    EXPECT_EQ(CaptureService::captureMainDisplay().error(), CaptureError::noDisplay());
-    EXPECT_EQ(CaptureService::snapshotAll().error(), CaptureError::noDisplay());
+    EXPECT_EQ(CaptureService::captureMainDisplay({}).error(), CaptureError::noDisplay());
+    EXPECT_EQ(CaptureService::snapshotAll({}).error(), CaptureError::noDisplay());
 }
 
 TEST_F(CaptureServiceTest, SnapshotsFreezeEveryScreenOrFailWhole)
 {
-    const auto snapshots = CaptureService::snapshotAll();
+    const auto snapshots = CaptureService::snapshotAll({});
     ASSERT_TRUE(snapshots);
     ASSERT_EQ(snapshots->size(), 2u);
     EXPECT_EQ(snapshots->at(0).scale(), 2);
@@ -142,7 +121,7 @@ TEST_F(CaptureServiceTest, SnapshotsFreezeEveryScreenOrFailWhole)
     EXPECT_EQ(server->hideCalls - server->showCalls, 0);
 
     server->failGrabNumber = int(server->grabbedAreas.size()) + 1;
-    const auto failed = CaptureService::snapshotAll();
+    const auto failed = CaptureService::snapshotAll({});
     ASSERT_FALSE(failed);
     EXPECT_EQ(failed.error().code(), CaptureError::Code::windowSystem);
 }
@@ -154,26 +133,27 @@ TEST_F(CaptureServiceTest, DesktopIconsAreLeftOutOnlyWithWindowPixmaps)
     server->windowList = {
         own, window(11, Rect(0, 0, 300, 300)),
         window(12, Rect(0, 0, 1920, 1080), QStringLiteral("Desk"), WindowType::desktop)};
-    setOptions({.hideDesktopIcons = true});
+    const CaptureSettings hidden{.hideDesktopIcons = true};
 
-    const auto excluded = CaptureService::excludedWindows(content());
+    const auto excluded = CaptureService::excludedWindows(content(hidden));
     ASSERT_EQ(excluded.size(), 2u);
     EXPECT_EQ(excluded[0].id, 10u);
     EXPECT_EQ(excluded[1].id, 12u);
 
-    // No compositor: the preference has no effect, the grab is a plain one.
-    ASSERT_TRUE(CaptureService::captureMainDisplay());
+    // No compositor: the setting has no effect, the grab is a plain one.
+    ASSERT_TRUE(CaptureService::captureMainDisplay(hidden));
     EXPECT_TRUE(server->leftOutLists.empty());
 
     server->compositor = true;
-    ASSERT_TRUE(CaptureService::captureMainDisplay());
+    ASSERT_TRUE(CaptureService::captureMainDisplay(hidden));
     ASSERT_EQ(server->leftOutLists.size(), 1u);
     EXPECT_EQ(server->leftOutLists[0], (std::vector<uint32_t>{1010, 1012}));
     // The program's own windows are hidden on this road too: its popups are in no list.
     EXPECT_EQ(server->hiddenDuringLastGrab, 1);
 
-    setOptions({});
     EXPECT_EQ(CaptureService::excludedWindows(content()).size(), 1u);
+    ASSERT_TRUE(CaptureService::captureMainDisplay({}));
+    EXPECT_EQ(server->leftOutLists.size(), 1u); // a plain grab again
 }
 
 TEST_F(CaptureServiceTest, FrontWindowIsAnOrdinaryWindowOfTheTargetApplication)
@@ -219,8 +199,10 @@ TEST_F(CaptureServiceTest, WindowWithoutCompositorIsReadFromItsScreen)
     server->paint(Rect(0, 0, 3200, 1080), Qt::white);
     server->paint(Rect(1800, 100, 400, 300), Qt::red);
     server->windowList = {window(20, Rect(1800, 100, 400, 300))};
-    const auto image = CaptureService::captureWindow(20, Rect(900, 490, 200, 150));
+    const auto image =
+        CaptureService::captureWindow(20, Rect(900, 490, 200, 150), {.includeCursor = true});
     ASSERT_TRUE(image);
+    EXPECT_TRUE(server->grabsWithCursor.back());
     // The window straddles both monitors; its centre is on the second, so only that part.
     EXPECT_EQ(server->grabbedAreas.back(), Rect(1920, 100, 280, 300));
     EXPECT_EQ(image->bitmap().pixel(10, 10), qRgb(255, 0, 0));
@@ -228,8 +210,9 @@ TEST_F(CaptureServiceTest, WindowWithoutCompositorIsReadFromItsScreen)
 
     // Its centre off every screen: the screen showing most of it, never beyond that screen.
     server->windowList = {window(21, Rect(-300, 100, 400, 300))};
-    ASSERT_TRUE(CaptureService::captureWindow(21, Rect(-150, 490, 200, 150)));
+    ASSERT_TRUE(CaptureService::captureWindow(21, Rect(-150, 490, 200, 150), {}));
     EXPECT_EQ(server->grabbedAreas.back(), Rect(0, 100, 100, 300));
+    EXPECT_FALSE(server->grabsWithCursor.back());
 }
 
 TEST_F(CaptureServiceTest, WindowCaptureModesShapeThePixmap)
@@ -245,22 +228,20 @@ TEST_F(CaptureServiceTest, WindowCaptureModesShapeThePixmap)
     WindowInfo w = window(30, Rect(100, 100, 200, 100));
     server->windowList = {w};
 
-    setOptions({.windowCaptureMode = WindowCaptureMode::shadowTransparent});
-    EXPECT_EQ(CaptureService::captureWindow(w)->pixelWidth(), 200);
-    setOptions({.windowCaptureMode = WindowCaptureMode::trimShadow});
-    const auto trimmed = CaptureService::captureWindow(w);
+    const CaptureSettings trim{.windowCaptureMode = WindowCaptureMode::trimShadow};
+    EXPECT_EQ(CaptureService::captureWindow(w, {})->pixelWidth(), 200); // shadowTransparent
+    const auto trimmed = CaptureService::captureWindow(w, trim);
     EXPECT_EQ(trimmed->pixelWidth(), 140);
     EXPECT_EQ(trimmed->size(), Size(70, 30)); // on the primary at scale 2
-    setOptions({.windowCaptureMode = WindowCaptureMode::shadowSolid});
-    EXPECT_EQ(qAlpha(CaptureService::captureWindow(w)->bitmap().pixel(0, 0)), 255);
+    const CaptureSettings solid{.windowCaptureMode = WindowCaptureMode::shadowSolid};
+    EXPECT_EQ(qAlpha(CaptureService::captureWindow(w, solid)->bitmap().pixel(0, 0)), 255);
 
     // A client-side decorated window: its drawn shadow is cut by its frame extents.
     w.clientSideShadow = {10, 10, 5, 5};
     server->windowList = {w};
-    setOptions({.windowCaptureMode = WindowCaptureMode::trimShadow});
     pixmap.fill(qRgb(0, 0, 255));
     server->windowPixmaps[30] = pixmap;
-    EXPECT_EQ(CaptureService::captureWindow(w)->bitmap().size(), QSize(180, 90));
+    EXPECT_EQ(CaptureService::captureWindow(w, trim)->bitmap().size(), QSize(180, 90));
 }
 
 TEST_F(CaptureServiceTest, PickedWindowFallsBackToItsPlaceThenToSnapshots)
@@ -274,20 +255,20 @@ TEST_F(CaptureServiceTest, PickedWindowFallsBackToItsPlaceThenToSnapshots)
     small.fill(Qt::yellow);
     server->unlisted[41] = window(41, Rect(0, 0, 100, 100));
     server->windowPixmaps[41] = small;
-    const auto listedResult = CaptureService::captureWindow(40, Rect(50, 490, 50, 50));
+    const auto listedResult = CaptureService::captureWindow(40, Rect(50, 490, 50, 50), {});
     EXPECT_FALSE(listedResult); // its place has no pixmap either: the first error stands
     EXPECT_EQ(listedResult.error().code(), CaptureError::Code::windowSystem);
 
     // Not listed, but the window system knows it: its own pixels, scaled by the picked frame.
-    const auto known = CaptureService::captureWindow(41, Rect(0, 490, 50, 50));
+    const auto known = CaptureService::captureWindow(41, Rect(0, 490, 50, 50), {});
     ASSERT_TRUE(known);
     EXPECT_EQ(known->pixelScale(), 2);
 
     // Unknown everywhere: a crop of fresh snapshots of the frame widened by 2 points.
-    const auto cropped = CaptureService::captureWindow(99, Rect(100, 100, 20, 20));
+    const auto cropped = CaptureService::captureWindow(99, Rect(100, 100, 20, 20), {});
     ASSERT_TRUE(cropped);
     EXPECT_EQ(cropped->size(), Size(24, 24));
     EXPECT_EQ(cropped->bitmap().pixel(1, 1), qRgb(0, 255, 0));
-    EXPECT_EQ(CaptureService::captureWindow(99, Rect(-5000, 0, 20, 20)).error(),
+    EXPECT_EQ(CaptureService::captureWindow(99, Rect(-5000, 0, 20, 20), {}).error(),
               CaptureError::noWindow());
 }

@@ -1,9 +1,6 @@
-#include "App/CapturePreferences.h"
 #include "Capture/CaptureService.h"
-#include "Foundation/PreferenceStore.h"
 #include "support/X11TestWindow.h"
 
-#include <QTemporaryDir>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -18,13 +15,6 @@ constexpr QRgb yellow = 0xffe0e010;
 
 class CaptureServiceX11Test : public X11ConnectionTest {
 protected:
-    void SetUp() override
-    {
-        X11ConnectionTest::SetUp();
-        PreferenceStore::setSharedForTesting(preferences);
-    }
-    void TearDown() override { PreferenceStore::setSharedForTesting(nullptr); }
-
     static DisplayServer &server() { return DisplayServer::shared(); }
 
     // The part of a window's client area, in image pixels of an image whose top-left pixel
@@ -33,10 +23,6 @@ protected:
     {
         return native.offsetBy(-origin.x, -origin.y).toQt().toRect();
     }
-
-    QTemporaryDir folder;
-    std::shared_ptr<PreferenceStore> preferences =
-        std::make_shared<PreferenceStore>(folder.filePath(QStringLiteral("preferences.json")));
 };
 
 } // namespace
@@ -62,7 +48,7 @@ TEST_F(CaptureServiceX11Test, DisplayCaptureShowsTheWindowsButNotOurOwn)
         return rootPixel(server(), ownMiddle.x(), ownMiddle.y()) == yellow;
     }));
 
-    const auto image = CaptureService::captureMainDisplay();
+    const auto image = CaptureService::captureMainDisplay({});
     ASSERT_TRUE(image) << image.error().message().toStdString();
     EXPECT_EQ(image->size(), Size(1920, 1080));
     EXPECT_TRUE(allPixels(image->bitmap(), inImage(leftShown->nativeClientRect, {}), red));
@@ -79,12 +65,12 @@ TEST_F(CaptureServiceX11Test, RegionAcrossTheScreenEdgeIsClippedToTheScreen)
     const X11TestWindow edge(*x, Rect(1700, 400, 220, 200), red, "VintrelEdge");
     const auto shown = edge.waitUntilShown(server());
     ASSERT_TRUE(shown);
-    const auto content = CaptureService::shareable();
+    const auto content = CaptureService::shareable({});
     ASSERT_TRUE(content);
     const CaptureScreen &display = content->displays().front();
     // From 100 points before the right edge to 100 points past it.
     const Rect local(1820, 450, 200, 100);
-    const auto image = CaptureService::captureRegion(display, local);
+    const auto image = CaptureService::captureRegion(display, local, {});
     ASSERT_TRUE(image) << image.error().message().toStdString();
     EXPECT_EQ(image->pixelWidth(), 100);
     EXPECT_EQ(image->pixelHeight(), 100);
@@ -92,7 +78,7 @@ TEST_F(CaptureServiceX11Test, RegionAcrossTheScreenEdgeIsClippedToTheScreen)
     ASSERT_FALSE(visible.isEmpty());
     EXPECT_TRUE(allPixels(image->bitmap(), inImage(visible, Point(1820, 450)), red));
 
-    EXPECT_EQ(CaptureService::captureRegion(display, Rect(1950, 10, 40, 40)).error(),
+    EXPECT_EQ(CaptureService::captureRegion(display, Rect(1950, 10, 40, 40), {}).error(),
               CaptureError::noDisplay());
 }
 
@@ -113,7 +99,7 @@ TEST_F(CaptureServiceX11Test, CoveredWindowShowsItsCoverUnlessAWindowPixmapExist
                          shown->nativeClientRect.height());
 
     // Without a compositor the screen under the window is all there is.
-    const auto plain = CaptureService::captureWindow(covered.id(), cocoaFrame);
+    const auto plain = CaptureService::captureWindow(covered.id(), cocoaFrame, {});
     ASSERT_TRUE(plain) << plain.error().message().toStdString();
     const Point origin = shown->nativeFrame.origin;
     EXPECT_EQ(plain->bitmap().size(), shown->nativeFrame.size.toQt().toSize());
@@ -124,7 +110,7 @@ TEST_F(CaptureServiceX11Test, CoveredWindowShowsItsCoverUnlessAWindowPixmapExist
     ASSERT_TRUE(waitFor([] { return server().providesWindowPixmaps(); }));
     // Redirection repaints the windows into their pixmaps; wait until the screen is whole.
     ASSERT_TRUE(cover.waitUntilShown(server()));
-    const auto whole = CaptureService::captureWindow(covered.id(), cocoaFrame);
+    const auto whole = CaptureService::captureWindow(covered.id(), cocoaFrame, {});
     ASSERT_TRUE(whole) << whole.error().message().toStdString();
     EXPECT_TRUE(allPixels(whole->bitmap(), inImage(shown->nativeClientRect, origin), red));
 }
@@ -144,7 +130,7 @@ TEST_F(CaptureServiceX11Test, FrontWindowIsTheActiveApplicationsWindowNeverADock
         return active == front.id();
     })) << "the window manager did not activate the newest window";
 
-    const auto image = CaptureService::captureFrontWindow();
+    const auto image = CaptureService::captureFrontWindow({});
     ASSERT_TRUE(image) << image.error().message().toStdString();
     const auto now = server().describeWindow(front.id());
     ASSERT_TRUE(now);
@@ -165,16 +151,16 @@ TEST_F(CaptureServiceX11Test, DesktopWindowIsLeftOutWhenAWindowPixmapExists)
     const Point corner(1900, 1060); // desktop only
     ASSERT_EQ(rootPixel(server(), int(corner.x), int(corner.y)), yellow);
 
-    CapturePreferences::setHideDesktopIcons(true);
-    // Without a compositor the preference has no effect.
-    auto image = CaptureService::captureMainDisplay();
+    const CaptureSettings hidden{.hideDesktopIcons = true};
+    // Without a compositor the setting has no effect.
+    auto image = CaptureService::captureMainDisplay(hidden);
     ASSERT_TRUE(image);
     EXPECT_EQ(image->bitmap().pixel(int(corner.x), int(corner.y)) | 0xff000000u, yellow);
 
     const AutomaticCompositor compositor(*x);
     ASSERT_TRUE(waitFor([] { return server().providesWindowPixmaps(); }));
     ASSERT_TRUE(app.waitUntilShown(server()));
-    image = CaptureService::captureMainDisplay();
+    image = CaptureService::captureMainDisplay(hidden);
     ASSERT_TRUE(image) << image.error().message().toStdString();
     EXPECT_NE(image->bitmap().pixel(int(corner.x), int(corner.y)) | 0xff000000u, yellow);
     EXPECT_TRUE(allPixels(image->bitmap(), inImage(appShown->nativeClientRect, {}), blue));
