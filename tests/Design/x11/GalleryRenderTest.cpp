@@ -1,6 +1,5 @@
 // Renders the design gallery on the X server and checks the picture it saves.
 
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
@@ -12,8 +11,7 @@
 
 TEST(DesignGallery, RendersEveryComponentToAPicture)
 {
-    const QString gallery = QCoreApplication::applicationDirPath() +
-                            QStringLiteral("/../tools/gallery/vintrel-gallery");
+    const QString gallery = QStringLiteral(VINTREL_GALLERY);
     ASSERT_TRUE(QFileInfo::exists(gallery)) << "gallery not built at " << gallery.toStdString();
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
