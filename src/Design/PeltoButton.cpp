@@ -38,9 +38,9 @@ PeltoButton::PeltoButton(const QString &text, std::unique_ptr<PeltoButtonStyle> 
         QColor color = DesignColors::mix(rest.shadow, down.shadow, p);
         color = DesignColors::withOpacity(color, m_contentOpacity);
         return SoftShadow::Params{ContinuousCorners::capsule(scaledBounds(scale)),
-                                color,
-                                rest.shadowBlur,
-                                {0, rest.shadowOffsetY}};
+                                  color,
+                                  rest.shadowBlur,
+                                  {0, rest.shadowOffsetY}};
     });
     connect(this, &QAbstractButton::pressed, this, [this] { pressChanged(true); });
     connect(this, &QAbstractButton::released, this, [this] { pressChanged(false); });

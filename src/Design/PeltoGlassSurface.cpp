@@ -35,9 +35,9 @@ PeltoGlassSurface::PeltoGlassSurface(qreal cornerRadius, bool tinted, QWidget *p
     setAttribute(Qt::WA_TranslucentBackground);
     new SoftShadow(this, [this] {
         return SoftShadow::Params{ContinuousCorners::roundedRect(QRectF(rect()), m_cornerRadius),
-                                look().shadow,
-                                Look::shadowBlur,
-                                {0, Look::shadowOffsetY}};
+                                  look().shadow,
+                                  Look::shadowBlur,
+                                  {0, Look::shadowOffsetY}};
     });
     new ForegroundLayer(this, [this](QPainter &painter, const QRectF &bounds) {
         paintRim(painter, bounds, m_cornerRadius, look());
