@@ -10,10 +10,9 @@ VINTREL_BUILD_DIR="$build" bash "$root/scripts/build.sh" -DVINTREL_BUILD_TESTS=O
 
 # Tests must never touch the user's own folders or settings.
 sandbox="$(mktemp -d /tmp/vintrel-test.XXXXXX)"
-pids=()
+source "$root/scripts/xvfb.sh"
 cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
+  xvfb_stop
   rm -rf "$sandbox"
 }
 trap cleanup EXIT
@@ -26,32 +25,27 @@ unset WAYLAND_DISPLAY
 jobs="$(nproc)"
 status=0
 
+echo "== format"
+# Every C++ file of ours as clang-format writes it; run `clang-format -i` on those it names.
+if ! (cd "$root" && find src tests bench tools -type f \( -name '*.cpp' -o -name '*.h' \) -print0 \
+        | xargs -0 -r clang-format --dry-run -Werror); then
+  echo "Some files are not formatted." >&2
+  status=1
+fi
+
 echo "== offscreen tests"
 (cd "$build" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs" -LE x11 --no-tests=ignore) \
   | tee "$sandbox/offscreen.log" || status=1
 
 echo "== X11 tests"
-# A free display number, so parallel runs on one machine do not meet.
-n=$((90 + RANDOM % 400))
-while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
-display=":$n"
-Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp >"$sandbox/xvfb.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do
-  DISPLAY="$display" xdpyinfo >/dev/null 2>&1 && break
-  sleep 0.1
-done
+: >"$sandbox/x11.log"
 # X11 tests skip themselves without a display; a server that never came up must not pass silently.
-if ! DISPLAY="$display" xdpyinfo >/dev/null 2>&1; then
-  echo "Xvfb did not start on $display:" >&2
-  cat "$sandbox/xvfb.log" >&2
+if xvfb_start 1920x1080 "$sandbox/xvfb.log" && openbox_start "$sandbox/openbox.log"; then
+  (cd "$build" && env -u QT_QPA_PLATFORM QT_QPA_PLATFORM=xcb \
+    ctest --output-on-failure -L x11 --no-tests=ignore) | tee "$sandbox/x11.log" || status=1
+else
   status=1
 fi
-DISPLAY="$display" openbox --sm-disable >"$sandbox/openbox.log" 2>&1 &
-pids+=($!)
-sleep 0.5
-(cd "$build" && env -u QT_QPA_PLATFORM DISPLAY="$display" QT_QPA_PLATFORM=xcb \
-  ctest --output-on-failure -L x11 --no-tests=ignore) | tee "$sandbox/x11.log" || status=1
 
 # One closing line for both runs.
 read -r total failed < <(cat "$sandbox"/offscreen.log "$sandbox"/x11.log \
