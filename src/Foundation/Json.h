@@ -4,12 +4,14 @@
 
 #include <QByteArray>
 #include <QString>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <cstdint>
 #include <optional>
 #include <string_view>
 
+// Only declared here, so that the heavy JSON header reaches just the files that build or read
+// values; those include <nlohmann/json.hpp> themselves.
 namespace vintrel::json {
 
 using Json = nlohmann::json;

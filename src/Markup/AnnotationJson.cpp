@@ -1,5 +1,7 @@
 #include "Markup/AnnotationJson.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cmath>
 
 namespace vintrel {

@@ -1,5 +1,7 @@
 #include "Rendering/FrameStyleJson.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cmath>
 
 namespace vintrel {

@@ -5,6 +5,8 @@
 #include "Rendering/FrameStyleJson.h"
 #include "support/ScopedEnvironment.h"
 
+#include <nlohmann/json.hpp>
+
 #include <QDir>
 #include <QStandardPaths>
 #include <QTemporaryDir>

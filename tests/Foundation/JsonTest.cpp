@@ -1,5 +1,7 @@
 #include "Foundation/Json.h"
 
+#include <nlohmann/json.hpp>
+
 #include <gtest/gtest.h>
 
 using namespace vintrel::json;

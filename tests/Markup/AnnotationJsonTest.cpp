@@ -1,5 +1,7 @@
 #include "Markup/AnnotationJson.h"
 
+#include <nlohmann/json.hpp>
+
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -152,8 +154,11 @@ TEST(AnnotationJson, ShapeFillDerivedFromOlderFields)
         {"rectangle", R"("fillOpacity":0.5,"shapeFill":"opaque")", ShapeFill::opaque},
     };
     for (const Case &c : cases) {
-        const Json o = parsed(std::string(R"({"id":")") + kId + R"(","kind":")" + c.kind +
-                              R"(","start":[0,0],"end":[1,1],)" + c.members + "}");
+        // Appended piece by piece: GCC 12 warns falsely on a long chain of string additions.
+        std::string text = R"({"id":")";
+        text.append(kId).append(R"(","kind":")").append(c.kind);
+        text.append(R"(","start":[0,0],"end":[1,1],)").append(c.members).append("}");
+        const Json o = parsed(text);
         EXPECT_EQ(decoded(o).shapeFill, c.fill) << c.kind << " " << c.members;
     }
 }

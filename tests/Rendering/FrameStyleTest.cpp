@@ -3,6 +3,8 @@
 #include "Rendering/FrameStyleJson.h"
 #include "Rendering/WallpaperPhotos.h"
 
+#include <nlohmann/json.hpp>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
