@@ -288,3 +288,26 @@ TEST_F(CapturePreferencesTest, BackdropImagesFolderIsNotCreated)
     EXPECT_TRUE(folder.startsWith(m_dir.path()));
     EXPECT_FALSE(QDir(folder).exists());
 }
+
+TEST_F(CapturePreferencesTest, ChangesAreFollowedThroughTheKeyTable)
+{
+    QObject view;
+    QList<double> qualities;
+    capturePreferenceKeys::jpegQuality.follow(&view, [&](double q) { qualities.append(q); });
+    QStringList hotkeyKeys;
+    QObject::connect(&store(), &PreferenceStore::changed, &view, [&](const QString &key) {
+        if (capturePreferenceKeys::hotkeyCombination.owns(key) ||
+            capturePreferenceKeys::hotkeyOff.owns(key))
+            hotkeyKeys.append(key);
+    });
+
+    CapturePreferences::setJpegQuality(0.1);
+    CapturePreferences::setJpegQuality(0.75);
+    CapturePreferences::setAutoCopy(false);
+    EXPECT_EQ(qualities, (QList<double>{0.3, 0.75})) << "read through the table's clamping";
+
+    CapturePreferences::setHotkey(QStringLiteral("region"), 0x15, 0x0B00);
+    CapturePreferences::resetHotkey(QStringLiteral("region"));
+    EXPECT_EQ(hotkeyKeys, (QStringList{"hotkey_region", "hotkeyOff_region", "hotkey_region",
+                                       "hotkeyOff_region"}));
+}
