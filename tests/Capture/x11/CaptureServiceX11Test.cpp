@@ -1,6 +1,7 @@
 #include "App/CapturePreferences.h"
 #include "Capture/CaptureService.h"
 #include "Foundation/PreferenceStore.h"
+#include "support/ScopedShared.h"
 #include "support/X11TestWindow.h"
 
 #include <QTemporaryDir>
@@ -18,13 +19,6 @@ constexpr QRgb yellow = 0xffe0e010;
 
 class CaptureServiceX11Test : public X11ConnectionTest {
 protected:
-    void SetUp() override
-    {
-        X11ConnectionTest::SetUp();
-        PreferenceStore::setSharedForTesting(preferences);
-    }
-    void TearDown() override { PreferenceStore::setSharedForTesting(nullptr); }
-
     static DisplayServer &server() { return DisplayServer::shared(); }
 
     // The part of a window's client area, in image pixels of an image whose top-left pixel
@@ -35,8 +29,8 @@ protected:
     }
 
     QTemporaryDir folder;
-    std::shared_ptr<PreferenceStore> preferences =
-        std::make_shared<PreferenceStore>(folder.filePath(QStringLiteral("preferences.json")));
+    vintrel::testing::ScopedShared<PreferenceStore> preferences{
+        std::make_shared<PreferenceStore>(folder.filePath(QStringLiteral("preferences.json")))};
 };
 
 } // namespace
