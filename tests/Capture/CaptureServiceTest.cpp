@@ -1,11 +1,14 @@
 #include "Capture/CaptureService.h"
 #include "support/FakeDisplayServer.h"
+#include "support/ScopedShared.h"
 
 #include <QCoreApplication>
 
 #include <gtest/gtest.h>
 
 using namespace vintrel;
+using vintrel::testing::FakeDisplayServer;
+using vintrel::testing::ScopedShared;
 
 namespace {
 
@@ -43,16 +46,14 @@ protected:
         // A 1920 x 1080 primary at scale 2 and a 1280 x 1024 monitor to its right.
         server->screenList = {monitor(1, Rect(0, 0, 1920, 1080), 2, true),
                               monitor(2, Rect(1920, 0, 1280, 1024), 1, false)};
-        DisplayServer::setSharedForTesting(server);
     }
-    void TearDown() override { DisplayServer::setSharedForTesting(nullptr); }
     ShareableContent content(const CaptureSettings &settings = {})
     {
         return CaptureService::shareable(settings).value();
     }
 
-    std::shared_ptr<FakeDisplayServer> server =
-        std::make_shared<FakeDisplayServer>(QSize(3200, 1080));
+    ScopedShared<DisplayServer, FakeDisplayServer> server{
+        std::make_shared<FakeDisplayServer>(QSize(3200, 1080))};
 };
 
 } // namespace

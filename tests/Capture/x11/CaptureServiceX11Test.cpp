@@ -1,4 +1,5 @@
 #include "Capture/CaptureService.h"
+#include "Foundation/Background.h"
 #include "support/X11TestWindow.h"
 
 #include <QWidget>
@@ -48,16 +49,31 @@ TEST_F(CaptureServiceX11Test, DisplayCaptureShowsTheWindowsButNotOurOwn)
         return rootPixel(server(), ownMiddle.x(), ownMiddle.y()) == yellow;
     }));
 
-    const auto image = CaptureService::captureMainDisplay({});
-    ASSERT_TRUE(image) << image.error().message().toStdString();
-    EXPECT_EQ(image->size(), Size(1920, 1080));
-    EXPECT_TRUE(allPixels(image->bitmap(), inImage(leftShown->nativeClientRect, {}), red));
-    EXPECT_TRUE(allPixels(image->bitmap(), inImage(rightShown->nativeClientRect, {}), blue));
-    EXPECT_NE(image->bitmap().pixel(ownMiddle) | 0xff000000u, yellow);
-    // Shown again once the grab is done.
-    EXPECT_TRUE(own.isVisible());
-    EXPECT_TRUE(
-        waitFor([&] { return rootPixel(server(), ownMiddle.x(), ownMiddle.y()) == yellow; }));
+    // Called on the GUI thread, and from a worker as the program does, where hiding and
+    // showing our windows has to go through the GUI thread.
+    for (const bool onWorker : {false, true}) {
+        SCOPED_TRACE(onWorker ? "on a worker" : "on the GUI thread");
+        std::optional<CaptureService::ImageResult> image;
+        if (onWorker) {
+            QObject receiver;
+            background::run(
+                &receiver, [] { return CaptureService::captureMainDisplay({}); },
+                [&](CaptureService::ImageResult result) { image.emplace(std::move(result)); });
+            ASSERT_TRUE(waitFor([&] { return image.has_value(); }));
+        } else {
+            image.emplace(CaptureService::captureMainDisplay({}));
+        }
+        ASSERT_TRUE(*image) << image->error().message().toStdString();
+        const QImage &bitmap = (*image)->bitmap();
+        EXPECT_EQ((*image)->size(), Size(1920, 1080));
+        EXPECT_TRUE(allPixels(bitmap, inImage(leftShown->nativeClientRect, {}), red));
+        EXPECT_TRUE(allPixels(bitmap, inImage(rightShown->nativeClientRect, {}), blue));
+        EXPECT_NE(bitmap.pixel(ownMiddle) | 0xff000000u, yellow);
+        // Shown again once the grab is done.
+        EXPECT_TRUE(own.isVisible());
+        EXPECT_TRUE(
+            waitFor([&] { return rootPixel(server(), ownMiddle.x(), ownMiddle.y()) == yellow; }));
+    }
 }
 
 TEST_F(CaptureServiceX11Test, RegionAcrossTheScreenEdgeIsClippedToTheScreen)
