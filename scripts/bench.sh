@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds a release tree and runs every benchmark in bench/. Benchmarks of screen grabs run
 # under a private Xvfb at each screen size below and are compared, on the same screen, with
-# ImageMagick's `import -window root` and `scrot`.
+# ImageMagick's `import -window root` and `scrot`. Arguments go to every benchmark program
+# (`--benchmark_filter=Export`, `--benchmark_repetitions=5`, ...).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${VINTREL_BENCH_DIR:-$root/build-release}"
@@ -21,26 +22,8 @@ screen_sizes=(1920x1080 3840x2160)
 tool_runs=10
 
 work="$(mktemp -d /tmp/vintrel-bench.XXXXXX)"
-xvfb_pid=""
-stop_xvfb() {
-  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
-  xvfb_pid=""
-}
-trap 'stop_xvfb; rm -rf "$work"' EXIT
-
-start_xvfb() { # size; sets DISPLAY
-  local n=$((90 + RANDOM % 400))
-  while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
-  Xvfb ":$n" -screen 0 "$1x24" -nolisten tcp >"$work/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  export DISPLAY=":$n"
-  for _ in $(seq 50); do
-    xdpyinfo >/dev/null 2>&1 && return 0
-    sleep 0.1
-  done
-  echo "Xvfb did not start at $1" >&2
-  return 1
-}
+source "$root/scripts/xvfb.sh"
+trap 'xvfb_stop; rm -rf "$work"' EXIT
 
 # Mean wall time of one run of a command, in milliseconds.
 time_command() {
@@ -65,17 +48,27 @@ for bench in "$build"/bench/bench_*; do
   compared="${screen_benches[$name]}"
   for size in "${screen_sizes[@]}"; do
     echo "== $name on a ${size} X screen"
-    start_xvfb "$size"
-    env -u QT_QPA_PLATFORM "$bench" --benchmark_out="$work/out.csv" \
-      --benchmark_out_format=csv "$@"
-    # CSV columns: name, iterations, real_time, cpu_time, time_unit, ...
-    ours=$(awk -F, -v b="\"$compared\"" '$1 == b { t = $3; u = $5 }
-      END { gsub(/"/, "", u); f = (u == "ns") ? 1e-6 : (u == "us") ? 1e-3 : (u == "s") ? 1e3 : 1;
-            printf "%.2f", t * f }' "$work/out.csv")
+    xvfb_start "$size" "$work/xvfb.log"
+    # Our output file comes last, so that an output option among the arguments cannot take it.
+    rm -f "$work/out.csv"
+    env -u QT_QPA_PLATFORM "$bench" "$@" --benchmark_out="$work/out.csv" \
+      --benchmark_out_format=csv
+    # CSV columns: name, iterations, real_time, cpu_time, time_unit, ...; with repetitions,
+    # one row per run under the plain name: their mean.
+    ours=""
+    [ -f "$work/out.csv" ] && ours=$(awk -F, -v b="\"$compared\"" '$1 == b { u = $5; gsub(/"/, "", u);
+              f = (u == "ns") ? 1e-6 : (u == "us") ? 1e-3 : (u == "s") ? 1e3 : 1;
+              sum += $3 * f; n++ }
+      END { if (n > 0) printf "%.2f", sum / n }' "$work/out.csv")
+    if [ -z "$ours" ]; then
+      echo "-- ${compared#BM_} did not run; no comparison at $size"
+      xvfb_stop
+      continue
+    fi
     import_ms=$(time_command import -window root "$work/import.png")
     scrot_ms=$(time_command scrot -o "$work/scrot.png")
     echo "-- full-screen grab at $size: ours $ours ms (${compared#BM_}), import $import_ms ms" \
          "($(ratio "$import_ms" "$ours")x slower), scrot $scrot_ms ms ($(ratio "$scrot_ms" "$ours")x slower)"
-    stop_xvfb
+    xvfb_stop
   done
 done
