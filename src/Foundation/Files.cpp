@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <cstring>
@@ -90,6 +91,7 @@ Result<Done, FileError> Files::writeAtomically(const QString &path, const QByteA
     QByteArray temporary;
     int raw = -1;
     for (int attempt = 0; attempt < 100 && raw < 0; ++attempt) {
+        // isAtomicWriteLeftover recognises this form.
         temporary = QFile::encodeName(
             QStringLiteral("%1/.%2.%3.tmp")
                 .arg(folder, info.fileName())
@@ -117,6 +119,13 @@ Result<Done, FileError> Files::writeAtomically(const QString &path, const QByteA
         return fail(QStringLiteral("Could not replace"));
     syncFolder(folder);
     return Done{};
+}
+
+bool Files::isAtomicWriteLeftover(const QString &fileName)
+{
+    // ".<target name>.<eight hex digits>.tmp"
+    static const QRegularExpression form(QStringLiteral("^\\..+\\.[0-9a-f]{8}\\.tmp$"));
+    return form.match(fileName).hasMatch();
 }
 
 Result<std::unique_ptr<QFile>, FileError> Files::createExclusive(const QString &path, int mode)

@@ -29,6 +29,9 @@ public:
     // same folder, reach the disk, and are then renamed over the old file, so a reader sees
     // either the old content or the new, never a part. An existing file keeps its mode.
     static Result<Done, FileError> writeAtomically(const QString &path, const QByteArray &data);
+    // Whether `fileName` (a name without folder) is the temporary file of a writeAtomically
+    // that never finished, for example because the process was killed.
+    static bool isAtomicWriteLeftover(const QString &fileName);
 
     // Creates a new file and opens it for writing. Fails when anything, a link included,
     // already lies at `path`.
