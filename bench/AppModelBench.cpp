@@ -2,7 +2,6 @@
 // preview rebuild with 20 mixed annotations takes (warm and cold tile caches, scales 1 and 2),
 // and what a history save costs the GUI thread and the history queue.
 #include "App/AppModel.h"
-#include "Foundation/ManualScheduler.h"
 #include "Foundation/PreferenceStore.h"
 #include "Markup/TextCallout.h"
 #include "MenuBar/CaptureHistoryStore.h"
@@ -72,8 +71,8 @@ std::vector<Annotation> markup()
     return notes;
 }
 
-// Private preferences, a manual clock and a history store in a temporary folder, for the
-// length of one benchmark.
+// Private preferences and a history store in a temporary folder, for the length of one
+// benchmark. No event loop runs, so the model's delayed saves never fire.
 class Sandbox {
 public:
     Sandbox()
@@ -82,14 +81,12 @@ public:
               CaptureHistoryStore::Setup{.folder = m_dir.filePath("History")}))
     {
         PreferenceStore::setSharedForTesting(m_preferences);
-        Scheduler::setSharedForTesting(m_scheduler);
         CaptureHistoryStore::setSharedForTesting(m_store);
     }
     ~Sandbox()
     {
         m_store->flush();
         CaptureHistoryStore::setSharedForTesting(nullptr);
-        Scheduler::setSharedForTesting(nullptr);
         PreferenceStore::setSharedForTesting(nullptr);
     }
     CaptureHistoryStore &store() { return *m_store; }
@@ -97,7 +94,6 @@ public:
 private:
     QTemporaryDir m_dir;
     std::shared_ptr<PreferenceStore> m_preferences;
-    std::shared_ptr<ManualScheduler> m_scheduler = std::make_shared<ManualScheduler>();
     std::shared_ptr<CaptureHistoryStore> m_store;
 };
 

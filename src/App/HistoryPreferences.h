@@ -1,23 +1,19 @@
 #pragma once
 
-#include <cstdint>
+#include "Foundation/Preference.h"
 
 namespace vintrel {
 
-// Typed access to the preferences of the capture history, over PreferenceStore::shared().
-// Getters read the store afresh and never fail; nothing is cached. Safe from any thread, so
-// the history store reads them on its own queue.
-class HistoryPreferences {
-public:
-    HistoryPreferences() = delete;
+// The key table of the capture history's preferences; CaptureHistoryStore reads and writes
+// through it, and a view follows a key through it.
+namespace historyPreferenceKeys {
 
-    // "historyEnabled": true unless a Boolean is stored.
-    static bool historyEnabled();
-    static void setHistoryEnabled(bool value);
-    // "historyRetentionDays", in days: 30 unless a whole number is stored. Returned as stored;
-    // the history reads values below 1 as 1.
-    static std::int64_t historyRetentionDays();
-    static void setHistoryRetentionDays(std::int64_t value);
-};
+// Whether recent captures are kept: on unless a Boolean false is stored.
+inline constexpr Preference<preference::Flag> enabled{"historyEnabled", {.fallback = true}};
+// Days a capture is kept: 30 unless a whole number is stored; below 1 reads as 1. No control
+// of the program writes it.
+inline constexpr Preference<preference::WholeNumber> retentionDays{"historyRetentionDays",
+                                                                   {.fallback = 30, .low = 1}};
 
+} // namespace historyPreferenceKeys
 } // namespace vintrel

@@ -2,6 +2,7 @@
 
 #include "App/HistoryPreferences.h"
 #include "Foundation/AppSupport.h"
+#include "Foundation/Background.h"
 #include "Foundation/Files.h"
 #include "Foundation/Json.h"
 #include "Foundation/SharedInstance.h"
@@ -9,12 +10,10 @@
 #include "Markup/AnnotationJson.h"
 #include "Rendering/ExportService.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QPointer>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -213,17 +212,17 @@ CaptureHistoryStore::~CaptureHistoryStore() = default;
 
 bool CaptureHistoryStore::isEnabled()
 {
-    return HistoryPreferences::historyEnabled();
+    return historyPreferenceKeys::enabled.value();
 }
 
 void CaptureHistoryStore::setEnabled(bool on)
 {
-    HistoryPreferences::setHistoryEnabled(on);
+    historyPreferenceKeys::enabled.set(on);
 }
 
 std::int64_t CaptureHistoryStore::retentionDays()
 {
-    return std::max<std::int64_t>(HistoryPreferences::historyRetentionDays(), 1);
+    return historyPreferenceKeys::retentionDays.value();
 }
 
 CaptureHistoryStore &CaptureHistoryStore::shared()
@@ -282,25 +281,15 @@ void CaptureHistoryStore::updateMetadata(const QUuid &id, const QString &title,
 void CaptureHistoryStore::loadAsync(QObject *context,
                                     std::function<void(std::vector<CaptureShot>)> done)
 {
-    // The guard is checked on the GUI thread, where the context dies, never here.
-    QPointer<QObject> guard(context);
-    m_queue.async([this, guard, done = std::move(done)]() mutable {
-        std::vector<CaptureShot> shots;
-        if (isEnabled())
-            shots = performLoad();
-        else
+    background::run(
+        m_queue, context,
+        [this] {
+            if (isEnabled())
+                return performLoad();
             sweep();
-        QCoreApplication *app = QCoreApplication::instance();
-        if (!app)
-            return;
-        QMetaObject::invokeMethod(
-            app,
-            [guard, done = std::move(done), shots = std::move(shots)]() mutable {
-                if (guard)
-                    done(std::move(shots));
-            },
-            Qt::QueuedConnection);
-    });
+            return std::vector<CaptureShot>();
+        },
+        std::move(done));
 }
 
 std::vector<Annotation> CaptureHistoryStore::annotations(const QUuid &id)

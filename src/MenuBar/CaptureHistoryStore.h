@@ -75,7 +75,8 @@ public:
     virtual void updateMetadata(const QUuid &id, const QString &title, const QString &summary);
     // Sweeps, then reads the stored shots, newest save first, at most `keepCount` of them; an
     // empty list while the history is off or when the index cannot be read. `done` runs on the
-    // GUI thread, and not at all once `context` (a GUI-thread object) is gone.
+    // thread of `context` (not null; in practice the GUI thread), and not at all once the
+    // context is gone.
     virtual void loadAsync(QObject *context, std::function<void(std::vector<CaptureShot>)> done);
     // The annotations stored for the shot; empty when the file is missing or unreadable.
     // Synchronous.

@@ -1,6 +1,5 @@
 #include "ModelFixture.h"
 
-#include "App/HistoryPreferences.h"
 
 using namespace vintrel;
 using namespace vintrel::testing;
@@ -104,7 +103,7 @@ TEST_F(AppModelPreview, ABurstOfEditsIsWrittenOnce)
 
 TEST_F(AppModelPreview, WithTheHistoryOffEditsWriteNothing)
 {
-    HistoryPreferences::setHistoryEnabled(false);
+    CaptureHistoryStore::setEnabled(false);
     present();
     add({redFrame(), redFrame()});
     advance(1);
@@ -187,7 +186,7 @@ TEST_F(AppModelPreview, ClearingForgetsTheStoredCaptures)
     EXPECT_TRUE(model().history().empty());
     EXPECT_EQ(store().clears, 1);
     EXPECT_TRUE(model().currentShotID());
-    EXPECT_TRUE(HistoryPreferences::historyEnabled());
+    EXPECT_TRUE(CaptureHistoryStore::isEnabled());
     // Later edits of the capture do not bring it back.
     model().addAnnotation(redFrame());
     model().setMarqueeRect(Rect(50, 50, 400, 400));

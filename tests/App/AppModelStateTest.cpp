@@ -1,7 +1,6 @@
 #include "ModelFixture.h"
 
 #include "App/CapturePreferences.h"
-#include "App/HistoryPreferences.h"
 #include "Editor/EditorWindowController.h"
 #include "Rendering/FrameStyleJson.h"
 
@@ -151,7 +150,7 @@ TEST_F(AppModelState, TheStartUpLoadFillsTheHistoryNewestFirst)
 TEST_F(AppModelState, WithTheHistoryOffTheStartUpLoadLeavesItEmpty)
 {
     storeShots(store(), 2);
-    HistoryPreferences::setHistoryEnabled(false);
+    CaptureHistoryStore::setEnabled(false);
     model();
     settle();
     EXPECT_TRUE(model().history().empty());

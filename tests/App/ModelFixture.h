@@ -4,11 +4,12 @@
 // store in a temporary folder, fresh renderer caches and settings controller.
 
 #include "App/AppModel.h"
-#include "Foundation/ManualScheduler.h"
 #include "Foundation/PreferenceStore.h"
 #include "Preferences/PreferencesController.h"
 #include "Rendering/RedactTileCache.h"
+#include "support/ManualScheduler.h"
 #include "support/RecordingHistoryStore.h"
+#include "support/ScopedShared.h"
 
 #include <QCoreApplication>
 #include <QImage>
@@ -38,28 +39,11 @@ inline Annotation box(AnnotationKind kind, Point start, Point end)
 
 class ModelFixture : public ::testing::Test {
 protected:
-    ModelFixture()
-        : m_preferences(std::make_shared<PreferenceStore>(m_dir.filePath("preferences.json"))),
-          m_scheduler(std::make_shared<ManualScheduler>()),
-          m_store(std::make_shared<RecordingHistoryStore>(
-              CaptureHistoryStore::Setup{.folder = m_dir.filePath("History")})),
-          m_settings(std::make_shared<PreferencesController>())
-    {
-        PreferenceStore::setSharedForTesting(m_preferences);
-        Scheduler::setSharedForTesting(m_scheduler);
-        CaptureHistoryStore::setSharedForTesting(m_store);
-        RedactTileCache::setSharedForTesting(nullptr);
-        PreferencesController::setSharedForTesting(m_settings);
-    }
     ~ModelFixture() override
     {
         m_model.reset();
         m_store->flush();
         QCoreApplication::processEvents();
-        PreferencesController::setSharedForTesting(nullptr);
-        CaptureHistoryStore::setSharedForTesting(nullptr);
-        Scheduler::setSharedForTesting(nullptr);
-        PreferenceStore::setSharedForTesting(nullptr);
     }
 
     // Made on first use, so a test can set preferences or stored shots up first. The start-up
@@ -113,7 +97,6 @@ protected:
 
     void advance(double seconds) { m_scheduler->advance(seconds); }
     RecordingHistoryStore &store() { return *m_store; }
-    std::shared_ptr<PreferenceStore> preferences() { return m_preferences; }
 
     // Loads what the store holds, as a restart would.
     std::vector<CaptureShot> reload()
@@ -126,10 +109,14 @@ protected:
     }
 
     QTemporaryDir m_dir;
-    std::shared_ptr<PreferenceStore> m_preferences;
-    std::shared_ptr<ManualScheduler> m_scheduler;
-    std::shared_ptr<RecordingHistoryStore> m_store;
-    std::shared_ptr<PreferencesController> m_settings;
+    ScopedShared<PreferenceStore> m_preferences{
+        std::make_shared<PreferenceStore>(m_dir.filePath("preferences.json"))};
+    ScopedShared<Scheduler, ManualScheduler> m_scheduler;
+    ScopedShared<CaptureHistoryStore, RecordingHistoryStore> m_store{
+        std::make_shared<RecordingHistoryStore>(
+            CaptureHistoryStore::Setup{.folder = m_dir.filePath("History")})};
+    ScopedShared<RedactTileCache> m_tiles;
+    ScopedShared<PreferencesController> m_settings;
     std::unique_ptr<AppModel> m_model;
 };
 

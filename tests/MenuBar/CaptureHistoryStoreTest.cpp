@@ -4,6 +4,7 @@
 #include "Foundation/Json.h"
 #include "Foundation/PreferenceStore.h"
 #include "Markup/AnnotationJson.h"
+#include "support/ScopedShared.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -34,24 +35,6 @@ Image pixels(int width, int height, double scale = 1, QColor color = Qt::darkCya
 
 class CaptureHistoryStoreTest : public ::testing::Test {
 protected:
-    CaptureHistoryStoreTest()
-        : m_preferences(std::make_shared<PreferenceStore>(m_dir.filePath("preferences.json")))
-    {
-        PreferenceStore::setSharedForTesting(m_preferences);
-        m_store = makeStore();
-    }
-    ~CaptureHistoryStoreTest() override
-    {
-        m_store.reset();
-        PreferenceStore::setSharedForTesting(nullptr);
-    }
-
-    std::unique_ptr<CaptureHistoryStore> makeStore()
-    {
-        return std::make_unique<CaptureHistoryStore>(
-            CaptureHistoryStore::Setup{.folder = folder(), .now = [this] { return m_now; }});
-    }
-
     QString folder() const { return m_dir.filePath("History"); }
     QString path(const QString &name) const { return QDir(folder()).filePath(name); }
     CaptureHistoryStore &store() { return *m_store; }
@@ -100,9 +83,11 @@ protected:
     bool exists(const QString &name) const { return QFileInfo::exists(path(name)); }
 
     QTemporaryDir m_dir;
-    std::shared_ptr<PreferenceStore> m_preferences;
+    vintrel::testing::ScopedShared<PreferenceStore> m_preferences{
+        std::make_shared<PreferenceStore>(m_dir.filePath("preferences.json"))};
     QDateTime m_now = QDateTime(QDate(2024, 6, 20), QTime(12, 0, 0), Qt::UTC);
-    std::unique_ptr<CaptureHistoryStore> m_store;
+    std::unique_ptr<CaptureHistoryStore> m_store = std::make_unique<CaptureHistoryStore>(
+        CaptureHistoryStore::Setup{.folder = folder(), .now = [this] { return m_now; }});
 };
 
 int modeOf(const QString &path)
@@ -198,9 +183,9 @@ TEST_F(CaptureHistoryStoreTest, RowsOlderThanTheRetentionPeriodDrop)
         SCOPED_TRACE(c.name);
         store().clear();
         if (c.days)
-            HistoryPreferences::setHistoryRetentionDays(*c.days);
+            historyPreferenceKeys::retentionDays.set(*c.days);
         else
-            m_preferences->remove(QStringLiteral("historyRetentionDays"));
+            historyPreferenceKeys::retentionDays.remove();
         const CaptureShot old = shot(m_now.addSecs(-c.ageSeconds));
         store().save(old);
         store().save(shot()); // its sweep applies the cutoff
@@ -212,7 +197,7 @@ TEST_F(CaptureHistoryStoreTest, RowsOlderThanTheRetentionPeriodDrop)
 
 TEST_F(CaptureHistoryStoreTest, WithTheHistoryOffOnlyAgeDropsRows)
 {
-    HistoryPreferences::setHistoryEnabled(false);
+    CaptureHistoryStore::setEnabled(false);
     for (int i = 0; i < 7; ++i)
         store().save(shot());
     store().save(shot(m_now.addDays(-40)));
@@ -222,7 +207,7 @@ TEST_F(CaptureHistoryStoreTest, WithTheHistoryOffOnlyAgeDropsRows)
     EXPECT_EQ(indexIds().size(), 7u);
     EXPECT_EQ(store().storedCount(), 7);
 
-    HistoryPreferences::setHistoryEnabled(true);
+    CaptureHistoryStore::setEnabled(true);
     EXPECT_EQ(load().size(), 5u);
     EXPECT_EQ(indexIds().size(), 5u);
 }
