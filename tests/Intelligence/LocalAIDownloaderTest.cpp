@@ -15,6 +15,8 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace vintrel;
 using namespace vintrel::testing;
@@ -115,6 +117,10 @@ TEST_F(LocalAIDownloaderTest, ResumesAfterTheFilesInPlaceAndReplacesAWrongOne)
 {
     writeFirst(5);
     writeFile(installed("vocab.json"), modelFileContent("vocab.json", file(12).bytes - 1));
+    // A link in the install folder is replaced, and what it leads to stays as it was.
+    const QString outside = m_environment.path("outside.json");
+    writeFile(outside, modelFileContent("someone else's", file(10).bytes));
+    ASSERT_TRUE(QFile::link(outside, installed("tokenizer_config.json")));
     downloader().start();
     ASSERT_TRUE(waitForKind(Kind::downloaded)) << qPrintable(downloader().phase().message());
 
@@ -128,6 +134,10 @@ TEST_F(LocalAIDownloaderTest, ResumesAfterTheFilesInPlaceAndReplacesAWrongOne)
         EXPECT_EQ(m_server.requestCount(urlPath(file(i).name)), i < 5 ? 0 : 1) << i;
     EXPECT_TRUE(m_catalog.isInstalled(m_environment.modelsFolder()));
     EXPECT_TRUE(temporaryFiles().isEmpty());
+    EXPECT_FALSE(QFileInfo(installed("tokenizer_config.json")).isSymLink());
+    QFile kept(outside);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), modelFileContent("someone else's", file(10).bytes));
     EXPECT_EQ(m_server.requests().front().headers.value("user-agent"), Brand::userAgent().toUtf8());
     EXPECT_EQ(m_server.requests().front().query, "download=true");
     for (std::size_t i = 1; i + 1 < m_phases.size(); ++i)
@@ -247,6 +257,8 @@ TEST_F(LocalAIDownloaderTest, NoDataForTheStallLimitFailsTheFile)
     const double before = double(bytesBefore(5)) / double(m_catalog.expectedBytes);
     ASSERT_TRUE(waitFor([&] { return downloader().phase().fraction() > before; }));
 
+    // The body goes to a temporary file inside the install folder, never elsewhere.
+    EXPECT_EQ(temporaryFiles().size(), 1);
     m_scheduler->advance(LocalAIDownloader::stallLimit - 1);
     drainEvents();
     EXPECT_EQ(downloader().phase().kind(), Kind::downloading);
@@ -327,6 +339,23 @@ TEST_F(LocalAIDownloaderTest, RemoveDuringADownloadEndsIdleAndRestartsTheSearch)
     EXPECT_TRUE(QFileInfo::exists(m_environment.modelsFolder()));
     EXPECT_EQ(downloader().phase(), LocalAIPhase::idle());
     EXPECT_TRUE(waitFor([&] { return m_scans == 1; }));
+}
+
+TEST_F(LocalAIDownloaderTest, ARemovalThatFailsSaysSoAndDoesNotSearchAgain)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root removes anything";
+    LocalAIHardware::setAppleSiliconForTesting(true);
+    writeFirst(13);
+    downloader().refresh();
+    ::chmod(QFile::encodeName(install()).constData(), 0500);
+    downloader().remove();
+    ASSERT_TRUE(waitFor([&] { return !downloader().isRemoving(); }));
+    ::chmod(QFile::encodeName(install()).constData(), 0700);
+    EXPECT_EQ(downloader().phase().kind(), Kind::failed);
+    EXPECT_TRUE(downloader().phase().message().contains(install()));
+    drainEvents();
+    EXPECT_EQ(m_scans, 0);
 }
 
 namespace {
@@ -415,14 +444,20 @@ TEST_F(LocalAIDownloaderTest, CopyingFinishesInstalledAndClearsTheFoundCopy)
     EXPECT_TRUE(m_catalog.isInstalled(m_environment.modelsFolder()));
     EXPECT_FALSE(m_discovery.found().has_value());
 
-    // The install folder itself, reached through a link, is no source to copy from.
+    // The install folder itself, reached through a link, is no source to copy from: installed
+    // it is downloaded, incomplete it stays idle and nothing is copied.
     const QString link = m_environment.path("linkToInstall");
     ASSERT_TRUE(QFile::link(install(), link));
+    m_phases.clear();
+    downloader().copyFromExisting(link);
+    EXPECT_EQ(downloader().phase(), LocalAIPhase::downloaded());
     QFile::remove(installed("vocab.json"));
     downloader().refresh();
     ASSERT_EQ(downloader().phase(), LocalAIPhase::idle());
     m_phases.clear();
     downloader().copyFromExisting(link);
-    EXPECT_EQ(m_phases, std::vector<LocalAIPhase>{LocalAIPhase::downloaded()});
+    drainEvents();
+    EXPECT_TRUE(m_phases.empty());
+    EXPECT_EQ(downloader().phase(), LocalAIPhase::idle());
     EXPECT_FALSE(QFileInfo::exists(installed("vocab.json")));
 }

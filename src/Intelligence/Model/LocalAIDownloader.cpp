@@ -270,9 +270,14 @@ void LocalAIDownloader::copyFromExisting(const QString &source)
     if (isBusy() || isRemoving())
         return;
     const QString modelsFolder = LocalAIPreferences::modelsFolder();
-    if (m_catalog.isInstalled(modelsFolder) ||
-        realPath(source) == realPath(m_catalog.installDirectory(modelsFolder))) {
+    if (m_catalog.isInstalled(modelsFolder)) {
         setPhase(LocalAIPhase::downloaded());
+        return;
+    }
+    // The install folder itself is nothing to copy from; being incomplete (it is, or the
+    // test above would have answered), it must not be reported as installed.
+    if (realPath(source) == realPath(m_catalog.installDirectory(modelsFolder))) {
+        refresh();
         return;
     }
     if (!beginRun(false))

@@ -72,7 +72,8 @@ public:
     // is already installed.
     void start();
     // Starts copying the complete install in `source`; `downloaded` at once when the model is
-    // installed or `source` is the install folder itself.
+    // installed. The install folder itself as `source` copies nothing and leaves the phase
+    // as the disk says.
     void copyFromExisting(const QString &source);
     // Stops whatever runs; a running transfer's phase becomes `idle`.
     void cancel();

@@ -48,6 +48,9 @@ bool writeAll(int fd, const char *data, ssize_t size)
 
 enum class Step { copied, finished, unsupported, failedRead, failedWrite };
 
+// Reads and writes of a chunk copied through this process.
+constexpr qint64 ioBlock = 128 * 1024;
+
 // One chunk in the kernel, without passing through this process; `unsupported` when the two
 // files cannot be copied this way (another file system, for one).
 Step kernelChunk(int source, int target, qint64 &written)
@@ -67,6 +70,27 @@ Step kernelChunk(int source, int target, qint64 &written)
         return Step::unsupported;
     return errno == ENOSPC || errno == EDQUOT || errno == EFBIG ? Step::failedWrite
                                                                 : Step::failedRead;
+}
+
+// One chunk through this process, in blocks small enough to stay in the processor's cache.
+Step userChunk(int source, int target, char *buffer, qint64 &written)
+{
+    qint64 moved = 0;
+    while (moved < chunkSize) {
+        ssize_t n;
+        do {
+            n = ::read(source, buffer, size_t(ioBlock));
+        } while (n < 0 && errno == EINTR);
+        if (n < 0)
+            return Step::failedRead;
+        if (n == 0)
+            break;
+        if (!writeAll(target, buffer, n))
+            return Step::failedWrite;
+        moved += n;
+        written += n;
+    }
+    return moved > 0 ? Step::copied : Step::finished;
 }
 
 } // namespace
@@ -107,21 +131,8 @@ Result<qint64, LocalAIError> copyFile(const QString &from, const QString &to,
             }
             if (!kernelCopy) {
                 if (!buffer)
-                    buffer = std::make_unique<char[]>(size_t(chunkSize));
-                ssize_t n;
-                do {
-                    n = ::read(source.get(), buffer.get(), size_t(chunkSize));
-                } while (n < 0 && errno == EINTR);
-                if (n < 0)
-                    step = Step::failedRead;
-                else if (n == 0)
-                    step = Step::finished;
-                else if (!writeAll(target.fd(), buffer.get(), n))
-                    step = Step::failedWrite;
-                else {
-                    written += n;
-                    step = Step::copied;
-                }
+                    buffer = std::make_unique<char[]>(size_t(ioBlock));
+                step = userChunk(source.get(), target.fd(), buffer.get(), written);
             }
             if (step == Step::finished)
                 break;

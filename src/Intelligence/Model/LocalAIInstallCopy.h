@@ -18,7 +18,8 @@ namespace vintrel {
 // 4 MiB chunk.
 //
 // A file already in place at its exact size (a real file, not a link) is skipped. Every other
-// file is cloned where the file system can share its data (FICLONE), else copied in chunks,
+// file is cloned where the file system can share its data (FICLONE), else copied in 4 MiB
+// chunks (in the kernel where it can, else in small reads and writes through one buffer),
 // into a new temporary file beside it that is then renamed over the destination, so a link at
 // the destination is replaced and never written through, and a stopped copy leaves no partial
 // file. Files finished before an error or cancellation stay.

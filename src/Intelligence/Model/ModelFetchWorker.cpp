@@ -18,7 +18,7 @@ namespace vintrel {
 namespace {
 
 // How much the network layer may hold before the worker has written it out.
-constexpr qint64 readBufferSize = 4 * 1024 * 1024;
+constexpr qint64 readBufferSize = 1024 * 1024;
 constexpr int maximumRedirects = 10;
 
 bool isAllowed(const QUrl &url, bool allowLoopbackHttp)
@@ -232,7 +232,7 @@ private:
     const Sinks m_sinks;
     QNetworkAccessManager *m_network = nullptr;
     std::optional<Current> m_current;
-    std::vector<char> m_buffer = std::vector<char>(1024 * 1024);
+    std::vector<char> m_buffer = std::vector<char>(128 * 1024);
     std::shared_ptr<ProgressSlot> m_progress = std::make_shared<ProgressSlot>();
 };
 
