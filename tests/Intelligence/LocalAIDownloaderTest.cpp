@@ -84,6 +84,19 @@ protected:
     {
         return waitFor([&] { return downloader().phase().kind() == kind; });
     }
+    // The weights' first kilobyte arrives, then nothing more until the stall is released.
+    void stallInWeights()
+    {
+        Response stalled = Response::withBody(modelFileContent(file(5).name, file(5).bytes));
+        stalled.stallAfter = 1000;
+        m_server.respond(urlPath(file(5).name), stalled);
+    }
+    // Until part of the weights has arrived.
+    bool waitUntilInWeights()
+    {
+        const double before = double(bytesBefore(5)) / double(m_catalog.expectedBytes);
+        return waitFor([&] { return downloader().phase().fraction() > before; });
+    }
     bool everFailed() const
     {
         return std::any_of(m_phases.begin(), m_phases.end(),
@@ -250,12 +263,9 @@ TEST_F(LocalAIDownloaderTest, OfflineTheFirstFileFailsAtOnce)
 
 TEST_F(LocalAIDownloaderTest, NoDataForTheStallLimitFailsTheFile)
 {
-    Response stalled = Response::withBody(modelFileContent(file(5).name, file(5).bytes));
-    stalled.stallAfter = 1000;
-    m_server.respond(urlPath(file(5).name), stalled);
+    stallInWeights();
     downloader().start();
-    const double before = double(bytesBefore(5)) / double(m_catalog.expectedBytes);
-    ASSERT_TRUE(waitFor([&] { return downloader().phase().fraction() > before; }));
+    ASSERT_TRUE(waitUntilInWeights());
 
     // The body goes to a temporary file inside the install folder, never elsewhere.
     EXPECT_EQ(temporaryFiles().size(), 1);
@@ -271,12 +281,9 @@ TEST_F(LocalAIDownloaderTest, NoDataForTheStallLimitFailsTheFile)
 
 TEST_F(LocalAIDownloaderTest, CancelStaysIdleAndTheNextStartFetchesTheFileAgain)
 {
-    Response stalled = Response::withBody(modelFileContent(file(5).name, file(5).bytes));
-    stalled.stallAfter = 1000;
-    m_server.respond(urlPath(file(5).name), stalled);
+    stallInWeights();
     downloader().start();
-    const double before = double(bytesBefore(5)) / double(m_catalog.expectedBytes);
-    ASSERT_TRUE(waitFor([&] { return downloader().phase().fraction() > before; }));
+    ASSERT_TRUE(waitUntilInWeights());
 
     downloader().cancel();
     EXPECT_EQ(downloader().phase(), LocalAIPhase::idle());
@@ -310,8 +317,7 @@ TEST_F(LocalAIDownloaderTest, ALateEndOfACancelledRunChangesNothingInTheNextRun)
         return response;
     });
     downloader().start();
-    const double before = double(bytesBefore(5)) / double(m_catalog.expectedBytes);
-    ASSERT_TRUE(waitFor([&] { return downloader().phase().fraction() > before; }));
+    ASSERT_TRUE(waitUntilInWeights());
 
     downloader().cancel();
     m_phases.clear();
@@ -325,12 +331,9 @@ TEST_F(LocalAIDownloaderTest, ALateEndOfACancelledRunChangesNothingInTheNextRun)
 TEST_F(LocalAIDownloaderTest, RemoveDuringADownloadEndsIdleAndRestartsTheSearch)
 {
     LocalAIHardware::setAppleSiliconForTesting(true);
-    Response stalled = Response::withBody(modelFileContent(file(5).name, file(5).bytes));
-    stalled.stallAfter = 1000;
-    m_server.respond(urlPath(file(5).name), stalled);
+    stallInWeights();
     downloader().start();
-    const double before = double(bytesBefore(5)) / double(m_catalog.expectedBytes);
-    ASSERT_TRUE(waitFor([&] { return downloader().phase().fraction() > before; }));
+    ASSERT_TRUE(waitUntilInWeights());
 
     downloader().remove();
     EXPECT_EQ(downloader().phase(), LocalAIPhase::idle());
