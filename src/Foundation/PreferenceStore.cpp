@@ -2,17 +2,10 @@
 
 #include "Foundation/SharedInstance.h"
 
-#include "Foundation/AppSupport.h"
-#include "Foundation/Files.h"
+#include <QCoreApplication>
+#include <QThread>
 
-#include <QDateTime>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QtDebug>
-
-#include <nlohmann/json.hpp>
-
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -20,33 +13,12 @@ namespace vintrel {
 
 namespace {
 
-using Json = nlohmann::json;
-
-// A preferences file is small; anything far larger is not one of ours.
-constexpr qint64 maximumFileSize = 16 * 1024 * 1024;
-
-const char *typeName(QMetaType::Type type)
-{
-    switch (type) {
-    case QMetaType::Bool:
-        return "boolean";
-    case QMetaType::LongLong:
-        return "integer";
-    case QMetaType::Double:
-        return "floating";
-    case QMetaType::QString:
-        return "text";
-    case QMetaType::QByteArray:
-        return "bytes";
-    default:
-        return "list";
-    }
-}
-
 // Brings a value to the one form the store keeps for its type, or returns an invalid
-// QVariant when the store cannot keep it.
-QVariant normalized(const QVariant &value)
+// QVariant when the store cannot keep it so that it reads back exactly.
+QVariant normalized(const QVariant &value, int depth = 0)
 {
+    if (depth > PreferenceStore::maximumListDepth)
+        return {};
     switch (value.metaType().id()) {
     case QMetaType::Bool:
         return value.toBool();
@@ -65,20 +37,23 @@ QVariant normalized(const QVariant &value)
         const double number = value.toDouble();
         return std::isfinite(number) ? QVariant(number) : QVariant();
     }
-    case QMetaType::QString:
-        return value.toString();
+    case QMetaType::QString: {
+        // An unpaired surrogate has no UTF-8 form; it would be written as "?".
+        QString text = value.toString();
+        return text.isValidUtf16() ? QVariant(std::move(text)) : QVariant();
+    }
     case QMetaType::QByteArray:
         return value.toByteArray();
     case QMetaType::QStringList: {
         QVariantList list;
         for (const QString &text : value.toStringList())
             list.append(text);
-        return list;
+        return normalized(list, depth);
     }
     case QMetaType::QVariantList: {
         QVariantList list;
         for (const QVariant &element : value.toList()) {
-            QVariant kept = normalized(element);
+            QVariant kept = normalized(element, depth + 1);
             if (!kept.isValid())
                 return {};
             list.append(std::move(kept));
@@ -90,91 +65,17 @@ QVariant normalized(const QVariant &value)
     }
 }
 
-Json encode(const QVariant &value)
+// Two normalized values are the same when type and value agree; QVariant's own comparison
+// would take true for 1.
+bool sameValue(const QVariant &a, const QVariant &b)
 {
-    Json entry;
-    const auto type = QMetaType::Type(value.metaType().id());
-    entry["type"] = typeName(type);
-    switch (type) {
-    case QMetaType::Bool:
-        entry["value"] = value.toBool();
-        break;
-    case QMetaType::LongLong:
-        entry["value"] = std::int64_t(value.toLongLong());
-        break;
-    case QMetaType::Double:
-        entry["value"] = value.toDouble();
-        break;
-    case QMetaType::QString:
-        entry["value"] = value.toString().toStdString();
-        break;
-    case QMetaType::QByteArray:
-        entry["value"] = value.toByteArray().toBase64().toStdString();
-        break;
-    default: {
-        Json list = Json::array();
-        for (const QVariant &element : value.toList())
-            list.push_back(encode(element));
-        entry["value"] = std::move(list);
-    }
-    }
-    return entry;
-}
-
-// One typed entry back to a value; invalid when the entry is malformed.
-QVariant decode(const Json &entry, int depth = 0)
-{
-    if (!entry.is_object() || depth > 32)
-        return {};
-    const auto type = entry.find("type");
-    const auto value = entry.find("value");
-    if (type == entry.end() || value == entry.end() || !type->is_string())
-        return {};
-    const std::string &name = type->get_ref<const std::string &>();
-    if (name == "boolean" && value->is_boolean())
-        return value->get<bool>();
-    if (name == "integer" && value->is_number_integer()) {
-        if (value->is_number_unsigned() &&
-            value->get<std::uint64_t>() > std::uint64_t(std::numeric_limits<qint64>::max()))
-            return {};
-        return QVariant::fromValue(qint64(value->get<std::int64_t>()));
-    }
-    if (name == "floating" && value->is_number())
-        return value->get<double>();
-    if (name == "text" && value->is_string())
-        return QString::fromStdString(value->get_ref<const std::string &>());
-    if (name == "bytes" && value->is_string()) {
-        const auto decoded =
-            QByteArray::fromBase64Encoding(QByteArray::fromStdString(value->get<std::string>()),
-                                           QByteArray::AbortOnBase64DecodingErrors);
-        return decoded ? QVariant(*decoded) : QVariant();
-    }
-    if (name == "list" && value->is_array()) {
-        QVariantList list;
-        for (const Json &element : *value) {
-            QVariant kept = decode(element, depth + 1);
-            if (!kept.isValid())
-                return {};
-            list.append(std::move(kept));
-        }
-        return list;
-    }
-    return {};
-}
-
-// Keeps the bad file beside the original, under a name no earlier copy has taken.
-void keepCopyOfBadFile(const QString &path, const QByteArray &content)
-{
-    const QFileInfo info(path);
-    const QString copyPath = info.dir().filePath(
-        QStringLiteral("%1.corrupt-%2")
-            .arg(info.fileName(),
-                 QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"))));
-    auto copy = Files::createExclusive(copyPath);
-    if (copy)
-        (*copy)->write(content);
-    qWarning().noquote() << "The preferences file" << path
-                         << "could not be read in full; a copy was kept as" << copyPath;
+    if (a.metaType() != b.metaType())
+        return false;
+    if (a.metaType().id() != QMetaType::QVariantList)
+        return a == b;
+    const QVariantList first = a.toList();
+    const QVariantList second = b.toList();
+    return std::equal(first.cbegin(), first.cend(), second.cbegin(), second.cend(), sameValue);
 }
 
 } // namespace
@@ -182,41 +83,16 @@ void keepCopyOfBadFile(const QString &path, const QByteArray &content)
 PreferenceStore::PreferenceStore(QString filePath)
     : m_filePath(std::move(filePath)), m_queue(QStringLiteral("app.vintrel.preferences"))
 {
+    // The first use may come from a worker thread; the announcements belong to the GUI thread.
+    if (const QCoreApplication *app = QCoreApplication::instance();
+        app && thread() != app->thread())
+        moveToThread(app->thread());
     load();
 }
 
 PreferenceStore::~PreferenceStore()
 {
     m_queue.drain();
-}
-
-void PreferenceStore::load()
-{
-    QFile file(m_filePath);
-    if (!file.exists() || !file.open(QIODevice::ReadOnly))
-        return;
-    if (file.size() > maximumFileSize) {
-        keepCopyOfBadFile(m_filePath, file.read(maximumFileSize));
-        return;
-    }
-    const QByteArray content = file.readAll();
-    const Json document =
-        Json::parse(content.constData(), content.constData() + content.size(), nullptr, false);
-    if (!document.is_object()) {
-        keepCopyOfBadFile(m_filePath, content);
-        return;
-    }
-    bool complete = true;
-    for (const auto &[key, entry] : document.items()) {
-        QVariant value = decode(entry);
-        if (value.isValid())
-            m_values.insert(QString::fromStdString(key), std::move(value));
-        else
-            complete = false;
-    }
-    // The good entries are kept; the next write drops the bad ones, so keep them aside.
-    if (!complete)
-        keepCopyOfBadFile(m_filePath, content);
 }
 
 QVariant PreferenceStore::object(const QString &key) const
@@ -325,58 +201,73 @@ std::optional<QStringList> PreferenceStore::stringArray(const QString &key) cons
     return texts;
 }
 
-void PreferenceStore::setBool(const QString &key, bool value)
+bool PreferenceStore::setBool(const QString &key, bool value)
 {
-    store(key, value);
+    return store(key, value);
 }
 
-void PreferenceStore::setInteger(const QString &key, qint64 value)
+bool PreferenceStore::setInteger(const QString &key, qint64 value)
 {
-    store(key, QVariant::fromValue(value));
+    return store(key, QVariant::fromValue(value));
 }
 
-void PreferenceStore::setDouble(const QString &key, double value)
+bool PreferenceStore::setDouble(const QString &key, double value)
 {
-    if (std::isfinite(value))
-        store(key, value);
+    return store(key, normalized(value));
 }
 
-void PreferenceStore::setString(const QString &key, const QString &value)
+bool PreferenceStore::setString(const QString &key, const QString &value)
 {
-    store(key, value);
+    return store(key, normalized(value));
 }
 
-void PreferenceStore::setData(const QString &key, const QByteArray &value)
+bool PreferenceStore::setData(const QString &key, const QByteArray &value)
 {
-    store(key, value);
+    return store(key, value);
 }
 
-void PreferenceStore::setStringArray(const QString &key, const QStringList &value)
+bool PreferenceStore::setStringArray(const QString &key, const QStringList &value)
 {
-    store(key, normalized(value));
+    return store(key, normalized(value));
 }
 
 bool PreferenceStore::setObject(const QString &key, const QVariant &value)
 {
-    QVariant kept = normalized(value);
-    if (!kept.isValid())
-        return false;
-    store(key, std::move(kept));
-    return true;
+    return store(key, normalized(value));
 }
 
 void PreferenceStore::remove(const QString &key)
 {
-    store(key, QVariant());
+    bool removed = false;
+    {
+        QMutexLocker lock(&m_mutex);
+        removed = m_values.remove(key) > 0;
+        scheduleSave();
+    }
+    if (removed)
+        announce(key);
 }
 
-void PreferenceStore::store(const QString &key, QVariant value)
+// Stores a normalized value; an invalid one (refused by normalized) stores nothing.
+bool PreferenceStore::store(const QString &key, QVariant value)
 {
-    QMutexLocker lock(&m_mutex);
-    if (value.isValid())
+    if (!value.isValid() || !key.isValidUtf16())
+        return false;
+    bool changed = false;
+    {
+        QMutexLocker lock(&m_mutex);
+        const auto existing = m_values.constFind(key);
+        changed = existing == m_values.cend() || !sameValue(*existing, value);
         m_values.insert(key, std::move(value));
-    else
-        m_values.remove(key);
+        scheduleSave();
+    }
+    if (changed)
+        announce(key);
+    return true;
+}
+
+void PreferenceStore::scheduleSave()
+{
     // Writes that come in quick succession share one save of the latest values.
     if (m_savePending)
         return;
@@ -384,25 +275,23 @@ void PreferenceStore::store(const QString &key, QVariant value)
     m_queue.async([this] { save(); });
 }
 
-void PreferenceStore::save()
+void PreferenceStore::announce(const QString &key)
 {
-    Json document = Json::object();
-    {
-        QMutexLocker lock(&m_mutex);
-        m_savePending = false;
-        for (auto it = m_values.cbegin(); it != m_values.cend(); ++it)
-            document[it.key().toStdString()] = encode(it.value());
-    }
-    const std::string text = document.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
-    QDir().mkpath(QFileInfo(m_filePath).absolutePath());
-    const auto written = Files::writeAtomically(m_filePath, QByteArray::fromStdString(text));
-    if (!written)
-        qWarning().noquote() << "Preferences were not saved:" << written.error().message;
+    if (QThread::currentThread() == thread())
+        emit changed(key);
+    else
+        QMetaObject::invokeMethod(
+            this, [this, key] { emit changed(key); }, Qt::QueuedConnection);
 }
 
-QString PreferenceStore::defaultFilePath()
+QMetaObject::Connection PreferenceStore::follow(const QString &key, const QObject *context,
+                                                std::function<void()> callback)
 {
-    return QDir(AppSupport::config()).filePath(QStringLiteral("preferences.json"));
+    return connect(this, &PreferenceStore::changed, context,
+                   [key, callback = std::move(callback)](const QString &changedKey) {
+                       if (changedKey == key)
+                           callback();
+                   });
 }
 
 namespace {

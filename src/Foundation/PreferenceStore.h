@@ -3,12 +3,15 @@
 #include "Foundation/SerialQueue.h"
 
 #include <QByteArray>
+#include <QMetaObject>
 #include <QMutex>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -16,15 +19,27 @@ namespace vintrel {
 
 // The user's preferences: a JSON file that keeps each value's type, so a stored Boolean
 // stays apart from a stored number or text. Values are Boolean, integer (64-bit), floating
-// (finite double), text, bytes, or a list of such values.
+// (finite double), text, bytes, or a list of such values nested at most maximumListDepth deep.
 //
 // Safe to use from any thread. A write is seen by the next read at once; the file follows on
-// a background queue, written atomically. A file that cannot be understood reads as empty,
-// stays as it is until the next write, and is copied beside itself first so nothing is lost.
-class PreferenceStore {
+// a background queue, written atomically. A file that cannot be understood (not JSON, a raw
+// NUL byte, more than 16 MiB) reads as empty, stays as it is until the next write, and is
+// copied beside itself first so nothing is lost; a file with malformed entries keeps the
+// others and is copied likewise.
+//
+// Only what reads back exactly is stored: a setter refuses, storing nothing and returning
+// false, a key or text that is not valid UTF-16 (an unpaired surrogate), a floating number
+// that is not finite, and a list nested deeper than the loader reads. Texts and keys keep a
+// leading U+FEFF.
+//
+// Changes are announced per key by `changed`, always on the thread of the application object
+// (the GUI thread): a write made on another thread is announced there later, queued.
+class PreferenceStore : public QObject {
+    Q_OBJECT
+
 public:
     explicit PreferenceStore(QString filePath);
-    ~PreferenceStore();
+    ~PreferenceStore() override;
     PreferenceStore(const PreferenceStore &) = delete;
     PreferenceStore &operator=(const PreferenceStore &) = delete;
 
@@ -47,13 +62,14 @@ public:
     // Only a stored list whose every element is text.
     std::optional<QStringList> stringArray(const QString &key) const;
 
-    void setBool(const QString &key, bool value);
-    void setInteger(const QString &key, qint64 value);
-    // A value that is not finite cannot be stored and leaves the key as it was.
-    void setDouble(const QString &key, double value);
-    void setString(const QString &key, const QString &value);
-    void setData(const QString &key, const QByteArray &value);
-    void setStringArray(const QString &key, const QStringList &value);
+    // Each setter returns whether the value was stored; see the class comment for what is
+    // refused. A refused write leaves the key as it was.
+    bool setBool(const QString &key, bool value);
+    bool setInteger(const QString &key, qint64 value);
+    bool setDouble(const QString &key, double value);
+    bool setString(const QString &key, const QString &value);
+    bool setData(const QString &key, const QByteArray &value);
+    bool setStringArray(const QString &key, const QStringList &value);
     // Stores any value of the supported types (QStringList and 32-bit numbers included);
     // false, storing nothing, for any other type.
     bool setObject(const QString &key, const QVariant &value);
@@ -62,6 +78,12 @@ public:
     // Waits until every write so far has reached the file.
     void flush() { m_queue.drain(); }
 
+    // Calls `callback` on the GUI thread after each change of `key`, until `context` or the
+    // store is destroyed. The callback reads the store for the value. Disconnect the returned
+    // connection to stop earlier.
+    QMetaObject::Connection follow(const QString &key, const QObject *context,
+                                   std::function<void()> callback);
+
     // `$XDG_CONFIG_HOME/Vintrel/preferences.json`.
     static QString defaultFilePath();
     static PreferenceStore &shared();
@@ -69,9 +91,21 @@ public:
     // default file.
     static void setSharedForTesting(std::shared_ptr<PreferenceStore> store);
 
+    // How deep lists may nest: the loader reads no deeper, so the setters store no deeper.
+    static constexpr int maximumListDepth = 32;
+
+signals:
+    // A write changed the value under `key` (its type or its value), or `remove` took it
+    // away; the new value is visible to reads when this is emitted. Writes that store what
+    // was already there announce nothing.
+    void changed(const QString &key);
+
 private:
     void load();
-    void store(const QString &key, QVariant value);
+    bool store(const QString &key, QVariant value);
+    // Call with m_mutex held.
+    void scheduleSave();
+    void announce(const QString &key);
     void save();
 
     const QString m_filePath;

@@ -1,5 +1,6 @@
 #include "Platform/X11DisplayServer.h"
 
+#include "Foundation/Background.h"
 #include "Platform/XcbConnection.h"
 #include "Platform/XcbImageReader.h"
 #include "Platform/XcbWindowReader.h"
@@ -13,7 +14,6 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
-#include <QThread>
 
 #include <algorithm>
 #include <cmath>
@@ -113,18 +113,6 @@ void drawCursor(XcbConnection &x, QImage &image, Point imageOrigin)
     painter.drawImage(
         QPointF(cursor->x - cursor->xhot - imageOrigin.x, cursor->y - cursor->yhot - imageOrigin.y),
         sprite);
-}
-
-// Runs a function on the GUI thread and waits for it.
-template <typename Fn> void onGuiThread(Fn fn)
-{
-    QCoreApplication *app = QCoreApplication::instance();
-    if (!app)
-        return;
-    if (QThread::currentThread() == app->thread())
-        fn();
-    else
-        QMetaObject::invokeMethod(app, fn, Qt::BlockingQueuedConnection);
 }
 
 struct NamedPixmap {
@@ -244,7 +232,7 @@ std::vector<ScreenInfo> X11DisplayServer::screens()
 
     // Scale and the area free of panels come from Qt's screens, which know the session's
     // scaling; they are matched by name, else by their top-left corner.
-    onGuiThread([&result] {
+    background::runOnGuiThreadAndWait([&result] {
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
             return;
         for (ScreenInfo &screen : result) {
@@ -440,7 +428,7 @@ std::vector<QPointer<QWindow>> X11DisplayServer::hideOwnWindows()
 {
     std::vector<QPointer<QWindow>> hidden;
     std::vector<uint32_t> ids;
-    onGuiThread([&] {
+    background::runOnGuiThreadAndWait([&] {
         for (QWindow *window : QGuiApplication::topLevelWindows()) {
             if (!window->isVisible() || window->type() == Qt::Desktop)
                 continue;
@@ -453,8 +441,7 @@ std::vector<QPointer<QWindow>> X11DisplayServer::hideOwnWindows()
     if (hidden.empty() || !s)
         return hidden;
     XcbConnection &x = *s->connection;
-    const bool onGui = QCoreApplication::instance() &&
-                       QThread::currentThread() == QCoreApplication::instance()->thread();
+    const bool onGui = background::isGuiThread();
     QElapsedTimer waited;
     waited.start();
     // Gone means neither the window nor its manager's frame is on screen any more.
@@ -479,7 +466,7 @@ void X11DisplayServer::showWindows(const std::vector<QPointer<QWindow>> &windows
 {
     if (windows.empty())
         return;
-    onGuiThread([&] {
+    background::runOnGuiThreadAndWait([&] {
         for (const QPointer<QWindow> &window : windows) {
             if (window)
                 window->show();

@@ -4,6 +4,7 @@
 #include "Foundation/PreferenceStore.h"
 #include "Rendering/FrameStyleJson.h"
 #include "support/ScopedEnvironment.h"
+#include "support/ScopedShared.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -16,17 +17,11 @@ namespace {
 
 class CapturePreferencesTest : public ::testing::Test {
 protected:
-    CapturePreferencesTest()
-        : m_store(std::make_shared<PreferenceStore>(m_dir.filePath("preferences.json")))
-    {
-        PreferenceStore::setSharedForTesting(m_store);
-    }
-    ~CapturePreferencesTest() override { PreferenceStore::setSharedForTesting(nullptr); }
-
     PreferenceStore &store() { return *m_store; }
 
     QTemporaryDir m_dir;
-    std::shared_ptr<PreferenceStore> m_store;
+    vintrel::testing::ScopedShared<PreferenceStore> m_store{
+        std::make_shared<PreferenceStore>(m_dir.filePath("preferences.json"))};
 };
 
 const QString kFrameStyleKey = QStringLiteral("pelto.frameStyle.v2");
@@ -287,4 +282,27 @@ TEST_F(CapturePreferencesTest, BackdropImagesFolderIsNotCreated)
     EXPECT_EQ(folder, QDir(AppSupport::root()).filePath(QStringLiteral("Backdrop")));
     EXPECT_TRUE(folder.startsWith(m_dir.path()));
     EXPECT_FALSE(QDir(folder).exists());
+}
+
+TEST_F(CapturePreferencesTest, ChangesAreFollowedThroughTheKeyTable)
+{
+    QObject view;
+    QList<double> qualities;
+    capturePreferenceKeys::jpegQuality.follow(&view, [&](double q) { qualities.append(q); });
+    QStringList hotkeyKeys;
+    QObject::connect(&store(), &PreferenceStore::changed, &view, [&](const QString &key) {
+        if (capturePreferenceKeys::hotkeyCombination.owns(key) ||
+            capturePreferenceKeys::hotkeyOff.owns(key))
+            hotkeyKeys.append(key);
+    });
+
+    CapturePreferences::setJpegQuality(0.1);
+    CapturePreferences::setJpegQuality(0.75);
+    CapturePreferences::setAutoCopy(false);
+    EXPECT_EQ(qualities, (QList<double>{0.3, 0.75})) << "read through the table's clamping";
+
+    CapturePreferences::setHotkey(QStringLiteral("region"), 0x15, 0x0B00);
+    CapturePreferences::resetHotkey(QStringLiteral("region"));
+    EXPECT_EQ(hotkeyKeys, (QStringList{"hotkey_region", "hotkeyOff_region", "hotkey_region",
+                                       "hotkeyOff_region"}));
 }

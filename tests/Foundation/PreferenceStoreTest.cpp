@@ -1,9 +1,12 @@
 #include "Foundation/PreferenceStore.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QPoint>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -163,4 +166,146 @@ TEST_F(PreferenceStoreTest, SharedStoreCanBePointedAtATestFile)
     PreferenceStore::shared().setString("lastInkHex", "");
     EXPECT_EQ(store->string("lastInkHex"), QString(""));
     PreferenceStore::setSharedForTesting(nullptr);
+}
+
+TEST_F(PreferenceStoreTest, ANulByteMakesTheFileUnreadableAndItIsKept)
+{
+    // The parser would stop at the NUL and take the part before it for the whole file.
+    putFile(QByteArray("{\"a\": {\"type\": \"boolean\", \"value\": true}}\0garbage", 48));
+    const auto store = open();
+    EXPECT_FALSE(store->contains("a"));
+    EXPECT_EQ(corruptCopies().size(), 1);
+}
+
+TEST_F(PreferenceStoreTest, KeysAndTextsReadBackExactly)
+{
+    const QString bom(QChar(0xFEFF));
+    const QString key = bom + QStringLiteral("key");
+    const QStringList texts = {bom + QStringLiteral("text"), bom, QString::fromUtf8("a\0b", 3)};
+    {
+        auto store = open();
+        ASSERT_TRUE(store->setString(key, texts.front()));
+        ASSERT_TRUE(store->setStringArray("list", texts));
+    }
+    const auto store = open();
+    EXPECT_EQ(store->string(key), texts.front());
+    EXPECT_FALSE(store->contains("key"));
+    EXPECT_EQ(store->stringArray("list"), texts);
+    EXPECT_TRUE(corruptCopies().isEmpty());
+}
+
+TEST_F(PreferenceStoreTest, WhatCannotBeReadBackIsRefused)
+{
+    // Lists nested `depth` deep around one text.
+    const auto nested = [](int depth) {
+        QVariant value = QStringLiteral("core");
+        for (int i = 0; i < depth; ++i)
+            value = QVariantList{value};
+        return value;
+    };
+    const QString lone(QChar(0xD800));
+    auto store = open();
+    ASSERT_TRUE(store->setString("text", "kept"));
+
+    EXPECT_FALSE(store->setString("text", QStringLiteral("a") + lone));
+    EXPECT_FALSE(store->setStringArray("text", {"fine", lone}));
+    EXPECT_FALSE(store->setObject("text", nested(33)));
+    EXPECT_FALSE(store->setDouble("text", std::numeric_limits<double>::infinity()));
+    EXPECT_EQ(store->string("text"), QString("kept"));
+    EXPECT_FALSE(store->setBool(lone + QStringLiteral("key"), true));
+    EXPECT_FALSE(store->contains(lone + QStringLiteral("key")));
+
+    // The deepest list the loader reads is stored and reads back whole.
+    ASSERT_TRUE(store->setObject("deep", nested(32)));
+    store->flush();
+    EXPECT_EQ(open()->object("deep"), nested(32));
+    EXPECT_TRUE(corruptCopies().isEmpty());
+}
+
+namespace {
+
+// Counts the changes the store announces, per key, and notes where they arrived.
+struct ChangeLog {
+    explicit ChangeLog(PreferenceStore &store)
+    {
+        QObject::connect(&store, &PreferenceStore::changed, &context, [this](const QString &key) {
+            keys.append(key);
+            onGuiThread = onGuiThread && QThread::currentThread() == qApp->thread();
+        });
+    }
+    // Delivers queued announcements until `count` have come, within a bounded wait.
+    void waitFor(qsizetype count)
+    {
+        QDeadlineTimer deadline(10000);
+        while (keys.size() < count && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+
+    QObject context;
+    QStringList keys;
+    bool onGuiThread = true;
+};
+
+} // namespace
+
+TEST_F(PreferenceStoreTest, EachChangeIsAnnouncedOnceAfterItIsStored)
+{
+    auto store = open();
+    ChangeLog log(*store);
+    QVariant seen;
+    QObject::connect(store.get(), &PreferenceStore::changed, &log.context,
+                     [&](const QString &key) { seen = store->object(key); });
+
+    store->setInteger("n", 1);
+    EXPECT_EQ(seen, QVariant(qint64(1))) << "announced synchronously, with the value stored";
+    store->setInteger("n", 1);                     // the same value: no change
+    store->setBool("n", true);                     // another type: a change
+    store->setString("n", QString(QChar(0xDC00))); // refused: nothing changes
+    store->remove("n");
+    EXPECT_FALSE(seen.isValid()) << "the removal was announced after it happened";
+    store->remove("n"); // nothing left to remove
+    store->setStringArray("list", {"a"});
+    store->setStringArray("list", {"a"});
+    EXPECT_EQ(log.keys, (QStringList{"n", "n", "n", "list"}));
+}
+
+TEST_F(PreferenceStoreTest, ChangesFromOtherThreadsAreAnnouncedOnTheGuiThread)
+{
+    // Made on a worker thread, as a first use of the shared store may be.
+    std::unique_ptr<PreferenceStore> store;
+    std::thread([&] { store = open(); }).join();
+    ChangeLog log(*store);
+
+    std::vector<std::thread> writers;
+    for (int t = 0; t < 2; ++t) {
+        writers.emplace_back([&, t] {
+            for (int i = 1; i <= 20; ++i)
+                store->setInteger(QStringLiteral("k%1").arg(t), i);
+            store->remove(QStringLiteral("k%1").arg(t));
+        });
+    }
+    for (auto &writer : writers)
+        writer.join();
+    EXPECT_TRUE(log.keys.isEmpty()) << "nothing is announced on the writers' threads";
+    log.waitFor(42);
+    QCoreApplication::processEvents(); // anything beyond one per write would show here
+    EXPECT_EQ(log.keys.count("k0"), 21);
+    EXPECT_EQ(log.keys.count("k1"), 21);
+    EXPECT_EQ(log.keys.size(), 42);
+    EXPECT_TRUE(log.onGuiThread);
+}
+
+TEST_F(PreferenceStoreTest, FollowingOneKeyEndsWithItsContext)
+{
+    auto store = open();
+    int calls = 0;
+    auto context = std::make_unique<QObject>();
+    store->follow("watched", context.get(), [&] { ++calls; });
+
+    store->setBool("watched", true);
+    store->setBool("other", true);
+    EXPECT_EQ(calls, 1);
+    context.reset();
+    store->setBool("watched", false);
+    EXPECT_EQ(calls, 1);
 }

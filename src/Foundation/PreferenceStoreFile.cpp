@@ -1,0 +1,198 @@
+#include "Foundation/PreferenceStore.h"
+
+#include "Foundation/AppSupport.h"
+#include "Foundation/Files.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+#include <QtDebug>
+
+#include <nlohmann/json.hpp>
+
+#include <limits>
+
+// The preferences file: one JSON object whose members are typed entries
+// `{"type": …, "value": …}`, read once when the store opens and written whole after writes.
+namespace vintrel {
+
+namespace {
+
+using Json = nlohmann::json;
+
+// A preferences file is small; anything far larger is not one of ours.
+constexpr qint64 maximumFileSize = 16 * 1024 * 1024;
+
+// UTF-8 to text as it stands: QString::fromUtf8 would drop a leading U+FEFF, and then a key
+// or text would not read back as it was written.
+QString textFromUtf8(const std::string &utf8)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    return decoder(QByteArrayView(utf8.data(), qsizetype(utf8.size())));
+}
+
+const char *typeName(QMetaType::Type type)
+{
+    switch (type) {
+    case QMetaType::Bool:
+        return "boolean";
+    case QMetaType::LongLong:
+        return "integer";
+    case QMetaType::Double:
+        return "floating";
+    case QMetaType::QString:
+        return "text";
+    case QMetaType::QByteArray:
+        return "bytes";
+    default:
+        return "list";
+    }
+}
+
+Json encode(const QVariant &value)
+{
+    Json entry;
+    const auto type = QMetaType::Type(value.metaType().id());
+    entry["type"] = typeName(type);
+    switch (type) {
+    case QMetaType::Bool:
+        entry["value"] = value.toBool();
+        break;
+    case QMetaType::LongLong:
+        entry["value"] = std::int64_t(value.toLongLong());
+        break;
+    case QMetaType::Double:
+        entry["value"] = value.toDouble();
+        break;
+    case QMetaType::QString:
+        entry["value"] = value.toString().toStdString();
+        break;
+    case QMetaType::QByteArray:
+        entry["value"] = value.toByteArray().toBase64().toStdString();
+        break;
+    default: {
+        Json list = Json::array();
+        for (const QVariant &element : value.toList())
+            list.push_back(encode(element));
+        entry["value"] = std::move(list);
+    }
+    }
+    return entry;
+}
+
+// One typed entry back to a value; invalid when the entry is malformed.
+QVariant decode(const Json &entry, int depth = 0)
+{
+    if (!entry.is_object() || depth > PreferenceStore::maximumListDepth)
+        return {};
+    const auto type = entry.find("type");
+    const auto value = entry.find("value");
+    if (type == entry.end() || value == entry.end() || !type->is_string())
+        return {};
+    const std::string &name = type->get_ref<const std::string &>();
+    if (name == "boolean" && value->is_boolean())
+        return value->get<bool>();
+    if (name == "integer" && value->is_number_integer()) {
+        if (value->is_number_unsigned() &&
+            value->get<std::uint64_t>() > std::uint64_t(std::numeric_limits<qint64>::max()))
+            return {};
+        return QVariant::fromValue(qint64(value->get<std::int64_t>()));
+    }
+    if (name == "floating" && value->is_number())
+        return value->get<double>();
+    if (name == "text" && value->is_string())
+        return textFromUtf8(value->get_ref<const std::string &>());
+    if (name == "bytes" && value->is_string()) {
+        const auto decoded =
+            QByteArray::fromBase64Encoding(QByteArray::fromStdString(value->get<std::string>()),
+                                           QByteArray::AbortOnBase64DecodingErrors);
+        return decoded ? QVariant(*decoded) : QVariant();
+    }
+    if (name == "list" && value->is_array()) {
+        QVariantList list;
+        for (const Json &element : *value) {
+            QVariant kept = decode(element, depth + 1);
+            if (!kept.isValid())
+                return {};
+            list.append(std::move(kept));
+        }
+        return list;
+    }
+    return {};
+}
+
+// Keeps the bad file beside the original, under a name no earlier copy has taken.
+void keepCopyOfBadFile(const QString &path, const QByteArray &content)
+{
+    const QFileInfo info(path);
+    const QString copyPath = info.dir().filePath(
+        QStringLiteral("%1.corrupt-%2")
+            .arg(info.fileName(),
+                 QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"))));
+    auto copy = Files::createExclusive(copyPath);
+    if (copy)
+        (*copy)->write(content);
+    qWarning().noquote() << "The preferences file" << path
+                         << "could not be read in full; a copy was kept as" << copyPath;
+}
+
+} // namespace
+
+void PreferenceStore::load()
+{
+    QFile file(m_filePath);
+    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+        return;
+    if (file.size() > maximumFileSize) {
+        keepCopyOfBadFile(m_filePath, file.read(maximumFileSize));
+        return;
+    }
+    const QByteArray content = file.readAll();
+    // JSON never holds a raw NUL, and the parser would take one for the end of the input.
+    if (content.contains('\0')) {
+        keepCopyOfBadFile(m_filePath, content);
+        return;
+    }
+    const Json document =
+        Json::parse(content.constData(), content.constData() + content.size(), nullptr, false);
+    if (!document.is_object()) {
+        keepCopyOfBadFile(m_filePath, content);
+        return;
+    }
+    bool complete = true;
+    for (const auto &[key, entry] : document.items()) {
+        QVariant value = decode(entry);
+        if (value.isValid())
+            m_values.insert(textFromUtf8(key), std::move(value));
+        else
+            complete = false;
+    }
+    // The good entries are kept; the next write drops the bad ones, so keep them aside.
+    if (!complete)
+        keepCopyOfBadFile(m_filePath, content);
+}
+
+void PreferenceStore::save()
+{
+    Json document = Json::object();
+    {
+        QMutexLocker lock(&m_mutex);
+        m_savePending = false;
+        for (auto it = m_values.cbegin(); it != m_values.cend(); ++it)
+            document[it.key().toStdString()] = encode(it.value());
+    }
+    const std::string text = document.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+    QDir().mkpath(QFileInfo(m_filePath).absolutePath());
+    const auto written = Files::writeAtomically(m_filePath, QByteArray::fromStdString(text));
+    if (!written)
+        qWarning().noquote() << "Preferences were not saved:" << written.error().message;
+}
+
+QString PreferenceStore::defaultFilePath()
+{
+    return QDir(AppSupport::config()).filePath(QStringLiteral("preferences.json"));
+}
+
+} // namespace vintrel
