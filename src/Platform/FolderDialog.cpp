@@ -37,7 +37,7 @@ public:
     }
 };
 
-SharedInstance<FolderDialog> &slot()
+SharedInstance<FolderDialog> &sharedInstance()
 {
     static SharedInstance<FolderDialog> instance(
         [] { return std::make_shared<SystemFolderDialog>(); });
@@ -48,12 +48,12 @@ SharedInstance<FolderDialog> &slot()
 
 FolderDialog &FolderDialog::shared()
 {
-    return slot().get();
+    return sharedInstance().get();
 }
 
 void FolderDialog::setSharedForTesting(std::shared_ptr<FolderDialog> dialog)
 {
-    slot().replace(std::move(dialog));
+    sharedInstance().replace(std::move(dialog));
 }
 
 } // namespace vintrel

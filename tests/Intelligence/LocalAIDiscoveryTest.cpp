@@ -2,10 +2,10 @@
 #include "Intelligence/Model/LocalAIHardware.h"
 
 #include "ModelTestEnvironment.h"
-#include "support/EventWait.h"
+#include "support/DrainEvents.h"
 #include "support/QtPrinters.h"
+#include "support/WaitFor.h"
 
-#include <QThreadPool>
 #include <gtest/gtest.h>
 
 #include <condition_variable>
@@ -48,6 +48,11 @@ public:
         m_releasedAll = true;
         m_changed.notify_all();
     }
+    bool allReturned()
+    {
+        std::lock_guard lock(m_mutex);
+        return int(m_sawCancel.size()) == m_started;
+    }
     int started()
     {
         std::lock_guard lock(m_mutex);
@@ -77,7 +82,8 @@ protected:
     ~LocalAIDiscoveryTest() override
     {
         m_scans.releaseAll();
-        QThreadPool::globalInstance()->waitForDone();
+        // The scans run on worker threads and reach into this fixture until they return.
+        waitFor([&] { return m_scans.allReturned(); });
         LocalAIHardware::setAppleSiliconForTesting(std::nullopt);
     }
 

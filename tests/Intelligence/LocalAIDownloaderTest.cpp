@@ -3,11 +3,12 @@
 #include "Intelligence/Model/LocalAIHardware.h"
 
 #include "Foundation/Brand.h"
-#include "Foundation/ManualScheduler.h"
 #include "ModelTestEnvironment.h"
-#include "support/EventWait.h"
+#include "support/DrainEvents.h"
+#include "support/ManualScheduler.h"
 #include "support/QtPrinters.h"
 #include "support/TestHttpServer.h"
+#include "support/WaitFor.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,9 @@
 #include "Intelligence/Model/LocalAIScanner.h"
 
 #include "ModelTestEnvironment.h"
-#include "support/EventWait.h"
+#include "support/DrainEvents.h"
 #include "support/QtPrinters.h"
+#include "support/WaitFor.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,19 +1,16 @@
 #include "Intelligence/Model/LocalAIDiscovery.h"
 
+#include "Foundation/Background.h"
 #include "Foundation/SharedInstance.h"
 #include "Intelligence/Model/LocalAIHardware.h"
 #include "Intelligence/Model/LocalAIPreferences.h"
 #include "Intelligence/Model/LocalAIScanner.h"
 
-#include <QCoreApplication>
-#include <QPointer>
-#include <QThreadPool>
-
 namespace vintrel {
 
 namespace {
 
-SharedInstance<LocalAIDiscovery> &slot()
+SharedInstance<LocalAIDiscovery> &sharedInstance()
 {
     static SharedInstance<LocalAIDiscovery> instance(
         [] { return std::make_shared<LocalAIDiscovery>(); });
@@ -46,12 +43,12 @@ LocalAIDiscovery::~LocalAIDiscovery()
 
 LocalAIDiscovery &LocalAIDiscovery::shared()
 {
-    return slot().get();
+    return sharedInstance().get();
 }
 
 void LocalAIDiscovery::setSharedForTesting(std::shared_ptr<LocalAIDiscovery> discovery)
 {
-    slot().replace(std::move(discovery));
+    sharedInstance().replace(std::move(discovery));
 }
 
 void LocalAIDiscovery::setState(std::optional<QString> found, bool searching)
@@ -75,20 +72,14 @@ void LocalAIDiscovery::searchIfMissing()
     m_task = std::make_shared<Task>();
     setState(m_found, true);
 
-    // The result comes back through the application object, and reaches this object only if
-    // it still exists then.
-    QThreadPool::globalInstance()->start([task = m_task, scan = m_scan,
-                                          own = m_catalog.installDirectory(modelsFolder),
-                                          self = QPointer<LocalAIDiscovery>(this)] {
-        std::optional<QString> found = scan(own, task->cancelled);
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [task, self, found = std::move(found)] {
-                if (self)
-                    self->publish(task, found);
-            },
-            Qt::QueuedConnection);
-    });
+    background::run(
+        this,
+        [task = m_task, scan = m_scan,
+         own = m_catalog.installDirectory(modelsFolder)](std::stop_token token) {
+            const std::stop_callback stop(token, [task] { task->cancelled = true; });
+            return scan(own, task->cancelled);
+        },
+        [this, task = m_task](std::optional<QString> found) { publish(task, std::move(found)); });
 }
 
 void LocalAIDiscovery::publish(const std::shared_ptr<Task> &task, std::optional<QString> found)

@@ -1,5 +1,6 @@
 #include "Intelligence/Model/LocalAIDownloader.h"
 
+#include "Foundation/Background.h"
 #include "Foundation/Brand.h"
 #include "Foundation/SharedInstance.h"
 #include "Intelligence/Model/LocalAIDiscovery.h"
@@ -21,7 +22,7 @@ namespace vintrel {
 
 namespace {
 
-SharedInstance<LocalAIDownloader> &slot()
+SharedInstance<LocalAIDownloader> &sharedInstance()
 {
     static SharedInstance<LocalAIDownloader> instance(
         [] { return std::make_shared<LocalAIDownloader>(); });
@@ -102,12 +103,12 @@ LocalAIDownloader::~LocalAIDownloader()
 
 LocalAIDownloader &LocalAIDownloader::shared()
 {
-    return slot().get();
+    return sharedInstance().get();
 }
 
 void LocalAIDownloader::setSharedForTesting(std::shared_ptr<LocalAIDownloader> downloader)
 {
-    slot().replace(std::move(downloader));
+    sharedInstance().replace(std::move(downloader));
 }
 
 void LocalAIDownloader::setPhase(const LocalAIPhase &phase)
@@ -285,25 +286,27 @@ void LocalAIDownloader::copyFromExisting(const QString &source)
     Run &run = *m_run;
     const auto progress = std::make_shared<CopyProgress>();
     ++m_jobsInFlight;
-    m_files.async([this, copy = m_copy, catalog = m_catalog, source, target = run.installFolder,
-                   runId = run.id, cancelled = run.cancelled, progress] {
-        const auto report = [&](double fraction) {
-            progress->fraction = fraction;
-            if (progress->queued.exchange(true))
-                return;
-            QMetaObject::invokeMethod(
-                this,
-                [this, runId, progress] {
-                    progress->queued = false;
-                    copyProgressed(runId, progress->fraction);
-                },
-                Qt::QueuedConnection);
-        };
-        auto result = copy(catalog, source, target, report, *cancelled);
-        QMetaObject::invokeMethod(
-            this, [this, runId, result = std::move(result)] { copyFinished(runId, result); },
-            Qt::QueuedConnection);
-    });
+    background::run(
+        m_files, this,
+        [this, copy = m_copy, catalog = m_catalog, source, target = run.installFolder,
+         runId = run.id, cancelled = run.cancelled, progress](std::stop_token token) {
+            // Nobody waits any more once this object goes: stop as a cancel would.
+            const std::stop_callback stop(token, [cancelled] { cancelled->store(true); });
+            const auto report = [&](double fraction) {
+                progress->fraction = fraction;
+                if (progress->queued.exchange(true))
+                    return;
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, runId, progress] {
+                        progress->queued = false;
+                        copyProgressed(runId, progress->fraction);
+                    },
+                    Qt::QueuedConnection);
+            };
+            return copy(catalog, source, target, report, *cancelled);
+        },
+        [this, runId = run.id](Result<Done, LocalAIError> result) { copyFinished(runId, result); });
 }
 
 void LocalAIDownloader::copyProgressed(quint64 runId, double fraction)
@@ -373,22 +376,19 @@ void LocalAIDownloader::removeWhenStopped()
         return;
     const QString modelsFolder = *std::exchange(m_removal, std::nullopt);
     m_removing = true;
-    m_files.async([this, catalog = m_catalog, modelsFolder] {
-        auto removed = catalog.removeInstall(modelsFolder);
-        QMetaObject::invokeMethod(
-            this,
-            [this, removed = std::move(removed)] {
-                m_removing = false;
-                if (!removed) {
-                    setPhase(LocalAIPhase::failed(removed.error().message()));
-                    return;
-                }
-                if (!isBusy())
-                    setPhase(LocalAIPhase::idle());
-                (m_discovery ? *m_discovery : LocalAIDiscovery::shared()).restart();
-            },
-            Qt::QueuedConnection);
-    });
+    background::run(
+        m_files, this,
+        [catalog = m_catalog, modelsFolder] { return catalog.removeInstall(modelsFolder); },
+        [this](Result<Done, LocalAIError> removed) {
+            m_removing = false;
+            if (!removed) {
+                setPhase(LocalAIPhase::failed(removed.error().message()));
+                return;
+            }
+            if (!isBusy())
+                setPhase(LocalAIPhase::idle());
+            (m_discovery ? *m_discovery : LocalAIDiscovery::shared()).restart();
+        });
 }
 
 } // namespace vintrel

@@ -11,12 +11,13 @@
 #include "Design/PeltoButton.h"
 #include "Design/PeltoSettingsToggleRow.h"
 #include "Design/PeltoSwitch.h"
-#include "Foundation/ManualScheduler.h"
-#include "support/EventWait.h"
+#include "support/DrainEvents.h"
 #include "support/FakeDesktop.h"
 #include "support/FakePlatform.h"
+#include "support/ManualScheduler.h"
 #include "support/QtPrinters.h"
 #include "support/TestHttpServer.h"
+#include "support/WaitFor.h"
 
 #include <QApplication>
 #include <QCheckBox>
