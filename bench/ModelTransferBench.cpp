@@ -23,6 +23,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <unistd.h>
 
@@ -54,7 +55,16 @@ void settle()
 struct Probe {
     double longestGapMs = 0;
     qint64 residentGrowth = 0;
+    // Processor time the GUI thread used, the probe's own ticks included.
+    double guiBusyMs = 0;
 };
+
+double threadCpuMs()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
 
 // Runs the event loop until `done` holds, timing the gaps between 1 ms ticks.
 Probe runLoopUntil(const std::function<bool()> &done)
@@ -65,18 +75,23 @@ Probe runLoopUntil(const std::function<bool()> &done)
     QElapsedTimer clock;
     clock.start();
     qint64 last = clock.nsecsElapsed();
+    int ticks = 0;
     QTimer tick;
     tick.setTimerType(Qt::PreciseTimer);
     QObject::connect(&tick, &QTimer::timeout, [&] {
         const qint64 now = clock.nsecsElapsed();
         probe.longestGapMs = std::max(probe.longestGapMs, (now - last) / 1e6);
         last = now;
-        probe.residentGrowth = std::max(probe.residentGrowth, residentBytes() - before);
+        // Reading the process status costs time of its own, so it is sampled less often.
+        if (++ticks % 16 == 0)
+            probe.residentGrowth = std::max(probe.residentGrowth, residentBytes() - before);
         if (done())
             loop.quit();
     });
     tick.start(1);
+    const double busyBefore = threadCpuMs();
     loop.exec();
+    probe.guiBusyMs = threadCpuMs() - busyBefore;
     return probe;
 }
 
@@ -164,6 +179,7 @@ void record(benchmark::State &state, const std::string &key, double seconds,
         Probe &worst = worstProbe()[key];
         worst.longestGapMs = std::max(worst.longestGapMs, probe->longestGapMs);
         worst.residentGrowth = std::max(worst.residentGrowth, probe->residentGrowth);
+        worst.guiBusyMs = std::max(worst.guiBusyMs, probe->guiBusyMs);
         state.counters["ours_best_ms"] = best * 1e3;
         state.counters["longest_gap_ms"] = worst.longestGapMs;
         state.counters["rss_growth_MiB"] = double(worst.residentGrowth) / (1 << 20);
@@ -312,9 +328,10 @@ void printComparison(const char *what, const std::string &ours, const std::strin
     const Probe &probe = worstProbe()[ours];
     const double mib = double(fileBytes) / (1 << 20);
     std::printf("%s: ours %.0f MiB/s, %s %.0f MiB/s, ours / %s = %.2f (target >= 0.90); "
-                "longest GUI gap %.1f ms (target <= 16); memory growth %.1f MiB (target < 16)\n",
+                "longest GUI gap %.1f ms (target <= 16); memory growth %.1f MiB (target < 16); "
+                "GUI thread busy %.0f ms in the slowest run\n",
                 what, mib / a, peerName, mib / b, peerName, b / a, probe.longestGapMs,
-                double(probe.residentGrowth) / (1 << 20));
+                double(probe.residentGrowth) / (1 << 20), probe.guiBusyMs);
 }
 
 } // namespace
@@ -325,7 +342,8 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::printf("Idle event loop: longest gap %.1f ms\n", worstProbe()["idle"].longestGapMs);
+    std::printf("Idle event loop: longest gap %.1f ms, GUI thread busy %.0f ms in 2 s\n",
+                worstProbe()["idle"].longestGapMs, worstProbe()["idle"].guiBusyMs);
     printComparison("Copy 1 GiB, same file system", "copy/disk", "cp/disk", "cp");
     printComparison("Copy 1 GiB, memory to disk", "copy/memory", "cp/memory", "cp");
     printComparison("Download 1 GiB from 127.0.0.1", "download", "curl", "curl");

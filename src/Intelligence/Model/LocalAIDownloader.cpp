@@ -8,6 +8,7 @@
 #include "Intelligence/Model/LocalAIPreferences.h"
 #include "Intelligence/Model/ModelFetchWorker.h"
 #include "Intelligence/Model/ModelFiles.h"
+#include "Intelligence/Model/ProgressThrottle.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -55,7 +56,7 @@ QString realPath(const QString &path)
 // The latest copy fraction, shared with the report waiting in the queue.
 struct CopyProgress {
     std::atomic<double> fraction{0};
-    std::atomic<bool> queued{false};
+    ProgressThrottle throttle;
 };
 
 } // namespace
@@ -294,12 +295,12 @@ void LocalAIDownloader::copyFromExisting(const QString &source)
             const std::stop_callback stop(token, [cancelled] { cancelled->store(true); });
             const auto report = [&](double fraction) {
                 progress->fraction = fraction;
-                if (progress->queued.exchange(true))
+                if (!progress->throttle.shouldPost())
                     return;
                 QMetaObject::invokeMethod(
                     this,
                     [this, runId, progress] {
-                        progress->queued = false;
+                        progress->throttle.delivered();
                         copyProgressed(runId, progress->fraction);
                     },
                     Qt::QueuedConnection);

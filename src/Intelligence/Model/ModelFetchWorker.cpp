@@ -1,6 +1,7 @@
 #include "Intelligence/Model/ModelFetchWorker.h"
 
 #include "Intelligence/Model/ModelFiles.h"
+#include "Intelligence/Model/ProgressThrottle.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -41,7 +42,7 @@ struct ProgressSlot {
     std::atomic<quint64> id{0};
     std::atomic<qint64> written{0};
     std::atomic<qint64> total{-1};
-    std::atomic<bool> queued{false};
+    ProgressThrottle throttle;
 };
 
 } // namespace
@@ -196,12 +197,12 @@ private:
         const Current &current = *m_current;
         m_progress->written = current.written;
         m_progress->total = current.total;
-        if (m_progress->queued.exchange(true))
+        if (!m_progress->throttle.shouldPost())
             return;
         QMetaObject::invokeMethod(
             m_context,
             [slot = m_progress, sink = m_sinks.onProgress] {
-                slot->queued = false;
+                slot->throttle.delivered();
                 sink(slot->id, slot->written, slot->total);
             },
             Qt::QueuedConnection);

@@ -35,8 +35,8 @@ struct ModelFetch {
 // fetch leave no file behind.
 //
 // Reports reach `context`'s thread (the GUI thread) queued, and are dropped once `context` is
-// gone. Every fetch ends with exactly one `onFinished`. Progress is coalesced: at most one
-// report waits in the queue, carrying the latest count.
+// gone. Every fetch ends with exactly one `onFinished`. Progress is thinned out: at most one
+// report waits in the queue, at most every 33 ms, carrying the latest count.
 class ModelFetchWorker {
 public:
     struct Sinks {
