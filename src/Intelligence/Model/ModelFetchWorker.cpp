@@ -79,9 +79,12 @@ public:
         QNetworkReply *reply = m_network->get(request);
         reply->setReadBufferSize(readBufferSize);
         current.reply = reply;
-        m_progress->id = current.fetch.id;
+        // The counts are reset before the id changes, so a report that reads the new id reads
+        // this fetch's counts.
         m_progress->written = 0;
         m_progress->total = -1;
+        m_progress->id = current.fetch.id;
+        m_progress->throttle.restart();
 
         const quint64 id = current.fetch.id;
         connect(reply, &QNetworkReply::redirected, this, [this, id, reply](const QUrl &target) {
@@ -203,7 +206,8 @@ private:
             m_context,
             [slot = m_progress, sink = m_sinks.onProgress] {
                 slot->throttle.delivered();
-                sink(slot->id, slot->written, slot->total);
+                const quint64 id = slot->id;
+                sink(id, slot->written, slot->total);
             },
             Qt::QueuedConnection);
     }
