@@ -14,11 +14,28 @@ const QString kRegenerateTitles = QStringLiteral("pelto.intelligence.regenerateT
 const QString kRegenerateSummaries = QStringLiteral("pelto.intelligence.regenerateSummaries");
 const QString kUseInstalledModel = QStringLiteral("pelto.intelligence.useInstalledModel");
 
-// Only a stored Boolean counts; anything else reads as the default.
+// A stored Boolean, or a stored number 0 or 1 (which stand for one); anything else, or
+// nothing, reads as `fallback`.
 bool readFlag(const QString &key, bool fallback)
 {
     const QVariant value = PreferenceStore::shared().object(key);
-    return value.typeId() == QMetaType::Bool ? value.toBool() : fallback;
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return value.toBool();
+    case QMetaType::LongLong:
+    case QMetaType::Double: {
+        const double number = value.toDouble();
+        return number == 0 || number == 1 ? number == 1 : fallback;
+    }
+    default:
+        return fallback;
+    }
+}
+
+// The store's ordinary Boolean reading: off when missing.
+bool readOffUnlessOn(const QString &key)
+{
+    return PreferenceStore::shared().boolValue(key);
 }
 
 void writeFlag(const QString &key, bool value)
@@ -50,7 +67,7 @@ void IntelligencePreferences::setPauseWhileRecording(bool value)
 
 bool IntelligencePreferences::regenerateTitles()
 {
-    return readFlag(kRegenerateTitles, false);
+    return readOffUnlessOn(kRegenerateTitles);
 }
 
 void IntelligencePreferences::setRegenerateTitles(bool value)
@@ -60,7 +77,7 @@ void IntelligencePreferences::setRegenerateTitles(bool value)
 
 bool IntelligencePreferences::regenerateSummaries()
 {
-    return readFlag(kRegenerateSummaries, false);
+    return readOffUnlessOn(kRegenerateSummaries);
 }
 
 void IntelligencePreferences::setRegenerateSummaries(bool value)

@@ -3,7 +3,9 @@
 namespace vintrel {
 
 // The switches of AI naming, over PreferenceStore::shared(). Each getter reads the store
-// afresh (a stored Boolean, else its default); nothing is cached or announced. The AI naming
+// afresh; nothing is cached or announced. The switches that default to on read a stored
+// Boolean (or a number 0 or 1) and are on for anything else; the two that default to off use
+// the store's ordinary Boolean reading. The AI naming
 // queue reads them each time it decides whether to name a capture; the Intelligence settings
 // pane is their only writer. Safe from any thread.
 class IntelligencePreferences {
