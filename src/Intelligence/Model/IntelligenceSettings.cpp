@@ -38,10 +38,10 @@ public:
         QFont font = DesignFont::system(10, QFont::DemiBold);
         font.setLetterSpacing(QFont::AbsoluteSpacing, 0.4);
         auto *title =
-            new DesignText(IntelligenceBrowserInfo::title(status), font, DesignText::Tone::Custom);
+            new DesignText(IntelligenceBrowsers::title(status), font, DesignText::Tone::Custom);
         title->setObjectName(QStringLiteral("statusTitle"));
         title->setCustomColor([status](const QWidget *widget) {
-            return IntelligenceBrowserInfo::tint(status, widget);
+            return IntelligenceBrowsers::tint(status, DesignContext::scheme(widget));
         });
         line->addWidget(title);
     }
@@ -59,8 +59,8 @@ private:
         void paintEvent(QPaintEvent *) override
         {
             QPainter painter(this);
-            PeltoSymbols::paint(painter, IntelligenceBrowserInfo::systemImage(m_status),
-                                QRectF(rect()), IntelligenceBrowserInfo::tint(m_status, this));
+            PeltoSymbols::paint(painter, IntelligenceBrowsers::systemImage(m_status),
+                                QRectF(rect()), IntelligenceBrowsers::tint(m_status, DesignContext::scheme(this)));
         }
 
     private:
@@ -81,11 +81,11 @@ public:
         line->setContentsMargins(14, 11, 14, 11 + (showDivider ? 1 : 0));
         line->setSpacing(12);
         auto *icon = new QLabel;
-        icon->setPixmap(IntelligenceBrowserInfo::icon(browser).pixmap(QSize(22, 22)));
+        icon->setPixmap(IntelligenceBrowsers::icon(browser).pixmap(QSize(22, 22)));
         icon->setFixedSize(22, 22);
         icon->setScaledContents(true);
         line->addWidget(icon);
-        line->addWidget(new DesignText(IntelligenceBrowserInfo::name(browser),
+        line->addWidget(new DesignText(IntelligenceBrowsers::name(browser),
                                        DesignFont::system(13, QFont::Medium),
                                        DesignText::Tone::Primary));
         line->addStretch(1);

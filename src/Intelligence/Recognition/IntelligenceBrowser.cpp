@@ -1,97 +1,96 @@
 #include "Intelligence/Recognition/IntelligenceBrowser.h"
 
 #include "Design/DesignColors.h"
-#include "Design/DesignContext.h"
 #include "Design/PeltoSuccessGreen.h"
 #include "Design/PeltoSymbols.h"
 
-#include <QObject>
+#include <QFileInfo>
 #include <QPainter>
 #include <QPixmap>
 
 namespace vintrel {
 
-namespace IntelligenceBrowserInfo {
+namespace {
 
-QString name(IntelligenceBrowser browser)
+QString text(std::string_view view)
 {
-    const std::string_view label = entryOf(browser).label;
-    return QString::fromLatin1(label.data(), qsizetype(label.size()));
+    return QString::fromUtf8(view.data(), qsizetype(view.size()));
 }
 
-QIcon icon(IntelligenceBrowser browser)
-{
-    // The icon theme's entry stands for the installed application.
-    const QString themeName =
-        browser == IntelligenceBrowser::chrome ? QStringLiteral("google-chrome") : QString();
-    if (!themeName.isEmpty() && QIcon::hasThemeIcon(themeName))
-        return QIcon::fromTheme(themeName);
-    QPixmap pixmap(44, 44);
-    pixmap.setDevicePixelRatio(2);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    PeltoSymbols::paint(painter, QStringLiteral("globe"), QRectF(0, 0, 22, 22),
-                        DesignColors::secondary(ColorScheme::Light));
-    painter.end();
-    return QIcon(pixmap);
-}
+constexpr int kIconSide = 22;
 
-QString title(IntelligenceBrowserStatus status)
+QIcon symbolIcon(const QString &name)
 {
-    switch (status) {
-    case IntelligenceBrowserStatus::notSetUp:
-        return QObject::tr("NOT SET UP");
-    case IntelligenceBrowserStatus::verify:
-        return QObject::tr("VERIFY BROWSER");
-    case IntelligenceBrowserStatus::hasAccess:
-        return QObject::tr("HAS ACCESS");
+    QIcon icon;
+    for (const int scale : {1, 2}) {
+        QPixmap pixmap(kIconSide * scale, kIconSide * scale);
+        pixmap.setDevicePixelRatio(scale);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        PeltoSymbols::paint(painter, name, QRectF(0, 0, kIconSide, kIconSide), Qt::darkGray);
+        painter.end();
+        icon.addPixmap(pixmap);
     }
-    return {};
+    return icon;
 }
 
-QString systemImage(IntelligenceBrowserStatus status)
+} // namespace
+
+QString IntelligenceBrowsers::name(IntelligenceBrowser browser)
 {
-    switch (status) {
-    case IntelligenceBrowserStatus::notSetUp:
-        return QStringLiteral("circle.dotted");
-    case IntelligenceBrowserStatus::verify:
-        return QStringLiteral("arrow.triangle.2.circlepath");
-    case IntelligenceBrowserStatus::hasAccess:
-        return QStringLiteral("checkmark");
+    return text(entryOf(browser).label);
+}
+
+QString IntelligenceBrowsers::appPath(IntelligenceBrowser browser)
+{
+    switch (browser) {
+    case IntelligenceBrowser::safari:
+        // There is no Linux build: the path is never found and the row shows the globe.
+        return QStringLiteral("/Applications/Safari.app");
+    case IntelligenceBrowser::chrome:
+        break;
     }
-    return {};
+    return QStringLiteral("/usr/bin/google-chrome");
 }
 
-QColor tint(IntelligenceBrowserStatus status, const QWidget *widget)
+QIcon IntelligenceBrowsers::icon(IntelligenceBrowser browser)
 {
-    const ColorScheme scheme = DesignContext::scheme(widget);
+    const QFileInfo program(appPath(browser));
+    if (program.exists()) {
+        // The desktop names the browser's icon after its program.
+        const QIcon themed = QIcon::fromTheme(program.fileName());
+        if (!themed.isNull())
+            return themed;
+    }
+    if (PeltoSymbols::entry(QStringLiteral("globe")))
+        return symbolIcon(QStringLiteral("globe"));
+    QPixmap empty(kIconSide, kIconSide);
+    empty.fill(Qt::transparent);
+    return QIcon(empty);
+}
+
+QString IntelligenceBrowsers::title(IntelligenceBrowserStatus status)
+{
+    return text(entryOf(status).label);
+}
+
+QString IntelligenceBrowsers::systemImage(IntelligenceBrowserStatus status)
+{
+    return text(entryOf(status).symbol);
+}
+
+QColor IntelligenceBrowsers::tint(IntelligenceBrowserStatus status, ColorScheme scheme)
+{
     switch (status) {
     case IntelligenceBrowserStatus::notSetUp:
         return DesignColors::secondary(scheme);
     case IntelligenceBrowserStatus::verify:
         return DesignColors::orange(scheme);
     case IntelligenceBrowserStatus::hasAccess:
-        return PeltoSuccessGreen::color();
+        break;
     }
-    return {};
+    return PeltoSuccessGreen::color();
 }
-
-} // namespace IntelligenceBrowserInfo
-
-namespace IntelligenceBrowserAccess {
-
-bool isReady()
-{
-    return false;
-}
-
-IntelligenceBrowserStatus status(IntelligenceBrowser)
-{
-    return IntelligenceBrowserStatus::notSetUp;
-}
-
-void manage() {}
-
-} // namespace IntelligenceBrowserAccess
 
 } // namespace vintrel

@@ -1,53 +1,68 @@
 #pragma once
 
+#include "Design/ColorScheme.h"
 #include "Foundation/EnumTable.h"
 
 #include <QColor>
 #include <QIcon>
 #include <QString>
 
-class QWidget;
+#include <optional>
 
 namespace vintrel {
 
-// The browsers whose open page could one day improve the names and summaries of captures.
-// Reading them is not built yet: every browser reports `notSetUp` and managing does nothing.
+// The browsers whose pages the AI features could read, in the order the settings list them.
 enum class IntelligenceBrowser { safari, chrome };
 
 template <> struct EnumTable<IntelligenceBrowser> {
-    static constexpr std::array cases{
-        EnumCase<IntelligenceBrowser>{IntelligenceBrowser::safari, "safari", "Safari"},
-        EnumCase<IntelligenceBrowser>{IntelligenceBrowser::chrome, "chrome", "Google Chrome"},
-    };
+    static constexpr std::array<EnumCase<IntelligenceBrowser>, 2> cases{{
+        {IntelligenceBrowser::safari, "safari", "Safari"},
+        {IntelligenceBrowser::chrome, "chrome", "Google Chrome"},
+    }};
 };
 
+// The badge of a browser row in the Intelligence settings.
 enum class IntelligenceBrowserStatus { notSetUp, verify, hasAccess };
 
-namespace IntelligenceBrowserInfo {
+template <> struct EnumTable<IntelligenceBrowserStatus> {
+    static constexpr std::array<EnumCase<IntelligenceBrowserStatus>, 3> cases{{
+        {IntelligenceBrowserStatus::notSetUp, "notSetUp", "NOT SET UP", "circle.dotted"},
+        {IntelligenceBrowserStatus::verify, "verify", "VERIFY BROWSER",
+         "arrow.triangle.2.circlepath"},
+        {IntelligenceBrowserStatus::hasAccess, "hasAccess", "HAS ACCESS", "checkmark"},
+    }};
+};
 
-// "Safari", "Google Chrome".
-QString name(IntelligenceBrowser browser);
-// The installed browser's theme icon, else a globe glyph; never null.
-QIcon icon(IntelligenceBrowser browser);
+// Names, paths and icons of the browsers, and the look of their status badges. Icons and
+// colours are for the GUI thread.
+class IntelligenceBrowsers {
+public:
+    IntelligenceBrowsers() = delete;
 
-// "NOT SET UP", "VERIFY BROWSER", "HAS ACCESS".
-QString title(IntelligenceBrowserStatus status);
-// The symbol name of the status badge.
-QString systemImage(IntelligenceBrowserStatus status);
-// Secondary text, orange, success green; resolved for `widget`'s colour scheme.
-QColor tint(IntelligenceBrowserStatus status, const QWidget *widget);
+    static QString name(IntelligenceBrowser browser);
+    // Where the browser's program is installed when it is.
+    static QString appPath(IntelligenceBrowser browser);
+    // The browser's own icon when its program is installed, else the globe symbol; computed
+    // afresh on each call, never null.
+    static QIcon icon(IntelligenceBrowser browser);
 
-} // namespace IntelligenceBrowserInfo
+    static QString title(IntelligenceBrowserStatus status);
+    static QString systemImage(IntelligenceBrowserStatus status);
+    static QColor tint(IntelligenceBrowserStatus status, ColorScheme scheme);
+};
 
-namespace IntelligenceBrowserAccess {
+// Browser page access, which is not connected: every browser reports `notSetUp`, nothing is
+// ever ready, and managing access does nothing.
+class IntelligenceBrowserAccess {
+public:
+    IntelligenceBrowserAccess() = delete;
 
-// Always false: browser page access is not built.
-bool isReady();
-// Always `notSetUp`.
-IntelligenceBrowserStatus status(IntelligenceBrowser browser);
-// Does nothing.
-void manage();
-
-} // namespace IntelligenceBrowserAccess
+    static bool isReady() { return false; }
+    static IntelligenceBrowserStatus status(IntelligenceBrowser)
+    {
+        return IntelligenceBrowserStatus::notSetUp;
+    }
+    static void manage() {}
+};
 
 } // namespace vintrel

@@ -11,9 +11,10 @@ inline constexpr Preference<preference::Flag> generateMetadata{
     "pelto.intelligence.generateMetadata", {.fallback = true}};
 inline constexpr Preference<preference::Flag> pauseWhileRecording{
     "pelto.intelligence.pauseWhileRecording", {.fallback = true}};
-inline constexpr Preference<preference::Flag> regenerateTitles{
+// The two that default to off use the store's ordinary Boolean reading.
+inline constexpr Preference<preference::LenientFlag> regenerateTitles{
     "pelto.intelligence.regenerateTitles", {.fallback = false}};
-inline constexpr Preference<preference::Flag> regenerateSummaries{
+inline constexpr Preference<preference::LenientFlag> regenerateSummaries{
     "pelto.intelligence.regenerateSummaries", {.fallback = false}};
 inline constexpr Preference<preference::Flag> useInstalledModel{
     "pelto.intelligence.useInstalledModel", {.fallback = true}};
