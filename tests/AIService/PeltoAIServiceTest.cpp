@@ -1,8 +1,8 @@
 #include "ai-service/PeltoAIService.h"
 
 #include "AIContract/PeltoAIConnection.h"
-#include "support/ManualScheduler.h"
 #include "support/EventWait.h"
+#include "support/ManualScheduler.h"
 
 #include <QCoreApplication>
 #include <QFile>

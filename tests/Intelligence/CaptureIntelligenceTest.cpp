@@ -1,7 +1,6 @@
 #include "Intelligence/Recognition/CaptureIntelligence.h"
 
 #include "FakeAIService.h"
-#include "support/ManualScheduler.h"
 #include "Foundation/PreferenceStore.h"
 #include "Foundation/TextUnits.h"
 #include "Intelligence/Model/LocalAIHardware.h"
@@ -12,6 +11,7 @@
 #include "ModelFixtures.h"
 #include "support/EventWait.h"
 #include "support/FakeDisplayServer.h"
+#include "support/ManualScheduler.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -119,7 +119,8 @@ protected:
     QTemporaryDir m_dir;
     std::shared_ptr<PreferenceStore> m_store =
         std::make_shared<PreferenceStore>(m_dir.filePath("preferences.json"));
-    std::shared_ptr<vintrel::testing::ManualScheduler> m_scheduler = std::make_shared<vintrel::testing::ManualScheduler>();
+    std::shared_ptr<vintrel::testing::ManualScheduler> m_scheduler =
+        std::make_shared<vintrel::testing::ManualScheduler>();
     std::shared_ptr<FakeDisplayServer> m_display = std::make_shared<FakeDisplayServer>();
     LogCapture m_log;
     FakeAIService m_service;

@@ -1,10 +1,10 @@
 #include "Intelligence/PeltoAIAnnotationClient.h"
 
 #include "FakeAIService.h"
-#include "support/ManualScheduler.h"
 #include "Foundation/TextUnits.h"
 #include "LogCapture.h"
 #include "support/EventWait.h"
+#include "support/ManualScheduler.h"
 #include "support/ScopedEnvironment.h"
 
 #include <QDir>
@@ -55,7 +55,8 @@ protected:
     }
 
     LogCapture m_log;
-    std::shared_ptr<vintrel::testing::ManualScheduler> m_scheduler = std::make_shared<vintrel::testing::ManualScheduler>();
+    std::shared_ptr<vintrel::testing::ManualScheduler> m_scheduler =
+        std::make_shared<vintrel::testing::ManualScheduler>();
     FakeAIService m_service;
     QObject m_context;
     QUuid m_capture = QUuid::createUuid();

@@ -60,7 +60,8 @@ private:
         {
             QPainter painter(this);
             PeltoSymbols::paint(painter, IntelligenceBrowsers::systemImage(m_status),
-                                QRectF(rect()), IntelligenceBrowsers::tint(m_status, DesignContext::scheme(this)));
+                                QRectF(rect()),
+                                IntelligenceBrowsers::tint(m_status, DesignContext::scheme(this)));
         }
 
     private:
