@@ -286,6 +286,15 @@ QPainterPath globe()
     path.addPath(stroked(polyline({{4.5, 16.5}, {19.5, 16.5}}), 1.4));
     return path.simplified();
 }
+QPainterPath squareArrowDown()
+{
+    // An open-topped box with an arrow coming down into it.
+    QPainterPath path =
+        stroked(polyline({{8.5, 9}, {5, 9}, {5, 21}, {19, 21}, {19, 9}, {15.5, 9}}));
+    path.addPath(stroked(polyline({{12, 2.5}, {12, 15}})));
+    path.addPath(stroked(polyline({{8.5, 11.5}, {12, 15}, {15.5, 11.5}})));
+    return path.simplified();
+}
 QPainterPath numberCircle()
 {
     QPainterPath path = ring();
@@ -299,9 +308,9 @@ struct Glyph {
     std::function<QPainterPath()> build;
 };
 
-const std::array<Glyph, 34> &glyphs()
+const std::array<Glyph, 35> &glyphs()
 {
-    static const std::array<Glyph, 34> table{{
+    static const std::array<Glyph, 35> table{{
         {"checkmark", "object-select-symbolic",
          [] {
              return stroked(polyline({{5, 12.5}, {10, 17.5}, {19.5, 6.5}}), 2.4);
@@ -350,6 +359,7 @@ const std::array<Glyph, 34> &glyphs()
         {"circle.dotted", "", circleDotted},
         {"arrow.triangle.2.circlepath", "view-refresh-symbolic", circlePathArrows},
         {"globe", "web-browser-symbolic", globe},
+        {"square.and.arrow.down", "document-save-symbolic", squareArrowDown},
     }};
     return table;
 }
