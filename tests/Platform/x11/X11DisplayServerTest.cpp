@@ -113,10 +113,14 @@ TEST_F(X11DisplayServerTest, HidesOwnWindowsUntilTheyAreGone)
         return rootPixel(server, middle.x(), middle.y()) == green;
     }));
 
-    const auto hidden = server.hideOwnWindows();
-    EXPECT_EQ(hidden.size(), 1u);
+    // Hidings nest: the window comes back only when the last one ends.
+    server.hideOwnWindows();
     EXPECT_NE(rootPixel(server, middle.x(), middle.y()), green);
-    server.showWindows(hidden);
+    server.hideOwnWindows();
+    server.showOwnWindows();
+    EXPECT_FALSE(own.isVisible());
+    server.showOwnWindows();
+    EXPECT_TRUE(own.isVisible());
     EXPECT_TRUE(waitFor([&] { return rootPixel(server, middle.x(), middle.y()) == green; }));
 }
 
