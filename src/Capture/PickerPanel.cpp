@@ -1,0 +1,106 @@
+#include "Capture/PickerPanel.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWindow>
+
+namespace vintrel {
+
+namespace {
+// Qt's screen for a monitor: the same name, else the same top-left corner.
+QScreen *qtScreen(const ScreenInfo &screen)
+{
+    const QPoint corner = screen.nativeFrame.origin.toQt().toPoint();
+    QScreen *byPlace = nullptr;
+    for (QScreen *qt : QGuiApplication::screens()) {
+        if (qt->name() == screen.name)
+            return qt;
+        if (!byPlace && qt->geometry().topLeft() == corner)
+            byPlace = qt;
+    }
+    return byPlace;
+}
+} // namespace
+
+PickerPanel::PickerPanel(const ScreenInfo &screen, bool translucent)
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                           Qt::X11BypassWindowManagerHint | Qt::NoDropShadowWindowHint)
+{
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_TranslucentBackground, translucent);
+    setAttribute(Qt::WA_NoSystemBackground, !translucent);
+    setAttribute(Qt::WA_OpaquePaintEvent, !translucent);
+    if (QScreen *qt = qtScreen(screen))
+        setScreen(qt);
+    setGeometry(screen.frame().toQt().toRect());
+}
+
+PickerPanel::~PickerPanel()
+{
+    m_dismissed = true;
+    if (QWindow *window = windowHandle())
+        window->removeEventFilter(this);
+}
+
+void PickerPanel::dismiss()
+{
+    m_dismissed = true;
+    hide();
+}
+
+uint32_t PickerPanel::xWindow() const
+{
+    return m_xWindow;
+}
+
+void PickerPanel::contentPainted()
+{
+    if (m_painted)
+        return;
+    m_painted = true;
+    if (onFirstPaint)
+        onFirstPaint();
+}
+
+void PickerPanel::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (QWindow *window = windowHandle()) {
+        window->removeEventFilter(this);
+        window->installEventFilter(this);
+        m_xWindow = uint32_t(window->winId());
+    }
+}
+
+bool PickerPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Expose && watched == windowHandle()) {
+        // X unmapped the panel when it is exposed no more, though nobody here hid it.
+        const bool exposed = windowHandle()->isExposed();
+        if (m_exposed && !exposed && !m_dismissed)
+            reportLost();
+        m_exposed = m_exposed || exposed;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void PickerPanel::closeEvent(QCloseEvent *event)
+{
+    event->accept();
+    if (!m_dismissed)
+        reportLost();
+}
+
+void PickerPanel::reportLost()
+{
+    if (m_lost)
+        return;
+    m_lost = true;
+    m_dismissed = true;
+    hide();
+    if (onLost)
+        onLost();
+}
+
+} // namespace vintrel

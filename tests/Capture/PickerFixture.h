@@ -1,0 +1,100 @@
+#pragma once
+
+#include "Capture/PanelSettle.h"
+#include "Foundation/ManualScheduler.h"
+#include "Foundation/PreferenceStore.h"
+#include "support/FakeDisplayServer.h"
+#include "support/WidgetInput.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace vintrel::testing {
+
+// The screens the picker tests run on: a 1000 x 600 primary at scale 1, red, and to its right
+// a monitor of 1600 x 1200 pixels at scale 2 (800 x 600 points), blue. Time moves only when a
+// test advances it.
+class PickerTest : public ::testing::Test {
+protected:
+    static constexpr QRgb red = 0xffd01010;
+    static constexpr QRgb blue = 0xff1010d0;
+    static constexpr QRgb green = 0xff10d010;
+    static constexpr uint32_t foreignWindow = 77; // another program's, active at the start
+    static constexpr uint32_t ourWindow = 78;     // one of this program's windows
+
+    void SetUp() override
+    {
+        server->screenList = {screen(1, Rect(0, 0, 1000, 600), 1, true),
+                              screen(2, Rect(1000, 0, 1600, 1200), 2, false)};
+        server->paint(Rect(0, 0, 1000, 600), red);
+        server->paint(Rect(1000, 0, 1600, 1200), blue);
+        server->unlisted[foreignWindow] = window(foreignWindow, Rect(50, 50, 200, 200), false);
+        server->unlisted[ourWindow] = window(ourWindow, Rect(300, 50, 200, 200), true);
+        server->active = foreignWindow;
+        DisplayServer::setSharedForTesting(server);
+        Scheduler::setSharedForTesting(scheduler);
+        PreferenceStore::setSharedForTesting(preferences);
+    }
+    void TearDown() override
+    {
+        // Work still posted back from a worker finds its receivers gone and is dropped.
+        QCoreApplication::processEvents();
+        PreferenceStore::setSharedForTesting(nullptr);
+        Scheduler::setSharedForTesting(nullptr);
+        DisplayServer::setSharedForTesting(nullptr);
+    }
+
+    static ScreenInfo screen(uint32_t id, Rect native, double scale, bool primary)
+    {
+        ScreenInfo info;
+        info.id = id;
+        info.name = QStringLiteral("M%1").arg(id);
+        info.nativeFrame = native;
+        info.nativeVisibleFrame = native;
+        info.scale = scale;
+        info.primary = primary;
+        return info;
+    }
+
+    static WindowInfo window(uint32_t id, Rect native, bool ours,
+                             QString owner = QStringLiteral("Editor"))
+    {
+        WindowInfo w;
+        w.id = id;
+        w.frameId = id;
+        w.nativeFrame = native;
+        w.nativeClientRect = native;
+        w.className = std::move(owner);
+        w.title = QStringLiteral("Window %1").arg(id);
+        w.viewable = true;
+        w.pid = QCoreApplication::applicationPid() + (ours ? 0 : 1);
+        return w;
+    }
+
+    // Lets the panels' settle pause pass, so a pending completion runs.
+    void settle() { scheduler->advance(PanelSettle::settlePause + 0.001); }
+
+    std::shared_ptr<FakeDisplayServer> server =
+        std::make_shared<FakeDisplayServer>(QSize(2600, 1200));
+    std::shared_ptr<ManualScheduler> scheduler = std::make_shared<ManualScheduler>();
+    QTemporaryDir folder;
+    std::shared_ptr<PreferenceStore> preferences =
+        std::make_shared<PreferenceStore>(folder.filePath(QStringLiteral("preferences.json")));
+};
+
+// Counts the calls of a completion and keeps the last outcome.
+template <typename Outcome> struct Calls {
+    int count = 0;
+    std::optional<Outcome> last;
+    auto recorder()
+    {
+        return [this](Outcome outcome) {
+            ++count;
+            last.emplace(std::move(outcome));
+        };
+    }
+};
+
+} // namespace vintrel::testing
