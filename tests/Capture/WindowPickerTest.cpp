@@ -1,0 +1,169 @@
+#include "Capture/WindowPicker.h"
+#include "Capture/WindowHighlightWindow.h"
+
+#include "PickerFixture.h"
+
+using namespace vintrel;
+using namespace vintrel::testing;
+
+namespace {
+
+class WindowPickerTest : public PickerTest {
+protected:
+    void SetUp() override
+    {
+        PickerTest::SetUp();
+        // A back window and a front one overlapping it, both on the primary screen.
+        server->windowList = {window(10, Rect(300, 200, 300, 200), false),
+                              window(11, Rect(100, 100, 400, 300), false)};
+        server->paint(Rect(100, 100, 400, 300), blue);
+        server->paint(Rect(300, 200, 300, 200), green);
+        controller->setStatusHandler([this](const QString &text) {
+            statuses.push_back(text);
+            statusBeforeCompletion = calls.count == 0;
+        });
+        WindowPickerController::setSharedForTesting(controller);
+    }
+    void TearDown() override
+    {
+        WindowPickerController::setSharedForTesting(nullptr);
+        controller.reset();
+        PickerTest::TearDown();
+    }
+
+    void present() { WindowPicker::present({}, calls.recorder()); }
+    bool picking()
+    {
+        return spinUntil([this] { return controller->isPicking(); });
+    }
+    WindowHighlightView *view(int index) const
+    {
+        return controller->overlays().at(index)->highlightView();
+    }
+
+    std::shared_ptr<WindowPickerController> controller = std::make_shared<WindowPickerController>();
+    Calls<std::optional<Image>> calls;
+    std::vector<QString> statuses;
+    bool statusBeforeCompletion = false;
+};
+
+} // namespace
+
+TEST_F(WindowPickerTest, TheFrontWindowUnderAClickIsCapturedAfreshOnceThePanelsAreGone)
+{
+    present();
+    ASSERT_TRUE(picking());
+    ASSERT_EQ(controller->overlays().size(), 2u);
+    EXPECT_EQ(view(0)->candidates().size(), 2u);
+    EXPECT_TRUE(view(1)->candidates().empty());
+    const size_t freezeGrabs = server->grabbedAreas.size();
+
+    // Where both windows lie, the front one is ringed and picked.
+    sendEnter(view(0), QPointF(350, 250));
+    ASSERT_TRUE(view(0)->hover());
+    EXPECT_EQ(view(0)->hover()->id, 10u);
+    EXPECT_EQ(view(0)->hover()->title, QStringLiteral("Editor — Window 10"));
+    sendPress(view(0), QPointF(350, 250));
+    EXPECT_TRUE(controller->isPicking()) << "the pick waits for the release";
+    sendRelease(view(0), QPointF(350, 250));
+    EXPECT_FALSE(controller->isPicking());
+    EXPECT_EQ(server->keyboardHolder, nullptr);
+    EXPECT_EQ(server->grabbedAreas.size(), freezeGrabs) << "captured before the panels went";
+
+    settle();
+    ASSERT_TRUE(spinUntil([this] { return calls.count == 1; }));
+    ASSERT_TRUE(calls.last && *calls.last);
+    const Image &image = **calls.last;
+    EXPECT_EQ(image.pixelWidth(), 300);
+    EXPECT_EQ(image.pixelHeight(), 200);
+    EXPECT_EQ(image.bitmap().pixel(150, 100), green);
+    EXPECT_TRUE(statuses.empty());
+}
+
+TEST_F(WindowPickerTest, AClickOnTheDesktopIsIgnored)
+{
+    present();
+    ASSERT_TRUE(picking());
+    sendEnter(view(0), QPointF(900, 550));
+    EXPECT_FALSE(view(0)->hover());
+    sendPress(view(0), QPointF(900, 550));
+    sendRelease(view(0), QPointF(900, 550));
+    settle();
+    EXPECT_TRUE(controller->isPicking());
+    EXPECT_EQ(calls.count, 0);
+    sendKey(view(0), Qt::Key_Escape);
+    settle();
+    EXPECT_EQ(calls.count, 1);
+    EXPECT_FALSE(*calls.last);
+    EXPECT_TRUE(statuses.empty()) << "a cancel writes no status";
+}
+
+TEST_F(WindowPickerTest, WhyNothingCameBackGoesToTheStatusLineFirst)
+{
+    struct Case {
+        const char *name;
+        std::function<void()> arrange;
+        bool picks; // the failure comes after a click
+        QString status;
+    };
+    const Case cases[] = {
+        {"only our own windows",
+         [this] { server->windowList = {window(12, Rect(100, 100, 400, 300), true)}; }, false,
+         WindowPickerController::noWindowsText},
+        {"the screens cannot be read",
+         [this] {
+             server->accessAnswer = {false, QStringLiteral("No X session.")};
+         },
+         false, QStringLiteral("No X session.")},
+        {"the window was minimised meanwhile", [] {}, true, CaptureError::windowHidden().message()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        server = std::make_shared<FakeDisplayServer>(QSize(2600, 1200));
+        controller = std::make_shared<WindowPickerController>();
+        calls = {};
+        statuses.clear();
+        SetUp();
+        c.arrange();
+        present();
+        if (c.picks) {
+            ASSERT_TRUE(picking());
+            server->windowList[0].hidden = true;
+            server->windowList[0].viewable = false;
+            sendPress(view(0), QPointF(350, 250));
+            sendRelease(view(0), QPointF(350, 250));
+        }
+        ASSERT_TRUE(spinUntil([this] {
+            settle();
+            return calls.count == 1;
+        }));
+        EXPECT_FALSE(*calls.last);
+        EXPECT_EQ(statuses, std::vector<QString>{c.status});
+        EXPECT_TRUE(statusBeforeCompletion);
+        EXPECT_FALSE(controller->isPicking());
+        TearDown();
+    }
+}
+
+TEST_F(WindowPickerTest, RequestsWhileBusyAreRefusedAndAnOpenPickIsReplaced)
+{
+    present();
+    Calls<std::optional<Image>> refused;
+    WindowPicker::present({}, refused.recorder());
+    EXPECT_EQ(refused.count, 1);
+    ASSERT_TRUE(picking());
+
+    server->active = ourWindow;
+    Calls<std::optional<Image>> second;
+    WindowPicker::present({}, second.recorder());
+    EXPECT_EQ(calls.count, 1);
+    EXPECT_FALSE(*calls.last);
+    ASSERT_TRUE(spinUntil([this] { return controller->isPicking(); }));
+    sendPress(view(0), QPointF(150, 150));
+    sendRelease(view(0), QPointF(150, 150));
+    settle();
+    ASSERT_TRUE(spinUntil([&] { return second.count == 1; }));
+    ASSERT_TRUE(*second.last);
+    EXPECT_EQ((*second.last)->bitmap().pixel(10, 10), blue);
+    EXPECT_EQ(server->activated, std::vector<uint32_t>{foreignWindow});
+}
