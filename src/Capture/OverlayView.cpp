@@ -181,6 +181,8 @@ template <typename Input> void OverlayView::apply(Input input)
 
 void OverlayView::act(const OverlaySelection::Effect &effect)
 {
+    if (m_tornDown)
+        return;
     if (effect.hoverBegan && onHoverBegan)
         onHoverBegan();
     if (effect.warpTo)
@@ -207,10 +209,9 @@ void OverlayView::clearSelection()
 
 void OverlayView::teardown()
 {
+    // The callbacks stay: one of them may be running right now, closing this view.
+    m_tornDown = true;
     setMouseTracking(false);
-    onSelect = nullptr;
-    onCancel = nullptr;
-    onHoverBegan = nullptr;
 }
 
 void OverlayView::enterEvent(QEnterEvent *event)

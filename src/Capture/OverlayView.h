@@ -70,6 +70,7 @@ private:
     RegionPickMode m_mode;
     OverlaySelection m_selection;
     Look m_shown;
+    bool m_tornDown = false;
 };
 
 } // namespace vintrel

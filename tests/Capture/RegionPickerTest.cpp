@@ -4,6 +4,8 @@
 
 #include "PickerFixture.h"
 
+#include <QGuiApplication>
+
 using namespace vintrel;
 using namespace vintrel::testing;
 
@@ -173,4 +175,15 @@ TEST_F(RegionPickerTest, TranslateModeKeepsTheFocus)
     // Select-all on the primary: its whole picture.
     EXPECT_EQ(calls.last->value()->pixelWidth(), 1000);
     EXPECT_TRUE(server->activated.empty());
+}
+
+TEST_F(RegionPickerTest, AScreenAddedOrRemovedEndsThePickAtOnce)
+{
+    present();
+    ASSERT_TRUE(showing());
+    emit qGuiApp->screenAdded(QGuiApplication::primaryScreen());
+    EXPECT_EQ(calls.count, 1);
+    EXPECT_TRUE(isNothing(calls.last));
+    EXPECT_FALSE(controller->isSelecting());
+    EXPECT_EQ(server->keyboardHolder, nullptr);
 }

@@ -167,3 +167,56 @@ TEST_F(WindowPickerTest, RequestsWhileBusyAreRefusedAndAnOpenPickIsReplaced)
     EXPECT_EQ((*second.last)->bitmap().pixel(10, 10), blue);
     EXPECT_EQ(server->activated, std::vector<uint32_t>{foreignWindow});
 }
+
+TEST_F(WindowPickerTest, TheKeysFollowThePointerToTheOtherScreen)
+{
+    present();
+    ASSERT_TRUE(picking());
+    EXPECT_EQ(server->keyboardHolder, controller->overlays()[0]->windowHandle());
+    sendEnter(view(1), QPointF(20, 20));
+    EXPECT_EQ(server->keyboardHolder, controller->overlays()[1]->windowHandle());
+    sendKey(view(1), Qt::Key_Escape);
+    settle();
+    EXPECT_EQ(calls.count, 1);
+    EXPECT_EQ(server->keyboardHolder, nullptr);
+}
+
+TEST(WindowHighlightView, TitleGoesAboveTheWindowElseInsideAndKeepsSixPointsFromTheSides)
+{
+    const Size screen(1000, 600);
+    const Size text(100, 14);
+    struct Case {
+        const char *name;
+        Rect window;
+        Rect expected;
+    };
+    const Case cases[] = {
+        {"above, 8 points over the top edge", Rect(300, 100, 400, 300), Rect(442, 408, 116, 22)},
+        {"a maximised window: inside, its top 8 points under the window's top",
+         Rect(0, 0, 1000, 600), Rect(442, 570, 116, 22)},
+        {"near the left edge", Rect(-50, 100, 100, 100), Rect(6, 208, 116, 22)},
+        {"near the right edge", Rect(950, 100, 100, 100), Rect(878, 208, 116, 22)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(WindowHighlightView::titleFrame(text, c.window, screen), c.expected);
+    }
+}
+
+TEST_F(WindowPickerTest, TitlesAreShownAsOneLineElidedToTheScreen)
+{
+    CaptureScreen screen;
+    screen.info.scale = 1;
+    screen.frame = Rect(0, 0, 400, 300);
+    QImage picture(400, 300, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::gray);
+    const QString title =
+        QStringLiteral("<b>Report</b>\nsecond line ") + QString(300, QLatin1Char('x'));
+    const WindowCandidate candidate{1, Rect(10, 10, 100, 100), title};
+    const WindowHighlightView view(DisplaySnapshot(screen, picture, 1), {candidate});
+    const QString shown = view.shownTitle(candidate);
+    EXPECT_FALSE(shown.contains(QLatin1Char('\n')));
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("<b>Report</b> second line")));
+    EXPECT_TRUE(shown.endsWith(QChar(0x2026)));
+    EXPECT_LT(shown.size(), 80) << "no wider than the 400-point screen";
+}
