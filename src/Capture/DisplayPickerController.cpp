@@ -3,7 +3,7 @@
 #include "Capture/DisplayHighlightWindow.h"
 #include "Capture/PanelSettle.h"
 #include "Capture/PickerCapture.h"
-#include "Capture/PickerWork.h"
+#include "Foundation/Background.h"
 #include "Foundation/SharedInstance.h"
 
 #include <QCoreApplication>
@@ -85,7 +85,7 @@ void DisplayPickerController::present(const CaptureSettings &settings, Completio
     const std::uint64_t request = ++m_request;
     CaptureSettings frozenWith = settings;
     frozenWith.includeCursor = false;
-    picker::runOffGui(
+    background::run(
         this,
         [frozenWith] {
             auto result = std::make_shared<Listed>();

@@ -3,7 +3,7 @@
 #include "Capture/OverlayWindow.h"
 #include "Capture/PanelSettle.h"
 #include "Capture/PickerCapture.h"
-#include "Capture/PickerWork.h"
+#include "Foundation/Background.h"
 #include "Capture/RegionCut.h"
 #include "Foundation/SharedInstance.h"
 
@@ -78,7 +78,7 @@ void OverlayController::begin(RegionPickMode mode, const CaptureSettings &settin
     m_focus.remember();
     const std::uint64_t pick = ++m_pick;
     const CaptureSettings frozenWith = m_settings;
-    picker::runOffGui(
+    background::run(
         this, [frozenWith] { return picker::freezeScreens(frozenWith); },
         [this, pick](Result<std::vector<DisplaySnapshot>, CaptureError> snapshots) {
             prepared(pick, std::move(snapshots));

@@ -2,7 +2,7 @@
 
 #include "Capture/PanelSettle.h"
 #include "Capture/PickerCapture.h"
-#include "Capture/PickerWork.h"
+#include "Foundation/Background.h"
 #include "Capture/WindowHighlightWindow.h"
 #include "Foundation/SharedInstance.h"
 
@@ -85,7 +85,7 @@ void WindowPickerController::begin(const CaptureSettings &settings, Completion c
     const std::uint64_t pick = ++m_pick;
     CaptureSettings frozenWith = settings;
     frozenWith.includeCursor = false;
-    picker::runOffGui(
+    background::run(
         this,
         [frozenWith] {
             // The window list is read right after the freeze, so the two agree.
@@ -168,7 +168,7 @@ void WindowPickerController::picked(const WindowCandidate &candidate)
     PanelSettle::afterPanelsGone(this, std::move(panels), [this, pick, candidate, settings] {
         if (pick != m_pick)
             return;
-        picker::runOffGui(
+        background::run(
             this,
             [candidate, settings] {
                 return picker::captureWindow(candidate.id, candidate.cocoaFrame, settings);

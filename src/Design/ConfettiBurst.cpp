@@ -1,10 +1,10 @@
 #include "Design/ConfettiBurst.h"
 
 #include "Design/ConfettiScreenOverlay.h"
+#include "Foundation/SharedInstance.h"
 #include "Platform/DisplayServer.h"
 
 #include <QGuiApplication>
-#include <QPointer>
 #include <QPropertyAnimation>
 #include <QScreen>
 #include <QTimer>
@@ -13,9 +13,14 @@ namespace vintrel {
 
 namespace {
 
-QPointer<ConfettiBurst> &sharedInstance()
+SharedInstance<ConfettiBurst> &sharedInstance()
 {
-    static QPointer<ConfettiBurst> instance;
+    // Without a compositor, translucent windows show as black rectangles; the compositor that
+    // offers window pixmaps is the one that owns the _NET_WM_CM selection.
+    static SharedInstance<ConfettiBurst> instance([] {
+        return std::make_shared<ConfettiBurst>(
+            [] { return DisplayServer::shared().providesWindowPixmaps(); });
+    });
     return instance;
 }
 
@@ -30,24 +35,12 @@ ConfettiBurst::~ConfettiBurst() = default;
 
 ConfettiBurst &ConfettiBurst::shared()
 {
-    auto &instance = sharedInstance();
-    if (!instance) {
-        // Without a compositor, translucent windows show as black rectangles; the compositor
-        // that offers window pixmaps is the one that owns the _NET_WM_CM selection.
-        instance =
-            new ConfettiBurst([] { return DisplayServer::shared().providesWindowPixmaps(); });
-        instance->setParent(QCoreApplication::instance());
-    }
-    return *instance;
+    return sharedInstance().get();
 }
 
-void ConfettiBurst::setSharedForTesting(std::unique_ptr<ConfettiBurst> burst)
+void ConfettiBurst::setSharedForTesting(std::shared_ptr<ConfettiBurst> burst)
 {
-    auto &instance = sharedInstance();
-    delete instance.data();
-    instance = burst.release();
-    if (instance)
-        instance->setParent(QCoreApplication::instance());
+    sharedInstance().replace(std::move(burst));
 }
 
 void ConfettiBurst::play()

@@ -25,7 +25,7 @@ public:
     ~ConfettiBurst() override;
 
     static ConfettiBurst &shared();
-    static void setSharedForTesting(std::unique_ptr<ConfettiBurst> burst);
+    static void setSharedForTesting(std::shared_ptr<ConfettiBurst> burst);
     // Plays a burst through the shared object.
     static void play();
 

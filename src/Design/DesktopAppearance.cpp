@@ -1,12 +1,13 @@
 #include "Design/DesktopAppearance.h"
 
+#include "Foundation/SharedInstance.h"
+
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QFileInfo>
 #include <QPalette>
-#include <QPointer>
 #include <QWidget>
 
 namespace vintrel {
@@ -41,9 +42,11 @@ bool sessionBusLikely()
     return !runtime.isEmpty() && QFileInfo::exists(runtime + QStringLiteral("/bus"));
 }
 
-QPointer<DesktopAppearance> &sharedInstance()
+SharedInstance<DesktopAppearance> &sharedInstance()
 {
-    static QPointer<DesktopAppearance> instance;
+    static SharedInstance<DesktopAppearance> instance([] {
+        return std::make_shared<DesktopAppearance>(DesktopAppearance::portalReader(), true);
+    });
     return instance;
 }
 
@@ -76,19 +79,12 @@ DesktopAppearance::DesktopAppearance(SettingReader reader, bool watchPortal, QOb
 
 DesktopAppearance &DesktopAppearance::shared()
 {
-    auto &instance = sharedInstance();
-    if (!instance)
-        instance = new DesktopAppearance(portalReader(), true, QCoreApplication::instance());
-    return *instance;
+    return sharedInstance().get();
 }
 
-void DesktopAppearance::setSharedForTesting(std::unique_ptr<DesktopAppearance> appearance)
+void DesktopAppearance::setSharedForTesting(std::shared_ptr<DesktopAppearance> appearance)
 {
-    auto &instance = sharedInstance();
-    delete instance.data();
-    instance = appearance.release();
-    if (instance)
-        instance->setParent(QCoreApplication::instance());
+    sharedInstance().replace(std::move(appearance));
 }
 
 DesktopAppearance::SettingReader DesktopAppearance::portalReader()

@@ -30,7 +30,7 @@ public:
                                QObject *parent = nullptr);
 
     static DesktopAppearance &shared();
-    static void setSharedForTesting(std::unique_ptr<DesktopAppearance> appearance);
+    static void setSharedForTesting(std::shared_ptr<DesktopAppearance> appearance);
     // Reads the settings through org.freedesktop.portal.Settings on the session bus.
     static SettingReader portalReader();
 

@@ -7,8 +7,11 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace vintrel {
 
@@ -39,10 +42,8 @@ private:
     int m_fd;
 };
 
-bool writeAll(int fd, const QByteArray &data)
+bool writeAll(int fd, const char *cursor, qsizetype left)
 {
-    const char *cursor = data.constData();
-    qsizetype left = data.size();
     while (left > 0) {
         const ssize_t written = ::write(fd, cursor, size_t(left));
         if (written < 0) {
@@ -65,6 +66,15 @@ int openExclusive(const QByteArray &path, int mode)
     return fd;
 }
 
+int openForReading(const QByteArray &path)
+{
+    int fd;
+    do {
+        fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
 // Makes a completed rename durable: the folder entry itself must reach the disk.
 void syncFolder(const QString &folder)
 {
@@ -74,9 +84,11 @@ void syncFolder(const QString &folder)
         ::fsync(dir.get());
 }
 
-} // namespace
-
-Result<Done, FileError> Files::writeAtomically(const QString &path, const QByteArray &data)
+// Fills a new file beside `path` through `fill`, makes it reach the disk, renames it over
+// `path` and makes the rename durable. `fill` answers the error that stopped it, if any; the
+// temporary file is then removed and `path` stays as it was.
+Result<Done, FileError>
+replaceAtomically(const QString &path, const std::function<std::optional<FileError>(int fd)> &fill)
 {
     const QFileInfo info(path);
     const QString folder = info.absolutePath();
@@ -102,21 +114,58 @@ Result<Done, FileError> Files::writeAtomically(const QString &path, const QByteA
         return ioError(path, QStringLiteral("Could not write"), EEXIST);
     Descriptor fd(raw);
 
-    const auto fail = [&](const QString &what) -> Result<Done, FileError> {
-        const int error = errno;
+    const auto fail = [&](FileError error) -> Result<Done, FileError> {
         ::unlink(temporary.constData());
-        return ioError(path, what, error);
+        return error;
     };
     if (keepMode && ::fchmod(fd.get(), existing.st_mode & 07777) != 0)
-        return fail(QStringLiteral("Could not write"));
-    if (!writeAll(fd.get(), data) || ::fsync(fd.get()) != 0)
-        return fail(QStringLiteral("Could not write"));
-    if (::close(fd.release()) != 0)
-        return fail(QStringLiteral("Could not write"));
+        return fail(ioError(path, QStringLiteral("Could not write")));
+    if (auto error = fill(fd.get()))
+        return fail(std::move(*error));
+    if (::fsync(fd.get()) != 0 || ::close(fd.release()) != 0)
+        return fail(ioError(path, QStringLiteral("Could not write")));
     if (::rename(temporary.constData(), target.constData()) != 0)
-        return fail(QStringLiteral("Could not replace"));
+        return fail(ioError(path, QStringLiteral("Could not replace")));
     syncFolder(folder);
     return Done{};
+}
+
+} // namespace
+
+Result<Done, FileError> Files::writeAtomically(const QString &path, const QByteArray &data)
+{
+    return replaceAtomically(path, [&](int fd) -> std::optional<FileError> {
+        if (!writeAll(fd, data.constData(), data.size()))
+            return ioError(path, QStringLiteral("Could not write"));
+        return std::nullopt;
+    });
+}
+
+Result<Done, FileError> Files::copyAtomically(const QString &source, const QString &target)
+{
+    // Opened before anything is created, so a source that cannot be read leaves no trace.
+    Descriptor input(openForReading(QFile::encodeName(source)));
+    if (!input.valid())
+        return ioError(source, QStringLiteral("Could not read"));
+    struct stat status {};
+    if (::fstat(input.get(), &status) != 0)
+        return ioError(source, QStringLiteral("Could not read"));
+    if (S_ISDIR(status.st_mode))
+        return ioError(source, QStringLiteral("Could not read"), EISDIR);
+    return replaceAtomically(target, [&](int output) -> std::optional<FileError> {
+        std::vector<char> buffer(size_t(1) << 20);
+        for (;;) {
+            const ssize_t got = ::read(input.get(), buffer.data(), buffer.size());
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0)
+                return ioError(source, QStringLiteral("Could not read"));
+            if (got == 0)
+                return std::nullopt;
+            if (!writeAll(output, buffer.data(), got))
+                return ioError(target, QStringLiteral("Could not write"));
+        }
+    });
 }
 
 Result<std::unique_ptr<QFile>, FileError> Files::createExclusive(const QString &path, int mode)

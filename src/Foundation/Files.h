@@ -26,9 +26,15 @@ struct FileError {
 class Files {
 public:
     // Replaces the file at `path` with `data`: the bytes go to a new temporary file in the
-    // same folder, reach the disk, and are then renamed over the old file, so a reader sees
-    // either the old content or the new, never a part. An existing file keeps its mode.
+    // same folder, reach the disk, and are then renamed over the old file, and the folder is
+    // synced so the rename survives a crash. A reader sees either the old content or the new,
+    // never a part. An existing file keeps its mode; a new one gets 0666 less the umask.
     static Result<Done, FileError> writeAtomically(const QString &path, const QByteArray &data);
+    // Replaces the file at `target` with a copy of the file at `source` in the same way: the
+    // copy is complete on disk before it takes the old file's place, and keeps its mode. A link
+    // at `target` is replaced, never written through. When the source cannot be read whole,
+    // the target stays as it was and no temporary file is left.
+    static Result<Done, FileError> copyAtomically(const QString &source, const QString &target);
 
     // Creates a new file and opens it for writing. Fails when anything, a link included,
     // already lies at `path`.

@@ -30,7 +30,7 @@ public:
     }
 };
 
-SharedInstance<Clipboard> &slot()
+SharedInstance<Clipboard> &sharedInstance()
 {
     static SharedInstance<Clipboard> instance([] { return std::make_shared<SystemClipboard>(); });
     return instance;
@@ -40,12 +40,12 @@ SharedInstance<Clipboard> &slot()
 
 Clipboard &Clipboard::shared()
 {
-    return slot().get();
+    return sharedInstance().get();
 }
 
 void Clipboard::setSharedForTesting(std::shared_ptr<Clipboard> clipboard)
 {
-    slot().replace(std::move(clipboard));
+    sharedInstance().replace(std::move(clipboard));
 }
 
 } // namespace vintrel

@@ -7,7 +7,7 @@
 namespace vintrel {
 
 namespace {
-SharedInstance<DisplayServer> &slot()
+SharedInstance<DisplayServer> &sharedInstance()
 {
     static SharedInstance<DisplayServer> instance(
         [] { return std::make_shared<X11DisplayServer>(); });
@@ -17,12 +17,12 @@ SharedInstance<DisplayServer> &slot()
 
 DisplayServer &DisplayServer::shared()
 {
-    return slot().get();
+    return sharedInstance().get();
 }
 
 void DisplayServer::setSharedForTesting(std::shared_ptr<DisplayServer> server)
 {
-    slot().replace(std::move(server));
+    sharedInstance().replace(std::move(server));
 }
 
 Rect ScreenInfo::frame() const

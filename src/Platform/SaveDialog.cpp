@@ -38,7 +38,7 @@ public:
     }
 };
 
-SharedInstance<SaveDialog> &slot()
+SharedInstance<SaveDialog> &sharedInstance()
 {
     static SharedInstance<SaveDialog> instance([] { return std::make_shared<SystemSaveDialog>(); });
     return instance;
@@ -48,12 +48,12 @@ SharedInstance<SaveDialog> &slot()
 
 SaveDialog &SaveDialog::shared()
 {
-    return slot().get();
+    return sharedInstance().get();
 }
 
 void SaveDialog::setSharedForTesting(std::shared_ptr<SaveDialog> dialog)
 {
-    slot().replace(std::move(dialog));
+    sharedInstance().replace(std::move(dialog));
 }
 
 } // namespace vintrel

@@ -1,5 +1,6 @@
 #include "Platform/X11DisplayServer.h"
 
+#include "Foundation/Background.h"
 #include "Platform/X11DisplayServerParts.h"
 #include "Platform/XcbWindowReader.h"
 
@@ -12,7 +13,6 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
-#include <QThread>
 
 #include <algorithm>
 #include <cmath>
@@ -210,7 +210,7 @@ std::vector<ScreenInfo> X11DisplayServer::screens()
 
     // Scale and the area free of panels come from Qt's screens, which know the session's
     // scaling; they are matched by name, else by their top-left corner.
-    x11::runOnGuiThread([&result] {
+    background::runOnGuiThreadAndWait([&result] {
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
             return;
         for (ScreenInfo &screen : result) {

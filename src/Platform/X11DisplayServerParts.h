@@ -33,10 +33,6 @@ bool isViewable(XcbConnection &x, xcb_window_t window);
 // Neither the window nor the frame that holds it is on screen.
 bool isGone(XcbConnection &x, xcb_window_t window);
 
-// Whether the calling thread is the application's GUI thread.
-bool onGuiThread();
-// Runs a function on the GUI thread and waits for it; does nothing without an application.
-void runOnGuiThread(const std::function<void()> &fn);
 // Sleeps a little; on the GUI thread it lets Qt handle events meanwhile (but no input), so a
 // wait there never blocks work that other threads posted to it.
 void pause(int milliseconds);

@@ -2,6 +2,7 @@
 // again as they were, the keyboard grab of the pickers and activating other windows.
 #include "Platform/X11DisplayServer.h"
 
+#include "Foundation/Background.h"
 #include "Platform/X11DisplayServerParts.h"
 #include "Platform/XcbWindowReader.h"
 
@@ -9,7 +10,6 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QPointer>
-#include <QThread>
 #include <QWindow>
 
 #include <algorithm>
@@ -67,26 +67,9 @@ bool isGone(XcbConnection &x, xcb_window_t window)
     return top == XCB_WINDOW_NONE || !isViewable(x, top);
 }
 
-bool onGuiThread()
-{
-    const QCoreApplication *app = QCoreApplication::instance();
-    return app && QThread::currentThread() == app->thread();
-}
-
-void runOnGuiThread(const std::function<void()> &fn)
-{
-    QCoreApplication *app = QCoreApplication::instance();
-    if (!app)
-        return;
-    if (QThread::currentThread() == app->thread())
-        fn();
-    else
-        QMetaObject::invokeMethod(app, fn, Qt::BlockingQueuedConnection);
-}
-
 void pause(int milliseconds)
 {
-    if (onGuiThread())
+    if (background::isGuiThread())
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
@@ -124,7 +107,7 @@ struct X11DisplayServer::Hiding {
 void X11DisplayServer::waitWhileBusy(std::unique_lock<std::mutex> &lock)
 {
     while (m_hideBusy) {
-        if (!x11::onGuiThread()) {
+        if (!background::isGuiThread()) {
             m_hideChanged.wait(lock);
             continue;
         }
@@ -174,7 +157,7 @@ std::shared_ptr<X11DisplayServer::Hiding> X11DisplayServer::hideNow()
 {
     auto hiding = std::make_shared<Hiding>();
     std::vector<Rect> places; // where each window shows, in root pixels
-    x11::runOnGuiThread([&] {
+    background::runOnGuiThreadAndWait([&] {
         for (QWindow *window : QGuiApplication::topLevelWindows()) {
             if (!window->isVisible() || window->type() == Qt::Desktop)
                 continue;
@@ -204,7 +187,7 @@ std::shared_ptr<X11DisplayServer::Hiding> X11DisplayServer::hideNow()
             }
         }
     }
-    x11::runOnGuiThread([&] {
+    background::runOnGuiThreadAndWait([&] {
         for (const QPointer<QWindow> &window : hiding->windows) {
             if (window)
                 window->hide();
@@ -252,7 +235,7 @@ std::shared_ptr<X11DisplayServer::Hiding> X11DisplayServer::hideNow()
 
 void X11DisplayServer::showNow(const Hiding &hiding)
 {
-    x11::runOnGuiThread([&] {
+    background::runOnGuiThreadAndWait([&] {
         for (const QPointer<QWindow> &window : hiding.windows) {
             if (!window)
                 continue;

@@ -15,8 +15,15 @@
 
 namespace vintrel {
 
-// Turns a finished capture into the image that copy and save hand out, and writes it to the
-// clipboard or to a file. No state of its own: preferences are read at each call.
+// Turns a finished capture into the image that copy and save hand out, encodes it, and hands
+// it out: to the clipboard, to a new file in a folder, or to a file the user picks; a finished
+// recording is saved the same way. Every file is written atomically (Files), so a failure
+// never leaves a part of a file or spoils the one it was to replace.
+//
+// No state of its own: the caller passes what its preferences say; the clipboard, the save
+// dialog and the desktop are the shared ones. Call it on the GUI thread: composing reads the
+// shared tile cache, and the dialogs are modal. Encoding (`data`, `pngData`) is safe on any
+// thread.
 class ExportService {
 public:
     // A file format as the caller's preferences name it: the MIME type, the extension without
@@ -64,9 +71,9 @@ public:
     // Opens the folder in the file manager, creating it first; errors are ignored.
     static void revealScreenshotsFolder(const QString &folder);
 
-    // Asks where to save a finished recording and copies it there. The copy goes to a
-    // temporary file beside the target and is renamed over it, so an existing file is only
-    // replaced once the new one is complete; the recording itself stays where it was.
+    // Asks where to save a finished recording and copies it there with Files::copyAtomically:
+    // an existing file is replaced only once the copy is complete on disk, and keeps its mode;
+    // the recording itself stays where it was. Refuses the recording's own file.
     static Result<QString, ExportError> saveVideo(const QString &sourcePath);
 
     // A name safe for a file, from a suggested title, or the product name and the time.

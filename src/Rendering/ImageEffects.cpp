@@ -1,10 +1,11 @@
 #include "Rendering/ImageEffects.h"
 
+#include "Foundation/Background.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <thread>
 #include <vector>
 
 namespace vintrel::effects {
@@ -80,26 +81,6 @@ void boxRow(std::uint16_t *line, int length, int radius, std::vector<std::uint32
     }
 }
 
-// Runs `work(begin, end)` over [0, count) in a few contiguous slices on worker threads.
-template <typename Work> void parallelFor(int count, int minimumSlice, const Work &work)
-{
-    const int hardware = int(std::max(1u, std::thread::hardware_concurrency()));
-    const int slices = std::clamp(count / std::max(1, minimumSlice), 1, std::min(hardware, 8));
-    if (slices == 1) {
-        work(0, count);
-        return;
-    }
-    std::vector<std::thread> threads;
-    threads.reserve(size_t(slices - 1));
-    const int step = (count + slices - 1) / slices;
-    for (int begin = step; begin < count; begin += step)
-        threads.emplace_back(
-            [&work, begin, end = std::min(count, begin + step)] { work(begin, end); });
-    work(0, std::min(count, step));
-    for (std::thread &thread : threads)
-        thread.join();
-}
-
 Plane sample(const QImage &source, const QRect &area, EdgeMode edges)
 {
     Plane plane;
@@ -108,7 +89,7 @@ Plane sample(const QImage &source, const QRect &area, EdgeMode edges)
     plane.data.assign(size_t(plane.width) * size_t(plane.height) * 4, 0);
     const int w = source.width();
     const int h = source.height();
-    parallelFor(plane.height, 64, [&](int firstRow, int endRow) {
+    background::parallelFor(plane.height, 64, [&](int firstRow, int endRow) {
         for (int y = firstRow; y < endRow; ++y) {
             int sy = area.top() + y;
             if (sy < 0 || sy >= h) {
@@ -143,7 +124,7 @@ Plane boxColumns(Plane source, const std::array<int, passes> &widths)
 {
     Plane target = source;
     const int height = source.height;
-    parallelFor(source.width, 64, [&](int firstColumn, int endColumn) {
+    background::parallelFor(source.width, 64, [&](int firstColumn, int endColumn) {
         const size_t offset = size_t(firstColumn) * 4;
         const size_t channels = size_t(endColumn - firstColumn) * 4;
         std::vector<std::uint32_t> sum(channels);
@@ -217,7 +198,7 @@ QImage gaussianBlur(const QImage &input, const QRect &region, double sigma, Edge
 
     if (sigma >= 0.5) {
         const auto widths = boxWidths(sigma);
-        parallelFor(plane.height, 32, [&](int firstRow, int endRow) {
+        background::parallelFor(plane.height, 32, [&](int firstRow, int endRow) {
             std::vector<std::uint32_t> scratch;
             for (int y = firstRow; y < endRow; ++y)
                 for (int width : widths)
@@ -226,7 +207,7 @@ QImage gaussianBlur(const QImage &input, const QRect &region, double sigma, Edge
         plane = boxColumns(std::move(plane), widths);
     }
 
-    parallelFor(region.height(), 64, [&](int firstRow, int endRow) {
+    background::parallelFor(region.height(), 64, [&](int firstRow, int endRow) {
         for (int y = firstRow; y < endRow; ++y) {
             auto *dst = reinterpret_cast<QRgb *>(result.scanLine(y));
             const std::uint16_t *src = plane.row(y + margin) + size_t(margin) * 4;

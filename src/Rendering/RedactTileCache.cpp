@@ -17,7 +17,7 @@ namespace vintrel {
 
 namespace {
 
-SharedInstance<RedactTileCache> &sharedSlot()
+SharedInstance<RedactTileCache> &sharedInstance()
 {
     static SharedInstance<RedactTileCache> slot([] { return std::make_shared<RedactTileCache>(); });
     return slot;
@@ -90,12 +90,12 @@ std::optional<Image> tileOf(const QImage &pixels, const Rect &rect)
 
 RedactTileCache &RedactTileCache::shared()
 {
-    return sharedSlot().get();
+    return sharedInstance().get();
 }
 
 void RedactTileCache::setSharedForTesting(std::shared_ptr<RedactTileCache> cache)
 {
-    sharedSlot().replace(std::move(cache));
+    sharedInstance().replace(std::move(cache));
 }
 
 template <typename Render>

@@ -4,6 +4,7 @@
 #include "Foundation/PreferenceStore.h"
 #include "Rendering/FrameStyleJson.h"
 #include "support/ScopedEnvironment.h"
+#include "support/ScopedShared.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -16,17 +17,11 @@ namespace {
 
 class CapturePreferencesTest : public ::testing::Test {
 protected:
-    CapturePreferencesTest()
-        : m_store(std::make_shared<PreferenceStore>(m_dir.filePath("preferences.json")))
-    {
-        PreferenceStore::setSharedForTesting(m_store);
-    }
-    ~CapturePreferencesTest() override { PreferenceStore::setSharedForTesting(nullptr); }
-
     PreferenceStore &store() { return *m_store; }
 
     QTemporaryDir m_dir;
-    std::shared_ptr<PreferenceStore> m_store;
+    vintrel::testing::ScopedShared<PreferenceStore> m_store{
+        std::make_shared<PreferenceStore>(m_dir.filePath("preferences.json"))};
 };
 
 const QString kFrameStyleKey = QStringLiteral("pelto.frameStyle.v2");

@@ -3,6 +3,7 @@
 #include "App/ColorText.h"
 
 #include "Foundation/PreferenceStore.h"
+#include "support/ScopedShared.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -13,14 +14,9 @@ namespace {
 
 class ExportPreferencesTest : public ::testing::Test {
 protected:
-    ExportPreferencesTest()
-    {
-        PreferenceStore::setSharedForTesting(
-            std::make_shared<PreferenceStore>(m_dir.filePath("preferences.json")));
-    }
-    ~ExportPreferencesTest() override { PreferenceStore::setSharedForTesting(nullptr); }
-
     QTemporaryDir m_dir;
+    vintrel::testing::ScopedShared<PreferenceStore> m_store{
+        std::make_shared<PreferenceStore>(m_dir.filePath("preferences.json"))};
 };
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "App/CapturePreferences.h"
 #include "Foundation/PreferenceStore.h"
 #include "support/FakeDisplayServer.h"
+#include "support/ScopedShared.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -11,6 +12,8 @@
 #include <gtest/gtest.h>
 
 using namespace vintrel;
+using vintrel::testing::FakeDisplayServer;
+using vintrel::testing::ScopedShared;
 
 namespace {
 
@@ -55,13 +58,6 @@ protected:
         // A 1920 x 1080 primary at scale 2 and a 1280 x 1024 monitor to its right.
         server->screenList = {monitor(1, Rect(0, 0, 1920, 1080), 2, true),
                               monitor(2, Rect(1920, 0, 1280, 1024), 1, false)};
-        DisplayServer::setSharedForTesting(server);
-        PreferenceStore::setSharedForTesting(preferences);
-    }
-    void TearDown() override
-    {
-        DisplayServer::setSharedForTesting(nullptr);
-        PreferenceStore::setSharedForTesting(nullptr);
     }
     static void setOptions(Options options)
     {
@@ -72,10 +68,10 @@ protected:
     ShareableContent content() { return CaptureService::shareable().value(); }
 
     QTemporaryDir folder;
-    std::shared_ptr<PreferenceStore> preferences =
-        std::make_shared<PreferenceStore>(folder.filePath(QStringLiteral("preferences.json")));
-    std::shared_ptr<FakeDisplayServer> server =
-        std::make_shared<FakeDisplayServer>(QSize(3200, 1080));
+    ScopedShared<PreferenceStore> preferences{
+        std::make_shared<PreferenceStore>(folder.filePath(QStringLiteral("preferences.json")))};
+    ScopedShared<DisplayServer, FakeDisplayServer> server{
+        std::make_shared<FakeDisplayServer>(QSize(3200, 1080))};
 };
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "Capture/DelayedCaptureHUD.h"
 #include "Capture/DelayedCaptureHUDView.h"
 #include "support/FakeDisplayServer.h"
+#include "support/ScopedShared.h"
 #include "support/WidgetInput.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +25,7 @@ TEST(DelayedCaptureHUD, SitsTwentyInAndTwentyEightBelowTheTopOfTheFreeArea)
 
 TEST(DelayedCaptureHUD, CountsDownInOneWindowThatAClickDoesNotClose)
 {
-    DisplayServer::setSharedForTesting(std::make_shared<FakeDisplayServer>());
+    const ScopedShared<DisplayServer, FakeDisplayServer> server;
     DelayedCaptureHUD hud;
     int cancels = 0;
     hud.show(3, [&] { ++cancels; });
@@ -57,5 +58,4 @@ TEST(DelayedCaptureHUD, CountsDownInOneWindowThatAClickDoesNotClose)
     hud.show(5, [] {});
     EXPECT_TRUE(hud.isShown());
     hud.hide();
-    DisplayServer::setSharedForTesting(nullptr);
 }

@@ -12,22 +12,10 @@ namespace {
 
 class DisplayPickerTest : public PickerTest {
 protected:
-    void SetUp() override
-    {
-        PickerTest::SetUp();
-        DisplayPickerController::setSharedForTesting(controller);
-    }
-    void TearDown() override
-    {
-        DisplayPickerController::setSharedForTesting(nullptr);
-        controller.reset();
-        PickerTest::TearDown();
-    }
-
     void present() { DisplayPicker::present({}, calls.recorder()); }
     bool choosing()
     {
-        return spinUntil([this] { return controller->isChoosing(); });
+        return waitFor([this] { return controller->isChoosing(); });
     }
     DisplayHighlightView *view(int index) const
     {
@@ -40,8 +28,7 @@ protected:
         return calls.last->value()->displayID();
     }
 
-    std::shared_ptr<DisplayPickerController> controller =
-        std::make_shared<DisplayPickerController>();
+    ScopedShared<DisplayPickerController> controller;
     Calls<PickOutcome<CaptureScreen>> calls;
 };
 
@@ -51,7 +38,7 @@ TEST_F(DisplayPickerTest, OneDisplayAnswersAtOnceWithoutAnyPanel)
 {
     server->screenList.pop_back();
     present();
-    ASSERT_TRUE(spinUntil([this] { return calls.count == 1; }));
+    ASSERT_TRUE(waitFor([this] { return calls.count == 1; }));
     EXPECT_EQ(chosen(), std::optional<uint32_t>(1));
     EXPECT_FALSE(controller->isChoosing());
     EXPECT_EQ(server->keyboardGrabAttempts, 0);
@@ -120,7 +107,7 @@ TEST_F(DisplayPickerTest, CancelsGiveNothingAndAnUnreadableListItsError)
     calls = {};
     server->accessAnswer = {false, QStringLiteral("No X session.")};
     present();
-    ASSERT_TRUE(spinUntil([this] { return calls.count == 1; }));
+    ASSERT_TRUE(waitFor([this] { return calls.count == 1; }));
     ASSERT_FALSE(calls.last->ok());
     EXPECT_EQ(calls.last->error().message(), QStringLiteral("No X session."));
 }
@@ -135,7 +122,7 @@ TEST_F(DisplayPickerTest, RequestsWhileReadingAreRefusedAndANewPickReplacesTheOp
 
     Calls<PickOutcome<CaptureScreen>> second;
     DisplayPicker::present({}, second.recorder());
-    ASSERT_TRUE(spinUntil([this] { return calls.count == 1; }));
+    ASSERT_TRUE(waitFor([this] { return calls.count == 1; }));
     EXPECT_TRUE(calls.last->ok() && !calls.last->value());
     ASSERT_TRUE(choosing());
     sendPress(view(0), QPointF(5, 5));

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "Capture/PanelSettle.h"
-#include "Foundation/ManualScheduler.h"
 #include "Foundation/PreferenceStore.h"
 #include "support/FakeDisplayServer.h"
+#include "support/ManualScheduler.h"
+#include "support/ScopedShared.h"
+#include "support/WaitFor.h"
 #include "support/WidgetInput.h"
 
 #include <QCoreApplication>
@@ -24,26 +26,23 @@ protected:
     static constexpr uint32_t foreignWindow = 77; // another program's, active at the start
     static constexpr uint32_t ourWindow = 78;     // one of this program's windows
 
-    void SetUp() override
+    void SetUp() override { furnish(*server); }
+
+    // The two screens, and two windows the picks may find active: another program's, active,
+    // and one of ours.
+    static void furnish(FakeDisplayServer &fake)
     {
-        server->screenList = {screen(1, Rect(0, 0, 1000, 600), 1, true),
-                              screen(2, Rect(1000, 0, 1600, 1200), 2, false)};
-        server->paint(Rect(0, 0, 1000, 600), red);
-        server->paint(Rect(1000, 0, 1600, 1200), blue);
-        server->unlisted[foreignWindow] = window(foreignWindow, Rect(50, 50, 200, 200), false);
-        server->unlisted[ourWindow] = window(ourWindow, Rect(300, 50, 200, 200), true);
-        server->active = foreignWindow;
-        DisplayServer::setSharedForTesting(server);
-        Scheduler::setSharedForTesting(scheduler);
-        PreferenceStore::setSharedForTesting(preferences);
+        fake.screenList = {screen(1, Rect(0, 0, 1000, 600), 1, true),
+                           screen(2, Rect(1000, 0, 1600, 1200), 2, false)};
+        fake.paint(Rect(0, 0, 1000, 600), red);
+        fake.paint(Rect(1000, 0, 1600, 1200), blue);
+        fake.unlisted[foreignWindow] = window(foreignWindow, Rect(50, 50, 200, 200), false);
+        fake.unlisted[ourWindow] = window(ourWindow, Rect(300, 50, 200, 200), true);
+        fake.active = foreignWindow;
     }
-    void TearDown() override
+    static std::shared_ptr<FakeDisplayServer> newServer()
     {
-        // Work still posted back from a worker finds its receivers gone and is dropped.
-        QCoreApplication::processEvents();
-        PreferenceStore::setSharedForTesting(nullptr);
-        Scheduler::setSharedForTesting(nullptr);
-        DisplayServer::setSharedForTesting(nullptr);
+        return std::make_shared<FakeDisplayServer>(QSize(2600, 1200));
     }
 
     static ScreenInfo screen(uint32_t id, Rect native, double scale, bool primary)
@@ -76,12 +75,11 @@ protected:
     // Lets the panels' settle pause pass, so a pending completion runs.
     void settle() { scheduler->advance(PanelSettle::settlePause + 0.001); }
 
-    std::shared_ptr<FakeDisplayServer> server =
-        std::make_shared<FakeDisplayServer>(QSize(2600, 1200));
-    std::shared_ptr<ManualScheduler> scheduler = std::make_shared<ManualScheduler>();
     QTemporaryDir folder;
-    std::shared_ptr<PreferenceStore> preferences =
-        std::make_shared<PreferenceStore>(folder.filePath(QStringLiteral("preferences.json")));
+    ScopedShared<PreferenceStore> preferences{
+        std::make_shared<PreferenceStore>(folder.filePath(QStringLiteral("preferences.json")))};
+    ScopedShared<DisplayServer, FakeDisplayServer> server{newServer()};
+    ScopedShared<Scheduler, ManualScheduler> scheduler;
 };
 
 // Counts the calls of a completion and keeps the last outcome.

@@ -13,29 +13,17 @@ namespace {
 
 class RegionPickerTest : public PickerTest {
 protected:
-    void SetUp() override
-    {
-        PickerTest::SetUp();
-        OverlayController::setSharedForTesting(controller);
-    }
-    void TearDown() override
-    {
-        OverlayController::setSharedForTesting(nullptr);
-        controller.reset();
-        PickerTest::TearDown();
-    }
-
     void present(RegionPickMode mode = RegionPickMode::capture)
     {
         RegionPicker::present(mode, {}, calls.recorder());
     }
     bool showing()
     {
-        return spinUntil([this] { return controller->isSelecting(); });
+        return waitFor([this] { return controller->isSelecting(); });
     }
     OverlayView *view(int index) const { return controller->overlays().at(index)->overlayView(); }
 
-    std::shared_ptr<OverlayController> controller = std::make_shared<OverlayController>();
+    ScopedShared<OverlayController> controller;
     Calls<PickOutcome<Image>> calls;
 };
 
@@ -150,7 +138,7 @@ TEST_F(RegionPickerTest, FreezeFailureReachesTheCallerAsItsErrorAndTheNextPickWo
 {
     server->failGrabNumber = 1; // the second screen
     present();
-    ASSERT_TRUE(spinUntil([this] { return calls.count == 1; }));
+    ASSERT_TRUE(waitFor([this] { return calls.count == 1; }));
     ASSERT_FALSE(calls.last->ok());
     EXPECT_EQ(calls.last->error().code(), CaptureError::Code::windowSystem);
     EXPECT_FALSE(controller->isSelecting());

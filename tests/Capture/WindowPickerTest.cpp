@@ -13,35 +13,37 @@ protected:
     void SetUp() override
     {
         PickerTest::SetUp();
-        // A back window and a front one overlapping it, both on the primary screen.
-        server->windowList = {window(10, Rect(300, 200, 300, 200), false),
-                              window(11, Rect(100, 100, 400, 300), false)};
-        server->paint(Rect(100, 100, 400, 300), blue);
-        server->paint(Rect(300, 200, 300, 200), green);
-        controller->setStatusHandler([this](const QString &text) {
+        addWindows(*server);
+        listen(*controller);
+    }
+
+    // A back window and a front one overlapping it, both on the primary screen.
+    static void addWindows(FakeDisplayServer &fake)
+    {
+        fake.windowList = {window(10, Rect(300, 200, 300, 200), false),
+                           window(11, Rect(100, 100, 400, 300), false)};
+        fake.paint(Rect(100, 100, 400, 300), blue);
+        fake.paint(Rect(300, 200, 300, 200), green);
+    }
+    void listen(WindowPickerController &picker)
+    {
+        picker.setStatusHandler([this](const QString &text) {
             statuses.push_back(text);
             statusBeforeCompletion = calls.count == 0;
         });
-        WindowPickerController::setSharedForTesting(controller);
-    }
-    void TearDown() override
-    {
-        WindowPickerController::setSharedForTesting(nullptr);
-        controller.reset();
-        PickerTest::TearDown();
     }
 
     void present() { WindowPicker::present({}, calls.recorder()); }
     bool picking()
     {
-        return spinUntil([this] { return controller->isPicking(); });
+        return waitFor([this] { return controller->isPicking(); });
     }
     WindowHighlightView *view(int index) const
     {
         return controller->overlays().at(index)->highlightView();
     }
 
-    std::shared_ptr<WindowPickerController> controller = std::make_shared<WindowPickerController>();
+    ScopedShared<WindowPickerController> controller;
     Calls<std::optional<Image>> calls;
     std::vector<QString> statuses;
     bool statusBeforeCompletion = false;
@@ -71,7 +73,7 @@ TEST_F(WindowPickerTest, TheFrontWindowUnderAClickIsCapturedAfreshOnceThePanelsA
     EXPECT_EQ(server->grabbedAreas.size(), freezeGrabs) << "captured before the panels went";
 
     settle();
-    ASSERT_TRUE(spinUntil([this] { return calls.count == 1; }));
+    ASSERT_TRUE(waitFor([this] { return calls.count == 1; }));
     ASSERT_TRUE(calls.last && *calls.last);
     const Image &image = **calls.last;
     EXPECT_EQ(image.pixelWidth(), 300);
@@ -102,46 +104,51 @@ TEST_F(WindowPickerTest, WhyNothingCameBackGoesToTheStatusLineFirst)
 {
     struct Case {
         const char *name;
-        std::function<void()> arrange;
+        std::function<void(FakeDisplayServer &)> arrange;
         bool picks; // the failure comes after a click
         QString status;
     };
     const Case cases[] = {
         {"only our own windows",
-         [this] { server->windowList = {window(12, Rect(100, 100, 400, 300), true)}; }, false,
-         WindowPickerController::noWindowsText},
+         [](FakeDisplayServer &fake) {
+             fake.windowList = {window(12, Rect(100, 100, 400, 300), true)};
+         },
+         false, WindowPickerController::noWindowsText},
         {"the screens cannot be read",
-         [this] {
-             server->accessAnswer = {false, QStringLiteral("No X session.")};
+         [](FakeDisplayServer &fake) {
+             fake.accessAnswer = {false, QStringLiteral("No X session.")};
          },
          false, QStringLiteral("No X session.")},
-        {"the window was minimised meanwhile", [] {}, true, CaptureError::windowHidden().message()},
+        {"the window was minimised meanwhile", [](FakeDisplayServer &) {}, true,
+         CaptureError::windowHidden().message()},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        server = std::make_shared<FakeDisplayServer>(QSize(2600, 1200));
-        controller = std::make_shared<WindowPickerController>();
+        ScopedShared<DisplayServer, FakeDisplayServer> fake{newServer()};
+        furnish(*fake);
+        addWindows(*fake);
+        c.arrange(*fake);
+        ScopedShared<WindowPickerController> picker;
+        listen(*picker);
         calls = {};
         statuses.clear();
-        SetUp();
-        c.arrange();
         present();
         if (c.picks) {
-            ASSERT_TRUE(picking());
-            server->windowList[0].hidden = true;
-            server->windowList[0].viewable = false;
-            sendPress(view(0), QPointF(350, 250));
-            sendRelease(view(0), QPointF(350, 250));
+            ASSERT_TRUE(waitFor([&] { return picker->isPicking(); }));
+            fake->windowList[0].hidden = true;
+            fake->windowList[0].viewable = false;
+            WindowHighlightView *view = picker->overlays().front()->highlightView();
+            sendPress(view, QPointF(350, 250));
+            sendRelease(view, QPointF(350, 250));
         }
-        ASSERT_TRUE(spinUntil([this] {
+        ASSERT_TRUE(waitFor([this] {
             settle();
             return calls.count == 1;
         }));
         EXPECT_FALSE(*calls.last);
         EXPECT_EQ(statuses, std::vector<QString>{c.status});
         EXPECT_TRUE(statusBeforeCompletion);
-        EXPECT_FALSE(controller->isPicking());
-        TearDown();
+        EXPECT_FALSE(picker->isPicking());
     }
 }
 
@@ -158,11 +165,11 @@ TEST_F(WindowPickerTest, RequestsWhileBusyAreRefusedAndAnOpenPickIsReplaced)
     WindowPicker::present({}, second.recorder());
     EXPECT_EQ(calls.count, 1);
     EXPECT_FALSE(*calls.last);
-    ASSERT_TRUE(spinUntil([this] { return controller->isPicking(); }));
+    ASSERT_TRUE(waitFor([this] { return controller->isPicking(); }));
     sendPress(view(0), QPointF(150, 150));
     sendRelease(view(0), QPointF(150, 150));
     settle();
-    ASSERT_TRUE(spinUntil([&] { return second.count == 1; }));
+    ASSERT_TRUE(waitFor([&] { return second.count == 1; }));
     ASSERT_TRUE(*second.last);
     EXPECT_EQ((*second.last)->bitmap().pixel(10, 10), blue);
     EXPECT_EQ(server->activated, std::vector<uint32_t>{foreignWindow});

@@ -1,9 +1,11 @@
 #include "Foundation/Files.h"
 
+#include "support/QtPrinters.h"
 #include "support/ScopedEnvironment.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -72,6 +74,70 @@ TEST(FilesTest, AtomicWriteReportsAFolderThatCannotBeWritten)
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error().kind, FileError::Kind::IoFailed);
     EXPECT_TRUE(result.error().message.contains("file.json"));
+}
+
+TEST(FilesTest, AtomicCopyReplacesTheTargetWholeWithItsModeAndNeverThroughALink)
+{
+    QTemporaryDir dir;
+    // Larger than one read, so the copy loops.
+    QByteArray recording(3 << 20, '\0');
+    for (qsizetype i = 0; i < recording.size(); ++i)
+        recording[i] = char(i * 7 % 251);
+    const QString source = dir.filePath("recording.mp4");
+    put(source, recording);
+    const QString target = dir.filePath("kept.mp4");
+    put(target, "old content");
+    ::chmod(QFile::encodeName(target).constData(), 0640);
+    QFile reader(target);
+    ASSERT_TRUE(reader.open(QIODevice::ReadOnly));
+
+    ASSERT_TRUE(Files::copyAtomically(source, target));
+    EXPECT_EQ(reader.readAll(), "old content");
+    EXPECT_TRUE(contentOf(target) == recording);
+    EXPECT_EQ(modeOf(target), 0640u);
+    EXPECT_TRUE(contentOf(source) == recording);
+
+    const QString elsewhere = dir.filePath("elsewhere");
+    put(elsewhere, "keep me");
+    const QString linked = dir.filePath("linked.mp4");
+    ASSERT_TRUE(QFile::link(elsewhere, linked));
+    ASSERT_TRUE(Files::copyAtomically(source, linked));
+    EXPECT_EQ(contentOf(elsewhere), "keep me");
+    EXPECT_FALSE(QFileInfo(linked).isSymLink());
+    EXPECT_TRUE(contentOf(linked) == recording);
+
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{"elsewhere", "kept.mp4", "linked.mp4", "recording.mp4"}));
+}
+
+TEST(FilesTest, AFailedCopyLeavesTheTargetAsItWasAndNothingBehind)
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath("kept.mp4");
+    put(target, "old");
+    const QString source = dir.filePath("recording.mp4");
+    put(source, "new");
+    const struct {
+        const char *name;
+        QString source;
+        QString target;
+    } cases[] = {
+        {"source missing", dir.filePath("gone.mp4"), target},
+        {"source is a folder", dir.path(), target},
+        // Opens, then fails on the first read: the temporary file exists by then.
+        {"source fails while read", QStringLiteral("/proc/self/mem"), target},
+        {"target folder missing", source, dir.filePath("missing/kept.mp4")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto copied = Files::copyAtomically(c.source, c.target);
+        ASSERT_FALSE(copied);
+        EXPECT_EQ(copied.error().kind, FileError::Kind::IoFailed);
+        EXPECT_FALSE(copied.error().message.isEmpty());
+        EXPECT_EQ(contentOf(target), "old");
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                  (QStringList{"kept.mp4", "recording.mp4"}));
+    }
 }
 
 TEST(FilesTest, ExclusiveCreationRefusesAnythingAlreadyThere)

@@ -1,4 +1,5 @@
-#include "Foundation/ManualScheduler.h"
+#include "Foundation/Scheduler.h"
+#include "support/ManualScheduler.h"
 
 #include "support/QtPrinters.h"
 
@@ -12,6 +13,7 @@
 #include <memory>
 
 using namespace vintrel;
+using vintrel::testing::ManualScheduler;
 
 TEST(ManualSchedulerTest, RunsDueTasksInTimeThenSchedulingOrder)
 {

@@ -2,6 +2,7 @@
 #include "Rendering/ExportService.h"
 #include "Rendering/ImageEncoder.h"
 #include "Rendering/RedactTileCache.h"
+#include "support/ScopedShared.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -79,7 +80,7 @@ QImage decode(const QByteArray &bytes)
 
 TEST(ExportAllKinds, EachKindChangesThePixelsItCovers)
 {
-    RedactTileCache::setSharedForTesting(nullptr);
+    const vintrel::testing::ScopedShared<RedactTileCache> freshTiles;
     const Image capture = busyCapture();
     for (const Annotation &note : oneOfEachKind()) {
         const auto result = ExportService::composed(capture, {note}, FrameStyle{}, {}, {});

@@ -1,8 +1,10 @@
 #include "Rendering/ExportService.h"
 #include "Rendering/ImageEncoder.h"
 #include "Rendering/RedactTileCache.h"
+#include "support/FailingRedactTiles.h"
 #include "support/FakeDesktop.h"
 #include "support/FakePlatform.h"
+#include "support/ScopedShared.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -11,8 +13,11 @@
 #include <gtest/gtest.h>
 
 using namespace vintrel;
+using vintrel::testing::FailingRedactTiles;
 using vintrel::testing::FakeClipboard;
+using vintrel::testing::FakeDesktop;
 using vintrel::testing::FakeSaveDialog;
+using vintrel::testing::ScopedShared;
 
 namespace {
 
@@ -49,18 +54,8 @@ QByteArray readFile(const QString &path)
 
 class ExportServiceTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        Clipboard::setSharedForTesting(clipboard);
-        SaveDialog::setSharedForTesting(dialog);
-    }
-    void TearDown() override
-    {
-        Clipboard::setSharedForTesting(nullptr);
-        SaveDialog::setSharedForTesting(nullptr);
-    }
-    std::shared_ptr<FakeClipboard> clipboard = std::make_shared<FakeClipboard>();
-    std::shared_ptr<FakeSaveDialog> dialog = std::make_shared<FakeSaveDialog>();
+    ScopedShared<Clipboard, FakeClipboard> clipboard;
+    ScopedShared<SaveDialog, FakeSaveDialog> dialog;
     QTemporaryDir dir;
 };
 
@@ -235,8 +230,7 @@ TEST_F(ExportServiceTest, SaveAsAsksThenWritesWhereTheUserChose)
 
 TEST_F(ExportServiceTest, RevealCreatesAndOpensTheFolder)
 {
-    auto desktop = std::make_shared<FakeDesktop>();
-    Desktop::setSharedForTesting(desktop);
+    const ScopedShared<Desktop, FakeDesktop> desktop;
     const QString folder = dir.filePath(QStringLiteral("a/b"));
     ExportService::revealScreenshotsFolder(folder);
     EXPECT_TRUE(QFileInfo(folder).isDir());
@@ -245,7 +239,6 @@ TEST_F(ExportServiceTest, RevealCreatesAndOpensTheFolder)
     // A folder that cannot be made is still asked for, and nothing is thrown.
     ExportService::revealScreenshotsFolder(QStringLiteral("/proc/vintrel-no/such"));
     EXPECT_EQ(desktop->calls.size(), 2);
-    Desktop::setSharedForTesting(nullptr);
 }
 
 TEST(ExportComposed, FramedOnlyWhenAskedAndTheStyleShowsABackdrop)
@@ -288,14 +281,7 @@ TEST(ExportComposed, FramedOnlyWhenAskedAndTheStyleShowsABackdrop)
 
 TEST(ExportComposed, AFailedConcealIsReportedFramedOrNot)
 {
-    class FailingTiles : public RedactTileCache {
-    protected:
-        std::optional<Image> makeRedactTile(const Image &, const Rect &, bool, double) override
-        {
-            return std::nullopt;
-        }
-    };
-    RedactTileCache::setSharedForTesting(std::make_shared<FailingTiles>());
+    const ScopedShared<RedactTileCache> failing(std::make_shared<FailingRedactTiles>());
     const std::vector<Annotation> notes = {
         Annotation{.kind = AnnotationKind::conceal, .start = {10, 10}, .end = {40, 30}}};
     for (const bool frame : {true, false}) {
@@ -304,5 +290,4 @@ TEST(ExportComposed, AFailedConcealIsReportedFramedOrNot)
         ASSERT_FALSE(result) << frame;
         EXPECT_EQ(result.error(), ExportError::renderFailed());
     }
-    RedactTileCache::setSharedForTesting(nullptr);
 }

@@ -2,11 +2,15 @@
 #include "Markup/ImageOverlay.h"
 #include "Rendering/FrameRenderer.h"
 #include "Rendering/RedactTileCache.h"
+#include "support/FailingRedactTiles.h"
+#include "support/ScopedShared.h"
 
 #include <QPainter>
 #include <gtest/gtest.h>
 
 using namespace vintrel;
+using vintrel::testing::FailingRedactTiles;
+using vintrel::testing::ScopedShared;
 
 namespace {
 
@@ -49,22 +53,7 @@ int stripeContrast(const Image &image)
     return hi - lo;
 }
 
-class FailingTiles : public RedactTileCache {
-protected:
-    std::optional<Image> makeRedactTile(const Image &, const Rect &, bool, double) override
-    {
-        return std::nullopt;
-    }
-    std::optional<Image> makeErasePatch(const Image &, const Rect &) override
-    {
-        return std::nullopt;
-    }
-};
-
-class FrameRendererShapes : public ::testing::Test {
-protected:
-    void TearDown() override { RedactTileCache::setSharedForTesting(nullptr); }
-};
+class FrameRendererShapes : public ::testing::Test {};
 
 } // namespace
 
@@ -98,7 +87,7 @@ TEST_F(FrameRendererShapes, TinyOrOutsideConcealNotesDrawNothing)
 
 TEST_F(FrameRendererShapes, AFailedPatchCoversTheAreaAndFailsTheRender)
 {
-    RedactTileCache::setSharedForTesting(std::make_shared<FailingTiles>());
+    const ScopedShared<RedactTileCache> failing(std::make_shared<FailingRedactTiles>());
     const Image capture = stripedCapture();
     const std::vector<Annotation> notes = {conceal(ConcealType::blur, Rect(5, 20, 90, 20))};
     EXPECT_FALSE(FrameRenderer::drawAnnotationsChecked(capture, notes));

@@ -2,6 +2,7 @@
 #include "Markup/HexColor.h"
 #include "Rendering/FrameStyleJson.h"
 #include "Rendering/WallpaperPhotos.h"
+#include "support/ScopedShared.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,16 +23,9 @@ FrameStyle with(FrameFillKind fill, double padding, double border = 0)
 
 // Keeps wallpaper lookups of a test away from the drawn pictures of the shared object.
 class NoWallpapers {
-public:
-    NoWallpapers()
-    {
-        WallpaperPhotos::setSharedForTesting(
-            std::make_shared<WallpaperPhotos>(m_root.path(), /*drawMissing=*/false));
-    }
-    ~NoWallpapers() { WallpaperPhotos::setSharedForTesting(nullptr); }
-
-private:
     QTemporaryDir m_root;
+    vintrel::testing::ScopedShared<WallpaperPhotos> m_photos{
+        std::make_shared<WallpaperPhotos>(m_root.path(), /*drawMissing=*/false)};
 };
 
 const char *const kDefaultJson =

@@ -3,6 +3,8 @@
 #include "Rendering/FrameRenderer.h"
 #include "Rendering/FrameStyle.h"
 #include "Rendering/RedactTileCache.h"
+#include "support/FailingRedactTiles.h"
+#include "support/ScopedShared.h"
 
 #include <QPainter>
 #include <gtest/gtest.h>
@@ -10,6 +12,8 @@
 #include <cmath>
 
 using namespace vintrel;
+using vintrel::testing::FailingRedactTiles;
+using vintrel::testing::ScopedShared;
 
 namespace {
 
@@ -204,18 +208,12 @@ TEST(FramedRender, RulerUnitComesFromTheCaller)
 
 TEST(FramedRender, AFailedConcealFailsTheCheckedFramedRender)
 {
-    class FailingTiles : public RedactTileCache {
-    protected:
-        std::optional<Image> makeRedactTile(const Image &, const Rect &, bool, double) override
-        {
-            return std::nullopt;
-        }
-    };
-    RedactTileCache::setSharedForTesting(std::make_shared<FailingTiles>());
     const Image capture = flatCapture(60, 40, 1, Qt::white);
     const Annotation blur{.kind = AnnotationKind::conceal, .start = {5, 5}, .end = {40, 30}};
-    EXPECT_FALSE(FrameRenderer::renderChecked(capture, whiteBackdrop(), {blur}).has_value());
-    RedactTileCache::setSharedForTesting(nullptr);
+    {
+        const ScopedShared<RedactTileCache> failing(std::make_shared<FailingRedactTiles>());
+        EXPECT_FALSE(FrameRenderer::renderChecked(capture, whiteBackdrop(), {blur}).has_value());
+    }
     EXPECT_TRUE(FrameRenderer::renderChecked(capture, whiteBackdrop(), {blur}).has_value());
 }
 

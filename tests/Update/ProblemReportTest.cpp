@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 using namespace vintrel;
+using vintrel::testing::FakeDesktop;
 
 namespace {
 

@@ -4,8 +4,10 @@
 
 #include <QStringList>
 
+namespace vintrel::testing {
+
 // Records what would have been opened or revealed, in order.
-class FakeDesktop final : public vintrel::Desktop {
+class FakeDesktop final : public Desktop {
 public:
     void openUrl(const QUrl &url) override
     {
@@ -15,3 +17,5 @@ public:
 
     QStringList calls;
 };
+
+} // namespace vintrel::testing

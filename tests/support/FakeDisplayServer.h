@@ -8,7 +8,7 @@
 
 #include <map>
 
-namespace vintrel {
+namespace vintrel::testing {
 
 // A display server without a display: a root picture, listed screens and windows, and a
 // record of what was asked of it.
@@ -121,4 +121,4 @@ private:
     }
 };
 
-} // namespace vintrel
+} // namespace vintrel::testing

@@ -1,14 +1,11 @@
 #pragma once
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QEnterEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QThread>
 #include <QWidget>
 
-#include <functional>
 
 namespace vintrel::testing {
 
@@ -58,21 +55,6 @@ inline void sendKey(QWidget *widget, int key, Qt::KeyboardModifiers modifiers = 
 {
     QKeyEvent event(QEvent::KeyPress, key, modifiers);
     QCoreApplication::sendEvent(widget, &event);
-}
-
-// Lets Qt handle events until the condition holds, for at most `ms` milliseconds: for work
-// that other threads post back, never for a specified delay.
-inline bool spinUntil(const std::function<bool()> &condition, int ms = 5000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    }
-    return true;
 }
 
 } // namespace vintrel::testing

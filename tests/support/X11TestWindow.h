@@ -2,34 +2,18 @@
 
 #include "Platform/DisplayServer.h"
 #include "Platform/XcbConnection.h"
+#include "support/WaitFor.h"
 
 #include <xcb/composite.h>
 #include <xcb/xcb_icccm.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QThread>
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
 #include <string>
 
 namespace vintrel {
-
-// Polls a condition, letting Qt process its events, for at most `ms` milliseconds.
-inline bool waitFor(const std::function<bool()> &condition, int ms = 3000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(10);
-    }
-    return true;
-}
 
 // True when every pixel of the area has the colour (alpha ignored).
 inline bool allPixels(const QImage &image, const QRect &area, QRgb colour)

@@ -1,5 +1,6 @@
 #include "Capture/CaptureService.h"
 #include "Foundation/PreferenceStore.h"
+#include "support/ScopedShared.h"
 #include "support/X11TestWindow.h"
 
 #include <QTemporaryDir>
@@ -11,6 +12,7 @@
 #include <thread>
 
 using namespace vintrel;
+using vintrel::testing::ScopedShared;
 
 namespace {
 
@@ -19,13 +21,6 @@ constexpr QRgb yellow = 0xffe0e010;
 
 class CaptureCorrectionsX11Test : public X11ConnectionTest {
 protected:
-    void SetUp() override
-    {
-        X11ConnectionTest::SetUp();
-        PreferenceStore::setSharedForTesting(preferences);
-    }
-    void TearDown() override { PreferenceStore::setSharedForTesting(nullptr); }
-
     static DisplayServer &server() { return DisplayServer::shared(); }
 
     // A yellow window of this program, shown where the screen can see it; its middle in root
@@ -58,8 +53,8 @@ protected:
     }
 
     QTemporaryDir folder;
-    std::shared_ptr<PreferenceStore> preferences =
-        std::make_shared<PreferenceStore>(folder.filePath(QStringLiteral("preferences.json")));
+    ScopedShared<PreferenceStore> preferences{
+        std::make_shared<PreferenceStore>(folder.filePath(QStringLiteral("preferences.json")))};
 };
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "App/CapturePreferences.h"
 #include "Capture/CaptureService.h"
+#include "Foundation/Background.h"
 #include "Foundation/PreferenceStore.h"
+#include "support/ScopedShared.h"
 #include "support/X11TestWindow.h"
 
 #include <QTemporaryDir>
@@ -18,13 +20,6 @@ constexpr QRgb yellow = 0xffe0e010;
 
 class CaptureServiceX11Test : public X11ConnectionTest {
 protected:
-    void SetUp() override
-    {
-        X11ConnectionTest::SetUp();
-        PreferenceStore::setSharedForTesting(preferences);
-    }
-    void TearDown() override { PreferenceStore::setSharedForTesting(nullptr); }
-
     static DisplayServer &server() { return DisplayServer::shared(); }
 
     // The part of a window's client area, in image pixels of an image whose top-left pixel
@@ -35,8 +30,8 @@ protected:
     }
 
     QTemporaryDir folder;
-    std::shared_ptr<PreferenceStore> preferences =
-        std::make_shared<PreferenceStore>(folder.filePath(QStringLiteral("preferences.json")));
+    vintrel::testing::ScopedShared<PreferenceStore> preferences{
+        std::make_shared<PreferenceStore>(folder.filePath(QStringLiteral("preferences.json")))};
 };
 
 } // namespace
@@ -62,16 +57,31 @@ TEST_F(CaptureServiceX11Test, DisplayCaptureShowsTheWindowsButNotOurOwn)
         return rootPixel(server(), ownMiddle.x(), ownMiddle.y()) == yellow;
     }));
 
-    const auto image = CaptureService::captureMainDisplay();
-    ASSERT_TRUE(image) << image.error().message().toStdString();
-    EXPECT_EQ(image->size(), Size(1920, 1080));
-    EXPECT_TRUE(allPixels(image->bitmap(), inImage(leftShown->nativeClientRect, {}), red));
-    EXPECT_TRUE(allPixels(image->bitmap(), inImage(rightShown->nativeClientRect, {}), blue));
-    EXPECT_NE(image->bitmap().pixel(ownMiddle) | 0xff000000u, yellow);
-    // Shown again once the grab is done.
-    EXPECT_TRUE(own.isVisible());
-    EXPECT_TRUE(
-        waitFor([&] { return rootPixel(server(), ownMiddle.x(), ownMiddle.y()) == yellow; }));
+    // Called on the GUI thread, and from a worker as the program does, where hiding and
+    // showing our windows has to go through the GUI thread.
+    for (const bool onWorker : {false, true}) {
+        SCOPED_TRACE(onWorker ? "on a worker" : "on the GUI thread");
+        std::optional<CaptureService::ImageResult> image;
+        if (onWorker) {
+            QObject receiver;
+            background::run(
+                &receiver, [] { return CaptureService::captureMainDisplay(); },
+                [&](CaptureService::ImageResult result) { image.emplace(std::move(result)); });
+            ASSERT_TRUE(waitFor([&] { return image.has_value(); }));
+        } else {
+            image.emplace(CaptureService::captureMainDisplay());
+        }
+        ASSERT_TRUE(*image) << image->error().message().toStdString();
+        const QImage &bitmap = (*image)->bitmap();
+        EXPECT_EQ((*image)->size(), Size(1920, 1080));
+        EXPECT_TRUE(allPixels(bitmap, inImage(leftShown->nativeClientRect, {}), red));
+        EXPECT_TRUE(allPixels(bitmap, inImage(rightShown->nativeClientRect, {}), blue));
+        EXPECT_NE(bitmap.pixel(ownMiddle) | 0xff000000u, yellow);
+        // Shown again once the grab is done.
+        EXPECT_TRUE(own.isVisible());
+        EXPECT_TRUE(
+            waitFor([&] { return rootPixel(server(), ownMiddle.x(), ownMiddle.y()) == yellow; }));
+    }
 }
 
 TEST_F(CaptureServiceX11Test, RegionAcrossTheScreenEdgeIsClippedToTheScreen)

@@ -6,6 +6,7 @@
 #include "Capture/RegionPicker.h"
 #include "Capture/WindowPicker.h"
 #include "Foundation/PreferenceStore.h"
+#include "support/ScopedShared.h"
 #include "support/X11Input.h"
 #include "support/X11TestWindow.h"
 
@@ -42,20 +43,10 @@ protected:
     void SetUp() override
     {
         X11ConnectionTest::SetUp();
-        PreferenceStore::setSharedForTesting(preferences);
-        OverlayController::setSharedForTesting(regions);
-        WindowPickerController::setSharedForTesting(windows);
-        DisplayPickerController::setSharedForTesting(displays);
+        if (!x)
+            return;
         input = std::make_unique<X11Input>(*x);
         input->moveTo(960, 540);
-    }
-    void TearDown() override
-    {
-        DisplayPickerController::setSharedForTesting(nullptr);
-        WindowPickerController::setSharedForTesting(nullptr);
-        OverlayController::setSharedForTesting(nullptr);
-        PreferenceStore::setSharedForTesting(nullptr);
-        QCoreApplication::processEvents();
     }
 
     static DisplayServer &server() { return DisplayServer::shared(); }
@@ -93,7 +84,7 @@ protected:
     std::unique_ptr<X11Input> input;
     bool painted = false;
     QMetaObject::Connection paintedConnection = QObject::connect(
-        regions.get(), &OverlayController::overlaysShown, [this] { painted = true; });
+        &*regions, &OverlayController::overlaysShown, [this] { painted = true; });
 };
 
 } // namespace
@@ -195,7 +186,7 @@ TEST_F(PickersX11Test, TheFrontOfTwoWindowsIsCapturedUndimmedAndTheDesktopIgnore
     ASSERT_TRUE(frontNow);
     Calls<std::optional<Image>> calls;
     bool shown = false;
-    QObject::connect(windows.get(), &WindowPickerController::overlaysShown, [&] { shown = true; });
+    QObject::connect(&*windows, &WindowPickerController::overlaysShown, [&] { shown = true; });
     WindowPicker::present({}, calls.recorder());
     ASSERT_TRUE(waitFor([&] { return shown && windows->keyboardHolder(); }));
 
@@ -237,7 +228,7 @@ TEST_F(PickersX11Test, OneScreenAnswersAtOnceAndAPickedScreenCapturesWithoutTint
     ASSERT_TRUE(snapshots);
     calls = {};
     bool panels = false;
-    QObject::connect(displays.get(), &DisplayPickerController::panelsShown, [&] { panels = true; });
+    QObject::connect(&*displays, &DisplayPickerController::panelsShown, [&] { panels = true; });
     displays->begin({snapshots->front().screen()}, snapshots.value(), calls.recorder());
     ASSERT_TRUE(waitFor([&] { return panels && displays->keyboardHolder(); }));
     input->click(100, 100);

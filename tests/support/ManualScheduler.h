@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace vintrel {
+namespace vintrel::testing {
 
 // A scheduler whose clock moves only when told: tests advance time and due work runs at
 // once, in the order of its due time (and of scheduling, for equal times), without sleeping.
@@ -20,13 +20,13 @@ public:
     int pendingCount() const;
 
 protected:
-    void schedule(std::shared_ptr<detail::ScheduledTaskState> task, double delay) override;
+    void schedule(std::shared_ptr<vintrel::detail::ScheduledTaskState> task, double delay) override;
 
 private:
     struct Entry {
         double due;
         std::uint64_t order;
-        std::shared_ptr<detail::ScheduledTaskState> task;
+        std::shared_ptr<vintrel::detail::ScheduledTaskState> task;
     };
 
     double m_now = 0;
@@ -34,4 +34,4 @@ private:
     std::vector<Entry> m_entries;
 };
 
-} // namespace vintrel
+} // namespace vintrel::testing

@@ -1,11 +1,12 @@
-#include "Foundation/ManualScheduler.h"
+#include "support/ManualScheduler.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace vintrel {
+namespace vintrel::testing {
 
-void ManualScheduler::schedule(std::shared_ptr<detail::ScheduledTaskState> task, double delay)
+void ManualScheduler::schedule(std::shared_ptr<vintrel::detail::ScheduledTaskState> task,
+                               double delay)
 {
     m_entries.push_back({m_now + delay, m_nextOrder++, std::move(task)});
 }
@@ -42,4 +43,4 @@ int ManualScheduler::pendingCount() const
                              [](const Entry &entry) { return entry.task->canFire(); }));
 }
 
-} // namespace vintrel
+} // namespace vintrel::testing

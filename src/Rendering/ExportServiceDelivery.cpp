@@ -1,0 +1,111 @@
+// The clipboard, the save dialogs and the files that exports end up in.
+#include "Rendering/ExportService.h"
+
+#include "Foundation/Brand.h"
+#include "Platform/Clipboard.h"
+#include "Platform/Desktop.h"
+#include "Platform/SaveDialog.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QUrl>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+
+namespace vintrel {
+
+namespace {
+
+QString systemMessage(const QString &what, const QString &path, int error)
+{
+    return QStringLiteral("%1 “%2”: %3").arg(what, path, QString::fromLocal8Bit(strerror(error)));
+}
+
+// Whether two paths name the same file, links and other spellings included.
+bool sameFile(const QString &a, const QString &b)
+{
+    struct stat first {};
+    struct stat second {};
+    if (::stat(QFile::encodeName(a).constData(), &first) != 0 ||
+        ::stat(QFile::encodeName(b).constData(), &second) != 0)
+        return false;
+    return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+} // namespace
+
+bool ExportService::copyPNG(const Image &image)
+{
+    const auto png = pngData(image);
+    if (!png)
+        return false;
+    return Clipboard::shared().setPng(*png);
+}
+
+Result<QString, ExportError>
+ExportService::saveToFolder(const Image &image, const FileFormat &format, const QString &folder,
+                            const std::optional<QString> &suggestedName)
+{
+    const auto bytes = data(image, format);
+    if (!bytes)
+        return ExportError::encodingFailed();
+    if (!QDir().mkpath(folder))
+        return ExportError::fileSystem(
+            systemMessage(QStringLiteral("Could not create the folder"), folder, errno));
+    const auto reserved = uniqueURL(folder, fileBaseName(suggestedName), format.fileExtension);
+    if (!reserved)
+        return ExportError::fileSystem(reserved.error().message);
+    // The empty reservation is replaced whole; on failure it is taken back.
+    if (auto written = Files::writeAtomically(*reserved, *bytes); !written) {
+        QFile::remove(*reserved);
+        return ExportError::fileSystem(written.error().message);
+    }
+    return *reserved;
+}
+
+Result<QString, ExportError> ExportService::saveAs(const Image &image, const FileFormat &format,
+                                                   const QString &folder,
+                                                   const std::optional<QString> &suggestedName)
+{
+    const auto bytes = data(image, format);
+    if (!bytes)
+        return ExportError::encodingFailed();
+    SaveDialog::Request request;
+    request.directory = folder;
+    request.suggestedName = fileBaseName(suggestedName) + QLatin1Char('.') + format.fileExtension;
+    request.mimeType = format.contentType;
+    request.defaultSuffix = format.fileExtension;
+    const auto chosen = SaveDialog::shared().ask(request);
+    if (!chosen || chosen->isEmpty())
+        return ExportError::cancelled();
+    if (auto written = Files::writeAtomically(*chosen, *bytes); !written)
+        return ExportError::fileSystem(written.error().message);
+    return *chosen;
+}
+
+void ExportService::revealScreenshotsFolder(const QString &folder)
+{
+    QDir().mkpath(folder);
+    Desktop::shared().openUrl(QUrl::fromLocalFile(folder));
+}
+
+Result<QString, ExportError> ExportService::saveVideo(const QString &sourcePath)
+{
+    SaveDialog::Request request;
+    request.suggestedName = Brand::name() + QLatin1Char('-') + timestamp() + QStringLiteral(".mp4");
+    request.mimeType = QStringLiteral("video/mp4");
+    request.defaultSuffix = QStringLiteral("mp4");
+    const auto chosen = SaveDialog::shared().ask(request);
+    if (!chosen || chosen->isEmpty())
+        return ExportError::cancelled();
+    if (sameFile(sourcePath, *chosen) ||
+        QFileInfo(sourcePath).absoluteFilePath() == QFileInfo(*chosen).absoluteFilePath())
+        return ExportError::sameFile();
+    if (auto copied = Files::copyAtomically(sourcePath, *chosen); !copied)
+        return ExportError::fileSystem(copied.error().message);
+    return *chosen;
+}
+
+} // namespace vintrel

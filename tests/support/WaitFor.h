@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <functional>
+
+namespace vintrel {
+
+// Polls a condition, letting Qt process its events, for at most `ms` milliseconds. For work
+// that ends on its own time (another thread, the X server); never for a specified delay.
+inline bool waitFor(const std::function<bool()> &condition, int ms = 3000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(10);
+    }
+    return true;
+}
+
+} // namespace vintrel
