@@ -76,15 +76,15 @@ protected:
     }
 
     QTemporaryDir folder;
-    std::shared_ptr<PreferenceStore> preferences =
-        std::make_shared<PreferenceStore>(folder.filePath(QStringLiteral("preferences.json")));
-    std::shared_ptr<OverlayController> regions = std::make_shared<OverlayController>();
-    std::shared_ptr<WindowPickerController> windows = std::make_shared<WindowPickerController>();
-    std::shared_ptr<DisplayPickerController> displays = std::make_shared<DisplayPickerController>();
+    ScopedShared<PreferenceStore> preferences{
+        std::make_shared<PreferenceStore>(folder.filePath(QStringLiteral("preferences.json")))};
+    ScopedShared<OverlayController> regions;
+    ScopedShared<WindowPickerController> windows;
+    ScopedShared<DisplayPickerController> displays;
     std::unique_ptr<X11Input> input;
     bool painted = false;
-    QMetaObject::Connection paintedConnection = QObject::connect(
-        &*regions, &OverlayController::overlaysShown, [this] { painted = true; });
+    QMetaObject::Connection paintedConnection =
+        QObject::connect(&*regions, &OverlayController::overlaysShown, [this] { painted = true; });
 };
 
 } // namespace
