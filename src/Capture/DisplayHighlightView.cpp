@@ -1,5 +1,6 @@
 #include "Capture/DisplayHighlightView.h"
 
+#include "Capture/PickerPanel.h"
 #include "Design/DesignContext.h"
 #include "Design/DesignFont.h"
 
@@ -45,18 +46,12 @@ void DisplayHighlightView::setHovering(bool hovering)
 void DisplayHighlightView::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
     if (m_snapshot) {
-        const QImage &frozen = m_snapshot->image().bitmap();
-        const double scale = m_snapshot->scale();
-        for (const QRect &r : event->region()) {
-            const QRectF source(r.x() * scale, r.y() * scale, r.width() * scale,
-                                r.height() * scale);
-            painter.drawImage(QRectF(r), frozen, source);
-        }
-        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        PickerPanel::drawFrozen(painter, *m_snapshot, event->region());
         painter.fillRect(rect(), QColor::fromRgbF(0, 0, 0, tintOpacity()));
     } else {
+        // Over the live screen: the tint replaces the window's transparent pixels.
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
         painter.fillRect(rect(), QColor::fromRgbF(0, 0, 0, tintOpacity()));
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     }

@@ -1,12 +1,9 @@
 #include "Capture/DisplayPickerController.h"
 
-#include "Capture/DisplayHighlightWindow.h"
 #include "Capture/PanelSettle.h"
 #include "Capture/PickerCapture.h"
 #include "Foundation/Background.h"
 #include "Foundation/SharedInstance.h"
-
-#include <QCoreApplication>
 
 #include <cmath>
 
@@ -43,21 +40,6 @@ DisplayPickerController::~DisplayPickerController()
 {
     m_interruptions.disarm();
     m_keyboard.release();
-    // Panels left when the application is gone were taken down with it.
-    if (!QCoreApplication::instance())
-        return;
-    for (const QPointer<DisplayHighlightWindow> &panel : m_windows)
-        delete panel.data();
-}
-
-std::vector<DisplayHighlightWindow *> DisplayPickerController::windows() const
-{
-    std::vector<DisplayHighlightWindow *> panels;
-    for (const QPointer<DisplayHighlightWindow> &panel : m_windows) {
-        if (panel)
-            panels.push_back(panel);
-    }
-    return panels;
 }
 
 QString DisplayPickerController::title(int index)
@@ -163,13 +145,12 @@ void DisplayPickerController::begin(const std::vector<CaptureScreen> &displays,
                 self->done(std::nullopt);
         };
         panel->onFirstPaint = [self] {
-            if (self && ++self->m_painted == int(self->m_windows.size()))
+            if (self && ++self->m_painted == self->m_windows.size())
                 emit self->panelsShown();
         };
-        m_windows.emplace_back(panel);
+        m_windows.add(panel);
     }
-    for (const QPointer<DisplayHighlightWindow> &panel : m_windows)
-        panel->show();
+    m_windows.showAll();
     m_keyboard.moveTo(m_windows.front()->windowHandle());
     m_interruptions.arm(this, [this] { interrupted(); });
 }
@@ -212,17 +193,8 @@ std::vector<uint32_t> DisplayPickerController::closePanels()
 {
     m_interruptions.disarm();
     m_keyboard.release();
-    std::vector<uint32_t> ids;
-    for (const QPointer<DisplayHighlightWindow> &panel : m_windows) {
-        if (!panel)
-            continue;
-        ids.push_back(panel->xWindow());
-        panel->dismiss();
-        panel->deleteLater();
-    }
-    m_windows.clear();
     m_painted = 0;
-    return ids;
+    return m_windows.closeAll();
 }
 
 } // namespace vintrel

@@ -2,8 +2,10 @@
 
 #include "Capture/CaptureScreen.h"
 #include "Capture/CaptureSettings.h"
+#include "Capture/DisplayHighlightWindow.h"
 #include "Capture/DisplaySnapshot.h"
 #include "Capture/FocusReturn.h"
+#include "Capture/PanelSet.h"
 #include "Capture/PickInterruptions.h"
 #include "Capture/PickOutcome.h"
 #include "Platform/KeyboardGrab.h"
@@ -17,8 +19,6 @@
 #include <vector>
 
 namespace vintrel {
-
-class DisplayHighlightWindow;
 
 // Asks which display a whole-display capture should take. With one display it answers at
 // once; with several it lays a DisplayHighlightWindow with a "Display 1 / 1920 × 1080" card
@@ -53,8 +53,8 @@ public:
     void abort();
 
     bool isPreparing() const { return m_preparing; }
-    bool isChoosing() const { return !m_windows.empty(); }
-    std::vector<DisplayHighlightWindow *> windows() const;
+    bool isChoosing() const { return !m_windows.isEmpty(); }
+    std::vector<DisplayHighlightWindow *> windows() const { return m_windows.live(); }
     QWindow *keyboardHolder() const { return m_keyboard.holder(); }
 
     // The card of the display at `index` (from 0) of the list.
@@ -72,7 +72,7 @@ private:
     std::vector<uint32_t> closePanels();
     void interrupted();
 
-    std::vector<QPointer<DisplayHighlightWindow>> m_windows;
+    PanelSet<DisplayHighlightWindow> m_windows;
     Completion m_completion; // of the panels on screen
     Completion m_listing;    // of the request whose display list is being read
     bool m_preparing = false;

@@ -1,13 +1,10 @@
 #include "Capture/OverlayController.h"
 
-#include "Capture/OverlayWindow.h"
 #include "Capture/PanelSettle.h"
 #include "Capture/PickerCapture.h"
-#include "Foundation/Background.h"
 #include "Capture/RegionCut.h"
+#include "Foundation/Background.h"
 #include "Foundation/SharedInstance.h"
-
-#include <QCoreApplication>
 
 namespace vintrel {
 
@@ -36,21 +33,6 @@ OverlayController::~OverlayController()
 {
     m_interruptions.disarm();
     m_keyboard.release();
-    // Panels left when the application is gone were taken down with it.
-    if (!QCoreApplication::instance())
-        return;
-    for (const QPointer<OverlayWindow> &panel : m_overlays)
-        delete panel.data();
-}
-
-std::vector<OverlayWindow *> OverlayController::overlays() const
-{
-    std::vector<OverlayWindow *> panels;
-    for (const QPointer<OverlayWindow> &panel : m_overlays) {
-        if (panel)
-            panels.push_back(panel);
-    }
-    return panels;
 }
 
 void OverlayController::begin(RegionPickMode mode, const CaptureSettings &settings,
@@ -128,13 +110,12 @@ void OverlayController::showOverlays()
                 self->hoverBegan(panel);
         };
         panel->onFirstPaint = [self] {
-            if (self && ++self->m_painted == int(self->m_overlays.size()))
+            if (self && ++self->m_painted == self->m_overlays.size())
                 emit self->overlaysShown();
         };
-        m_overlays.emplace_back(panel);
+        m_overlays.add(panel);
     }
-    for (const QPointer<OverlayWindow> &panel : m_overlays)
-        panel->show();
+    m_overlays.showAll();
     // The keys start on the primary screen's panel.
     m_keyboard.moveTo(m_overlays.front()->windowHandle());
     m_interruptions.arm(this, [this] { interrupted(); });
@@ -142,8 +123,8 @@ void OverlayController::showOverlays()
 
 void OverlayController::hoverBegan(OverlayWindow *panel)
 {
-    for (const QPointer<OverlayWindow> &other : m_overlays) {
-        if (other && other != panel)
+    for (OverlayWindow *other : m_overlays.live()) {
+        if (other != panel)
             other->overlayView()->clearSelection();
     }
     m_keyboard.moveTo(panel->windowHandle());
@@ -189,19 +170,11 @@ std::vector<uint32_t> OverlayController::closePanels()
 {
     m_interruptions.disarm();
     m_keyboard.release();
-    std::vector<uint32_t> ids;
-    for (const QPointer<OverlayWindow> &panel : m_overlays) {
-        if (!panel)
-            continue;
+    for (OverlayWindow *panel : m_overlays.live())
         panel->overlayView()->teardown();
-        ids.push_back(panel->xWindow());
-        panel->dismiss();
-        panel->deleteLater();
-    }
-    m_overlays.clear();
     m_snapshots.clear();
     m_painted = 0;
-    return ids;
+    return m_overlays.closeAll();
 }
 
 std::vector<uint32_t> OverlayController::cancel()

@@ -3,6 +3,8 @@
 #include "Capture/CaptureSettings.h"
 #include "Capture/DisplaySnapshot.h"
 #include "Capture/FocusReturn.h"
+#include "Capture/OverlayWindow.h"
+#include "Capture/PanelSet.h"
 #include "Capture/PickInterruptions.h"
 #include "Capture/PickOutcome.h"
 #include "Capture/RegionPickMode.h"
@@ -19,8 +21,6 @@
 #include <vector>
 
 namespace vintrel {
-
-class OverlayWindow;
 
 // Runs one region pick at a time: freezes every screen on a worker thread, lays an
 // OverlayWindow over each, cuts the confirmed selection out of the frozen pictures (stitching
@@ -55,14 +55,14 @@ public:
 
     bool isPreparing() const { return m_preparing; }
     // Panels are open.
-    bool isSelecting() const { return !m_overlays.empty(); }
+    bool isSelecting() const { return !m_overlays.isEmpty(); }
     // The mode of the running pick, or of the last one.
     RegionPickMode mode() const { return m_mode; }
     // The rectangle of the last pick that produced an image, with the frame of its screen;
     // set before that pick's completion runs, kept through cancelled and failed picks.
     const std::optional<LastRegion> &lastRegion() const { return m_lastRegion; }
     // The open panels, in the order of the snapshots (primary first).
-    std::vector<OverlayWindow *> overlays() const;
+    std::vector<OverlayWindow *> overlays() const { return m_overlays.live(); }
     // The panel whose keyboard grab is in place, if any.
     QWindow *keyboardHolder() const { return m_keyboard.holder(); }
 
@@ -83,7 +83,7 @@ private:
     void deliver(Completion completion, PickOutcome<Image> outcome, std::vector<uint32_t> panels);
     void interrupted();
 
-    std::vector<QPointer<OverlayWindow>> m_overlays;
+    PanelSet<OverlayWindow> m_overlays;
     std::vector<DisplaySnapshot> m_snapshots;
     Completion m_completion;
     RegionPickMode m_mode = RegionPickMode::capture;

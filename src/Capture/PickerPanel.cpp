@@ -63,6 +63,20 @@ void PickerPanel::contentPainted()
         onFirstPaint();
 }
 
+void PickerPanel::drawFrozen(QPainter &painter, const DisplaySnapshot &snapshot,
+                             const QRegion &region)
+{
+    const QImage &frozen = snapshot.image().bitmap();
+    const double scale = snapshot.scale();
+    const QPainter::CompositionMode mode = painter.compositionMode();
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    for (const QRect &r : region) {
+        const QRectF source(r.x() * scale, r.y() * scale, r.width() * scale, r.height() * scale);
+        painter.drawImage(QRectF(r), frozen, source);
+    }
+    painter.setCompositionMode(mode);
+}
+
 void PickerPanel::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);

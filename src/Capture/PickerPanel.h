@@ -1,8 +1,11 @@
 #pragma once
 
+#include "Capture/DisplaySnapshot.h"
 #include "Foundation/Geometry.h"
 #include "Platform/DisplayServer.h"
 
+#include <QPainter>
+#include <QRegion>
 #include <QWidget>
 
 #include <cstdint>
@@ -33,6 +36,11 @@ public:
 
     // The content view calls this at the end of each paint.
     void contentPainted();
+
+    // Paints the frozen picture of a screen into the parts of a view that need it, one
+    // picture pixel to one device pixel, replacing what was there.
+    static void drawFrozen(QPainter &painter, const DisplaySnapshot &snapshot,
+                           const QRegion &region);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

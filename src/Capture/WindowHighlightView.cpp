@@ -1,5 +1,6 @@
 #include "Capture/WindowHighlightView.h"
 
+#include "Capture/PickerPanel.h"
 #include "Design/DesignContext.h"
 #include "Design/DesignFont.h"
 
@@ -127,14 +128,7 @@ QRegion WindowHighlightView::highlightArea(const Candidate &candidate) const
 void WindowHighlightView::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
-    const QImage &frozen = m_snapshot.image().bitmap();
-    const double scale = m_snapshot.scale();
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    for (const QRect &r : event->region()) {
-        const QRectF source(r.x() * scale, r.y() * scale, r.width() * scale, r.height() * scale);
-        painter.drawImage(QRectF(r), frozen, source);
-    }
-    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    PickerPanel::drawFrozen(painter, m_snapshot, event->region());
     painter.setClipRegion(event->region());
     painter.setRenderHint(QPainter::Antialiasing);
 

@@ -3,10 +3,7 @@
 #include "Capture/PanelSettle.h"
 #include "Capture/PickerCapture.h"
 #include "Foundation/Background.h"
-#include "Capture/WindowHighlightWindow.h"
 #include "Foundation/SharedInstance.h"
-
-#include <QCoreApplication>
 
 namespace vintrel {
 
@@ -40,21 +37,6 @@ WindowPickerController::~WindowPickerController()
 {
     m_interruptions.disarm();
     m_keyboard.release();
-    // Panels left when the application is gone were taken down with it.
-    if (!QCoreApplication::instance())
-        return;
-    for (const QPointer<WindowHighlightWindow> &panel : m_overlays)
-        delete panel.data();
-}
-
-std::vector<WindowHighlightWindow *> WindowPickerController::overlays() const
-{
-    std::vector<WindowHighlightWindow *> panels;
-    for (const QPointer<WindowHighlightWindow> &panel : m_overlays) {
-        if (panel)
-            panels.push_back(panel);
-    }
-    return panels;
 }
 
 void WindowPickerController::report(const QString &text) const
@@ -142,13 +124,12 @@ void WindowPickerController::showOverlays(const std::vector<DisplaySnapshot> &sn
                 self->m_keyboard.moveTo(panel->windowHandle());
         };
         panel->onFirstPaint = [self] {
-            if (self && ++self->m_painted == int(self->m_overlays.size()))
+            if (self && ++self->m_painted == self->m_overlays.size())
                 emit self->overlaysShown();
         };
-        m_overlays.emplace_back(panel);
+        m_overlays.add(panel);
     }
-    for (const QPointer<WindowHighlightWindow> &panel : m_overlays)
-        panel->show();
+    m_overlays.showAll();
     m_keyboard.moveTo(m_overlays.front()->windowHandle());
     m_interruptions.arm(this, [this] { interrupted(); });
 }
@@ -231,17 +212,8 @@ std::vector<uint32_t> WindowPickerController::closePanels()
 {
     m_interruptions.disarm();
     m_keyboard.release();
-    std::vector<uint32_t> ids;
-    for (const QPointer<WindowHighlightWindow> &panel : m_overlays) {
-        if (!panel)
-            continue;
-        ids.push_back(panel->xWindow());
-        panel->dismiss();
-        panel->deleteLater();
-    }
-    m_overlays.clear();
     m_painted = 0;
-    return ids;
+    return m_overlays.closeAll();
 }
 
 } // namespace vintrel

@@ -4,8 +4,10 @@
 #include "Capture/CaptureSettings.h"
 #include "Capture/DisplaySnapshot.h"
 #include "Capture/FocusReturn.h"
+#include "Capture/PanelSet.h"
 #include "Capture/PickInterruptions.h"
 #include "Capture/WindowCandidates.h"
+#include "Capture/WindowHighlightWindow.h"
 #include "Foundation/Image.h"
 #include "Foundation/Result.h"
 #include "Platform/KeyboardGrab.h"
@@ -19,8 +21,6 @@
 #include <vector>
 
 namespace vintrel {
-
-class WindowHighlightWindow;
 
 // Runs one window pick at a time: freezes every screen and lists the windows that may be
 // picked on a worker thread, lays a WindowHighlightWindow over each screen, and when the user
@@ -58,8 +58,8 @@ public:
 
     // Freezing and listing, or capturing the picked window.
     bool isBusy() const { return m_busy; }
-    bool isPicking() const { return !m_overlays.empty(); }
-    std::vector<WindowHighlightWindow *> overlays() const;
+    bool isPicking() const { return !m_overlays.isEmpty(); }
+    std::vector<WindowHighlightWindow *> overlays() const { return m_overlays.live(); }
     QWindow *keyboardHolder() const { return m_keyboard.holder(); }
 
 signals:
@@ -79,7 +79,7 @@ private:
     void interrupted();
     void report(const QString &text) const;
 
-    std::vector<QPointer<WindowHighlightWindow>> m_overlays;
+    PanelSet<WindowHighlightWindow> m_overlays;
     Completion m_completion;
     Completion m_capturing; // the completion of the window being captured
     CaptureSettings m_settings;

@@ -2,6 +2,7 @@
 
 #include "Capture/PanelSettle.h"
 #include "Foundation/PreferenceStore.h"
+#include "support/CompletionCalls.h"
 #include "support/FakeDisplayServer.h"
 #include "support/ManualScheduler.h"
 #include "support/ScopedShared.h"
@@ -82,17 +83,6 @@ protected:
     ScopedShared<Scheduler, ManualScheduler> scheduler;
 };
 
-// Counts the calls of a completion and keeps the last outcome.
-template <typename Outcome> struct Calls {
-    int count = 0;
-    std::optional<Outcome> last;
-    auto recorder()
-    {
-        return [this](Outcome outcome) {
-            ++count;
-            last.emplace(std::move(outcome));
-        };
-    }
-};
+template <typename Outcome> using Calls = CompletionCalls<Outcome>;
 
 } // namespace vintrel::testing

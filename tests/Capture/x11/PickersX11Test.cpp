@@ -6,6 +6,7 @@
 #include "Capture/RegionPicker.h"
 #include "Capture/WindowPicker.h"
 #include "Foundation/PreferenceStore.h"
+#include "support/CompletionCalls.h"
 #include "support/ScopedShared.h"
 #include "support/X11Input.h"
 #include "support/X11TestWindow.h"
@@ -24,17 +25,7 @@ namespace {
 constexpr QRgb red = 0xffe01010;
 constexpr QRgb blue = 0xff1020e0;
 
-template <typename Outcome> struct Calls {
-    int count = 0;
-    std::optional<Outcome> last;
-    auto recorder()
-    {
-        return [this](Outcome outcome) {
-            ++count;
-            last.emplace(std::move(outcome));
-        };
-    }
-};
+template <typename Outcome> using Calls = CompletionCalls<Outcome>;
 
 // The pickers on a real X server with a window manager, driven by synthetic input. The windows
 // of "another program" are the test's own X windows.
