@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -12,17 +14,21 @@ using namespace vintrel;
 
 namespace {
 
-// Lets Qt work until the condition holds; false after ten seconds.
-bool spinUntil(const std::function<bool()> &condition)
+// Runs the event loop, sleeping between events, until the condition holds; false after ten
+// seconds. Busy waiting would take the processor from the X server and the freezing worker.
+bool waitUntil(const std::function<bool()> &condition, QEventLoop &loop)
 {
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (condition())
+            loop.quit();
+    });
+    check.start(5);
     QElapsedTimer waited;
     waited.start();
-    while (!condition()) {
-        if (waited.elapsed() > 10000)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    }
-    return true;
+    while (!condition() && waited.elapsed() < 10000)
+        loop.exec();
+    return condition();
 }
 
 void BM_RegionPickerPresent(benchmark::State &state)
@@ -41,15 +47,19 @@ void BM_RegionPickerPresent(benchmark::State &state)
             if (!outcome)
                 state.SkipWithError(outcome.error().message().toUtf8().constData());
         });
-        if (!spinUntil([&] { return shown || ended; })) {
+        QEventLoop loop;
+        const auto quit = QObject::connect(&controller, &OverlayController::overlaysShown, &loop,
+                                           &QEventLoop::quit);
+        if (!waitUntil([&] { return shown || ended; }, loop)) {
             state.SkipWithError("the overlays never showed");
             break;
         }
         state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        QObject::disconnect(quit);
         if (ended)
             break;
         controller.abort();
-        if (!spinUntil([&] { return ended; })) {
+        if (!waitUntil([&] { return ended; }, loop)) {
             state.SkipWithError("the pick never ended");
             break;
         }

@@ -130,8 +130,13 @@ void DisplayPickerController::begin(const std::vector<CaptureScreen> &displays,
             if (snapshot.screen().displayID() == display.displayID())
                 under = snapshot;
         }
-        auto *panel =
-            new DisplayHighlightWindow(display, title(int(i)), detail(display), std::move(under));
+        const bool translucent = !under;
+        DisplayHighlightWindow *panel = m_windows.reuse(display.info, translucent);
+        if (panel)
+            panel->setContent(title(int(i)), detail(display), std::move(under));
+        else
+            panel = new DisplayHighlightWindow(display, title(int(i)), detail(display),
+                                               std::move(under));
         panel->onPick = [self, display] {
             if (self)
                 self->done(display);
@@ -184,6 +189,7 @@ void DisplayPickerController::interrupted()
 {
     Completion completion = std::exchange(m_completion, nullptr);
     closePanels();
+    m_windows.releaseSpares(); // they may no longer match the screens
     m_focus.restore();
     if (completion)
         completion(pickedNothing<CaptureScreen>());

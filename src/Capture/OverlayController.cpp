@@ -90,7 +90,11 @@ void OverlayController::showOverlays()
 {
     m_painted = 0;
     for (const DisplaySnapshot &snapshot : m_snapshots) {
-        auto *panel = new OverlayWindow(snapshot, m_mode);
+        OverlayWindow *panel = m_overlays.reuse(snapshot.screen().info, false);
+        if (panel)
+            panel->setContent(snapshot, m_mode);
+        else
+            panel = new OverlayWindow(snapshot, m_mode);
         const QPointer<OverlayController> self(this);
         const DisplaySnapshot confirming = snapshot;
         panel->onSelect = [self, confirming](const Rect &cocoa) {
@@ -162,6 +166,7 @@ void OverlayController::interrupted()
     // Quitting leaves no event loop to wait in, so the completion runs at once.
     Completion completion = std::exchange(m_completion, nullptr);
     cancel();
+    m_overlays.releaseSpares(); // they may no longer match the screens
     if (completion)
         completion(pickedNothing<Image>());
 }
@@ -170,8 +175,6 @@ std::vector<uint32_t> OverlayController::closePanels()
 {
     m_interruptions.disarm();
     m_keyboard.release();
-    for (OverlayWindow *panel : m_overlays.live())
-        panel->overlayView()->teardown();
     m_snapshots.clear();
     m_painted = 0;
     return m_overlays.closeAll();

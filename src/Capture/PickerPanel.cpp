@@ -1,5 +1,6 @@
 #include "Capture/PickerPanel.h"
 
+#include <QBackingStore>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QScreen>
@@ -25,7 +26,8 @@ QScreen *qtScreen(const ScreenInfo &screen)
 
 PickerPanel::PickerPanel(const ScreenInfo &screen, bool translucent)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                           Qt::X11BypassWindowManagerHint | Qt::NoDropShadowWindowHint)
+                           Qt::X11BypassWindowManagerHint | Qt::NoDropShadowWindowHint),
+      m_screen(screen), m_translucent(translucent)
 {
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_TranslucentBackground, translucent);
@@ -47,6 +49,45 @@ void PickerPanel::dismiss()
 {
     m_dismissed = true;
     hide();
+    releaseContent();
+    wipe();
+}
+
+void PickerPanel::rearm()
+{
+    m_dismissed = false;
+    m_exposed = false;
+    m_painted = false;
+    m_lost = false;
+    onLost = nullptr;
+    onFirstPaint = nullptr;
+    if (QScreen *qt = qtScreen(m_screen))
+        setScreen(qt);
+    setGeometry(m_screen.frame().toQt().toRect());
+}
+
+bool PickerPanel::fits(const ScreenInfo &screen, bool translucent) const
+{
+    return translucent == m_translucent && screen.id == m_screen.id &&
+           screen.name == m_screen.name && screen.nativeFrame == m_screen.nativeFrame &&
+           screen.scale == m_screen.scale;
+}
+
+void PickerPanel::wipe()
+{
+    // The hidden window keeps its backing store for the next pick, but not the pixels of this
+    // one. Nothing is flushed: the window is not on screen.
+    QBackingStore *store = backingStore();
+    if (!m_painted || !store || store->size().isEmpty())
+        return;
+    const QRegion all(QRect(QPoint(), store->size()));
+    store->beginPaint(all);
+    if (QPaintDevice *device = store->paintDevice()) {
+        QPainter painter(device);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(all.boundingRect(), Qt::transparent);
+    }
+    store->endPaint();
 }
 
 uint32_t PickerPanel::xWindow() const

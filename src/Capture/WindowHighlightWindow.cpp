@@ -19,9 +19,17 @@ std::vector<WindowCandidate> touching(const std::vector<WindowCandidate> &candid
 
 WindowHighlightWindow::WindowHighlightWindow(const DisplaySnapshot &snapshot,
                                              const std::vector<WindowCandidate> &candidates)
-    : PickerPanel(snapshot.screen().info, false),
-      m_view(new WindowHighlightView(snapshot, touching(candidates, snapshot.screen().frame), this))
+    : PickerPanel(snapshot.screen().info, false)
 {
+    setContent(snapshot, candidates);
+}
+
+void WindowHighlightWindow::setContent(const DisplaySnapshot &snapshot,
+                                       const std::vector<WindowCandidate> &candidates)
+{
+    releaseContent();
+    m_view = new WindowHighlightView(snapshot, touching(candidates, snapshot.screen().frame), this);
+    m_view->setGeometry(rect());
     const QPointer<WindowHighlightWindow> self(this);
     m_view->onPick = [self](const WindowCandidate &candidate) {
         if (self && self->onPick)
@@ -40,12 +48,24 @@ WindowHighlightWindow::WindowHighlightWindow(const DisplaySnapshot &snapshot,
             self->contentPainted();
     };
     m_view->setFocus();
+    m_view->show();
+}
+
+void WindowHighlightWindow::releaseContent()
+{
+    if (!m_view)
+        return;
+    // Later, as the view may be in the middle of the event that ended the pick.
+    m_view->hide();
+    m_view->deleteLater();
+    m_view = nullptr;
 }
 
 void WindowHighlightWindow::resizeEvent(QResizeEvent *event)
 {
     PickerPanel::resizeEvent(event);
-    m_view->setGeometry(rect());
+    if (m_view)
+        m_view->setGeometry(rect());
 }
 
 } // namespace vintrel

@@ -13,18 +13,24 @@ public:
     WindowHighlightWindow(const DisplaySnapshot &snapshot,
                           const std::vector<WindowCandidate> &candidates);
 
+    // Gives a panel of the same screen, dismissed after an earlier pick, this pick's content.
+    void setContent(const DisplaySnapshot &snapshot,
+                    const std::vector<WindowCandidate> &candidates);
+
     std::function<void(const WindowCandidate &)> onPick;
     std::function<void()> onCancel;
     // The pointer entered or moved over this panel, so the keys should follow it here.
     std::function<void()> onBecameActive;
 
+    // Null between picks.
     WindowHighlightView *highlightView() const { return m_view; }
 
 protected:
+    void releaseContent() override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    WindowHighlightView *m_view;
+    WindowHighlightView *m_view = nullptr;
 };
 
 } // namespace vintrel

@@ -106,7 +106,11 @@ void WindowPickerController::showOverlays(const std::vector<DisplaySnapshot> &sn
     m_painted = 0;
     const QPointer<WindowPickerController> self(this);
     for (const DisplaySnapshot &snapshot : snapshots) {
-        auto *panel = new WindowHighlightWindow(snapshot, candidates);
+        WindowHighlightWindow *panel = m_overlays.reuse(snapshot.screen().info, false);
+        if (panel)
+            panel->setContent(snapshot, candidates);
+        else
+            panel = new WindowHighlightWindow(snapshot, candidates);
         panel->onPick = [self](const WindowCandidate &candidate) {
             if (self)
                 self->picked(candidate);
@@ -203,6 +207,7 @@ void WindowPickerController::interrupted()
 {
     Completion completion = std::exchange(m_completion, nullptr);
     closePanels();
+    m_overlays.releaseSpares(); // they may no longer match the screens
     m_focus.restore();
     if (completion)
         completion(std::nullopt);

@@ -175,3 +175,31 @@ TEST_F(RegionPickerTest, AScreenAddedOrRemovedEndsThePickAtOnce)
     EXPECT_FALSE(controller->isSelecting());
     EXPECT_EQ(server->keyboardHolder, nullptr);
 }
+
+TEST_F(RegionPickerTest, ClosedPanelsKeepNoPictureAndServeTheNextPickUntilTheyExpire)
+{
+    present();
+    ASSERT_TRUE(showing());
+    const std::vector<OverlayWindow *> first = controller->overlays();
+    sendKey(view(0), Qt::Key_Escape);
+    settle();
+    // Between picks the panels are hidden and hold neither a view nor its frozen picture.
+    for (OverlayWindow *panel : first) {
+        EXPECT_FALSE(panel->isVisible());
+        EXPECT_EQ(panel->overlayView(), nullptr);
+    }
+
+    calls = {};
+    present();
+    ASSERT_TRUE(showing());
+    EXPECT_EQ(controller->overlays(), first);
+    EXPECT_NE(view(1), nullptr);
+    sendKey(view(1), Qt::Key_Escape);
+    settle();
+    EXPECT_EQ(calls.count, 1);
+
+    QPointer<OverlayWindow> spare(first.front());
+    scheduler->advance(PanelSet<OverlayWindow>::spareLifetime);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(spare.isNull());
+}
