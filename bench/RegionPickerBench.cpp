@@ -8,6 +8,9 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <memory>
+#include <optional>
+
 #include <benchmark/benchmark.h>
 
 using namespace vintrel;
@@ -31,45 +34,75 @@ bool waitUntil(const std::function<bool()> &condition, QEventLoop &loop)
     return condition();
 }
 
+// One pick, from the request until every overlay has painted; then a cancel. Returns the
+// time to paint, or nothing when the pick failed.
+std::optional<double> pickOnce(OverlayController &controller, benchmark::State &state)
+{
+    bool shown = false;
+    bool ended = false;
+    QEventLoop loop;
+    const auto painted =
+        QObject::connect(&controller, &OverlayController::overlaysShown, &loop, [&] {
+            shown = true;
+            loop.quit();
+        });
+    QElapsedTimer timer;
+    timer.start();
+    RegionPicker::present(RegionPickMode::capture, {}, [&](PickOutcome<Image> outcome) {
+        ended = true;
+        if (!outcome)
+            state.SkipWithError(outcome.error().message().toUtf8().constData());
+    });
+    const bool up = waitUntil([&] { return shown || ended; }, loop);
+    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    QObject::disconnect(painted);
+    if (!up || ended) {
+        if (!ended)
+            state.SkipWithError("the overlays never showed");
+        return std::nullopt;
+    }
+    controller.abort();
+    if (!waitUntil([&] { return ended; }, loop)) {
+        state.SkipWithError("the pick never ended");
+        return std::nullopt;
+    }
+    return seconds;
+}
+
+// Picks one after another: the panels of the last pick serve the next.
 void BM_RegionPickerPresent(benchmark::State &state)
 {
-    OverlayController &controller = OverlayController::shared();
-    bool shown = false;
-    const auto connection =
-        QObject::connect(&controller, &OverlayController::overlaysShown, [&] { shown = true; });
     for (auto _ : state) {
-        shown = false;
-        bool ended = false;
-        QElapsedTimer timer;
-        timer.start();
-        RegionPicker::present(RegionPickMode::capture, {}, [&](PickOutcome<Image> outcome) {
-            ended = true;
-            if (!outcome)
-                state.SkipWithError(outcome.error().message().toUtf8().constData());
-        });
-        QEventLoop loop;
-        const auto quit = QObject::connect(&controller, &OverlayController::overlaysShown, &loop,
-                                           &QEventLoop::quit);
-        if (!waitUntil([&] { return shown || ended; }, loop)) {
-            state.SkipWithError("the overlays never showed");
+        const auto seconds = pickOnce(OverlayController::shared(), state);
+        if (!seconds)
             break;
-        }
-        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
-        QObject::disconnect(quit);
-        if (ended)
-            break;
-        controller.abort();
-        if (!waitUntil([&] { return ended; }, loop)) {
-            state.SkipWithError("the pick never ended");
-            break;
-        }
+        state.SetIterationTime(*seconds);
     }
-    QObject::disconnect(connection);
+}
+
+// The first pick after a while: new windows, whose backing stores the system must supply.
+void BM_RegionPickerPresentFirst(benchmark::State &state)
+{
+    for (auto _ : state) {
+        auto controller = std::make_shared<OverlayController>();
+        OverlayController::setSharedForTesting(controller);
+        const auto seconds = pickOnce(*controller, state);
+        OverlayController::setSharedForTesting(nullptr);
+        controller.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (!seconds)
+            break;
+        state.SetIterationTime(*seconds);
+    }
 }
 
 } // namespace
 
 BENCHMARK(BM_RegionPickerPresent)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_RegionPickerPresentFirst)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 
 int main(int argc, char **argv)
 {
