@@ -81,6 +81,8 @@ namespace {
 // How long the screen may take to stop showing our windows, and to show them again.
 constexpr int goneLimitMs = 1000;
 constexpr int backLimitMs = 500;
+// How long the window manager's stacking must hold still before our windows count as back.
+constexpr int stackingQuietMs = 30;
 // How long a compositor may take to paint the screen without our windows.
 constexpr int repaintLimitMs = 300;
 // A compositor frame at the slowest usual rate, so two samples this far apart that agree
@@ -253,9 +255,10 @@ void X11DisplayServer::showNow(const Hiding &hiding)
     XcbConnection &x = *s->connection;
     xcb_connection_t *c = x.get();
 
-    // The manager gives a window mapped again a new place in its stacking. Once it shows
-    // each of ours again, put them back, lowest first, just above the window that lay below
-    // them (or below the lowest other window, for one that lay lowest).
+    // The manager gives a window mapped again a new place in its stacking: on top, or just
+    // below the active window. Managers take a restack request as a raise or a lower, so the
+    // order is put back by raising, bottom first, every window that lay above the lowest of
+    // ours, ours among them; the windows below it never moved.
     const auto contains = [](const std::vector<uint32_t> &list, uint32_t id) {
         return std::find(list.begin(), list.end(), id) != list.end();
     };
@@ -272,39 +275,66 @@ void X11DisplayServer::showNow(const Hiding &hiding)
     while (!allBack() && waited.elapsed() < backLimitMs)
         x11::pause(2);
 
-    const xcb_atom_t restack = x.atom("_NET_RESTACK_WINDOW");
-    const std::vector<uint32_t> &old = hiding.stacking;
-    for (size_t i = 0; i < old.size(); ++i) {
-        if (!contains(hiding.ids, old[i]) || !contains(present, old[i]))
-            continue;
-        uint32_t sibling = 0;
-        uint32_t detail = XCB_STACK_MODE_ABOVE;
-        // Ours below this one are back in place already, so any window still there will do.
-        for (size_t below = i; below-- > 0 && !sibling;) {
-            if (contains(present, old[below]))
-                sibling = old[below];
-        }
-        for (size_t above = i + 1; above < old.size() && !sibling; ++above) {
-            if (!contains(hiding.ids, old[above]) && contains(present, old[above])) {
-                sibling = old[above];
-                detail = XCB_STACK_MODE_BELOW;
-            }
-        }
-        if (!sibling)
-            continue;
-        xcb_client_message_event_t message{};
-        message.response_type = XCB_CLIENT_MESSAGE;
-        message.format = 32;
-        message.window = old[i];
-        message.type = restack;
-        message.data.data32[0] = 2; // as a pager, which managers obey
-        message.data.data32[1] = sibling;
-        message.data.data32[2] = detail;
-        xcb_send_event(c, 0, x.root(),
-                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                       reinterpret_cast<const char *>(&message));
+    std::vector<uint32_t> toRaise;
+    bool fromHere = false;
+    for (const uint32_t id : hiding.stacking) {
+        fromHere = fromHere || contains(hiding.ids, id);
+        if (fromHere && contains(present, id))
+            toRaise.push_back(id);
     }
-    xcb_flush(c);
+    // The order as it stands now, of the windows to raise.
+    const auto standing = [&] {
+        std::vector<uint32_t> order;
+        for (const uint32_t id : x11::windowList(x, "_NET_CLIENT_LIST_STACKING")) {
+            if (contains(toRaise, id))
+                order.push_back(id);
+        }
+        return order;
+    };
+    const auto onTop = [&] {
+        // In place when they stand in their old order and nothing else lies above the lowest.
+        const auto now = x11::windowList(x, "_NET_CLIENT_LIST_STACKING");
+        return now.size() >= toRaise.size() &&
+               std::equal(toRaise.rbegin(), toRaise.rend(), now.rbegin());
+    };
+    const auto inPlace = [&] { return standing() == toRaise && onTop(); };
+    const xcb_atom_t restack = x.atom("_NET_RESTACK_WINDOW");
+    const auto raiseAll = [&] {
+        for (const uint32_t id : toRaise) {
+            xcb_client_message_event_t message{};
+            message.response_type = XCB_CLIENT_MESSAGE;
+            message.format = 32;
+            message.window = id;
+            message.type = restack;
+            message.data.data32[0] = 2; // as a pager, which managers obey
+            message.data.data32[1] = 0;
+            message.data.data32[2] = XCB_STACK_MODE_ABOVE;
+            xcb_send_event(c, 0, x.root(),
+                           XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT |
+                               XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                           reinterpret_cast<const char *>(&message));
+        }
+        xcb_flush(c);
+    };
+    // The manager may still raise a window a moment after it listed it, so the order must
+    // hold for a little while before callers look at the screen; it is put back whenever it
+    // does not.
+    QElapsedTimer settled;
+    waited.restart();
+    while (!toRaise.empty() && waited.elapsed() < backLimitMs) {
+        if (!inPlace()) {
+            raiseAll();
+            while (!inPlace() && waited.elapsed() < backLimitMs)
+                x11::pause(2);
+            settled.invalidate();
+            continue;
+        }
+        if (!settled.isValid())
+            settled.start();
+        if (settled.elapsed() >= stackingQuietMs)
+            break;
+        x11::pause(2);
+    }
 
     const auto active = x11::windowList(x, "_NET_ACTIVE_WINDOW");
     const uint32_t activeNow = active.empty() ? 0 : active.front();
