@@ -86,7 +86,7 @@ TEST_F(CaptureServiceTest, DisplayCaptureHasPixelsAndPointsOfItsScale)
     EXPECT_EQ(image->size(), Size(960, 540));
     // The program's windows were hidden around the grab, and shown again after it.
     EXPECT_EQ(server->hiddenDuringLastGrab, 1);
-    EXPECT_EQ(server->showCalls, 1);
+    EXPECT_EQ(server->showCalls.load(), 1);
 }
 
 TEST_F(CaptureServiceTest, RegionIsClippedToItsScreenAndNeverShowsTheCursor)

@@ -3,8 +3,6 @@
 
 #include "PickerFixture.h"
 
-#include <QThreadPool>
-
 using namespace vintrel;
 using namespace vintrel::testing;
 
@@ -140,8 +138,10 @@ TEST_F(DisplayPickerTest, AbortWhileReadingEndsThatRequest)
     controller->abort();
     EXPECT_EQ(calls.count, 1);
     EXPECT_TRUE(calls.last->ok() && !calls.last->value());
-    // The list still being read arrives and is dropped.
-    QThreadPool::globalInstance()->waitForDone();
+    // The screens still being frozen for the dropped request: the fake must outlive that work,
+    // which ends with the last of our windows shown again.
+    ASSERT_TRUE(
+        waitFor([&] { return server->showCalls > 0 && server->showCalls == server->hideCalls; }));
     QCoreApplication::processEvents();
     EXPECT_FALSE(controller->isChoosing());
     EXPECT_EQ(calls.count, 1);

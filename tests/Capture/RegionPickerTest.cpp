@@ -40,7 +40,7 @@ TEST_F(RegionPickerTest, SelectionIsCutFromTheFrozenScreenAndDeliveredOnceThePan
     ASSERT_TRUE(showing());
     ASSERT_EQ(controller->overlays().size(), 2u);
     EXPECT_GE(server->hiddenDuringLastGrab, 1) << "our windows stay out of the freeze";
-    EXPECT_EQ(server->hideCalls, server->showCalls);
+    EXPECT_EQ(server->hideCalls.load(), server->showCalls.load());
     EXPECT_FALSE(server->grabsWithCursor.front());
     // The keys start on the primary screen and follow the pointer to the other one.
     EXPECT_EQ(controller->keyboardHolder(), controller->overlays()[0]->windowHandle());

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QWindow>
 
+#include <atomic>
 #include <map>
 
 namespace vintrel::testing {
@@ -28,8 +29,9 @@ public:
     std::vector<Rect> grabbedAreas;
     std::vector<bool> grabsWithCursor;
     std::vector<std::vector<uint32_t>> leftOutLists;
-    int hideCalls = 0;
-    int showCalls = 0;
+    // Counted atomically: a test may watch them while a worker thread captures.
+    std::atomic<int> hideCalls{0};
+    std::atomic<int> showCalls{0};
     int hiddenDuringLastGrab = 0;
     std::vector<uint32_t> activated; // windows asked to become active, in order
 
