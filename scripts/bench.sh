@@ -18,6 +18,8 @@ VINTREL_BUILD_DIR="$build" bash "$root/scripts/build.sh" \
 
 # Benchmarks that grab the X screen, with the benchmark whose time is compared with the tools.
 declare -A screen_benches=([bench_CaptureGrab]=BM_CaptureMainDisplay)
+# Benchmarks that need an X screen but compare with no tool: run at each screen size.
+declare -A x_benches=([bench_RegionPickerBench]=1)
 screen_sizes=(1920x1080 3840x2160)
 tool_runs=10
 
@@ -58,6 +60,15 @@ shopt -s nullglob
 for bench in "$build"/bench/bench_*; do
   [ -f "$bench" ] && [ -x "$bench" ] || continue # skip the build's helper folders
   name="$(basename "$bench")"
+  if [ -n "${x_benches[$name]:-}" ]; then
+    for size in "${screen_sizes[@]}"; do
+      echo "== $name on a ${size} X screen"
+      start_xvfb "$size"
+      env -u QT_QPA_PLATFORM QT_QPA_PLATFORM=xcb "$bench" "$@"
+      stop_xvfb
+    done
+    continue
+  fi
   if [ -z "${screen_benches[$name]:-}" ]; then
     echo "== $name"
     QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}" "$bench" "$@"

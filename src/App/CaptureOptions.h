@@ -1,20 +1,20 @@
 #pragma once
 
+#include "Capture/CaptureSettings.h"
 #include "Foundation/EnumTable.h"
 
 #include <QString>
 
 namespace vintrel {
 
-// The option enumerations of the capture preferences, stored by their raw text. A text that
-// names no case reads as the preference's default.
+// The option enumerations of the capture preferences, stored by their raw text; the window
+// capture mode comes with the capture settings. A text that names no case reads as the
+// preference's default.
 
 // What opens after a capture, or when a capture is reopened from the history.
 enum class AfterCaptureAction { thumbnail, editor };
 // What plain Escape does in the editor.
 enum class EscAction { close, copy, save, copyAndSave };
-// How window captures treat the window's shadow.
-enum class WindowCaptureMode { trimShadow, shadowTransparent, shadowSolid };
 // The file format of saved images.
 enum class SaveFormat { png, jpeg, heic, tiff };
 // The text form of the pixel colour readout.
@@ -40,14 +40,6 @@ template <> struct EnumTable<EscAction> {
         {EscAction::copy, "copy", "Copy image"},
         {EscAction::save, "save", "Save image"},
         {EscAction::copyAndSave, "copyAndSave", "Copy and save"},
-    }};
-};
-
-template <> struct EnumTable<WindowCaptureMode> {
-    static constexpr std::array<EnumCase<WindowCaptureMode>, 3> cases{{
-        {WindowCaptureMode::trimShadow, "trimShadow", "Trim shadow"},
-        {WindowCaptureMode::shadowTransparent, "shadowTransparent", "Shadow on transparent"},
-        {WindowCaptureMode::shadowSolid, "shadowSolid", "Shadow on solid"},
     }};
 };
 

@@ -27,6 +27,12 @@ bool leavesDesktopOut(const ShareableContent &content)
            !content.desktopWindows.empty();
 }
 
+bool isFinite(const Rect &rect)
+{
+    return std::isfinite(rect.minX()) && std::isfinite(rect.minY()) &&
+           std::isfinite(rect.width()) && std::isfinite(rect.height());
+}
+
 QColor windowBackground()
 {
     if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
@@ -116,6 +122,8 @@ CaptureService::ImageResult CaptureService::screenshot(const CaptureScreen &disp
                                                        bool showsCursor,
                                                        const ShareableContent &content)
 {
+    if (sourceRect && !isFinite(*sourceRect))
+        return CaptureError::invalidArea();
     // A source rectangle is clipped to its display before the grab.
     const Rect native = sourceRect ? ScreenLayout::nativeSourceRect(display, *sourceRect)
                                    : display.info.nativeFrame;
@@ -249,6 +257,9 @@ Result<QImage, CaptureError> CaptureService::grabWindowPixels(const WindowInfo &
 CaptureService::ImageResult CaptureService::captureResolvedWindow(const WindowInfo &window,
                                                                   const ShareableContent &content)
 {
+    // A minimised window has no pixels on screen, and no pixmap to read under a compositor.
+    if (window.hidden || !window.viewable)
+        return CaptureError::windowHidden();
     Point origin;
     const auto pixels =
         grabWindowPixels(window, content, CapturePreferences::includeCursor(), &origin);
@@ -286,7 +297,7 @@ std::optional<Image> CaptureService::imageFromWindowList(uint32_t id, const Rect
                                                          const ShareableContent &content)
 {
     const auto window = DisplayServer::shared().describeWindow(id);
-    if (!window || !window->viewable)
+    if (!window || !window->viewable || window->hidden)
         return std::nullopt;
     Point origin;
     const auto pixels =
@@ -314,6 +325,8 @@ CaptureService::ImageResult CaptureService::captureWindowFallback(const Rect &co
 
 CaptureService::ImageResult CaptureService::captureWindow(uint32_t id, const Rect &cocoaFrame)
 {
+    if (!isFinite(cocoaFrame))
+        return CaptureError::invalidArea();
     const auto content = shareable();
     if (!content)
         return content.error();

@@ -4,7 +4,6 @@
 #include "Foundation/Result.h"
 
 #include <QImage>
-#include <QPointer>
 #include <QString>
 #include <QWindow>
 
@@ -114,26 +113,39 @@ public:
     virtual Result<QImage, PlatformError> grabWindow(const WindowInfo &window,
                                                      bool includeCursor) = 0;
 
-    // Hides this program's visible windows and returns once the window system shows them no
-    // more; showWindows brings them back.
-    virtual std::vector<QPointer<QWindow>> hideOwnWindows() = 0;
-    virtual void showWindows(const std::vector<QPointer<QWindow>> &windows) = 0;
+    // Asks the window manager to make a window active, as a pager would (_NET_ACTIVE_WINDOW);
+    // the manager raises it too. Does nothing for an unknown window.
+    virtual void activateWindow(uint32_t id) = 0;
+
+    // Sends every key to `window`, a shown window of this program, whatever has the focus.
+    // Grabbing for another of our windows moves the grab there. False when another client
+    // holds the keyboard or the window is not on screen yet; the caller may try again. GUI
+    // thread only. Prefer `KeyboardGrab`, which releases the grab on every road.
+    virtual bool grabKeyboard(QWindow *window) = 0;
+    // Ends the grab that `window` holds; a window that is gone released its grab already.
+    virtual void releaseKeyboard(QWindow *window) = 0;
+
+    // Hides this program's visible windows for a live grab and returns once the screen shows
+    // them no more. Counted across threads: while one hiding lasts, further calls return at
+    // once with the windows still gone, and only the last showOwnWindows brings them back,
+    // as they were stacked and without taking the focus from the active window.
+    virtual void hideOwnWindows() = 0;
+    virtual void showOwnWindows() = 0;
 };
 
 // Keeps this program's windows out of a live grab for as long as it lives.
 class OwnWindowsHidden {
 public:
-    explicit OwnWindowsHidden(DisplayServer &server)
-        : m_server(server), m_hidden(server.hideOwnWindows())
+    explicit OwnWindowsHidden(DisplayServer &server) : m_server(server)
     {
+        m_server.hideOwnWindows();
     }
-    ~OwnWindowsHidden() { m_server.showWindows(m_hidden); }
+    ~OwnWindowsHidden() { m_server.showOwnWindows(); }
     OwnWindowsHidden(const OwnWindowsHidden &) = delete;
     OwnWindowsHidden &operator=(const OwnWindowsHidden &) = delete;
 
 private:
     DisplayServer &m_server;
-    std::vector<QPointer<QWindow>> m_hidden;
 };
 
 } // namespace vintrel

@@ -2,6 +2,7 @@
 
 #include "Platform/DisplayServer.h"
 
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 
@@ -29,16 +30,35 @@ public:
                                                   const std::vector<uint32_t> &leftOut,
                                                   bool includeCursor) override;
     Result<QImage, PlatformError> grabWindow(const WindowInfo &window, bool includeCursor) override;
-    std::vector<QPointer<QWindow>> hideOwnWindows() override;
-    void showWindows(const std::vector<QPointer<QWindow>> &windows) override;
+    void activateWindow(uint32_t id) override;
+    bool grabKeyboard(QWindow *window) override;
+    void releaseKeyboard(QWindow *window) override;
+    void hideOwnWindows() override;
+    void showOwnWindows() override;
 
 private:
     struct Session;
+    struct Hiding;
     // The live session, reconnected when the old connection broke; null when no X server.
     std::shared_ptr<Session> session(QString *failure = nullptr);
+    // The failure of a request: the connection's loss when that is the cause, else `what`.
+    QString failureOf(const Session &session, const QString &what) const;
+
+    // One hiding of this program's windows, and the showing that undoes it.
+    std::shared_ptr<Hiding> hideNow();
+    void showNow(const Hiding &hiding);
+    // Waits while another thread hides or shows; keeps the GUI thread's events flowing.
+    void waitWhileBusy(std::unique_lock<std::mutex> &lock);
 
     std::mutex m_mutex;
     std::shared_ptr<Session> m_session;
+    bool m_hadSession = false; // a connection existed once, so a failure now means it was lost
+
+    std::mutex m_hideMutex;
+    std::condition_variable m_hideChanged;
+    int m_hideDepth = 0;
+    bool m_hideBusy = false;
+    std::shared_ptr<Hiding> m_hidden;
 };
 
 } // namespace vintrel

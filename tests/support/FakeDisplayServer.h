@@ -3,7 +3,10 @@
 #include "Platform/DisplayServer.h"
 
 #include <QPainter>
+#include <QPointer>
+#include <QWindow>
 
+#include <atomic>
 #include <map>
 
 namespace vintrel::testing {
@@ -26,9 +29,16 @@ public:
     std::vector<Rect> grabbedAreas;
     std::vector<bool> grabsWithCursor;
     std::vector<std::vector<uint32_t>> leftOutLists;
-    int hideCalls = 0;
-    int showCalls = 0;
+    // Counted atomically: a test may watch them while a worker thread captures.
+    std::atomic<int> hideCalls{0};
+    std::atomic<int> showCalls{0};
     int hiddenDuringLastGrab = 0;
+    std::vector<uint32_t> activated; // windows asked to become active, in order
+
+    // The keyboard: another client may hold it; otherwise the window of ours that grabbed it.
+    bool keyboardTaken = false;
+    QPointer<QWindow> keyboardHolder;
+    int keyboardGrabAttempts = 0;
 
     explicit FakeDisplayServer(QSize rootSize = QSize(1920, 1080))
         : root(rootSize, QImage::Format_ARGB32_Premultiplied)
@@ -69,12 +79,27 @@ public:
             return PlatformError{QStringLiteral("no pixmap")};
         return found->second;
     }
-    std::vector<QPointer<QWindow>> hideOwnWindows() override
+    void hideOwnWindows() override { ++hideCalls; }
+    void showOwnWindows() override { ++showCalls; }
+
+    void activateWindow(uint32_t id) override
     {
-        ++hideCalls;
-        return {};
+        activated.push_back(id);
+        active = id;
     }
-    void showWindows(const std::vector<QPointer<QWindow>> &) override { ++showCalls; }
+    bool grabKeyboard(QWindow *window) override
+    {
+        ++keyboardGrabAttempts;
+        if (keyboardTaken || !window || !window->isVisible())
+            return false;
+        keyboardHolder = window;
+        return true;
+    }
+    void releaseKeyboard(QWindow *window) override
+    {
+        if (window == keyboardHolder)
+            keyboardHolder = nullptr;
+    }
 
     // Paints a rectangle of root pixels.
     void paint(const Rect &nativeRect, const QColor &colour)

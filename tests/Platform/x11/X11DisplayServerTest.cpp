@@ -2,6 +2,11 @@
 #include "support/X11TestWindow.h"
 
 #include <QWidget>
+#include <QWindow>
+
+#include <atomic>
+#include <limits>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -113,11 +118,56 @@ TEST_F(X11DisplayServerTest, HidesOwnWindowsUntilTheyAreGone)
         return rootPixel(server, middle.x(), middle.y()) == green;
     }));
 
-    const auto hidden = server.hideOwnWindows();
-    EXPECT_EQ(hidden.size(), 1u);
+    // Hidings nest: the window comes back only when the last one ends.
+    server.hideOwnWindows();
     EXPECT_NE(rootPixel(server, middle.x(), middle.y()), green);
-    server.showWindows(hidden);
+    server.hideOwnWindows();
+    server.showOwnWindows();
+    EXPECT_FALSE(own.isVisible());
+    server.showOwnWindows();
+    EXPECT_TRUE(own.isVisible());
     EXPECT_TRUE(waitFor([&] { return rootPixel(server, middle.x(), middle.y()) == green; }));
+}
+
+TEST_F(X11DisplayServerTest, HidingsFromTwoThreadsBringTheWindowBackOnlyAfterTheLast)
+{
+    QWidget own;
+    own.setGeometry(600, 400, 200, 200);
+    own.show();
+    ASSERT_TRUE(waitFor([&] { return own.windowHandle() && own.windowHandle()->isExposed(); }));
+
+    std::atomic<int> step{0};
+    std::thread other([&] {
+        server.hideOwnWindows();
+        step = 1;
+        while (step != 2)
+            std::this_thread::yield();
+        server.showOwnWindows();
+        step = 3;
+    });
+    ASSERT_TRUE(waitFor([&] { return step == 1; }));
+    EXPECT_FALSE(own.isVisible());
+    server.hideOwnWindows(); // joins the hiding the other thread began
+    step = 2;
+    const bool shown = waitFor([&] { return step == 3; });
+    other.join();
+    ASSERT_TRUE(shown);
+    EXPECT_FALSE(own.isVisible()) << "shown again while this thread still grabs";
+    server.showOwnWindows();
+    EXPECT_TRUE(own.isVisible());
+}
+
+TEST_F(X11DisplayServerTest, RectanglesThatAreNotFiniteAreRefused)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    for (const Rect &bad :
+         {Rect(nan, 0, 10, 10), Rect(0, 0, nan, 10), Rect(0, inf, 10, 10), Rect(0, 0, 10, -inf)}) {
+        const auto plain = server.grabArea(bad, false);
+        ASSERT_FALSE(plain);
+        EXPECT_TRUE(plain.error().message.contains(QLatin1String("not a valid rectangle")));
+        EXPECT_FALSE(server.grabAreaWithout(bad, {}, false));
+    }
 }
 
 TEST_F(X11DisplayServerTest, ReadsCoveredWindowsFromTheirPixmaps)
