@@ -21,7 +21,7 @@ packages=(
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev libx264-dev
   libpulse-dev libpocketsphinx-dev libsphinxbase-dev pocketsphinx-en-us
   # desktop services
-  libsecret-1-dev dbus dbus-x11
+  libsecret-1-dev dbus dbus-x11 gnome-keyring
   # tools the program runs
   zip unzip
   # fonts

@@ -234,15 +234,59 @@ QPainterPath numberCircle()
     return path.simplified();
 }
 
+QPainterPath globe()
+{
+    QPainterPath lines = ellipse(centre, 4.2, 9.5);
+    lines.moveTo(2.5, 12);
+    lines.lineTo(21.5, 12);
+    lines.moveTo(4.2, 7);
+    lines.lineTo(19.8, 7);
+    lines.moveTo(4.2, 17);
+    lines.lineTo(19.8, 17);
+    return ring().united(stroked(lines, 1.6));
+}
+QPainterPath dottedCircle()
+{
+    QPainterPath dots;
+    for (int i = 0; i < 12; ++i) {
+        const qreal angle = i * M_PI / 6;
+        dots.addPath(ellipse(centre + QPointF(9 * std::cos(angle), 9 * std::sin(angle)), 1.2, 1.2));
+    }
+    return dots;
+}
+// Two arcs chasing each other, each with an arrowhead.
+QPainterPath circlingArrows()
+{
+    QPainterPath path;
+    for (const qreal turn : {0.0, 180.0}) {
+        QPainterPath arc;
+        arc.arcMoveTo(QRectF(4, 4, 16, 16), 20 + turn);
+        arc.arcTo(QRectF(4, 4, 16, 16), 20 + turn, 140);
+        const QPointF end = arc.currentPosition();
+        const qreal radians = (160 + turn) * M_PI / 180;
+        // The head points along the arc's direction at its end.
+        const QPointF along(-std::sin(radians), -std::cos(radians));
+        const QPointF across(along.y(), -along.x());
+        QPainterPath head;
+        head.moveTo(end + along * 3.2);
+        head.lineTo(end - across * 3);
+        head.lineTo(end + across * 3);
+        head.closeSubpath();
+        path.addPath(stroked(arc));
+        path.addPath(head);
+    }
+    return path.simplified();
+}
+
 struct Glyph {
     const char *name;
     const char *themeName;
     std::function<QPainterPath()> build;
 };
 
-const std::array<Glyph, 29> &glyphs()
+const std::array<Glyph, 32> &glyphs()
 {
-    static const std::array<Glyph, 29> table{{
+    static const std::array<Glyph, 32> table{{
         {"checkmark", "object-select-symbolic",
          [] {
              return stroked(polyline({{5, 12.5}, {10, 17.5}, {19.5, 6.5}}), 2.4);
@@ -286,6 +330,9 @@ const std::array<Glyph, 29> &glyphs()
         {"cursorarrow", "input-mouse-symbolic", cursorArrow},
         {"chevron.down", "pan-down-symbolic", chevronDown},
         {"1.circle", "", numberCircle},
+        {"globe", "web-browser-symbolic", globe},
+        {"circle.dotted", "", dottedCircle},
+        {"arrow.triangle.2.circlepath", "view-refresh-symbolic", circlingArrows},
     }};
     return table;
 }
