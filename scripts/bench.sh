@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Builds a release tree and runs every benchmark in bench/. Benchmarks of screen grabs run
 # under a private Xvfb at each screen size below and are compared, on the same screen, with
-# ImageMagick's `import -window root` and `scrot`.
+# ImageMagick's `import -window root` and `scrot`. Text and QR recognition are compared with the
+# tesseract and zbarimg programs inside their own benchmark.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${VINTREL_BENCH_DIR:-$root/build-release}"
 
 bash "$root/scripts/deps.sh"
 # Tools the benchmarks compare against.
-for p in scrot imagemagick xvfb; do
+for p in scrot imagemagick xvfb tesseract-ocr zbar-tools; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" \
     || { apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$p" >/dev/null; }
 done
