@@ -1,8 +1,8 @@
 #include "ai-service/PeltoAIService.h"
 
 #include "AIContract/PeltoAIConnection.h"
-#include "Foundation/ManualScheduler.h"
 #include "support/EventWait.h"
+#include "support/ManualScheduler.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 using namespace vintrel;
+using vintrel::testing::ManualScheduler;
 using vintrel::testing::waitUntil;
 
 namespace {

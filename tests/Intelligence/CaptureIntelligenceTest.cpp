@@ -1,7 +1,6 @@
 #include "Intelligence/Recognition/CaptureIntelligence.h"
 
 #include "FakeAIService.h"
-#include "Foundation/ManualScheduler.h"
 #include "Foundation/PreferenceStore.h"
 #include "Foundation/TextUnits.h"
 #include "Intelligence/Model/LocalAIHardware.h"
@@ -12,6 +11,7 @@
 #include "ModelFixtures.h"
 #include "support/EventWait.h"
 #include "support/FakeDisplayServer.h"
+#include "support/ManualScheduler.h"
 
 #include <QBuffer>
 #include <QImageReader>

@@ -1,10 +1,10 @@
 #include "Intelligence/PeltoAIAnnotationClient.h"
 
 #include "FakeAIService.h"
-#include "Foundation/ManualScheduler.h"
 #include "Foundation/TextUnits.h"
 #include "LogCapture.h"
 #include "support/EventWait.h"
+#include "support/ManualScheduler.h"
 #include "support/ScopedEnvironment.h"
 
 #include <QDir>
