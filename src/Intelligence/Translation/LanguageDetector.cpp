@@ -6,6 +6,8 @@
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
+#include <cstring>
+
 namespace vintrel {
 
 namespace {
@@ -32,7 +34,9 @@ icu::Locale icuLocale(const QString &identifier)
         icu::Locale locale = icu::Locale::forLanguageTag(bytes, status);
         if (U_SUCCESS(status))
             return locale;
-        return icu::Locale::getRoot(); // names nothing
+        icu::Locale bogus;
+        bogus.setToBogus();
+        return bogus;
     }
     return icu::Locale(bytes.c_str());
 }
@@ -106,8 +110,11 @@ QString LanguageDetector::googleTranslateCode(const QString &code)
 
 QString LanguageDetector::displayName(const QString &code, const QLocale &locale)
 {
-    const icu::Locale in = icuLocale(locale);
     const icu::Locale subject = icuLocale(code);
+    // ICU would call an empty language "Unknown language"; there is nothing to name.
+    if (code.isEmpty() || subject.isBogus() || std::strlen(subject.getLanguage()) == 0)
+        return code;
+    const icu::Locale in = icuLocale(locale);
     icu::UnicodeString name;
     if (const auto full = named(fromIcu(subject.getDisplayName(in, name)), code))
         return *full;

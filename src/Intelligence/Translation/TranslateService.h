@@ -47,7 +47,7 @@ public:
                                         Handler<TranslateResult> done);
 
     // The cloud provider: one POST of JSON to the configured endpoint (https; http only to
-    // this machine), its reply bounded to 1 MiB, an idle time-out of 20 seconds.
+    // this machine), its reply bounded to 1 MiB and due within 20 seconds.
     static void translateWithConfiguredCloudProvider(const QString &text,
                                                      const std::optional<QString> &source,
                                                      const QString &target, QObject *context,

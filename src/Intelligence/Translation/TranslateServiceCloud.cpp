@@ -22,7 +22,7 @@ namespace vintrel {
 
 namespace {
 
-constexpr double idleTimeoutSeconds = 20;
+constexpr double timeoutSeconds = 20;
 constexpr qint64 maximumReplyBytes = 1 << 20;
 
 QString text(const char *source)
@@ -73,7 +73,7 @@ bool hasStringMember(const nlohmann::json &object, const char *key)
     return found != object.end() && found->is_string();
 }
 
-// One request and its reply: watches the idle time and the reply's size, and reports once.
+// One request and its reply: watches the time and the reply's size, and reports once.
 class CloudExchange : public QObject {
 public:
     using Done = std::function<void(Result<TranslateResult, TranslateError>)>;
@@ -97,24 +97,16 @@ public:
     {
         m_reply = network().post(request, body);
         connect(m_reply, &QNetworkReply::readyRead, this, [this] { readSome(); });
-        connect(m_reply, &QNetworkReply::downloadProgress, this, [this] { restartIdleTimer(); });
-        connect(m_reply, &QNetworkReply::uploadProgress, this, [this] { restartIdleTimer(); });
         connect(m_reply, &QNetworkReply::finished, this, [this] { finished(); });
-        restartIdleTimer();
-    }
-
-private:
-    void restartIdleTimer()
-    {
-        m_idle = Scheduler::shared().after(idleTimeoutSeconds, this, [this] {
+        m_deadline = Scheduler::shared().after(timeoutSeconds, this, [this] {
             fail(TranslateError{TranslateError::Kind::transportFailed,
                                 text("The request to Translate API timed out.")});
         });
     }
 
+private:
     void readSome()
     {
-        restartIdleTimer();
         m_body += m_reply->readAll();
         if (m_body.size() > maximumReplyBytes)
             fail(TranslateError::networkError(unexpectedResponse()));
@@ -122,7 +114,7 @@ private:
 
     void finished()
     {
-        m_idle.cancel();
+        m_deadline.cancel();
         if (!m_reply)
             return;
         m_body += m_reply->readAll();
@@ -173,7 +165,7 @@ private:
 
     void settle(Result<TranslateResult, TranslateError> result)
     {
-        m_idle.cancel();
+        m_deadline.cancel();
         if (m_reply) {
             disconnect(m_reply, nullptr, this, nullptr);
             if (m_reply->isRunning())
@@ -191,7 +183,7 @@ private:
     Done m_done;
     QPointer<QNetworkReply> m_reply;
     QByteArray m_body;
-    ScopedTask m_idle;
+    ScopedTask m_deadline;
 };
 
 template <typename T>
