@@ -24,12 +24,8 @@ class AppleTranslateBubbleTest : public TranslationTest {
 protected:
     AppleTranslateBubbleTest()
     {
-        ScreenInfo screen;
-        screen.id = 1;
-        screen.nativeFrame = Rect(0, 0, 1440, 1000);
-        screen.nativeVisibleFrame = Rect(0, 30, 1440, 970); // a 30-point bar at the top
-        screen.primary = true;
-        m_display->screenList = {screen};
+        // A 30-point bar at the top.
+        m_display->screenList = {primaryScreen(Rect(0, 0, 1440, 1000), Rect(0, 30, 1440, 970))};
         m_bubble.setAppHooks({[this] { ++m_retains; }, [this] { return m_anchor; }});
     }
 

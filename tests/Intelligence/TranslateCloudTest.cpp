@@ -222,9 +222,10 @@ TEST_F(TranslateCloudTest, OnlyHttpsOrThisMachineIsEverContacted)
         const Outcome outcome =
             cloud(QStringLiteral("Hello %1").arg(c.endpoint), std::nullopt, "de");
         EXPECT_EQ(outcome.ok(), c.allowed);
-        if (!c.allowed)
+        if (!c.allowed) {
             EXPECT_EQ(outcome.error().message(),
                       QStringLiteral("Translate API is not configured in this build."));
+        }
     }
     EXPECT_EQ(m_server.requests().size(), 1u);
 }

@@ -75,19 +75,17 @@ TEST(TranslateFormatting, HeadingsBulletsAndCodeTakeTheirFonts)
     EXPECT_EQ(out.styleAt(4).font, TranslateFormatting::semiboldFont(15));
     EXPECT_EQ(out.styleAt(1), TextStyle{}); // the line feed carries nothing
     const qsizetype bullet = out.text.indexOf(QStringLiteral("\u2022"));
-    EXPECT_EQ(out.styleAt(bullet - 2), (TextStyle{body, Colour::label}));
-    EXPECT_EQ(out.styleAt(bullet), (TextStyle{body, Colour::label}));
+    EXPECT_EQ(out.styleAt(bullet - 2), (TextStyle::label(body)));
+    EXPECT_EQ(out.styleAt(bullet), (TextStyle::label(body)));
     const qsizetype code = out.text.indexOf(QLatin1Char('e'));
-    EXPECT_EQ(out.styleAt(code),
-              (TextStyle{TranslateFormatting::monospacedFont(13), Colour::label}));
-    EXPECT_EQ(out.styleAt(out.text.indexOf(QLatin1Char('f'))), (TextStyle{body, Colour::label}));
+    EXPECT_EQ(out.styleAt(code), (TextStyle::label(TranslateFormatting::monospacedFont(13))));
+    EXPECT_EQ(out.styleAt(out.text.indexOf(QLatin1Char('f'))), (TextStyle::label(body)));
 
     // A heading's indentation carries its font and nothing else.
     const FormattedText indented = TranslateFormatting::attributedString("  # T");
     EXPECT_EQ(indented.text, QStringLiteral("  T"));
-    EXPECT_EQ(indented.styleAt(0), TextStyle{TranslateFormatting::semiboldFont(19)});
-    EXPECT_EQ(indented.styleAt(2),
-              (TextStyle{TranslateFormatting::semiboldFont(19), Colour::label}));
+    EXPECT_EQ(indented.styleAt(0), TextStyle::fontOnly(TranslateFormatting::semiboldFont(19)));
+    EXPECT_EQ(indented.styleAt(2), (TextStyle::label(TranslateFormatting::semiboldFont(19))));
 }
 
 TEST(TranslateFormatting, InlineRulesStyleTheirSpansAndTheLaterFontWins)

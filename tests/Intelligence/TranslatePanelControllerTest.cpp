@@ -33,12 +33,7 @@ class TranslatePanelControllerTest : public TranslationTest {
 protected:
     TranslatePanelControllerTest()
     {
-        ScreenInfo screen;
-        screen.id = 1;
-        screen.nativeFrame = Rect(0, 0, 1440, 1000);
-        screen.nativeVisibleFrame = Rect(0, 0, 1440, 1000);
-        screen.primary = true;
-        m_display->screenList = {screen};
+        m_display->screenList = {primaryScreen(Rect(0, 0, 1440, 1000), Rect(0, 0, 1440, 1000))};
         translatePreferenceKeys::endpoint.set(m_server.url("/api/translate").toString());
         m_server.setFallback(TestHttpServer::Response::withBody(R"({"translated":"cloud"})"));
         TranslateSettings::setTargetLanguage(QStringLiteral("es"));

@@ -6,6 +6,7 @@
 #include "Intelligence/Translation/TranslateCache.h"
 #include "Platform/Apertium.h"
 #include "Platform/Clipboard.h"
+#include "Platform/DisplayServer.h"
 #include "support/FakeApertium.h"
 #include "support/FakeLanguageRecognizer.h"
 #include "support/FakePlatform.h"
@@ -33,6 +34,17 @@ inline Image textImage(const QStringList &lines, QSize size = QSize(640, 240))
         painter.drawText(30, 70 + i * 110, lines[i]);
     painter.end();
     return Image::fromQImage(image);
+}
+
+// One primary screen of the given root rectangles, for a fake display server.
+inline ScreenInfo primaryScreen(const Rect &frame, const Rect &visibleFrame)
+{
+    ScreenInfo screen;
+    screen.id = 1;
+    screen.nativeFrame = frame;
+    screen.nativeVisibleFrame = visibleFrame;
+    screen.primary = true;
+    return screen;
 }
 
 inline Image blankImage()

@@ -165,7 +165,7 @@ StyledText inlineRules(std::vector<TextStyle> &table, const QString &source, con
                        int size)
 {
     StyledText text(table);
-    text.append(source, TextStyle{base, TextStyle::Colour::label});
+    text.append(source, TextStyle::label(base));
     // Every font comes from the line's base font, so the later rule's font wins on a span.
     apply(boldPattern, text, [&](TextStyle &style, const QString &) {
         style.font = TranslateFormatting::semiboldFont(size);
@@ -189,7 +189,7 @@ StyledText attributedLine(std::vector<TextStyle> &table, const QString &line, in
     const QString indentation = LayoutPart(line).leading;
     const QString body = line.mid(indentation.size());
     const QFont bodyFont = TranslateFormatting::bodyFont(size);
-    const TextStyle bodyStyle{bodyFont, TextStyle::Colour::label};
+    const TextStyle bodyStyle = TextStyle::label(bodyFont);
     StyledText out(table);
 
     if (body.startsWith(QLatin1Char('#'))) {
@@ -197,7 +197,7 @@ StyledText attributedLine(std::vector<TextStyle> &table, const QString &line, in
                                 : body.startsWith(QLatin1String("##")) ? size + 3
                                                                        : size + 5;
         const QFont heading = TranslateFormatting::semiboldFont(headingSize);
-        out.append(indentation, TextStyle{heading});
+        out.append(indentation, TextStyle::fontOnly(heading));
         QString title = body;
         title.remove(regex(headingMarks));
         out.append(inlineRules(table, title, heading, headingSize));
@@ -265,7 +265,7 @@ FormattedText TranslateFormatting::attributedString(const QString &markdown, int
 
     std::vector<TextStyle> table;
     StyledText out(table);
-    const TextStyle codeStyle{monospacedFont(fontSize - 1), TextStyle::Colour::label};
+    const TextStyle codeStyle = TextStyle::label(monospacedFont(fontSize - 1));
     bool inCode = false;
     for (qsizetype index = 0; index < lines.size(); ++index) {
         const QString &line = lines.at(index);

@@ -23,6 +23,21 @@ struct TextStyle {
     // decides what a click may open.
     std::optional<QUrl> link;
 
+    // A font in the primary text colour; a font and nothing else.
+    static TextStyle label(const QFont &font)
+    {
+        TextStyle style;
+        style.font = font;
+        style.colour = Colour::label;
+        return style;
+    }
+    static TextStyle fontOnly(const QFont &font)
+    {
+        TextStyle style;
+        style.font = font;
+        return style;
+    }
+
     friend bool operator==(const TextStyle &, const TextStyle &) = default;
 };
 

@@ -29,11 +29,6 @@ namespace {
 
 using Kind = TranslateSessionState::Phase::Kind;
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("TranslatePanelView", text);
-}
-
 const QString arrow = QStringLiteral(" \u2192 ");
 const QString separator = QStringLiteral(" \u00B7 ");
 

@@ -1,4 +1,5 @@
 #include "Intelligence/Translation/TranslateService.h"
+#include "Intelligence/Translation/TranslateServiceReport.h"
 
 #include "Intelligence/Recognition/OCRService.h"
 #include "Intelligence/Translation/LanguageDetector.h"
@@ -9,16 +10,9 @@
 
 namespace vintrel {
 
-namespace {
+using translateService::report;
 
-template <typename T>
-void report(QObject *context, TranslateService::Handler<T> done, Result<T, TranslateError> result)
-{
-    QMetaObject::invokeMethod(
-        context,
-        [done = std::move(done), result = std::move(result)]() mutable { done(std::move(result)); },
-        Qt::QueuedConnection);
-}
+namespace {
 
 // “phrase” → “translation”, with the given ending after the translation.
 QString quotedPair(const QString &phrase, const QString &translation, const QString &ending)

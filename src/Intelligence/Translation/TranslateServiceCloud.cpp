@@ -1,5 +1,6 @@
 // The cloud provider of TranslateService.
 #include "Intelligence/Translation/TranslateService.h"
+#include "Intelligence/Translation/TranslateServiceReport.h"
 
 #include "Foundation/Brand.h"
 #include "Foundation/DiagnosticLogger.h"
@@ -19,6 +20,8 @@
 #include <QPointer>
 
 namespace vintrel {
+
+using translateService::report;
 
 namespace {
 
@@ -185,15 +188,6 @@ private:
     QByteArray m_body;
     ScopedTask m_deadline;
 };
-
-template <typename T>
-void report(QObject *context, TranslateService::Handler<T> done, Result<T, TranslateError> result)
-{
-    QMetaObject::invokeMethod(
-        context,
-        [done = std::move(done), result = std::move(result)]() mutable { done(std::move(result)); },
-        Qt::QueuedConnection);
-}
 
 } // namespace
 

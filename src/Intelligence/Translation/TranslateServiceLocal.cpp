@@ -1,6 +1,7 @@
 // The on-device providers of TranslateService: the installed model through the AI annotation
 // service, and Apertium for the system engine.
 #include "Intelligence/Translation/TranslateService.h"
+#include "Intelligence/Translation/TranslateServiceReport.h"
 
 #include "AIContract/PeltoAITranslateParser.h"
 #include "Foundation/TextUnits.h"
@@ -22,16 +23,9 @@
 
 namespace vintrel {
 
-namespace {
+using translateService::report;
 
-template <typename T>
-void report(QObject *context, TranslateService::Handler<T> done, Result<T, TranslateError> result)
-{
-    QMetaObject::invokeMethod(
-        context,
-        [done = std::move(done), result = std::move(result)]() mutable { done(std::move(result)); },
-        Qt::QueuedConnection);
-}
+namespace {
 
 QString englishName(const QString &code)
 {
