@@ -9,6 +9,7 @@
 #include "Intelligence/Translation/TranslateSessionState.h"
 #include "Intelligence/Translation/TranslateSettings.h"
 #include "Intelligence/Translation/TranslationTextView.h"
+#include "Intelligence/TranslationFixture.h"
 #include "Platform/Apertium.h"
 #include "Platform/Desktop.h"
 #include "support/FakeApertium.h"
@@ -35,13 +36,6 @@ bool xdotool(const QStringList &arguments)
     QProcess process;
     process.start(QStringLiteral("xdotool"), arguments);
     return process.waitForFinished(10000) && process.exitCode() == 0;
-}
-
-QImage blank()
-{
-    QImage image(QSize(200, 100), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::white);
-    return image;
 }
 
 class TranslatePanelX11Test : public X11ConnectionTest {
@@ -88,7 +82,7 @@ protected:
 TEST_F(TranslatePanelX11Test, ThePanelSlidesInAtTheRightEdgeAndEscapeOnItClosesIt)
 {
     int finished = 0;
-    m_controller.translate(Image::fromQImage(blank()), std::nullopt, [&] { ++finished; });
+    m_controller.translate(blankImage(), std::nullopt, [&] { ++finished; });
     TranslateHUDPanel &panel = *m_controller.panel();
     const QRect visible = visibleFrame();
     const QRect resting(visible.right() + 1 - 392 - 12, visible.top() + 8, 392,
@@ -103,18 +97,23 @@ TEST_F(TranslatePanelX11Test, ThePanelSlidesInAtTheRightEdgeAndEscapeOnItClosesI
 
 TEST_F(TranslatePanelX11Test, EscapeInAnotherProgramClosesThePanel)
 {
-    // The system engine holds the request in flight until the test lets it go.
+    // Apertium holds the request in flight, so the panel does not come forward again.
     TranslateSettings::setEngine(TranslateEngineKind::apple);
+    TranslateSettings::setTargetLanguage(QStringLiteral("es"));
+    ScopedShared<LanguageRecognizer, FakeLanguageRecognizer> recognizer;
+    recognizer->answer = LanguageHypothesis{QStringLiteral("en"), 1};
     m_apertium->answer = [](const FakeApertium::Batch &) { return std::nullopt; };
     int finished = 0;
-    m_controller.translate(Image::fromQImage(blank()), std::nullopt, [&] { ++finished; });
+    m_controller.translate(textImage({"Hello world"}), std::nullopt, [&] { ++finished; });
     TranslateHUDPanel &panel = *m_controller.panel();
+    ASSERT_TRUE(waitFor([&] { return m_apertium->batches().size() == 1; }, 60000));
     ASSERT_TRUE(waitFor([&] { return panel.isVisible() && panel.windowOpacity() == 1; }));
 
     const X11TestWindow other(*x, Rect(200, 200, 300, 200), 0xff2060c0, "VintrelOther");
     ASSERT_TRUE(other.waitUntilShown(DisplayServer::shared()));
-    ASSERT_TRUE(xdotool({"windowactivate", "--sync", QString::number(other.id())}) ||
-                xdotool({"windowfocus", "--sync", QString::number(other.id())}));
+    // Another program's window takes the keyboard.
+    xcb_set_input_focus(x->get(), XCB_INPUT_FOCUS_POINTER_ROOT, other.id(), XCB_CURRENT_TIME);
+    xcb_flush(x->get());
     ASSERT_TRUE(waitFor([] { return QGuiApplication::focusWindow() == nullptr; }));
 
     ASSERT_TRUE(xdotool({"key", "Escape"}));
