@@ -235,6 +235,8 @@ void TranslatePanelController::show(const QUuid &requestID)
     installMonitor();
     if (m_panel->isVisible() && m_panel->windowOpacity() > 0.9) {
         position(false, false);
+        // A slide-in cut short here would otherwise leave the panel faint.
+        m_panel->setWindowOpacity(1);
         m_panel->orderFrontAndFocus();
         return;
     }

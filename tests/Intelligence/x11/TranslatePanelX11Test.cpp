@@ -87,7 +87,10 @@ TEST_F(TranslatePanelX11Test, ThePanelSlidesInAtTheRightEdgeAndEscapeOnItClosesI
     const QRect visible = visibleFrame();
     const QRect resting(visible.right() + 1 - 392 - 12, visible.top() + 8, 392,
                         std::max(420, visible.height() - 16));
-    ASSERT_TRUE(settledAndFocused(panel, resting)) << panel.geometry().x();
+    ASSERT_TRUE(settledAndFocused(panel, resting))
+        << panel.geometry().x() << "," << panel.geometry().y() << " " << panel.geometry().width()
+        << "x" << panel.geometry().height() << " opacity " << panel.windowOpacity() << " focus "
+        << (QGuiApplication::focusWindow() == panel.windowHandle());
     ASSERT_TRUE(waitFor([&] { return finished == 1; }, 60000));
 
     ASSERT_TRUE(xdotool({"key", "Escape"}));
