@@ -338,11 +338,14 @@ void TranslatePanelController::windowWillClose()
 
 void TranslatePanelController::installMonitor()
 {
-    removeMonitor();
     if (QCoreApplication *app = QCoreApplication::instance()) {
+        app->removeEventFilter(this);
         app->installEventFilter(this);
         m_localMonitor = true;
     }
+    // One subscription kept while the panel is up: each one opens its own X connection.
+    if (m_globalMonitor)
+        return;
     m_globalMonitor = GlobalKeyMonitor::shared().subscribe(
         GlobalKeyMonitor::Key::escape, [self = QPointer(this)] {
             // A key for one of our own windows reaches the local monitor instead.

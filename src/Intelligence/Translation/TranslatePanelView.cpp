@@ -62,6 +62,38 @@ QLabel *plainLabel(const QFont &font, QWidget *parent)
     return label;
 }
 
+// One line of plain text, cut with an ellipsis to the width it is given.
+class ElidingLabel : public QLabel {
+public:
+    explicit ElidingLabel(QWidget *parent) : QLabel(parent)
+    {
+        setTextFormat(Qt::PlainText);
+        setTextInteractionFlags(Qt::NoTextInteraction);
+        // The room there is, rather than the panel widened for the text.
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    }
+    void setFullText(const QString &text)
+    {
+        m_full = text;
+        elide();
+    }
+    const QString &fullText() const { return m_full; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QLabel::resizeEvent(event);
+        elide();
+    }
+
+private:
+    void elide()
+    {
+        setText(fontMetrics().elidedText(m_full, Qt::ElideRight, std::max(1, width())));
+    }
+    QString m_full;
+};
+
 // The round close button: an x on a filled circle, in the secondary colour.
 class CloseButton : public QAbstractButton {
 public:
@@ -203,10 +235,10 @@ QWidget *TranslatePanelView::makeHeader()
     texts->setSpacing(2);
     m_title = new DesignText(QString(), headline(), DesignText::Tone::Primary, header);
     m_title->setObjectName(QStringLiteral("title"));
-    m_subtitle = plainLabel(caption(), header);
-    m_subtitle->setObjectName(QStringLiteral("subtitle"));
-    // One line, cut to the room there is rather than widening the panel.
-    m_subtitle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    auto *subtitle = new ElidingLabel(header);
+    subtitle->setFont(caption());
+    subtitle->setObjectName(QStringLiteral("subtitle"));
+    m_subtitle = subtitle;
     setTextColour(m_subtitle, DesignColors::secondary(DesignContext::scheme(this)));
     texts->addWidget(m_title);
     texts->addWidget(m_subtitle);
@@ -364,9 +396,7 @@ void TranslatePanelView::sync()
 {
     const TranslateSessionState::Phase &phase = m_state.phase();
     m_title->setText(titleText());
-    m_subtitle->setText(m_subtitle->fontMetrics().elidedText(subtitleText(), Qt::ElideRight,
-                                                             std::max(1, m_subtitle->width())));
-    m_subtitle->setToolTip(QString());
+    static_cast<ElidingLabel *>(m_subtitle)->setFullText(subtitleText());
     const auto &hint = m_state.copiedHint();
     m_hint->setText(hint.value_or(QString()));
     m_hint->setVisible(hint.has_value());
@@ -439,8 +469,6 @@ void TranslatePanelView::fitOriginalBox()
 void TranslatePanelView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    m_subtitle->setText(m_subtitle->fontMetrics().elidedText(subtitleText(), Qt::ElideRight,
-                                                             std::max(1, m_subtitle->width())));
     fitOriginalBox();
 }
 

@@ -92,6 +92,14 @@ TEST_F(TranslatePanelX11Test, ThePanelSlidesInAtTheRightEdgeAndEscapeOnItClosesI
         << "x" << panel.geometry().height() << " opacity " << panel.windowOpacity() << " focus "
         << (QGuiApplication::focusWindow() == panel.windowHandle());
     ASSERT_TRUE(waitFor([&] { return finished == 1; }, 60000));
+    // On every desktop.
+    const auto desktop = xcbAsk<xcb_get_property_reply_t>(
+        x->get(), xcb_get_property_reply,
+        xcb_get_property(x->get(), 0, xcb_window_t(panel.winId()), x->atom("_NET_WM_DESKTOP"),
+                         XCB_ATOM_CARDINAL, 0, 1));
+    ASSERT_TRUE(desktop && xcb_get_property_value_length(desktop.reply.get()) == 4);
+    EXPECT_EQ(*static_cast<const uint32_t *>(xcb_get_property_value(desktop.reply.get())),
+              0xFFFFFFFFu);
 
     ASSERT_TRUE(xdotool({"key", "Escape"}));
     ASSERT_TRUE(waitFor([&] { return !panel.isVisible(); }));
