@@ -122,7 +122,7 @@ TEST_F(PeltoAIServiceTest, ReplacesASocketFileNothingAnswersOnButNotALiveOne)
 
 TEST_F(PeltoAIServiceTest, EndsAfterAMinuteWithoutAClient)
 {
-    auto scheduler = std::make_shared<ManualScheduler>();
+    auto scheduler = std::make_shared<vintrel::testing::ManualScheduler>();
     Scheduler::setSharedForTesting(scheduler);
     {
         PeltoAIService service({socketPath()});

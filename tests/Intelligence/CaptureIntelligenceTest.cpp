@@ -119,7 +119,8 @@ protected:
     QTemporaryDir m_dir;
     std::shared_ptr<PreferenceStore> m_store =
         std::make_shared<PreferenceStore>(m_dir.filePath("preferences.json"));
-    std::shared_ptr<ManualScheduler> m_scheduler = std::make_shared<ManualScheduler>();
+    std::shared_ptr<vintrel::testing::ManualScheduler> m_scheduler =
+        std::make_shared<vintrel::testing::ManualScheduler>();
     std::shared_ptr<FakeDisplayServer> m_display = std::make_shared<FakeDisplayServer>();
     LogCapture m_log;
     FakeAIService m_service;

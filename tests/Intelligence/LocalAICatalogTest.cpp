@@ -203,7 +203,7 @@ TEST(LocalAICatalogTest, RemovalFailureCarriesAMessage)
     const auto removed = catalog.removeInstall(dir.path());
     ::chmod(QFile::encodeName(install).constData(), 0700);
     ASSERT_FALSE(removed.ok());
-    EXPECT_TRUE(removed.error().message.contains(install));
+    EXPECT_TRUE(removed.error().message().contains(install));
 }
 
 TEST(LocalAICatalogTest, AFoundCopyIsTrustedOnlyWhenNobodyElseCanWriteIt)

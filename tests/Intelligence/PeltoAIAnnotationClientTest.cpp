@@ -55,7 +55,8 @@ protected:
     }
 
     LogCapture m_log;
-    std::shared_ptr<ManualScheduler> m_scheduler = std::make_shared<ManualScheduler>();
+    std::shared_ptr<vintrel::testing::ManualScheduler> m_scheduler =
+        std::make_shared<vintrel::testing::ManualScheduler>();
     FakeAIService m_service;
     QObject m_context;
     QUuid m_capture = QUuid::createUuid();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/Clipboard.h"
+#include "Platform/FolderDialog.h"
 #include "Platform/SaveDialog.h"
 
 #include <QByteArray>
@@ -40,6 +41,18 @@ public:
 
 // A save dialog that answers with a fixed path, or dismisses when there is none.
 class FakeSaveDialog : public SaveDialog {
+public:
+    std::optional<QString> ask(const Request &request) override
+    {
+        requests.push_back(request);
+        return answer;
+    }
+    std::optional<QString> answer;
+    std::vector<Request> requests;
+};
+
+// A folder dialog that answers with a fixed folder, or dismisses when there is none.
+class FakeFolderDialog : public FolderDialog {
 public:
     std::optional<QString> ask(const Request &request) override
     {

@@ -1,5 +1,7 @@
 #include "Intelligence/Model/LocalAICatalog.h"
 
+#include "Intelligence/Model/ModelFiles.h"
+
 #include "ModelHubConfig.h"
 
 #include <QDir>
@@ -8,8 +10,6 @@
 #include <QSet>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <functional>
 #include <mutex>
 #include <sys/stat.h>
@@ -69,40 +69,6 @@ bool isSafelyOwned(const struct stat &info)
 bool statPath(const QString &path, struct stat &info)
 {
     return ::stat(QFile::encodeName(path).constData(), &info) == 0;
-}
-
-Result<Done, FileError> removeError(const QString &path)
-{
-    const int error = errno;
-    return FileError{FileError::Kind::IoFailed, path,
-                     QStringLiteral("Could not remove “%1”: %2")
-                         .arg(path, QString::fromLocal8Bit(strerror(error)))};
-}
-
-// Removes `path` and, when it is a real folder, everything below it. Links are unlinked
-// themselves, so nothing outside the folder is touched.
-Result<Done, FileError> removeTree(const QString &path)
-{
-    const QByteArray encoded = QFile::encodeName(path);
-    struct stat info {};
-    if (::lstat(encoded.constData(), &info) != 0)
-        return errno == ENOENT ? Result<Done, FileError>(Done{}) : removeError(path);
-    if (!S_ISDIR(info.st_mode)) {
-        if (::unlink(encoded.constData()) != 0 && errno != ENOENT)
-            return removeError(path);
-        return Done{};
-    }
-    const QDir folder(path);
-    const QStringList names =
-        folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QString &name : names) {
-        auto removed = removeTree(joined(path, name));
-        if (!removed)
-            return removed;
-    }
-    if (::rmdir(encoded.constData()) != 0 && errno != ENOENT)
-        return removeError(path);
-    return Done{};
 }
 
 } // namespace
@@ -226,11 +192,11 @@ bool LocalAICatalog::isTrustworthy(const QString &folder) const
     return true;
 }
 
-Result<Done, FileError> LocalAICatalog::removeInstall(const QString &modelsFolder) const
+Result<Done, LocalAIError> LocalAICatalog::removeInstall(const QString &modelsFolder) const
 {
     if (folderName.isEmpty())
         return Done{};
-    return removeTree(installDirectory(modelsFolder));
+    return modelfiles::removeTree(installDirectory(modelsFolder));
 }
 
 QUrl LocalAICatalog::resolveURL(const QString &fileName) const

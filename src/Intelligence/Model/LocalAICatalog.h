@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Foundation/Files.h"
 #include "Foundation/Result.h"
+#include "Intelligence/Model/LocalAIError.h"
 
 #include <QString>
 #include <QUrl>
@@ -75,7 +75,7 @@ public:
     // Deletes the install folder of `modelsFolder` with everything in it; nothing to delete is
     // no error. Links are removed themselves, never what they lead to. What was removed before
     // a failure stays removed. The models folder itself is kept.
-    [[nodiscard]] Result<Done, FileError> removeInstall(const QString &modelsFolder) const;
+    [[nodiscard]] Result<Done, LocalAIError> removeInstall(const QString &modelsFolder) const;
     // The download address of a catalogue file:
     // `<hub><repo>/resolve/<revision>/<name>?download=true`.
     QUrl resolveURL(const QString &fileName) const;

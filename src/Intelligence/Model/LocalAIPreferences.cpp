@@ -1,7 +1,6 @@
 #include "Intelligence/Model/LocalAIPreferences.h"
 
 #include "Foundation/AppSupport.h"
-#include "Foundation/PreferenceStore.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -10,9 +9,6 @@ namespace vintrel {
 
 namespace {
 
-const QString kModelsFolderKey = QStringLiteral("pelto.localAI.modelsFolder");
-const QString kSetupSeenKey = QStringLiteral("pelto.localAI.setupSeen");
-
 QString folderPath(const QString &path)
 {
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
@@ -20,32 +16,34 @@ QString folderPath(const QString &path)
 
 } // namespace
 
-QString LocalAIPreferences::defaultModelsFolder()
+QString localAIPreferenceKeys::defaultModelsFolder()
 {
     return QDir(AppSupport::root()).filePath(QStringLiteral("Models"));
 }
 
+QString LocalAIPreferences::defaultModelsFolder()
+{
+    return localAIPreferenceKeys::defaultModelsFolder();
+}
+
 QString LocalAIPreferences::modelsFolder()
 {
-    const QString stored = PreferenceStore::shared().string(kModelsFolderKey).value_or(QString());
-    if (stored.isEmpty())
-        return defaultModelsFolder();
-    return folderPath(stored);
+    return folderPath(localAIPreferenceKeys::modelsFolder.value());
 }
 
 void LocalAIPreferences::setModelsFolder(const QString &path)
 {
-    PreferenceStore::shared().setString(kModelsFolderKey, path);
+    localAIPreferenceKeys::modelsFolder.set(path);
 }
 
 bool LocalAIPreferences::setupSeen()
 {
-    return PreferenceStore::shared().boolValue(kSetupSeenKey);
+    return localAIPreferenceKeys::setupSeen.value();
 }
 
 void LocalAIPreferences::setSetupSeen(bool value)
 {
-    PreferenceStore::shared().setBool(kSetupSeenKey, value);
+    localAIPreferenceKeys::setupSeen.set(value);
 }
 
 QString LocalAIPreferences::displayPath()

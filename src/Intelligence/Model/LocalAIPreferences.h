@@ -1,12 +1,25 @@
 #pragma once
 
+#include "Foundation/Preference.h"
+
 #include <QString>
 
 namespace vintrel {
 
+// The key table of where the model lives.
+namespace localAIPreferenceKeys {
+// `<application data>/Models`, not created.
+QString defaultModelsFolder();
+// The stored path as it stands; the default while none or an empty one is stored.
+inline constexpr Preference<preference::Folder> modelsFolder{"pelto.localAI.modelsFolder",
+                                                             {.fallback = &defaultModelsFolder}};
+inline constexpr Preference<preference::Flag> setupSeen{"pelto.localAI.setupSeen",
+                                                        {.fallback = false}};
+} // namespace localAIPreferenceKeys
+
 // Where the on-device model lives, over PreferenceStore::shared(). Folders are absolute paths
 // without a trailing slash. Every getter reads the store afresh: a change takes effect at the
-// next read and nothing is announced. Safe from any thread.
+// next read. Safe from any thread.
 class LocalAIPreferences {
 public:
     LocalAIPreferences() = delete;

@@ -1,11 +1,27 @@
 #pragma once
 
+#include "Foundation/Preference.h"
+
 namespace vintrel {
 
+// The key table of the AI naming switches; a view follows one through it:
+// `intelligencePreferenceKeys::generateMetadata.follow(this, [this](bool on) { ... })`.
+namespace intelligencePreferenceKeys {
+inline constexpr Preference<preference::Flag> generateMetadata{
+    "pelto.intelligence.generateMetadata", {.fallback = true}};
+inline constexpr Preference<preference::Flag> pauseWhileRecording{
+    "pelto.intelligence.pauseWhileRecording", {.fallback = true}};
+// The two that default to off use the store's ordinary Boolean reading.
+inline constexpr Preference<preference::LenientFlag> regenerateTitles{
+    "pelto.intelligence.regenerateTitles", {.fallback = false}};
+inline constexpr Preference<preference::LenientFlag> regenerateSummaries{
+    "pelto.intelligence.regenerateSummaries", {.fallback = false}};
+inline constexpr Preference<preference::Flag> useInstalledModel{
+    "pelto.intelligence.useInstalledModel", {.fallback = true}};
+} // namespace intelligencePreferenceKeys
+
 // The switches of AI naming, over PreferenceStore::shared(). Each getter reads the store
-// afresh; nothing is cached or announced. The switches that default to on read a stored
-// Boolean (or a number 0 or 1) and are on for anything else; the two that default to off use
-// the store's ordinary Boolean reading. The AI naming
+// afresh (a stored Boolean, else its default); nothing is cached. The AI naming
 // queue reads them each time it decides whether to name a capture; the Intelligence settings
 // pane is their only writer. Safe from any thread.
 class IntelligencePreferences {
