@@ -23,7 +23,7 @@ packages=(
   # desktop services
   libsecret-1-dev dbus dbus-x11 gnome-keyring
   # tools the program runs
-  zip unzip
+  zip unzip apertium apertium-eng-spa
   # fonts
   fonts-dejavu-core fonts-comic-neue
   # tests and benchmarks

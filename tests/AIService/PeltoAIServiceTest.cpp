@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 using namespace vintrel;
+using vintrel::testing::ManualScheduler;
 using vintrel::testing::waitUntil;
 
 namespace {

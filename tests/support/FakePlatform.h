@@ -20,11 +20,22 @@ public:
         if (!accepts)
             return false;
         contents = png;
+        text.clear();
+        ++writes;
+        return true;
+    }
+    bool setText(const QString &value) override
+    {
+        if (!accepts || value.isEmpty())
+            return false;
+        contents.clear();
+        text = value;
         ++writes;
         return true;
     }
     bool accepts = true;
     QByteArray contents;
+    QString text;
     int writes = 0;
 };
 
