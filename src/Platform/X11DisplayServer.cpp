@@ -8,6 +8,7 @@
 #include <xcb/composite.h>
 #include <xcb/randr.h>
 #include <xcb/xfixes.h>
+#include <xcb/xtest.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -20,14 +21,6 @@
 #include <thread>
 
 namespace vintrel {
-
-struct X11DisplayServer::Session {
-    std::unique_ptr<XcbConnection> connection;
-    std::unique_ptr<XcbImageReader> reader;
-    bool composite = false;
-    bool xfixes = false;
-    bool randr15 = false;
-};
 
 namespace {
 
@@ -154,6 +147,7 @@ std::shared_ptr<X11DisplayServer::Session> X11DisplayServer::session(QString *fa
     xcb_prefetch_extension_data(c, &xcb_composite_id);
     xcb_prefetch_extension_data(c, &xcb_xfixes_id);
     xcb_prefetch_extension_data(c, &xcb_randr_id);
+    xcb_prefetch_extension_data(c, &xcb_test_id);
     if (const auto *ext = xcb_get_extension_data(c, &xcb_composite_id); ext && ext->present) {
         s->composite = bool(xcbAsk<xcb_composite_query_version_reply_t>(
             c, xcb_composite_query_version_reply, xcb_composite_query_version(c, 0, 4)));
@@ -166,6 +160,10 @@ std::shared_ptr<X11DisplayServer::Session> X11DisplayServer::session(QString *fa
         const auto version = xcbAsk<xcb_randr_query_version_reply_t>(
             c, xcb_randr_query_version_reply, xcb_randr_query_version(c, 1, 5));
         s->randr15 = version && (version->major_version > 1 || version->minor_version >= 5);
+    }
+    if (const auto *ext = xcb_get_extension_data(c, &xcb_test_id); ext && ext->present) {
+        s->xtest = bool(xcbAsk<xcb_test_get_version_reply_t>(c, xcb_test_get_version_reply,
+                                                             xcb_test_get_version(c, 2, 2)));
     }
     s->reader = std::make_unique<XcbImageReader>(*connection);
     s->connection = std::move(connection);
@@ -426,18 +424,40 @@ Result<QImage, PlatformError> X11DisplayServer::grabWindow(const WindowInfo &win
 
 std::vector<QPointer<QWindow>> X11DisplayServer::hideOwnWindows()
 {
+    return hideOwn(std::nullopt);
+}
+
+std::vector<QPointer<QWindow>> X11DisplayServer::hideOwnWindowsOver(const Rect &nativeArea)
+{
+    return hideOwn(nativeArea);
+}
+
+std::vector<QPointer<QWindow>> X11DisplayServer::hideOwn(const std::optional<Rect> &area)
+{
+    const auto s = session();
+    // A window whose place cannot be read is hidden: better gone from one grab than in it.
+    const auto meetsArea = [&](uint32_t id) {
+        if (!area || !s)
+            return true;
+        XcbConnection &x = *s->connection;
+        const xcb_window_t top = topLevelAncestor(x, id);
+        const auto outer = outerRect(x, top != XCB_WINDOW_NONE ? top : id);
+        return !outer || !outer->intersection(area->standardized()).isEmpty();
+    };
     std::vector<QPointer<QWindow>> hidden;
     std::vector<uint32_t> ids;
     background::runOnGuiThreadAndWait([&] {
         for (QWindow *window : QGuiApplication::topLevelWindows()) {
             if (!window->isVisible() || window->type() == Qt::Desktop)
                 continue;
-            ids.push_back(uint32_t(window->winId()));
+            const auto id = uint32_t(window->winId());
+            if (!meetsArea(id))
+                continue;
+            ids.push_back(id);
             window->hide();
             hidden.emplace_back(window);
         }
     });
-    const auto s = session();
     if (hidden.empty() || !s)
         return hidden;
     XcbConnection &x = *s->connection;

@@ -32,10 +32,26 @@ public:
     std::vector<QPointer<QWindow>> hideOwnWindows() override;
     void showWindows(const std::vector<QPointer<QWindow>> &windows) override;
 
+    std::vector<QPointer<QWindow>> hideOwnWindowsOver(const Rect &nativeArea) override;
+    std::optional<PointerPlace> pointerPlace() override;
+    Result<Done, PlatformError> scroll(int clicks) override;
+    Result<std::unique_ptr<EscapeKeyGrab>, PlatformError>
+    grabEscapeKey(std::function<void()> onPress) override;
+
 private:
-    struct Session;
+    struct Session {
+        std::unique_ptr<XcbConnection> connection;
+        std::unique_ptr<XcbImageReader> reader;
+        bool composite = false;
+        bool xfixes = false;
+        bool randr15 = false;
+        bool xtest = false;
+    };
     // The live session, reconnected when the old connection broke; null when no X server.
     std::shared_ptr<Session> session(QString *failure = nullptr);
+    // Hides our visible windows, all of them or those whose frame meets `area`, and waits
+    // until the window system shows them no more.
+    std::vector<QPointer<QWindow>> hideOwn(const std::optional<Rect> &area);
 
     std::mutex m_mutex;
     std::shared_ptr<Session> m_session;
