@@ -5,7 +5,10 @@
 #include "Rendering/FrameRenderer.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+
+#include <sys/mman.h>
 
 namespace vintrel::ScrollingCapture {
 
@@ -36,10 +39,21 @@ std::optional<Image> stitch(const std::vector<Image> &pages, const std::vector<i
     const int64_t height = stitchedHeight(pages, overlapRows);
     if (width <= 0 || height <= 0 || height > stitchCapacity(width))
         return std::nullopt;
-    // Not cleared: every row is written below.
-    QImage joined(width, int(height), QImage::Format_ARGB32_Premultiplied);
-    if (joined.isNull())
+    // Not cleared: every row is written below. A tall image gets huge pages where the
+    // system offers them, which spares most of the page faults of its first writes.
+    const size_t stride = size_t(width) * sizeof(QRgb);
+    constexpr size_t hugePage = size_t(2) << 20;
+    const size_t size = (stride * size_t(height) + hugePage - 1) / hugePage * hugePage;
+    void *buffer = std::aligned_alloc(hugePage, size);
+    if (!buffer)
         return std::nullopt;
+    madvise(buffer, size, MADV_HUGEPAGE);
+    QImage joined(static_cast<uchar *>(buffer), width, int(height), qsizetype(stride),
+                  QImage::Format_ARGB32_Premultiplied, &std::free, buffer);
+    if (joined.isNull()) {
+        std::free(buffer);
+        return std::nullopt;
+    }
 
     // The joins are whole pixel rows. Each later page lies over the band it shares with the
     // one before, so of each page only the rows that the next one does not cover are copied.
