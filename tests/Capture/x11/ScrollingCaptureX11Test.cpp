@@ -101,17 +101,18 @@ public:
         ++scrolls;
         return m_inner->scroll(clicks);
     }
-    // Waits, within a bound, until the view changed and then holds still: the page repainted.
+    // Waits until the view changed and then holds still: the page repainted. A scroll at the
+    // end of the page changes nothing, so the wait is bounded, generously for a busy machine.
     void settle()
     {
         QElapsedTimer timer;
         timer.start();
         QImage last = grab();
-        while (last == m_before && timer.elapsed() < 1500) {
+        while (last == m_before && timer.elapsed() < 3000) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
             last = grab();
         }
-        for (QImage now = grab(); now != last && timer.elapsed() < 3000; now = grab()) {
+        for (QImage now = grab(); now != last && timer.elapsed() < 5000; now = grab()) {
             last = now;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
