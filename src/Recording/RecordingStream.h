@@ -1,0 +1,67 @@
+#pragma once
+
+#include "Foundation/Geometry.h"
+#include "Platform/DisplayServer.h"
+#include "Platform/SystemAudioCapture.h"
+
+#include <QImage>
+#include <QString>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace vintrel {
+
+// The capture thread of a recording: grabs an area of the screen, cursor drawn in, at fixed
+// steady-clock moments `frameInterval` apart, and pumps system audio in between. A frame is
+// stamped with the moment it was due, so no two frames are closer than the interval; moments
+// missed while a grab took too long are skipped, never made up in a burst.
+class RecordingStream {
+public:
+    struct Settings {
+        Rect nativeRect; // X root pixels
+        double frameInterval = 1.0 / 30;
+        // Root children to leave out of each frame, asked before every grab; null grabs the
+        // screen as it shows (our own windows included).
+        std::function<std::vector<uint32_t>()> leftOut;
+        // Grabs failing for this long mean the screen is gone.
+        double lostAfter = 1.0;
+    };
+    struct Handlers {
+        std::function<void(const QImage &frame, double time)> frame; // capture thread
+        SystemAudioCapture::Sink audio;                              // capture thread
+        std::function<void(const QString &reason)> lost;             // capture thread, once
+    };
+
+    RecordingStream(DisplayServer &server, Settings settings,
+                    std::unique_ptr<SystemAudioCapture> audio, Handlers handlers);
+    // Stops the thread.
+    ~RecordingStream();
+    RecordingStream(const RecordingStream &) = delete;
+    RecordingStream &operator=(const RecordingStream &) = delete;
+
+    void start();
+    // Ends the capture thread and waits for it; nothing is handed over afterwards.
+    void stop();
+
+private:
+    void run();
+    void waitUntil(double moment);
+
+    DisplayServer &m_server;
+    const Settings m_settings;
+    std::unique_ptr<SystemAudioCapture> m_audio;
+    const Handlers m_handlers;
+    std::atomic<bool> m_running{false};
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::thread m_thread;
+};
+
+} // namespace vintrel
