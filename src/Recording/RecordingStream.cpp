@@ -1,6 +1,8 @@
 #include "Recording/RecordingStream.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace vintrel {
 
@@ -53,6 +55,27 @@ void RecordingStream::waitUntil(double moment)
     }
 }
 
+QImage RecordingStream::spareImage()
+{
+    for (QImage &image : m_pool) {
+        if (image.isDetached())
+            return std::exchange(image, QImage());
+    }
+    return QImage();
+}
+
+void RecordingStream::keep(const QImage &image)
+{
+    // Enough for every frame that may wait for the writer, the one it writes and one more.
+    constexpr size_t poolSize = 10;
+    const auto empty = std::find_if(m_pool.begin(), m_pool.end(),
+                                    [](const QImage &slot) { return slot.isNull(); });
+    if (empty != m_pool.end())
+        *empty = image;
+    else if (m_pool.size() < poolSize)
+        m_pool.push_back(image);
+}
+
 void RecordingStream::run()
 {
     const double interval = m_settings.frameInterval > 0 ? m_settings.frameInterval : 1.0 / 30;
@@ -65,10 +88,11 @@ void RecordingStream::run()
             break;
         auto grabbed = m_settings.leftOut ? m_server.grabAreaWithout(m_settings.nativeRect,
                                                                      m_settings.leftOut(), true)
-                                          : m_server.grabArea(m_settings.nativeRect, true);
+                                          : m_server.grabAreaReusing(m_settings.nativeRect, true, spareImage());
         const double now = steadySeconds();
         if (grabbed) {
             failingSince = -1;
+            keep(grabbed.value());
             if (m_handlers.frame)
                 m_handlers.frame(grabbed.value(), due);
         } else {

@@ -53,6 +53,9 @@ public:
 private:
     void run();
     void waitUntil(double moment);
+    // An image of the pool that nobody holds any more (the writer is done with it), to grab into.
+    QImage spareImage();
+    void keep(const QImage &image);
 
     DisplayServer &m_server;
     const Settings m_settings;
@@ -62,6 +65,9 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::thread m_thread;
+    // Frames recently handed over, reused once the writer has let go of them: a fresh 8 MB
+    // bitmap per frame costs the kernel more than the copy itself. Capture thread only.
+    std::vector<QImage> m_pool;
 };
 
 } // namespace vintrel
