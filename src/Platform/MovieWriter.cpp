@@ -10,6 +10,12 @@
 
 namespace vintrel {
 
+// Lets the writer reach the frame inside a picture.
+class MovieWriterAccess {
+public:
+    static AVFrame *frame(const VideoPicture &picture) { return picture.m_frame.get(); }
+};
+
 namespace {
 
 using namespace ffmpeg;
@@ -26,6 +32,7 @@ public:
 
     Result<Done, MediaError> open(const MovieWriterSettings &settings);
     Result<Done, MediaError> writeVideo(const QImage &frame, double seconds) override;
+    Result<Done, MediaError> writePicture(const VideoPicture &picture, double seconds) override;
     Result<Done, MediaError> writeAudio(const float *interleaved, int frames,
                                         double seconds) override;
     Result<Done, MediaError> finish() override;
@@ -56,8 +63,7 @@ private:
     CodecContext m_audio;
     AVStream *m_videoStream = nullptr;
     AVStream *m_audioStream = nullptr;
-    Scaler m_scaler;
-    Frame m_videoFrame;
+    std::unique_ptr<VideoConverter> m_converter;
     Frame m_audioFrame;
     Packet m_packet;
     int m_width = 0;
@@ -128,17 +134,7 @@ Result<Done, MediaError> FfmpegMovieWriter::openVideo(const MovieWriterSettings 
     code = avcodec_parameters_from_context(m_videoStream->codecpar, c);
     if (code < 0)
         return MediaError(MediaError::Kind::encodeFailed, describe(code));
-    m_videoFrame.reset(av_frame_alloc());
-    m_videoFrame->format = c->pix_fmt;
-    m_videoFrame->width = c->width;
-    m_videoFrame->height = c->height;
-    code = av_frame_get_buffer(m_videoFrame.get(), 0);
-    if (code < 0)
-        return MediaError(MediaError::Kind::encodeFailed, describe(code));
-    m_scaler.reset(sws_getContext(c->width, c->height, AV_PIX_FMT_BGRA, c->width, c->height,
-                                  AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr));
-    if (!m_scaler)
-        return MediaError(MediaError::Kind::encodeFailed, QStringLiteral("swscale"));
+    m_converter = std::make_unique<VideoConverter>(c->width, c->height);
     return Done{};
 }
 
@@ -205,24 +201,30 @@ Result<Done, MediaError> FfmpegMovieWriter::writeVideo(const QImage &frame, doub
 {
     if (m_failure)
         return *m_failure;
+    auto picture = m_converter->convert(frame);
+    if (!picture)
+        return fail(picture.error());
+    return writePicture(picture.value(), seconds);
+}
+
+Result<Done, MediaError> FfmpegMovieWriter::writePicture(const VideoPicture &picture,
+                                                         double seconds)
+{
+    if (m_failure)
+        return *m_failure;
     if (m_finished)
         return fail(MediaError(MediaError::Kind::encodeFailed, QStringLiteral("finished")));
-    if (frame.depth() != 32 || frame.width() < m_width || frame.height() < m_height)
+    AVFrame *frame = MovieWriterAccess::frame(picture);
+    if (!frame || frame->width != m_width || frame->height != m_height)
         return fail(MediaError(MediaError::Kind::encodeFailed, QStringLiteral("frame size")));
-    int64_t pts = std::llround(seconds * videoTimeBase.den);
-    if (!std::isfinite(seconds))
-        pts = m_lastVideoPts + 1;
+    int64_t pts =
+        std::isfinite(seconds) ? std::llround(seconds * videoTimeBase.den) : m_lastVideoPts + 1;
     pts = std::max(pts, m_lastVideoPts + 1);
-    int code = av_frame_make_writable(m_videoFrame.get());
-    if (code < 0)
-        return fail(MediaError(MediaError::Kind::encodeFailed, describe(code)));
-    const uint8_t *source[1] = {frame.constBits()};
-    const int sourceStride[1] = {int(frame.bytesPerLine())};
-    sws_scale(m_scaler.get(), source, sourceStride, 0, m_height, m_videoFrame->data,
-              m_videoFrame->linesize);
-    m_videoFrame->pts = pts;
+    // The picture's holder is done with its time; the encoder copies the pixels before
+    // returning, so the picture can be reused afterwards.
+    frame->pts = pts;
     m_lastVideoPts = pts;
-    if (auto sent = encode(m_video.get(), m_videoStream, m_videoFrame.get()); !sent)
+    if (auto sent = encode(m_video.get(), m_videoStream, frame); !sent)
         return sent;
     ++m_videoFrames;
     return Done{};

@@ -2,6 +2,7 @@
 
 #include "Foundation/Result.h"
 #include "Platform/MediaError.h"
+#include "Platform/VideoPicture.h"
 
 #include <QImage>
 #include <QString>
@@ -33,6 +34,9 @@ public:
     // One frame at `seconds` from the file's start; times must grow. The image (any 32-bit
     // format; alpha is ignored) must be at least the video's size; pixels beyond it are cut off.
     virtual Result<Done, MediaError> writeVideo(const QImage &frame, double seconds) = 0;
+    // The same for a frame already converted (by a VideoConverter of the video's size), so the
+    // conversion can run on another thread than the encoding.
+    virtual Result<Done, MediaError> writePicture(const VideoPicture &picture, double seconds) = 0;
     // Interleaved stereo samples whose first one sounds at `seconds`. Audio before 0 is cut;
     // a gap of more than 0.1 s after the previous samples is filled with silence, an overlap is
     // cut, smaller differences are taken as clock jitter. Ignored without an audio track.

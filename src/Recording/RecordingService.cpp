@@ -308,11 +308,14 @@ RecordingService::Finished RecordingService::finishOnQueue(std::vector<CursorSam
         return outcome;
     outcome.hadSession = true;
     m_stream->stop();
+    const int missed = m_stream->missedMoments();
     m_stream.reset();
     const auto result = m_session->finish();
-    if (const int dropped = m_session->framesDropped(); dropped > 0)
-        DiagnosticLogger::log(QStringLiteral("Recording dropped %1 frames the writer could not "
-                                             "keep up with")
+    if (const int dropped = m_session->framesDropped(); dropped > 0 || missed > 0)
+        DiagnosticLogger::log(QStringLiteral("Recording lost %1 frames: %2 grabs came too late, "
+                                             "%3 frames found the writer behind")
+                                  .arg(missed + dropped)
+                                  .arg(missed)
                                   .arg(dropped));
     outcome.path = m_path;
     if (!result) {

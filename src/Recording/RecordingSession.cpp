@@ -1,22 +1,29 @@
 #include "Recording/RecordingSession.h"
 
-#include <QPainter>
-
 namespace vintrel {
 
 RecordingSession::RecordingSession(std::unique_ptr<MovieWriter> writer, int width, int height)
-    : m_writer(std::move(writer)), m_width(width), m_height(height)
+    : m_writer(std::move(writer)), m_converter(width, height)
 {
 }
 
 bool RecordingSession::offerFrame(const QImage &frame, double time)
 {
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_closed || m_frames.size() >= maxQueuedFrames) {
+            ++m_dropped;
+            return false;
+        }
+    }
+    // Only this thread adds frames, so the room seen above is still there.
+    auto picture = m_converter.convert(frame);
     const std::lock_guard lock(m_mutex);
-    if (m_closed || m_frames.size() >= maxQueuedFrames) {
+    if (!picture || m_closed) {
         ++m_dropped;
         return false;
     }
-    m_frames.push_back({frame, time});
+    m_frames.push_back({std::move(picture).value(), time});
     return true;
 }
 
@@ -72,15 +79,7 @@ void RecordingSession::write(QueuedFrame &frame)
         return;
     if (!m_startTime)
         m_startTime = frame.time;
-    QImage image = frame.image;
-    if (image.width() < m_width || image.height() < m_height || image.depth() != 32) {
-        // A grab cut by the screen's edge: the video keeps its size, the rest stays black.
-        QImage padded(m_width, m_height, QImage::Format_RGB32);
-        padded.fill(Qt::black);
-        QPainter(&padded).drawImage(0, 0, image);
-        image = padded;
-    }
-    if (auto written = m_writer->writeVideo(image, frame.time - *m_startTime); !written)
+    if (auto written = m_writer->writePicture(frame.picture, frame.time - *m_startTime); !written)
         m_failure = written.error();
 }
 

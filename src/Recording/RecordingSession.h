@@ -14,8 +14,9 @@
 
 namespace vintrel {
 
-// The writing side of one recording: frames and audio handed over by the capture thread wait
-// here (at most `maxQueuedFrames` frames; more are dropped) until the writer queue writes them.
+// The writing side of one recording: frames handed over by the capture thread are converted
+// there for the encoder and wait here with the audio (at most `maxQueuedFrames` frames; more
+// are dropped) until the writer queue encodes them.
 // The file's time zero is the first frame's moment; audio from before it is cut.
 //
 // offer...() run on the capture thread; write...() and finish() on the writer queue.
@@ -41,7 +42,7 @@ public:
 
 private:
     struct QueuedFrame {
-        QImage image;
+        VideoPicture picture;
         double time;
     };
 
@@ -49,8 +50,7 @@ private:
     void write(SystemAudioCapture::Chunk &chunk);
 
     std::unique_ptr<MovieWriter> m_writer;
-    const int m_width;
-    const int m_height;
+    VideoConverter m_converter; // capture thread
 
     mutable std::mutex m_mutex; // guards the queues, the drop count and m_closed
     std::deque<QueuedFrame> m_frames;

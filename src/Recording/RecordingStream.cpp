@@ -86,9 +86,10 @@ void RecordingStream::run()
         waitUntil(due);
         if (!m_running)
             break;
-        auto grabbed = m_settings.leftOut ? m_server.grabAreaWithout(m_settings.nativeRect,
-                                                                     m_settings.leftOut(), true)
-                                          : m_server.grabAreaReusing(m_settings.nativeRect, true, spareImage());
+        auto grabbed =
+            m_settings.leftOut
+                ? m_server.grabAreaWithout(m_settings.nativeRect, m_settings.leftOut(), true)
+                : m_server.grabAreaReusing(m_settings.nativeRect, true, spareImage());
         const double now = steadySeconds();
         if (grabbed) {
             failingSince = -1;
@@ -104,10 +105,15 @@ void RecordingStream::run()
                     m_handlers.lost(grabbed.error().message);
             }
         }
-        // The next moment on the fixed grid that still lies ahead.
+        // The next moment on the fixed grid. A grab that overran it is taken at once and still
+        // stamped with its moment; only moments more than an interval behind are given up, so
+        // a stamp is never off by an interval or more and stamps never crowd together.
         due += interval;
-        if (due <= now)
-            due += std::ceil((now - due) / interval + 1e-9) * interval;
+        if (now - due >= interval) {
+            const double skipped = std::floor((now - due) / interval);
+            m_missed += int(skipped);
+            due += skipped * interval;
+        }
     }
 }
 

@@ -20,8 +20,9 @@ namespace vintrel {
 
 // The capture thread of a recording: grabs an area of the screen, cursor drawn in, at fixed
 // steady-clock moments `frameInterval` apart, and pumps system audio in between. A frame is
-// stamped with the moment it was due, so no two frames are closer than the interval; moments
-// missed while a grab took too long are skipped, never made up in a burst.
+// stamped with the moment it was due, so no two frames are closer than the interval. A grab
+// that starts late (the one before took too long) keeps its moment; moments more than an
+// interval behind are given up, never made up in a burst.
 class RecordingStream {
 public:
     struct Settings {
@@ -49,6 +50,8 @@ public:
     void start();
     // Ends the capture thread and waits for it; nothing is handed over afterwards.
     void stop();
+    // Frame moments given up because grabs fell an interval behind; read after stop().
+    int missedMoments() const { return m_missed; }
 
 private:
     void run();
@@ -62,6 +65,7 @@ private:
     std::unique_ptr<SystemAudioCapture> m_audio;
     const Handlers m_handlers;
     std::atomic<bool> m_running{false};
+    std::atomic<int> m_missed{0};
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::thread m_thread;

@@ -52,6 +52,14 @@ public:
         ++m_frames;
         return Done{};
     }
+    Result<Done, MediaError> writePicture(const VideoPicture &picture, double seconds) override
+    {
+        const std::lock_guard lock(m_log->mutex);
+        m_log->frameTimes.push_back(seconds);
+        m_log->frameSizes.push_back(picture.size());
+        ++m_frames;
+        return Done{};
+    }
     Result<Done, MediaError> writeAudio(const float *, int, double seconds) override
     {
         const std::lock_guard lock(m_log->mutex);
