@@ -131,16 +131,18 @@ protected:
         recorder->onStopped = [this](const QString &path) { stopped = path; };
     }
 
-    // Records for `ms` milliseconds while `during` runs, and returns the file.
+    // Records for about `ms` milliseconds, `during` included, and returns the file.
     QString record(std::optional<Rect> region, int ms, const std::function<void()> &during = {})
     {
         recorder->start(region);
         EXPECT_TRUE(waitFor([&] { return started > 0 || failure; }, 5000));
         if (failure)
             ADD_FAILURE() << failure->message().toStdString();
+        QElapsedTimer recording;
+        recording.start();
         if (during)
             during();
-        runFor(ms);
+        runFor(std::max(0, ms - int(recording.elapsed())));
         recorder->stop();
         EXPECT_TRUE(waitFor([&] { return stopped || failure; }, 10000));
         if (failure)
@@ -168,8 +170,8 @@ TEST_F(RecordingX11Test, ScreenBecomesH264AtItsSizeWithoutAudioAndTheSidecarFoll
     EXPECT_EQ(video[0].value("height", 0), 1080);
     EXPECT_TRUE(streamsOf(info, "audio").empty());
     const double duration = std::stod(info.at("format").value("duration", "0"));
-    EXPECT_GT(duration, 3.0);
-    EXPECT_LT(duration, 4.5);
+    EXPECT_GT(duration, 2.7);
+    EXPECT_LT(duration, 3.8);
 
     const auto times = frameTimes(path);
     ASSERT_GT(times.size(), 60u) << "an animated screen gives most of 30 frames a second";
