@@ -31,6 +31,21 @@ QString uiText(const char *text)
 
 constexpr int kCornerRadius = 8;
 
+// The video area, clipped to a rounded rectangle at whatever size the layout gives it.
+class RoundedArea final : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        QPainterPath rounded;
+        rounded.addRoundedRect(QRectF(rect()), kCornerRadius, kCornerRadius);
+        setMask(QRegion(rounded.toFillPolygon().toPolygon()));
+    }
+};
+
 void useSecondaryCaption(QLabel *label)
 {
     QFont font = label->font();
@@ -79,7 +94,7 @@ RecordingReviewView::RecordingReviewView(const QString &path, std::vector<Cursor
     heading->setFont(headingFont);
     column->addWidget(heading);
 
-    m_videoArea = new QWidget(this);
+    m_videoArea = new RoundedArea(this);
     m_videoArea->setMinimumHeight(240);
     m_videoArea->setVisible(false);
     auto *videoColumn = new QVBoxLayout(m_videoArea);
@@ -158,14 +173,6 @@ void RecordingReviewView::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     if (!m_player && m_setup.player)
         playFile(m_path);
-}
-
-void RecordingReviewView::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    QPainterPath rounded;
-    rounded.addRoundedRect(QRectF(m_videoArea->rect()), kCornerRadius, kCornerRadius);
-    m_videoArea->setMask(QRegion(rounded.toFillPolygon().toPolygon()));
 }
 
 void RecordingReviewView::playFile(const QString &path)
