@@ -1,9 +1,11 @@
 #include "Recording/RecordingReviewView.h"
 
+#include "support/EventLoop.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QThread>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -14,15 +16,7 @@ namespace {
 
 bool waitUntil(const std::function<bool()> &condition)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > 5000)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(2);
-    }
-    return true;
+    return vintrel::testing::processEventsUntil(condition);
 }
 
 const QString kRaw = QStringLiteral("/tmp/vintrel/pelto-1234.mp4");

@@ -7,12 +7,14 @@
 #include "support/FakeMedia.h"
 #include "support/ScopedEnvironment.h"
 
+#include "support/EventLoop.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThread>
+
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -27,15 +29,7 @@ namespace {
 // Lets Qt deliver what the writer queue posted, for at most five seconds.
 bool waitUntil(const std::function<bool()> &condition)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > 5000)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(2);
-    }
-    return true;
+    return vintrel::testing::processEventsUntil(condition);
 }
 
 // A fake screen whose grabs can be made to fail from a given grab on.
