@@ -3,6 +3,7 @@
 #include "Platform/DisplayServer.h"
 #include "Recording/RecordingPreferences.h"
 
+#include <QCoreApplication>
 #include <QPainter>
 
 #include <algorithm>
@@ -37,6 +38,14 @@ ClickHighlightController::~ClickHighlightController()
 ClickHighlightController &ClickHighlightController::shared()
 {
     static ClickHighlightController controller;
+    static const bool tiedToQuit = [] {
+        // Rings are windows: they go while the application still runs, not at exit.
+        if (QCoreApplication *app = QCoreApplication::instance())
+            QObject::connect(app, &QCoreApplication::aboutToQuit, &controller,
+                             [] { controller.stop(); });
+        return true;
+    }();
+    Q_UNUSED(tiedToQuit);
     return controller;
 }
 
