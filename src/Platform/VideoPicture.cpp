@@ -23,8 +23,29 @@ QSize VideoPicture::size() const
 VideoConverter::VideoConverter(int width, int height) : m_width(width), m_height(height)
 {
     // Bicubic, as FFmpeg's own tools convert; at equal size only the chroma halving filters.
-    m_scaler = sws_getContext(width, height, AV_PIX_FMT_BGRA, width, height, AV_PIX_FMT_YUV420P,
-                              SWS_BICUBIC, nullptr, nullptr, nullptr);
+    // Slices run on a few threads of swscale's own, so a frame's conversion keeps the capture
+    // thread busy for a fraction of the frame interval.
+    m_scaler = sws_alloc_context();
+    if (!m_scaler)
+        return;
+    av_opt_set_int(m_scaler, "srcw", width, 0);
+    av_opt_set_int(m_scaler, "srch", height, 0);
+    av_opt_set_int(m_scaler, "src_format", AV_PIX_FMT_BGRA, 0);
+    av_opt_set_int(m_scaler, "dstw", width, 0);
+    av_opt_set_int(m_scaler, "dsth", height, 0);
+    av_opt_set_int(m_scaler, "dst_format", AV_PIX_FMT_YUV420P, 0);
+    av_opt_set_int(m_scaler, "sws_flags", SWS_BICUBIC, 0);
+    av_opt_set_int(m_scaler, "threads", height >= 480 ? 4 : 1, 0);
+    if (sws_init_context(m_scaler, nullptr, nullptr) < 0) {
+        sws_freeContext(m_scaler);
+        m_scaler = nullptr;
+    }
+    m_source.reset(av_frame_alloc());
+}
+
+void VideoConverter::freeFrame(AVFrame *frame)
+{
+    av_frame_free(&frame);
 }
 
 VideoConverter::~VideoConverter()
@@ -54,7 +75,7 @@ std::shared_ptr<AVFrame> VideoConverter::spareFrame()
 
 Result<VideoPicture, MediaError> VideoConverter::convert(const QImage &frame)
 {
-    if (!m_scaler || m_width < 2 || m_height < 2)
+    if (!m_scaler || !m_source || m_width < 2 || m_height < 2)
         return MediaError(MediaError::Kind::encodeFailed, QStringLiteral("swscale"));
     QImage source = frame;
     if (source.depth() != 32 || source.width() < m_width || source.height() < m_height) {
@@ -67,9 +88,17 @@ Result<VideoPicture, MediaError> VideoConverter::convert(const QImage &frame)
     auto target = spareFrame();
     if (!target)
         return MediaError(MediaError::Kind::encodeFailed, QStringLiteral("memory"));
-    const uint8_t *planes[1] = {source.constBits()};
-    const int strides[1] = {int(source.bytesPerLine())};
-    sws_scale(m_scaler, planes, strides, 0, m_height, target->data, target->linesize);
+    // The source frame only borrows the image's pixels for the call.
+    AVFrame *borrowed = m_source.get();
+    borrowed->format = AV_PIX_FMT_BGRA;
+    borrowed->width = m_width;
+    borrowed->height = m_height;
+    borrowed->data[0] = const_cast<uint8_t *>(source.constBits());
+    borrowed->linesize[0] = int(source.bytesPerLine());
+    const int code = sws_scale_frame(m_scaler, target.get(), borrowed);
+    borrowed->data[0] = nullptr;
+    if (code < 0)
+        return MediaError(MediaError::Kind::encodeFailed, describe(code));
     return VideoPicture(std::move(target));
 }
 

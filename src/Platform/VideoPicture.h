@@ -45,11 +45,13 @@ public:
     Result<VideoPicture, MediaError> convert(const QImage &frame);
 
 private:
+    static void freeFrame(AVFrame *frame);
     std::shared_ptr<AVFrame> spareFrame();
 
     const int m_width;
     const int m_height;
     SwsContext *m_scaler = nullptr;
+    std::unique_ptr<AVFrame, void (*)(AVFrame *)> m_source{nullptr, &freeFrame};
     std::vector<std::shared_ptr<AVFrame>> m_pool;
 };
 

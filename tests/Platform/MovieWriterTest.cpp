@@ -103,3 +103,20 @@ TEST(MovieReader, RefusesWhatIsNotAMovie)
     EXPECT_FALSE(MovieReader::open(path));
     EXPECT_FALSE(MovieReader::open(folder.filePath(QStringLiteral("missing.mp4"))));
 }
+
+TEST(MovieWriter, SmallerFrameIsPaddedWithBlackAtTheRightAndBottom)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("padded.mp4"));
+    auto writer = MovieWriter::open({path, 64, 64, false});
+    ASSERT_TRUE(writer);
+    ASSERT_TRUE(writer.value()->writeVideo(solid(32, 32, qRgb(240, 240, 240)), 0));
+    ASSERT_TRUE(writer.value()->finish());
+    auto reader = MovieReader::open(path);
+    ASSERT_TRUE(reader);
+    auto frame = reader.value()->nextVideoFrame();
+    ASSERT_TRUE(frame);
+    ASSERT_TRUE(frame.value());
+    EXPECT_GT(qGray(frame.value()->image.pixel(8, 8)), 220);
+    EXPECT_LT(qGray(frame.value()->image.pixel(56, 56)), 30);
+}
