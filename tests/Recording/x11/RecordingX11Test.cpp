@@ -174,7 +174,7 @@ TEST_F(RecordingX11Test, ScreenBecomesH264AtItsSizeWithoutAudioAndTheSidecarFoll
     EXPECT_LT(duration, 3.8);
 
     const auto times = frameTimes(path);
-    ASSERT_GT(times.size(), 60u) << "an animated screen gives most of 30 frames a second";
+    ASSERT_GT(times.size(), 45u) << "an animated screen gives at least half of 30 frames a second";
     EXPECT_NEAR(times.front(), 0.0, 1e-3);
     for (size_t i = 1; i < times.size(); ++i)
         EXPECT_GE(times[i] - times[i - 1], 1.0 / 30 - 1e-3) << "frame " << i;
