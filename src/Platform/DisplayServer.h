@@ -118,6 +118,14 @@ public:
 
     // The pixels of a root area, clipped to the root. The cursor is drawn in when asked.
     virtual Result<QImage, PlatformError> grabArea(const Rect &nativeRect, bool includeCursor) = 0;
+    // Like grabArea, but into `reuse` where the implementation can: an image of the area's size
+    // that nobody else holds. Spares an allocation per frame for callers that grab repeatedly.
+    virtual Result<QImage, PlatformError> grabAreaReusing(const Rect &nativeRect,
+                                                          bool includeCursor, QImage reuse)
+    {
+        Q_UNUSED(reuse);
+        return grabArea(nativeRect, includeCursor);
+    }
     // Like grabArea, but built from the windows' own pixmaps, leaving out the given windows.
     // Needs providesWindowPixmaps().
     virtual Result<QImage, PlatformError> grabAreaWithout(const Rect &nativeRect,

@@ -288,6 +288,12 @@ bool X11DisplayServer::providesWindowPixmaps()
 
 Result<QImage, PlatformError> X11DisplayServer::grabArea(const Rect &nativeRect, bool includeCursor)
 {
+    return grabAreaReusing(nativeRect, includeCursor, QImage());
+}
+
+Result<QImage, PlatformError> X11DisplayServer::grabAreaReusing(const Rect &nativeRect,
+                                                                bool includeCursor, QImage reuse)
+{
     QString failure;
     const auto s = session(&failure);
     if (!s)
@@ -299,7 +305,7 @@ Result<QImage, PlatformError> X11DisplayServer::grabArea(const Rect &nativeRect,
     if (area.isNull())
         return PlatformError{QStringLiteral("The area to capture lies outside the screen.")};
     auto image = s->reader->read(x.root(), int(area.minX()), int(area.minY()), int(area.width()),
-                                 int(area.height()), x.screen()->root_depth);
+                                 int(area.height()), x.screen()->root_depth, std::move(reuse));
     if (!image)
         return PlatformError{failureOf(*s, image.error().message)};
     if (includeCursor && s->xfixes)
