@@ -25,7 +25,7 @@ VINTREL_BUILD_DIR="$build" bash "$root/scripts/build.sh" \
 targets=("$@")
 if ((${#targets[@]} == 0)); then
   for binary in "$build"/tests/fuzz/fuzz_*; do
-    [ -x "$binary" ] && targets+=("$(basename "$binary" | sed 's/^fuzz_//')")
+    [ -f "$binary" ] && [ -x "$binary" ] && targets+=("$(basename "$binary" | sed 's/^fuzz_//')")
   done
 fi
 

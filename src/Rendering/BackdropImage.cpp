@@ -139,11 +139,15 @@ std::optional<Format> formatOf(QByteArrayView head)
 std::optional<QImage> read(const QString &path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > maxFileBytes)
+    if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    // Read at most one byte past the cap, so a file that grows meanwhile is still refused.
-    const QByteArray bytes = file.read(maxFileBytes + 1);
-    if (bytes.isEmpty() || bytes.size() > maxFileBytes)
+    // Only as many bytes as the file held when it was opened, so one that grows meanwhile
+    // cannot pass the cap either; read(n) sets aside all n bytes first, so n is never the cap.
+    const qint64 size = file.size();
+    if (size <= 0 || size > maxFileBytes)
+        return std::nullopt;
+    const QByteArray bytes = file.read(size);
+    if (bytes.isEmpty())
         return std::nullopt;
     const std::optional<Format> format =
         formatOf(QByteArrayView(bytes).first(std::min<qsizetype>(bytes.size(), 64)));
