@@ -129,47 +129,59 @@ void sampleRow(const QImage &source, int sy, int firstColumn, EdgeMode edges, st
     }
 }
 
-// The row passes, for the region's columns over `planeHeight` rows from `firstRow`. Rows above
-// and below the source repeat its edge rows (or are transparent), so each distinct source row
-// is blurred once, along `lineLength` columns from `firstColumn`, and only the region's columns
-// are kept: the passes down the columns need nothing else.
+// The row passes, for the region's columns over `planeHeight` rows from `firstRow`. Each source
+// row is blurred along `lineLength` columns from `firstColumn`, and only the region's columns
+// are kept: the passes down the columns need nothing else. Rows beyond the source repeat its
+// edge rows (or are transparent), so those are blurred once and copied.
 Plane rowsBlurred(const QImage &source, const QRect &region, int firstColumn, int lineLength,
                   int firstRow, int planeHeight, const std::array<int, passes> &widths,
                   EdgeMode edges)
 {
-    const bool transparent = edges == EdgeMode::Transparent;
-    const int lastRow = firstRow + planeHeight - 1;
-    const int firstSourceRow =
-        transparent ? std::max(firstRow, 0) : std::clamp(firstRow, 0, source.height() - 1);
-    const int lastSourceRow = transparent ? std::min(lastRow, source.height() - 1)
-                                          : std::clamp(lastRow, 0, source.height() - 1);
-    const int sourceRows = std::max(0, lastSourceRow - firstSourceRow + 1);
+    const int height = source.height();
     const size_t keptChannels = size_t(region.width()) * 4;
     const size_t keptOffset = size_t(region.left() - firstColumn) * 4;
-    std::vector<std::uint16_t> blurred(size_t(sourceRows) * keptChannels);
-    parallelFor(sourceRows, 16, [&](int begin, int end) {
-        std::vector<std::uint16_t> line(size_t(lineLength) * 4);
-        std::vector<std::uint32_t> scratch;
-        for (int i = begin; i < end; ++i) {
-            sampleRow(source, firstSourceRow + i, firstColumn, edges, line.data(), lineLength);
-            for (int width : widths)
-                boxRow(line.data(), lineLength, (width - 1) / 2, scratch);
-            std::copy_n(line.data() + keptOffset, keptChannels,
-                        blurred.data() + size_t(i) * keptChannels);
-        }
-    });
-
     Plane plane;
     plane.width = region.width();
     plane.height = planeHeight;
     plane.data.assign(size_t(planeHeight) * keptChannels, 0);
-    for (int y = 0; y < planeHeight; ++y) {
-        const int sy = firstRow + y;
-        if (transparent && (sy < 0 || sy >= source.height()))
-            continue;
-        const int kept = std::clamp(sy, firstSourceRow, lastSourceRow) - firstSourceRow;
-        std::copy_n(blurred.data() + size_t(kept) * keptChannels, keptChannels, plane.row(y));
-    }
+    const auto blurRow = [&](int sy, std::uint16_t *out, std::vector<std::uint16_t> &line,
+                             std::vector<std::uint32_t> &scratch) {
+        line.resize(size_t(lineLength) * 4);
+        sampleRow(source, sy, firstColumn, edges, line.data(), lineLength);
+        for (int width : widths)
+            boxRow(line.data(), lineLength, (width - 1) / 2, scratch);
+        std::copy_n(line.data() + keptOffset, keptChannels, out);
+    };
+
+    const int firstInside = std::max(firstRow, 0);
+    const int lastInside = std::min(firstRow + planeHeight - 1, height - 1);
+    parallelFor(std::max(0, lastInside - firstInside + 1), 16, [&](int begin, int end) {
+        std::vector<std::uint16_t> line;
+        std::vector<std::uint32_t> scratch;
+        for (int sy = firstInside + begin; sy < firstInside + end; ++sy)
+            blurRow(sy, plane.row(sy - firstRow), line, scratch);
+    });
+    if (edges == EdgeMode::Transparent)
+        return plane;
+
+    std::vector<std::uint16_t> line;
+    std::vector<std::uint16_t> edge(keptChannels);
+    std::vector<std::uint32_t> scratch;
+    const auto repeat = [&](int edgeRow, int beginRow, int endRow) {
+        if (beginRow >= endRow)
+            return;
+        const std::uint16_t *from = nullptr;
+        if (edgeRow >= firstRow && edgeRow < firstRow + planeHeight) {
+            from = plane.row(edgeRow - firstRow);
+        } else {
+            blurRow(edgeRow, edge.data(), line, scratch);
+            from = edge.data();
+        }
+        for (int y = beginRow; y < endRow; ++y)
+            std::copy_n(from, keptChannels, plane.row(y));
+    };
+    repeat(0, 0, std::min(planeHeight, -firstRow));
+    repeat(height - 1, std::max(0, height - firstRow), planeHeight);
     return plane;
 }
 
