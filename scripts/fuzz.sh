@@ -61,7 +61,7 @@ for target in "${targets[@]}"; do
     grep -E "^(==[0-9]+==ERROR|SUMMARY|.*property does not hold|.*Test unit written)" \
       "$build/findings/$target.log" | head -5 || true
   fi
-  grep -E "^stat::(number_of_executed_runs|slowest_unit_time_sec|peak_rss_mb)" "$build/findings/$target.log" | tr "\n" " " || true
+  grep -E "^stat::(number_of_executed_units|average_exec_per_sec|peak_rss_mb)" "$build/findings/$target.log" | tr -s " \n" " " || true
   echo
 done
 

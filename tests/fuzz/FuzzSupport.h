@@ -17,11 +17,13 @@
 
 namespace vintrel::fuzz {
 
-// Call from LLVMFuzzerInitialize. Painting needs a GUI application; no display is used.
+// Call from LLVMFuzzerInitialize. Painting needs a GUI application; no display is used. It is
+// never destroyed: Qt's font caches then stay reachable at exit instead of reading as leaks.
 inline void startQt(int *argc, char ***argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QGuiApplication application(*argc, *argv);
+    static QGuiApplication *application = new QGuiApplication(*argc, *argv);
+    (void)application;
 }
 
 // A folder of this process, removed at exit; in memory where the system offers it, since some
