@@ -9,6 +9,13 @@
 
 using namespace vintrel;
 
+// The store announces changes through Qt's event loop, which needs an application.
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    fuzz::startQt(argc, argv);
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     const QByteArray content = fuzz::bytesOf(data, size);
