@@ -39,6 +39,14 @@ inline const QDir &scratchFolder()
     return dir;
 }
 
+// Defines libFuzzer's start-up hook of a target that runs inside a Qt application.
+#define VINTREL_FUZZ_INSIDE_QT()                                                                   \
+    extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)                                   \
+    {                                                                                              \
+        ::vintrel::fuzz::startQt(argc, argv);                                                      \
+        return 0;                                                                                  \
+    }
+
 inline QByteArray bytesOf(const std::uint8_t *data, std::size_t size)
 {
     return QByteArray(reinterpret_cast<const char *>(data), qsizetype(size));
