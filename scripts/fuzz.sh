@@ -29,13 +29,8 @@ if ((${#targets[@]} == 0)); then
   done
 fi
 
-# Targets must never touch the user's own folders or settings.
-sandbox="$(mktemp -d /tmp/vintrel-fuzz.XXXXXX)"
+source "$root/scripts/sandbox.sh" fuzz
 trap 'rm -rf "$sandbox"' EXIT
-export HOME="$sandbox/home" XDG_CONFIG_HOME="$sandbox/config" XDG_DATA_HOME="$sandbox/data"
-export XDG_STATE_HOME="$sandbox/state" XDG_CACHE_HOME="$sandbox/cache" XDG_RUNTIME_DIR="$sandbox/run"
-mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_STATE_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
 export QT_QPA_PLATFORM=offscreen
 unset DISPLAY WAYLAND_DISPLAY
 export ASAN_OPTIONS="detect_leaks=1"

@@ -10,13 +10,8 @@ bash "$root/scripts/deps.sh"
 VINTREL_BUILD_DIR="$build" bash "$root/scripts/build.sh" \
   -DVINTREL_BUILD_TESTS=ON -DVINTREL_SANITIZE=ON
 
-# Tests must never touch the user's own folders or settings.
-sandbox="$(mktemp -d /tmp/vintrel-sanitize.XXXXXX)"
+source "$root/scripts/sandbox.sh" sanitize
 trap 'rm -rf "$sandbox"' EXIT
-export HOME="$sandbox/home" XDG_CONFIG_HOME="$sandbox/config" XDG_DATA_HOME="$sandbox/data"
-export XDG_STATE_HOME="$sandbox/state" XDG_CACHE_HOME="$sandbox/cache" XDG_RUNTIME_DIR="$sandbox/run"
-mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_STATE_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
 unset WAYLAND_DISPLAY DISPLAY
 
 export ASAN_OPTIONS="detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1"
