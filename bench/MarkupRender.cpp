@@ -3,6 +3,7 @@
 #include "Markup/Annotation.h"
 #include "Markup/TextCallout.h"
 #include "Rendering/FrameRenderer.h"
+#include "SyntheticCapture.h"
 
 #include <QGuiApplication>
 
@@ -15,20 +16,7 @@ using namespace vintrel;
 
 namespace {
 
-const Size capturePoints(3840, 2160);
-
-Image capture(double scale)
-{
-    QImage bitmap(int(capturePoints.width * scale), int(capturePoints.height * scale),
-                  QImage::Format_ARGB32_Premultiplied);
-    std::mt19937 rng(7);
-    for (int y = 0; y < bitmap.height(); ++y) {
-        auto *line = reinterpret_cast<QRgb *>(bitmap.scanLine(y));
-        for (int x = 0; x < bitmap.width(); ++x)
-            line[x] = qRgb((x / 7) & 0xff, (y / 5) & 0xff, int(rng() & 0x3f) + 120);
-    }
-    return Image::fromQImage(bitmap, scale);
-}
+using bench::capturePoints;
 
 std::vector<Annotation> markup()
 {
@@ -96,7 +84,7 @@ std::vector<Annotation> markup()
 void renderMarkup(benchmark::State &state)
 {
     const double scale = double(state.range(0));
-    const Image source = capture(scale);
+    const Image source = bench::syntheticCapture(scale);
     const std::vector<Annotation> notes = markup();
     for (auto _ : state) {
         Image result = FrameRenderer::drawAnnotations(source, notes);

@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # Builds a release tree and runs every benchmark in bench/. Benchmarks of screen grabs run
 # under a private Xvfb at each screen size below and are compared, on the same screen, with
-# ImageMagick's `import -window root` and `scrot`. Arguments go to every benchmark program
-# (`--benchmark_filter=Export`, `--benchmark_repetitions=5`, ...).
+# ImageMagick's `import -window root` and `scrot`. Text and QR recognition are compared with the
+# tesseract and zbarimg programs inside their own benchmark. Arguments go to every benchmark
+# program (`--benchmark_filter=Export`, `--benchmark_repetitions=5`, ...).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${VINTREL_BENCH_DIR:-$root/build-release}"
 
 bash "$root/scripts/deps.sh"
 # Tools the benchmarks compare against.
-for p in scrot imagemagick xvfb; do
+for p in scrot imagemagick xvfb tesseract-ocr zbar-tools; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" \
     || { apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$p" >/dev/null; }
 done
@@ -18,6 +19,8 @@ VINTREL_BUILD_DIR="$build" bash "$root/scripts/build.sh" \
 
 # Benchmarks that grab the X screen, with the benchmark whose time is compared with the tools.
 declare -A screen_benches=([bench_CaptureGrab]=BM_CaptureMainDisplay)
+# Benchmarks that need an X screen but compare with no tool: run at each screen size.
+declare -A x_benches=([bench_RegionPickerBench]=1)
 screen_sizes=(1920x1080 3840x2160)
 tool_runs=10
 
@@ -40,6 +43,15 @@ shopt -s nullglob
 for bench in "$build"/bench/bench_*; do
   [ -f "$bench" ] && [ -x "$bench" ] || continue # skip the build's helper folders
   name="$(basename "$bench")"
+  if [ -n "${x_benches[$name]:-}" ]; then
+    for size in "${screen_sizes[@]}"; do
+      echo "== $name on a ${size} X screen"
+      xvfb_start "$size" "$work/xvfb.log"
+      env -u QT_QPA_PLATFORM QT_QPA_PLATFORM=xcb "$bench" "$@"
+      xvfb_stop
+    done
+    continue
+  fi
   if [ -z "${screen_benches[$name]:-}" ]; then
     echo "== $name"
     QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}" "$bench" "$@"
@@ -72,3 +84,33 @@ for bench in "$build"/bench/bench_*; do
     xvfb_stop
   done
 done
+
+# The recorder against ffmpeg's x11grab: the same animated 1920x1080 screen, the same length
+# at 30 fps, H.264 veryfast CRF 23 4:2:0, one after the other. Dropped frames are the frames
+# a steady 30 fps would have given less the frames in the file; CPU is user + system time of
+# the recording process.
+record_seconds="${VINTREL_RECORD_SECONDS:-30}"
+echo "== screen recording on a 1920x1080 X screen, ${record_seconds} s at 30 fps"
+xvfb_start 1920x1080 "$work/xvfb.log"
+"$build/tools/animated-window/vintrel-animated-window" 0 0 1920 1080 >/dev/null 2>&1 &
+animator=$!
+sleep 1
+frames_in() {
+  ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames \
+    -of csv=p=0 "$1"
+}
+cpu_seconds() { awk '{ printf "%.2f", $1 + $2 }' "$1"; }
+/usr/bin/time -f "%U %S" -o "$work/ours.time" env -u QT_QPA_PLATFORM \
+  "$build/bench/vintrel-record-bench" "$record_seconds" "$work/ours.mp4"
+/usr/bin/time -f "%U %S" -o "$work/ffmpeg.time" ffmpeg -nostdin -v error -y -f x11grab \
+  -framerate 30 -video_size 1920x1080 -i "$DISPLAY" -t "$record_seconds" -c:v libx264 \
+  -preset veryfast -crf 23 -pix_fmt yuv420p -fps_mode passthrough "$work/ffmpeg.mp4"
+kill "$animator" 2>/dev/null || true
+wait "$animator" 2>/dev/null || true
+xvfb_stop
+expected=$(awk -v s="$record_seconds" 'BEGIN { printf "%d", s * 30 }')
+ours_frames=$(frames_in "$work/ours.mp4")
+ffmpeg_frames=$(frames_in "$work/ffmpeg.mp4")
+echo "-- recording ${record_seconds} s: ours $ours_frames frames ($((expected - ours_frames)) dropped)," \
+     "$(cpu_seconds "$work/ours.time") s CPU; ffmpeg x11grab $ffmpeg_frames frames" \
+     "($((expected - ffmpeg_frames)) dropped), $(cpu_seconds "$work/ffmpeg.time") s CPU"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Fails when a file includes a header of a layer above its own. The layers, lowest first, are
-# those of ARCHITECTURE.md ("Libraries"); a folder sees its own library's folders and every
-# library below it, and libraries on one level do not see each other. The build enforces the
+# those of ARCHITECTURE.md ("Libraries"), as src/CMakeLists.txt links them; a folder sees its
+# own library's folders and those of every library its library links, directly or through
+# another, and libraries on one level do not see each other. The build enforces the
 # same through include roots; this check also catches what an include root cannot, such as a
 # path that climbs out of its folder.
 #
@@ -17,14 +18,34 @@ grep -rnHE '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]' "${folders[@]}" \
   --include='*.cpp' --include='*.h' |
   awk '
 BEGIN {
-  # Folder -> library, and library -> level.
-  split("Foundation:foundation Platform:platform Markup:markup Rendering:rendering " \
-        "Design:design Capture:capture Recording:recording Intelligence:intelligence " \
-        "App:app Editor:app MenuBar:app Preferences:app Update:app", pairs, " ")
+  # Folder -> library (tests/AIService tests the service process of src/ai-service).
+  split("Foundation:foundation Platform:platform AIContract:aicontract Markup:markup " \
+        "Rendering:rendering Design:design Capture:capture Recording:recording " \
+        "Intelligence:intelligence App:app Editor:app MenuBar:app Preferences:app Update:app " \
+        "ai-service:aiservice AIService:aiservice", pairs, " ")
   for (i in pairs) { split(pairs[i], p, ":"); library[p[1]] = p[2] }
-  split("foundation:1 platform:2 markup:3 rendering:4 design:5 capture:6 recording:7 " \
-        "intelligence:7 app:8", pairs, " ")
-  for (i in pairs) { split(pairs[i], p, ":"); level[p[1]] = p[2] }
+  # Library -> the libraries it links directly; it sees those and all they see in turn.
+  links["foundation"] = ""
+  links["platform"] = "foundation"
+  links["aicontract"] = "foundation"
+  links["markup"] = "platform"
+  links["rendering"] = "markup"
+  links["design"] = "rendering"
+  links["capture"] = "design"
+  links["recording"] = "capture"
+  links["intelligence"] = "capture aicontract"
+  links["app"] = "recording intelligence"
+  links["aiservice"] = "aicontract"
+  for (l in links) sees[l, l] = 1
+  do {
+    grown = 0
+    for (l in links) {
+      n = split(links[l], direct, " ")
+      for (j = 1; j <= n; j++)
+        for (m in links)
+          if (((direct[j], m) in sees) && !((l, m) in sees)) { sees[l, m] = 1; grown = 1 }
+    }
+  } while (grown)
   failures = 0
 }
 {
@@ -53,8 +74,8 @@ BEGIN {
   folder = target; sub(/\/.*$/, "", folder)
   if (folder == target || !(folder in library)) next
   theirs = library[folder]
-  if (theirs != own && level[theirs] >= level[own]) {
-    printf "%s:%s: %s (level %d) includes %s (level %d), which it may not see: %s\n", path, number, own, level[own], theirs, level[theirs], text > "/dev/stderr"
+  if (!((own, theirs) in sees)) {
+    printf "%s:%s: %s includes %s, which it does not link: %s\n", path, number, own, theirs, text > "/dev/stderr"
     failures++
   }
 }

@@ -21,14 +21,17 @@ packages=(
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev libx264-dev
   libpulse-dev libpocketsphinx-dev libsphinxbase-dev pocketsphinx-en-us
   # desktop services
-  libsecret-1-dev dbus dbus-x11
+  libsecret-1-dev dbus dbus-x11 gnome-keyring
   # tools the program runs
-  zip unzip
+  zip unzip apertium apertium-eng-spa
   # fonts
   fonts-dejavu-core fonts-comic-neue
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb openbox xdotool xclip x11-utils ffmpeg imagemagick
+  xvfb openbox xdotool xclip x11-utils ffmpeg imagemagick time
+  # recordings: the review window's player (Qt's GStreamer backend), and the sound server,
+  # player and speech the recording tests use
+  gstreamer1.0-libav gstreamer1.0-plugins-good pulseaudio pulseaudio-utils espeak-ng
 )
 
 missing=()

@@ -18,6 +18,11 @@ QString CaptureError::message() const
             "Video export didn't finish \u2014 the recording may be incomplete or corrupt.");
     case Code::windowSystem:
         return QStringLiteral("The window system refused the capture.");
+    case Code::invalidArea:
+        return QStringLiteral("The area to capture is not a valid rectangle.");
+    case Code::windowHidden:
+        return QStringLiteral("The window is minimised or hidden, so it cannot be captured. Show "
+                              "it, then try again.");
     }
     return {};
 }

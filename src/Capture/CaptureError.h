@@ -15,6 +15,10 @@ public:
         exportFailed,
         // The window system refused a request; the message says what it answered.
         windowSystem,
+        // A rectangle to capture with a number that is not finite.
+        invalidArea,
+        // The window is minimised or otherwise not on screen.
+        windowHidden,
     };
 
     static CaptureError noDisplay() { return CaptureError(Code::noDisplay); }
@@ -29,6 +33,8 @@ public:
     {
         return CaptureError(Code::windowSystem, message);
     }
+    static CaptureError invalidArea() { return CaptureError(Code::invalidArea); }
+    static CaptureError windowHidden() { return CaptureError(Code::windowHidden); }
 
     Code code() const { return m_code; }
     QString message() const;

@@ -25,6 +25,12 @@ bool leavesDesktopOut(const ShareableContent &content)
     return content.windowPixmaps && !content.desktopWindows.empty();
 }
 
+bool isFinite(const Rect &rect)
+{
+    return std::isfinite(rect.minX()) && std::isfinite(rect.minY()) &&
+           std::isfinite(rect.width()) && std::isfinite(rect.height());
+}
+
 QColor windowBackground()
 {
     if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
@@ -67,8 +73,9 @@ Result<QImage, CaptureError> CaptureService::grabLive(const Rect &nativeRect, bo
 {
     DisplayServer &server = DisplayServer::shared();
     // Hidden on both roads: the program's popups and bypassing panels are in no client list,
-    // so leaving windows out by id would still show them.
-    const OwnWindowsHidden hidden(server);
+    // so leaving windows out by id would still show them. Windows away from the area stay,
+    // so a panel beside it does not flicker at every page of a scrolling capture.
+    const OwnWindowsHidden hidden(server, nativeRect);
     if (leavesDesktopOut(content)) {
         std::vector<uint32_t> leftOut;
         for (const WindowInfo &window : excludedWindows(content))
@@ -105,6 +112,8 @@ CaptureService::ImageResult CaptureService::screenshot(const CaptureScreen &disp
                                                        bool showsCursor,
                                                        const ShareableContent &content)
 {
+    if (sourceRect && !isFinite(*sourceRect))
+        return CaptureError::invalidArea();
     // A source rectangle is clipped to its display before the grab.
     const Rect native = sourceRect ? ScreenLayout::nativeSourceRect(display, *sourceRect)
                                    : display.info.nativeFrame;
@@ -245,6 +254,9 @@ CaptureService::ImageResult CaptureService::captureResolvedWindow(const WindowIn
                                                                   const ShareableContent &content,
                                                                   const CaptureSettings &settings)
 {
+    // A minimised window has no pixels on screen, and no pixmap to read under a compositor.
+    if (window.hidden || !window.viewable)
+        return CaptureError::windowHidden();
     Point origin;
     const auto pixels = grabWindowPixels(window, content, settings.includeCursor, &origin);
     if (!pixels)
@@ -283,7 +295,7 @@ std::optional<Image> CaptureService::imageFromWindowList(uint32_t id, const Rect
                                                          bool showsCursor)
 {
     const auto window = DisplayServer::shared().describeWindow(id);
-    if (!window || !window->viewable)
+    if (!window || !window->viewable || window->hidden)
         return std::nullopt;
     Point origin;
     const auto pixels = grabWindowPixels(*window, content, showsCursor, &origin);
@@ -312,6 +324,8 @@ CaptureService::ImageResult CaptureService::captureWindowFallback(const Rect &co
 CaptureService::ImageResult CaptureService::captureWindow(uint32_t id, const Rect &cocoaFrame,
                                                           const CaptureSettings &settings)
 {
+    if (!isFinite(cocoaFrame))
+        return CaptureError::invalidArea();
     const auto content = shareable(settings);
     if (!content)
         return content.error();

@@ -18,6 +18,8 @@ constexpr int springSegments = 8;
 // The ease-out control points of the usual CSS-like curve.
 constexpr QPointF easeOutControl1(0.0, 0.0);
 constexpr QPointF easeOutControl2(0.58, 1.0);
+constexpr QPointF easeInControl1(0.42, 0.0);
+constexpr QPointF easeInControl2(1.0, 1.0);
 
 double naturalFrequency(double response)
 {
@@ -35,6 +37,11 @@ PeltoAnimation PeltoAnimation::spring(double response, double dampingFraction, d
 PeltoAnimation PeltoAnimation::easeOut(double duration)
 {
     return PeltoAnimation(Kind::EaseOut, std::max(duration, 0.0), 1.0, 0);
+}
+
+PeltoAnimation PeltoAnimation::easeIn(double duration)
+{
+    return PeltoAnimation(Kind::EaseIn, std::max(duration, 0.0), 1.0, 0);
 }
 
 double PeltoAnimation::springPosition(double t) const
@@ -59,7 +66,7 @@ double PeltoAnimation::springVelocity(double t) const
 
 double PeltoAnimation::duration() const
 {
-    if (m_kind == Kind::EaseOut)
+    if (m_kind != Kind::Spring)
         return m_response;
     const double w0 = naturalFrequency(m_response);
     const double a = m_damping * w0;
@@ -79,7 +86,7 @@ int PeltoAnimation::durationMs() const
 double PeltoAnimation::valueAt(double progress) const
 {
     progress = std::clamp(progress, 0.0, 1.0);
-    if (m_kind == Kind::EaseOut)
+    if (m_kind != Kind::Spring)
         return easingCurve().valueForProgress(progress);
     if (progress >= 1.0)
         return 1.0;
@@ -91,6 +98,10 @@ QEasingCurve PeltoAnimation::easingCurve() const
     QEasingCurve curve(QEasingCurve::BezierSpline);
     if (m_kind == Kind::EaseOut) {
         curve.addCubicBezierSegment(easeOutControl1, easeOutControl2, QPointF(1, 1));
+        return curve;
+    }
+    if (m_kind == Kind::EaseIn) {
+        curve.addCubicBezierSegment(easeInControl1, easeInControl2, QPointF(1, 1));
         return curve;
     }
     // Hermite pieces of the spring's motion, each turned into one cubic segment.

@@ -7,20 +7,22 @@ class QVariantAnimation;
 namespace vintrel {
 
 // One animation curve of the interface: a damped spring given by its response and damping
-// fraction, or an ease-out of a fixed duration. Springs settle rather than end, so their
+// fraction, or an ease-out or ease-in of a fixed duration. Springs settle rather than end, so their
 // duration is the time until they stay within a thousandth of the target.
 class PeltoAnimation {
 public:
-    enum class Kind { Spring, EaseOut };
+    enum class Kind { Spring, EaseOut, EaseIn };
 
     static PeltoAnimation spring(double response, double dampingFraction, double blendDuration = 0);
     static PeltoAnimation easeOut(double duration);
+    // Starts slowly and ends at full speed: for things that leave.
+    static PeltoAnimation easeIn(double duration);
 
     Kind kind() const { return m_kind; }
     double response() const { return m_response; }
     double dampingFraction() const { return m_damping; }
     double blendDuration() const { return m_blend; }
-    // Seconds: the ease-out's length, or the spring's settling time.
+    // Seconds: the ease's length, or the spring's settling time.
     double duration() const;
     int durationMs() const;
 
@@ -43,7 +45,7 @@ private:
     double springVelocity(double seconds) const;
 
     Kind m_kind;
-    double m_response; // the ease-out's duration for EaseOut
+    double m_response; // the ease's duration for EaseOut and EaseIn
     double m_damping;
     double m_blend;
 };

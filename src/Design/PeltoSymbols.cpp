@@ -227,6 +227,74 @@ QPainterPath arrowUpRight()
     path.addPath(stroked(polyline({{9.5, 6}, {18, 6}, {18, 14.5}})));
     return path.simplified();
 }
+QPainterPath internalDrive()
+{
+    QPainterPath path = stroked(rounded(QRectF(3, 7, 18, 10), 2.5));
+    path.addPath(stroked(polyline({{6.5, 12}, {11, 12}}), 1.8));
+    path.addPath(ellipse({16.5, 12}, 1.3, 1.3));
+    return path.simplified();
+}
+QPainterPath cpu()
+{
+    QPainterPath path = stroked(rounded(QRectF(6, 6, 12, 12), 2));
+    path.addPath(rounded(QRectF(9.5, 9.5, 5, 5), 1));
+    for (const qreal at : {9.0, 12.0, 15.0}) {
+        path.addPath(stroked(polyline({{at, 2.5}, {at, 5}}), 1.6));
+        path.addPath(stroked(polyline({{at, 19}, {at, 21.5}}), 1.6));
+        path.addPath(stroked(polyline({{2.5, at}, {5, at}}), 1.6));
+        path.addPath(stroked(polyline({{19, at}, {21.5, at}}), 1.6));
+    }
+    return path.simplified();
+}
+QPainterPath circleDotted()
+{
+    QPainterPath path;
+    for (int i = 0; i < 10; ++i) {
+        const qreal angle = i * 2 * M_PI / 10;
+        path.addPath(ellipse({12 + 9 * std::cos(angle), 12 + 9 * std::sin(angle)}, 1.2, 1.2));
+    }
+    return path;
+}
+QPainterPath circlePathArrows()
+{
+    // Two arcs chasing each other round, each ending in a small arrowhead.
+    QPainterPath path;
+    for (const qreal start : {200.0, 20.0}) {
+        QPainterPath arc;
+        arc.arcMoveTo(QRectF(4, 4, 16, 16), start);
+        arc.arcTo(QRectF(4, 4, 16, 16), start, 130);
+        path.addPath(stroked(arc));
+        const qreal end = (start + 130) * M_PI / 180;
+        const QPointF tip(12 + 8 * std::cos(end), 12 - 8 * std::sin(end));
+        const QPointF along(-std::sin(end), -std::cos(end));
+        const QPointF across(std::cos(end), -std::sin(end));
+        QPainterPath head;
+        head.moveTo(tip + along * 3.2);
+        head.lineTo(tip + across * 2.6);
+        head.lineTo(tip - across * 2.6);
+        head.closeSubpath();
+        path.addPath(head);
+    }
+    return path.simplified();
+}
+QPainterPath globe()
+{
+    QPainterPath path = ring();
+    path.addPath(stroked(ellipse(centre, 4, 9.5), 1.6));
+    path.addPath(stroked(polyline({{2.5, 12}, {21.5, 12}}), 1.6));
+    path.addPath(stroked(polyline({{4.5, 7.5}, {19.5, 7.5}}), 1.4));
+    path.addPath(stroked(polyline({{4.5, 16.5}, {19.5, 16.5}}), 1.4));
+    return path.simplified();
+}
+QPainterPath squareArrowDown()
+{
+    // An open-topped box with an arrow coming down into it.
+    QPainterPath path =
+        stroked(polyline({{8.5, 9}, {5, 9}, {5, 21}, {19, 21}, {19, 9}, {15.5, 9}}));
+    path.addPath(stroked(polyline({{12, 2.5}, {12, 15}})));
+    path.addPath(stroked(polyline({{8.5, 11.5}, {12, 15}, {15.5, 11.5}})));
+    return path.simplified();
+}
 QPainterPath numberCircle()
 {
     QPainterPath path = ring();
@@ -240,9 +308,9 @@ struct Glyph {
     std::function<QPainterPath()> build;
 };
 
-const std::array<Glyph, 29> &glyphs()
+const std::array<Glyph, 35> &glyphs()
 {
-    static const std::array<Glyph, 29> table{{
+    static const std::array<Glyph, 35> table{{
         {"checkmark", "object-select-symbolic",
          [] {
              return stroked(polyline({{5, 12.5}, {10, 17.5}, {19.5, 6.5}}), 2.4);
@@ -286,6 +354,12 @@ const std::array<Glyph, 29> &glyphs()
         {"cursorarrow", "input-mouse-symbolic", cursorArrow},
         {"chevron.down", "pan-down-symbolic", chevronDown},
         {"1.circle", "", numberCircle},
+        {"internaldrive", "drive-harddisk-symbolic", internalDrive},
+        {"cpu", "", cpu},
+        {"circle.dotted", "", circleDotted},
+        {"arrow.triangle.2.circlepath", "view-refresh-symbolic", circlePathArrows},
+        {"globe", "web-browser-symbolic", globe},
+        {"square.and.arrow.down", "document-save-symbolic", squareArrowDown},
     }};
     return table;
 }

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <cstring>
@@ -102,6 +103,7 @@ replaceAtomically(const QString &path, const std::function<std::optional<FileErr
     QByteArray temporary;
     int raw = -1;
     for (int attempt = 0; attempt < 100 && raw < 0; ++attempt) {
+        // isAtomicWriteLeftover recognises this form.
         temporary = QFile::encodeName(
             QStringLiteral("%1/.%2.%3.tmp")
                 .arg(folder, info.fileName())
@@ -166,6 +168,13 @@ Result<Done, FileError> Files::copyAtomically(const QString &source, const QStri
                 return ioError(target, QStringLiteral("Could not write"));
         }
     });
+}
+
+bool Files::isAtomicWriteLeftover(const QString &fileName)
+{
+    // ".<target name>.<eight hex digits>.tmp"
+    static const QRegularExpression form(QStringLiteral("^\\..+\\.[0-9a-f]{8}\\.tmp$"));
+    return form.match(fileName).hasMatch();
 }
 
 Result<std::unique_ptr<QFile>, FileError> Files::createExclusive(const QString &path, int mode)

@@ -30,6 +30,9 @@ public:
     // synced so the rename survives a crash. A reader sees either the old content or the new,
     // never a part. An existing file keeps its mode; a new one gets 0666 less the umask.
     static Result<Done, FileError> writeAtomically(const QString &path, const QByteArray &data);
+    // Whether `fileName` (a name without folder) is the temporary file of a writeAtomically
+    // that never finished, for example because the process was killed.
+    static bool isAtomicWriteLeftover(const QString &fileName);
     // Replaces the file at `target` with a copy of the file at `source` in the same way: the
     // copy is complete on disk before it takes the old file's place, and keeps its mode. A link
     // at `target` is replaced, never written through. When the source cannot be read whole,

@@ -35,7 +35,8 @@ public:
     // at least 1 (also for a null or empty image).
     static double densityOf(const Image &image);
 
-    // False when the size was not finite, not positive, or too large to allocate.
+    // False when the size was not finite, not positive, so small that its pixels per point are
+    // not finite, or too large to allocate.
     bool isValid() const { return m_painter != nullptr; }
     Size pointSize() const { return m_pointSize; }
     double scale() const { return m_scale; }

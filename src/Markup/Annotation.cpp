@@ -107,8 +107,7 @@ bool Annotation::isWithinLimits() const
 {
     return pointFits(start) && pointFits(end) && (!control || pointFits(*control)) &&
            std::all_of(points.begin(), points.end(), pointFits) && lengthFits(fontSize) &&
-           lengthFits(lineWidth) && std::isfinite(fillOpacity) && blurStrengthFits(blurStrength) &&
-           stepValue >= -maxStepValue && stepValue <= maxStepValue;
+           lengthFits(lineWidth) && std::isfinite(fillOpacity) && blurStrengthFits(blurStrength);
 }
 
 } // namespace vintrel

@@ -52,12 +52,12 @@ struct Annotation {
     SpotlightShape spotlightShape = SpotlightShape::rounded;
 
     // Limits of what stored markup may hold, so that no decoded record can make the renderer
-    // allocate a huge bitmap or a counter step overflow. Coordinates are in image points.
+    // allocate a huge bitmap. Coordinates are in image points. Step values have no limit: the
+    // arithmetic on them saturates.
     static constexpr double maxCoordinate = 1e6;
     static constexpr double maxLength = 1e4;
     // The editor sets 0 … 1; the blur radius grows with it, so far beyond that no value is sane.
     static constexpr double maxBlurStrength = 10;
-    static constexpr std::int64_t maxStepValue = 1'000'000'000;
 
     friend bool operator==(const Annotation &, const Annotation &) = default;
 
@@ -76,8 +76,7 @@ struct Annotation {
     // A copy with every point moved by the offset; the id stays.
     Annotation shifted(Point offset) const;
 
-    // True when every coordinate, length, the blur strength and the step value lie within the
-    // limits above.
+    // True when every coordinate, length and the blur strength lie within the limits above.
     bool isWithinLimits() const;
 };
 

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 
 namespace vintrel {
@@ -44,9 +45,9 @@ JsonResult<Point> asPoint(const Json &value, std::string_view what)
         return failure(what, "not a point [x, y]");
     VINTREL_TRY(x, json::asDouble(value[0], what));
     VINTREL_TRY(y, json::asDouble(value[1], what));
-    if (std::abs(x) > Annotation::maxCoordinate || std::abs(y) > Annotation::maxCoordinate)
-        return failure(what, "coordinate out of range");
-    return Point(x, y);
+    // An odd stored value is brought within the bounds rather than costing the whole list.
+    const double bound = Annotation::maxCoordinate;
+    return Point(std::clamp(x, -bound, bound), std::clamp(y, -bound, bound));
 }
 
 JsonResult<Point> readPoint(const Json &object, std::string_view key)
@@ -86,10 +87,7 @@ JsonResult<std::vector<Point>> readOptionalPoints(const Json &object, std::strin
 JsonResult<double> readLength(const Json &object, std::string_view key, double fallback)
 {
     VINTREL_TRY(value, json::readOptionalDouble(object, key));
-    const double length = value.value_or(fallback);
-    if (length < 0 || length > Annotation::maxLength)
-        return failure(key, "size out of range");
-    return length;
+    return std::clamp(value.value_or(fallback), 0.0, Annotation::maxLength);
 }
 
 JsonResult<double> readNumber(const Json &object, std::string_view key, double fallback)
@@ -289,9 +287,6 @@ JsonResult<Annotation> AnnotationJson::decode(const Json &o)
     VINTREL_TRY(seed, json::readOptionalUInt(o, "handDrawnSeed"));
     VINTREL_TRY(control, readOptionalPoint(o, "control"));
     VINTREL_TRY(stepValue, json::readOptionalInt(o, "stepValue"));
-    if (stepValue &&
-        (*stepValue < -Annotation::maxStepValue || *stepValue > Annotation::maxStepValue))
-        return failure("stepValue", "out of range");
     a.fontSize = fontSize;
     a.lineWidth = lineWidth;
     a.fillOpacity = fillOpacityRead;
@@ -322,11 +317,10 @@ JsonResult<Annotation> AnnotationJson::decode(const Json &o)
     }
 
     VINTREL_TRY(blurStrength, readNumber(o, "blurStrength", 0.55));
-    // The blur radius of the patch grows with the strength.
-    if (std::abs(blurStrength) > Annotation::maxBlurStrength)
-        return failure("blurStrength", "out of range");
     VINTREL_TRY(eraseMatchesBackground, readFlag(o, "eraseMatchesBackground", true));
-    a.blurStrength = blurStrength;
+    // The blur radius of the patch grows with the strength.
+    a.blurStrength =
+        std::clamp(blurStrength, -Annotation::maxBlurStrength, Annotation::maxBlurStrength);
     a.eraseMatchesBackground = eraseMatchesBackground;
 
     VINTREL_TRY(shapeFill, readOptionalEnum<ShapeFill>(o, "shapeFill"));

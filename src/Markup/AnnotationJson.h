@@ -15,11 +15,12 @@ namespace vintrel {
 class AnnotationJson {
 public:
     // Members in a fixed order: id, kind, start, end, colorHex, … spotlightShape. Fails on a
-    // number that is not finite or lies outside the limits of Annotation, since such a record
-    // could not be read back.
+    // number that is not finite or lies outside the limits of Annotation.
     static json::JsonResult<nlohmann::ordered_json> encode(const Annotation &annotation);
-    // Strict: a missing id, kind, start or end, a member of the wrong type, an unknown style
-    // value or a coordinate, size or step outside the limits of Annotation fails the record.
+    // Strict about form: a missing id, kind, start or end, a member of the wrong type or an
+    // unknown style value fails the record. A coordinate, size or blur strength past the limits
+    // of Annotation is brought within them instead, so one odd value never costs a capture its
+    // markup; step values are read over their whole 64-bit range.
     static json::JsonResult<Annotation> decode(const json::Json &object);
 
     // One bad record fails the whole array; the error names its index.

@@ -28,6 +28,20 @@ public:
         const QMimeData *now = clipboard->mimeData();
         return now && now->hasFormat(pngType) && now->data(pngType) == png;
     }
+
+    bool setText(const QString &text) override
+    {
+        if (text.isEmpty() || !qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+            return false;
+        QClipboard *clipboard = QGuiApplication::clipboard();
+        if (!clipboard)
+            return false;
+        auto mime = std::make_unique<QMimeData>();
+        mime->setText(text);
+        clipboard->setMimeData(mime.release());
+        const QMimeData *now = clipboard->mimeData();
+        return now && now->hasText() && now->text() == text;
+    }
 };
 
 SharedInstance<Clipboard> &sharedInstance()

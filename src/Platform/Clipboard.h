@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 
 #include <memory>
 
@@ -14,6 +15,9 @@ public:
     // Replaces the clipboard's contents with PNG bytes as image/png, and nothing else.
     // Returns whether the clipboard now holds them.
     virtual bool setPng(const QByteArray &png) = 0;
+    // Replaces the clipboard's contents with `text` as text/plain (UTF-8), and nothing else.
+    // Returns whether the clipboard now holds it; an empty text is refused.
+    virtual bool setText(const QString &text) = 0;
 
     static Clipboard &shared();
     // Null restores the system clipboard.

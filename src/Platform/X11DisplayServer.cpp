@@ -1,13 +1,13 @@
 #include "Platform/X11DisplayServer.h"
 
 #include "Foundation/Background.h"
-#include "Platform/XcbConnection.h"
-#include "Platform/XcbImageReader.h"
+#include "Platform/X11DisplayServerParts.h"
 #include "Platform/XcbWindowReader.h"
 
 #include <xcb/composite.h>
 #include <xcb/randr.h>
 #include <xcb/xfixes.h>
+#include <xcb/xtest.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -21,70 +21,7 @@
 
 namespace vintrel {
 
-struct X11DisplayServer::Session {
-    std::unique_ptr<XcbConnection> connection;
-    std::unique_ptr<XcbImageReader> reader;
-    bool composite = false;
-    bool xfixes = false;
-    bool randr15 = false;
-};
-
 namespace {
-
-using Property = XcbAnswer<xcb_get_property_reply_t>;
-
-Property readProperty(XcbConnection &x, xcb_window_t window, xcb_atom_t property, xcb_atom_t type,
-                      uint32_t longLength)
-{
-    xcb_connection_t *c = x.get();
-    return xcbAsk<xcb_get_property_reply_t>(
-        c, xcb_get_property_reply, xcb_get_property(c, 0, window, property, type, 0, longLength));
-}
-
-std::vector<uint32_t> windowList(XcbConnection &x, const char *name)
-{
-    return XcbWindowReader::cardinals(
-        readProperty(x, x.root(), x.atom(name), XCB_ATOM_WINDOW, 1 << 16).reply.get());
-}
-
-// The outer rectangle of a window, its border included, in root pixels.
-std::optional<Rect> outerRect(XcbConnection &x, xcb_window_t window)
-{
-    xcb_connection_t *c = x.get();
-    const auto geometry =
-        xcbAsk<xcb_get_geometry_reply_t>(c, xcb_get_geometry_reply, xcb_get_geometry(c, window));
-    const auto place = xcbAsk<xcb_translate_coordinates_reply_t>(
-        c, xcb_translate_coordinates_reply, xcb_translate_coordinates(c, window, x.root(), 0, 0));
-    if (!geometry || !place)
-        return std::nullopt;
-    const int border = geometry->border_width;
-    return Rect(place->dst_x - border, place->dst_y - border, geometry->width + 2 * border,
-                geometry->height + 2 * border);
-}
-
-xcb_window_t topLevelAncestor(XcbConnection &x, xcb_window_t window)
-{
-    xcb_connection_t *c = x.get();
-    // Window managers nest clients a few levels deep at most; the bound guards a bad tree.
-    for (int depth = 0; depth < 16; ++depth) {
-        const auto tree =
-            xcbAsk<xcb_query_tree_reply_t>(c, xcb_query_tree_reply, xcb_query_tree(c, window));
-        if (!tree)
-            return XCB_WINDOW_NONE;
-        if (tree->parent == tree->root || tree->parent == XCB_WINDOW_NONE)
-            return window;
-        window = tree->parent;
-    }
-    return XCB_WINDOW_NONE;
-}
-
-bool isViewable(XcbConnection &x, xcb_window_t window)
-{
-    xcb_connection_t *c = x.get();
-    const auto attributes = xcbAsk<xcb_get_window_attributes_reply_t>(
-        c, xcb_get_window_attributes_reply, xcb_get_window_attributes(c, window));
-    return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
-}
 
 // Clips a rectangle to the root window, in whole pixels; null when nothing is left.
 Rect clipToRoot(XcbConnection &x, const Rect &rect)
@@ -113,6 +50,24 @@ void drawCursor(XcbConnection &x, QImage &image, Point imageOrigin)
     painter.drawImage(
         QPointF(cursor->x - cursor->xhot - imageOrigin.x, cursor->y - cursor->yhot - imageOrigin.y),
         sprite);
+}
+
+QString lostConnection()
+{
+    return QStringLiteral("The connection to the X server was lost. Start the program again in "
+                          "a running X session.");
+}
+
+// A rectangle whose every number is finite; anything else reaches no integer conversion.
+bool isFinite(const Rect &rect)
+{
+    return std::isfinite(rect.minX()) && std::isfinite(rect.minY()) &&
+           std::isfinite(rect.width()) && std::isfinite(rect.height());
+}
+
+PlatformError notARectangle()
+{
+    return PlatformError{QStringLiteral("The area to capture is not a valid rectangle.")};
 }
 
 struct NamedPixmap {
@@ -146,7 +101,7 @@ std::shared_ptr<X11DisplayServer::Session> X11DisplayServer::session(QString *fa
     auto connection = XcbConnection::open(&why);
     if (!connection) {
         if (failure)
-            *failure = why;
+            *failure = m_hadSession ? lostConnection() : why;
         return nullptr;
     }
     auto s = std::make_shared<Session>();
@@ -154,6 +109,7 @@ std::shared_ptr<X11DisplayServer::Session> X11DisplayServer::session(QString *fa
     xcb_prefetch_extension_data(c, &xcb_composite_id);
     xcb_prefetch_extension_data(c, &xcb_xfixes_id);
     xcb_prefetch_extension_data(c, &xcb_randr_id);
+    xcb_prefetch_extension_data(c, &xcb_test_id);
     if (const auto *ext = xcb_get_extension_data(c, &xcb_composite_id); ext && ext->present) {
         s->composite = bool(xcbAsk<xcb_composite_query_version_reply_t>(
             c, xcb_composite_query_version_reply, xcb_composite_query_version(c, 0, 4)));
@@ -167,10 +123,20 @@ std::shared_ptr<X11DisplayServer::Session> X11DisplayServer::session(QString *fa
             c, xcb_randr_query_version_reply, xcb_randr_query_version(c, 1, 5));
         s->randr15 = version && (version->major_version > 1 || version->minor_version >= 5);
     }
+    if (const auto *ext = xcb_get_extension_data(c, &xcb_test_id); ext && ext->present) {
+        s->xtest = bool(xcbAsk<xcb_test_get_version_reply_t>(c, xcb_test_get_version_reply,
+                                                             xcb_test_get_version(c, 2, 2)));
+    }
     s->reader = std::make_unique<XcbImageReader>(*connection);
     s->connection = std::move(connection);
     m_session = s;
+    m_hadSession = true;
     return s;
+}
+
+QString X11DisplayServer::failureOf(const Session &session, const QString &what) const
+{
+    return session.connection->broken() ? lostConnection() : what;
 }
 
 ScreenAccess X11DisplayServer::access()
@@ -184,8 +150,11 @@ ScreenAccess X11DisplayServer::access()
     const auto probe = xcbAsk<xcb_get_image_reply_t>(
         c, xcb_get_image_reply,
         xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, x.root(), 0, 0, 1, 1, ~0u));
-    if (!probe)
-        return {false, QStringLiteral("The X server does not let this program read the screen.")};
+    if (!probe) {
+        return {false,
+                failureOf(
+                    *s, QStringLiteral("The X server does not let this program read the screen."))};
+    }
     return {true, {}};
 }
 
@@ -264,9 +233,9 @@ std::vector<WindowInfo> X11DisplayServer::windows()
     if (!s)
         return {};
     XcbConnection &x = *s->connection;
-    std::vector<uint32_t> ids = windowList(x, "_NET_CLIENT_LIST_STACKING");
+    std::vector<uint32_t> ids = x11::windowList(x, "_NET_CLIENT_LIST_STACKING");
     if (ids.empty())
-        ids = windowList(x, "_NET_CLIENT_LIST");
+        ids = x11::windowList(x, "_NET_CLIENT_LIST");
     if (ids.empty()) {
         // Without a window manager the root's children, bottom to top, are the windows.
         xcb_connection_t *c = x.get();
@@ -300,7 +269,7 @@ uint32_t X11DisplayServer::activeWindow()
     const auto s = session();
     if (!s)
         return 0;
-    const auto ids = windowList(*s->connection, "_NET_ACTIVE_WINDOW");
+    const auto ids = x11::windowList(*s->connection, "_NET_ACTIVE_WINDOW");
     return ids.empty() ? 0 : ids.front();
 }
 
@@ -319,17 +288,27 @@ bool X11DisplayServer::providesWindowPixmaps()
 
 Result<QImage, PlatformError> X11DisplayServer::grabArea(const Rect &nativeRect, bool includeCursor)
 {
+    return grabAreaReusing(nativeRect, includeCursor, QImage());
+}
+
+Result<QImage, PlatformError> X11DisplayServer::grabAreaReusing(const Rect &nativeRect,
+                                                                bool includeCursor, QImage reuse)
+{
     QString failure;
     const auto s = session(&failure);
     if (!s)
         return PlatformError{failure};
+    if (!isFinite(nativeRect))
+        return notARectangle();
     XcbConnection &x = *s->connection;
     const Rect area = clipToRoot(x, nativeRect);
     if (area.isNull())
         return PlatformError{QStringLiteral("The area to capture lies outside the screen.")};
     auto image = s->reader->read(x.root(), int(area.minX()), int(area.minY()), int(area.width()),
-                                 int(area.height()), x.screen()->root_depth);
-    if (image && includeCursor && s->xfixes)
+                                 int(area.height()), x.screen()->root_depth, std::move(reuse));
+    if (!image)
+        return PlatformError{failureOf(*s, image.error().message)};
+    if (includeCursor && s->xfixes)
         drawCursor(x, image.value(), area.origin);
     return image;
 }
@@ -342,6 +321,8 @@ X11DisplayServer::grabAreaWithout(const Rect &nativeRect, const std::vector<uint
     const auto s = session(&failure);
     if (!s)
         return PlatformError{failure};
+    if (!isFinite(nativeRect))
+        return notARectangle();
     XcbConnection &x = *s->connection;
     xcb_connection_t *c = x.get();
     const Rect area = clipToRoot(x, nativeRect);
@@ -357,7 +338,8 @@ X11DisplayServer::grabAreaWithout(const Rect &nativeRect, const std::vector<uint
     const auto tree =
         xcbAsk<xcb_query_tree_reply_t>(c, xcb_query_tree_reply, xcb_query_tree(c, x.root()));
     if (!tree)
-        return PlatformError{QStringLiteral("The X server did not list its windows.")};
+        return PlatformError{
+            failureOf(*s, QStringLiteral("The X server did not list its windows."))};
     const xcb_window_t *children = xcb_query_tree_children(tree.reply.get());
     const int count = xcb_query_tree_children_length(tree.reply.get());
     QPainter painter(&result);
@@ -371,7 +353,7 @@ X11DisplayServer::grabAreaWithout(const Rect &nativeRect, const std::vector<uint
         if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE ||
             attributes->_class != XCB_WINDOW_CLASS_INPUT_OUTPUT)
             continue;
-        const auto outer = outerRect(x, child);
+        const auto outer = x11::outerRect(x, child);
         if (!outer)
             continue;
         const Rect part = outer->intersection(area);
@@ -412,66 +394,17 @@ Result<QImage, PlatformError> X11DisplayServer::grabWindow(const WindowInfo &win
     const xcb_window_t target = window.frameId ? window.frameId : window.id;
     const xcb_pixmap_t pixmap = xcb_generate_id(c);
     if (!x.check(xcb_composite_name_window_pixmap_checked(c, target, pixmap), &failure))
-        return PlatformError{failure};
+        return PlatformError{failureOf(*s, failure)};
     const NamedPixmap named{x, pixmap};
     const auto geometry =
         xcbAsk<xcb_get_geometry_reply_t>(c, xcb_get_geometry_reply, xcb_get_geometry(c, pixmap));
     if (!geometry)
-        return PlatformError{QStringLiteral("The window's picture could not be read.")};
+        return PlatformError{
+            failureOf(*s, QStringLiteral("The window's picture could not be read."))};
     auto image = s->reader->read(pixmap, 0, 0, geometry->width, geometry->height, geometry->depth);
     if (image && includeCursor && s->xfixes)
         drawCursor(x, image.value(), window.nativeFrame.origin);
     return image;
-}
-
-std::vector<QPointer<QWindow>> X11DisplayServer::hideOwnWindows()
-{
-    std::vector<QPointer<QWindow>> hidden;
-    std::vector<uint32_t> ids;
-    background::runOnGuiThreadAndWait([&] {
-        for (QWindow *window : QGuiApplication::topLevelWindows()) {
-            if (!window->isVisible() || window->type() == Qt::Desktop)
-                continue;
-            ids.push_back(uint32_t(window->winId()));
-            window->hide();
-            hidden.emplace_back(window);
-        }
-    });
-    const auto s = session();
-    if (hidden.empty() || !s)
-        return hidden;
-    XcbConnection &x = *s->connection;
-    const bool onGui = background::isGuiThread();
-    QElapsedTimer waited;
-    waited.start();
-    // Gone means neither the window nor its manager's frame is on screen any more.
-    const auto anyShown = [&] {
-        return std::any_of(ids.begin(), ids.end(), [&](uint32_t id) {
-            const xcb_window_t top = topLevelAncestor(x, id);
-            return isViewable(x, id) || (top != XCB_WINDOW_NONE && isViewable(x, top));
-        });
-    };
-    while (anyShown() && waited.elapsed() < 1000) {
-        if (onGui)
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    // A compositor may still fade the windows out after they were unmapped.
-    if (providesWindowPixmaps())
-        std::this_thread::sleep_for(std::chrono::milliseconds(120));
-    return hidden;
-}
-
-void X11DisplayServer::showWindows(const std::vector<QPointer<QWindow>> &windows)
-{
-    if (windows.empty())
-        return;
-    background::runOnGuiThreadAndWait([&] {
-        for (const QPointer<QWindow> &window : windows) {
-            if (window)
-                window->show();
-        }
-    });
 }
 
 } // namespace vintrel

@@ -2,6 +2,7 @@
 
 #include "Platform/DisplayServer.h"
 
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 
@@ -25,20 +26,50 @@ public:
     uint32_t activeWindow() override;
     bool providesWindowPixmaps() override;
     Result<QImage, PlatformError> grabArea(const Rect &nativeRect, bool includeCursor) override;
+    Result<QImage, PlatformError> grabAreaReusing(const Rect &nativeRect, bool includeCursor,
+                                                  QImage reuse) override;
     Result<QImage, PlatformError> grabAreaWithout(const Rect &nativeRect,
                                                   const std::vector<uint32_t> &leftOut,
                                                   bool includeCursor) override;
     Result<QImage, PlatformError> grabWindow(const WindowInfo &window, bool includeCursor) override;
-    std::vector<QPointer<QWindow>> hideOwnWindows() override;
-    void showWindows(const std::vector<QPointer<QWindow>> &windows) override;
+    void activateWindow(uint32_t id) override;
+    bool grabKeyboard(QWindow *window) override;
+    void releaseKeyboard(QWindow *window) override;
+    void hideOwnWindows() override;
+    void showOwnWindows() override;
+
+    void hideOwnWindowsOver(const Rect &nativeArea) override;
+    std::optional<PointerPlace> pointerPlace() override;
+    Result<Done, PlatformError> scroll(int clicks) override;
+    Result<std::unique_ptr<EscapeKeyGrab>, PlatformError>
+    grabEscapeKey(std::function<void()> onPress) override;
 
 private:
     struct Session;
+    struct Hiding;
     // The live session, reconnected when the old connection broke; null when no X server.
     std::shared_ptr<Session> session(QString *failure = nullptr);
+    // The failure of a request: the connection's loss when that is the cause, else `what`.
+    QString failureOf(const Session &session, const QString &what) const;
+
+    // Hides our windows, all or those meeting `area`, counted with the other hidings.
+    void hide(const std::optional<Rect> &area);
+    // One hiding of this program's windows, all or those meeting `area`, and the showing
+    // that undoes it.
+    std::shared_ptr<Hiding> hideNow(const std::optional<Rect> &area);
+    void showNow(const Hiding &hiding);
+    // Waits while another thread hides or shows; keeps the GUI thread's events flowing.
+    void waitWhileBusy(std::unique_lock<std::mutex> &lock);
 
     std::mutex m_mutex;
     std::shared_ptr<Session> m_session;
+    bool m_hadSession = false; // a connection existed once, so a failure now means it was lost
+
+    std::mutex m_hideMutex;
+    std::condition_variable m_hideChanged;
+    int m_hideDepth = 0;
+    bool m_hideBusy = false;
+    std::shared_ptr<Hiding> m_hidden;
 };
 
 } // namespace vintrel

@@ -4,6 +4,8 @@
 
 #include <QCoreApplication>
 
+#include <limits>
+
 #include <gtest/gtest.h>
 
 using namespace vintrel;
@@ -68,7 +70,7 @@ TEST_F(CaptureServiceTest, DisplayCaptureHasPixelsAndPointsOfItsScale)
     EXPECT_EQ(image->size(), Size(960, 540));
     // The program's windows were hidden around the grab, and shown again after it.
     EXPECT_EQ(server->hiddenDuringLastGrab, 1);
-    EXPECT_EQ(server->showCalls, 1);
+    EXPECT_EQ(server->showCalls.load(), 1);
 }
 
 TEST_F(CaptureServiceTest, RegionIsClippedToItsScreenAndNeverShowsTheCursor)
@@ -82,6 +84,9 @@ TEST_F(CaptureServiceTest, RegionIsClippedToItsScreenAndNeverShowsTheCursor)
     ASSERT_EQ(server->grabbedAreas.size(), 1u);
     EXPECT_EQ(server->grabbedAreas[0], Rect(3100, 10, 100, 50));
     EXPECT_FALSE(server->grabsWithCursor[0]);
+    // Only our windows over the area are hidden for the grab.
+    EXPECT_EQ(server->hiddenOverAreas, std::vector<Rect>{Rect(3100, 10, 100, 50)});
+    EXPECT_EQ(server->hiddenDuringLastGrab, 1);
     EXPECT_EQ(image->size(), Size(100, 50));
 
     EXPECT_EQ(CaptureService::captureRegion(second, Rect(2000, 10, 20, 20), withCursor).error(),
@@ -272,4 +277,66 @@ TEST_F(CaptureServiceTest, PickedWindowFallsBackToItsPlaceThenToSnapshots)
     EXPECT_EQ(cropped->bitmap().pixel(1, 1), qRgb(0, 255, 0));
     EXPECT_EQ(CaptureService::captureWindow(99, Rect(-5000, 0, 20, 20), {}).error(),
               CaptureError::noWindow());
+}
+
+TEST_F(CaptureServiceTest, RectanglesThatAreNotFiniteAreRefusedAndOthersClipped)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char *name;
+        Rect rect;
+        std::optional<CaptureError::Code> error; // none: captured, clipped to the screen
+        Size pixels;
+    };
+    const Case cases[] = {
+        {"NaN width", Rect(10, 10, nan, 50), CaptureError::Code::invalidArea, {}},
+        {"NaN height", Rect(10, 10, 50, nan), CaptureError::Code::invalidArea, {}},
+        {"NaN origin", Rect(nan, nan, 50, 50), CaptureError::Code::invalidArea, {}},
+        {"infinite width", Rect(10, 10, inf, 50), CaptureError::Code::invalidArea, {}},
+        {"negative width reads as the same area", Rect(60, 10, -50, 50), std::nullopt,
+         Size(50, 50)},
+        {"beyond the right edge is cut there", Rect(1250, 10, 100, 50), std::nullopt, Size(30, 50)},
+        {"wholly off the screen", Rect(2000, 10, 50, 50), CaptureError::Code::noDisplay, {}},
+    };
+    const CaptureScreen second = content().displays()[1];
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto image = CaptureService::captureRegion(second, c.rect, {});
+        if (c.error) {
+            ASSERT_FALSE(image);
+            EXPECT_EQ(image.error().code(), *c.error);
+        } else {
+            ASSERT_TRUE(image) << image.error().message().toStdString();
+            EXPECT_EQ(Size(image->pixelWidth(), image->pixelHeight()), c.pixels);
+        }
+    }
+    EXPECT_EQ(CaptureError::invalidArea().message(),
+              QStringLiteral("The area to capture is not a valid rectangle."));
+    // A picked window the system does not know, with a frame that is not finite, is refused
+    // rather than read as a whole screen.
+    const auto unknown = CaptureService::captureWindow(99, Rect(nan, 0, nan, nan), {});
+    ASSERT_FALSE(unknown);
+    EXPECT_EQ(unknown.error().code(), CaptureError::Code::invalidArea);
+}
+
+TEST_F(CaptureServiceTest, AMinimisedWindowIsNotCapturedWithOrWithoutACompositor)
+{
+    WindowInfo minimised = window(50, Rect(100, 100, 200, 200));
+    minimised.hidden = true;
+    minimised.viewable = false;
+    server->windowList = {minimised};
+    QImage pixels(200, 200, QImage::Format_ARGB32_Premultiplied);
+    pixels.fill(Qt::red);
+    server->windowPixmaps[50] = pixels;
+    for (const bool compositor : {false, true}) {
+        SCOPED_TRACE(compositor);
+        server->compositor = compositor;
+        for (const auto &image : {CaptureService::captureWindow(minimised, {}),
+                                  CaptureService::captureWindow(50, Rect(50, 490, 100, 100), {})}) {
+            ASSERT_FALSE(image);
+            EXPECT_EQ(image.error().code(), CaptureError::Code::windowHidden);
+            EXPECT_TRUE(image.error().message().contains(QLatin1String("minimised")));
+        }
+    }
 }

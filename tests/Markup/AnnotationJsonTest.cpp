@@ -5,6 +5,7 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 
 using namespace vintrel;
@@ -321,16 +322,8 @@ TEST(AnnotationJson, MalformedRecordsFail)
         R"("blurType":7)",
         R"("textPresentation":true)",
         R"("text":["a"])",
-        // Out of the bounds of stored markup: a crafted record must not reach the renderer.
-        R"("start":[1e12,0])",
-        R"("end":[0,-1000001])",
-        R"("points":[[0,0],[5e6,0]])",
-        R"("control":[0,1e300])",
-        R"("fontSize":1e9)",
-        R"("lineWidth":-2)",
-        R"("blurStrength":1e6)",
-        R"("stepValue":9223372036854775807)",
-        R"("stepValue":-1000000001)",
+        R"("stepValue":9223372036854775808)",
+        R"("stepValue":1.5)",
     };
     for (const char *extra : extras) {
         // Later members replace earlier ones of the same name in the parsed object.
@@ -361,6 +354,46 @@ TEST(AnnotationJson, MalformedRecordsFail)
     EXPECT_EQ(lenient.points, (std::vector<Point>{{1, 2}}));
 }
 
+// A value past the bounds of stored markup is brought within them, so one odd value neither
+// reaches the renderer unbounded nor costs the capture the rest of its markup.
+TEST(AnnotationJson, ValuesPastTheirBoundsAreClampedNotRefused)
+{
+    const std::string valid =
+        std::string(R"("id":")") + kId + R"(","kind":"arrow","start":[1,2],"end":[3,4])";
+    struct Case {
+        const char *extra;
+        std::function<bool(const Annotation &)> holds;
+    };
+    const double c = Annotation::maxCoordinate;
+    const Case cases[] = {
+        {R"("start":[1e12,0])", [&](const Annotation &a) { return a.start == Point(c, 0); }},
+        {R"("end":[0,-1000001])", [&](const Annotation &a) { return a.end == Point(0, -c); }},
+        {R"("points":[[0,0],[5e6,0]])",
+         [&](const Annotation &a) { return a.points.at(1) == Point(c, 0); }},
+        {R"("control":[0,1e300])", [&](const Annotation &a) { return a.control == Point(0, c); }},
+        {R"("fontSize":20000)",
+         [](const Annotation &a) { return a.fontSize == Annotation::maxLength; }},
+        {R"("lineWidth":-1)", [](const Annotation &a) { return a.lineWidth == 0; }},
+        {R"("blurStrength":11)",
+         [](const Annotation &a) { return a.blurStrength == Annotation::maxBlurStrength; }},
+        {R"("stepValue":9223372036854775807)",
+         [](const Annotation &a) { return a.stepValue == INT64_MAX; }},
+        {R"("stepValue":-9223372036854775808)",
+         [](const Annotation &a) { return a.stepValue == INT64_MIN; }},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.extra);
+        const Json list = parsed("[{" + valid + "," + test.extra + "},{" + valid + "}]");
+        const auto decoded = AnnotationJson::decodeList(list);
+        ASSERT_TRUE(decoded.ok());
+        ASSERT_EQ(decoded->size(), 2u);
+        EXPECT_TRUE(test.holds(decoded->front()));
+        // What was read can be written and read back unchanged.
+        const auto again = AnnotationJson::fromBytes(*AnnotationJson::toBytes(*decoded));
+        ASSERT_TRUE(again.ok());
+        EXPECT_EQ(*again, *decoded);
+    }
+}
 TEST(AnnotationJson, OneBadRecordFailsTheArray)
 {
     const std::string good = record().dump();

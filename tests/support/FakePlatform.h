@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/Clipboard.h"
+#include "Platform/FolderDialog.h"
 #include "Platform/SaveDialog.h"
 
 #include <QByteArray>
@@ -19,16 +20,39 @@ public:
         if (!accepts)
             return false;
         contents = png;
+        text.clear();
+        ++writes;
+        return true;
+    }
+    bool setText(const QString &value) override
+    {
+        if (!accepts || value.isEmpty())
+            return false;
+        contents.clear();
+        text = value;
         ++writes;
         return true;
     }
     bool accepts = true;
     QByteArray contents;
+    QString text;
     int writes = 0;
 };
 
 // A save dialog that answers with a fixed path, or dismisses when there is none.
 class FakeSaveDialog : public SaveDialog {
+public:
+    std::optional<QString> ask(const Request &request) override
+    {
+        requests.push_back(request);
+        return answer;
+    }
+    std::optional<QString> answer;
+    std::vector<Request> requests;
+};
+
+// A folder dialog that answers with a fixed folder, or dismisses when there is none.
+class FakeFolderDialog : public FolderDialog {
 public:
     std::optional<QString> ask(const Request &request) override
     {

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "Foundation/Json.h"
+
+#include <nlohmann/json.hpp>
+
+#include <QByteArray>
+#include <QString>
+
+namespace vintrel::peltoai {
+
+// The bytes as one JSON object: every record and envelope of the service is one.
+inline json::JsonResult<json::Json> parseObject(const QByteArray &bytes)
+{
+    json::JsonResult<json::Json> value = json::parse(bytes);
+    if (!value)
+        return value.error();
+    if (!value->is_object())
+        return json::JsonError{QStringLiteral("not a JSON object")};
+    return value;
+}
+
+} // namespace vintrel::peltoai

@@ -1,0 +1,41 @@
+#include "App/AppActivationCoordinator.h"
+
+#include "Foundation/SharedInstance.h"
+
+namespace vintrel {
+
+namespace {
+
+SharedInstance<AppActivationCoordinator> &sharedInstance()
+{
+    static SharedInstance<AppActivationCoordinator> instance(
+        [] { return std::make_shared<AppActivationCoordinator>(); });
+    return instance;
+}
+
+} // namespace
+
+void AppActivationCoordinator::retainRegularWindow(Owner owner)
+{
+    if (m_owners.insert(owner).second)
+        emit ownersChanged();
+}
+
+void AppActivationCoordinator::releaseRegularWindow(Owner owner)
+{
+    if (m_owners.erase(owner) > 0)
+        emit ownersChanged();
+}
+
+AppActivationCoordinator &AppActivationCoordinator::shared()
+{
+    return sharedInstance().get();
+}
+
+void AppActivationCoordinator::setSharedForTesting(
+    std::shared_ptr<AppActivationCoordinator> coordinator)
+{
+    sharedInstance().replace(std::move(coordinator));
+}
+
+} // namespace vintrel

@@ -1,0 +1,227 @@
+#include "App/AppModel.h"
+
+#include "App/AppModelParts.h"
+#include "App/CapturePreferences.h"
+#include "Editor/EditorWindowController.h"
+#include "Foundation/SharedInstance.h"
+#include "MenuBar/CaptureHistoryStore.h"
+#include "Preferences/PreferencesController.h"
+#include "Recording/RecordingService.h"
+
+namespace vintrel {
+
+namespace {
+
+SharedInstance<AppModel> &sharedSlot()
+{
+    // The program's model lives for the whole run and is never torn down, so nothing of it
+    // outlives the application object at exit.
+    static SharedInstance<AppModel> slot(
+        [] { return std::shared_ptr<AppModel>(new AppModel, [](AppModel *) {}); });
+    return slot;
+}
+
+} // namespace
+
+AppModel::AppModel(QObject *parent)
+    : QObject(parent), m_frameStyle(CapturePreferences::frameStyle()),
+      m_status(QStringLiteral("Ready")), m_hideDesktopIcons(CapturePreferences::hideDesktopIcons()),
+      m_editor(std::make_unique<EditorWindowController>()),
+      m_recording(std::make_unique<RecordingService>())
+{
+    loadHistory();
+}
+
+AppModel::~AppModel() = default;
+
+AppModel &AppModel::shared()
+{
+    return sharedSlot().get();
+}
+
+void AppModel::setSharedForTesting(std::shared_ptr<AppModel> model)
+{
+    sharedSlot().replace(std::move(model));
+}
+
+int AppModel::historyLimit()
+{
+    return CaptureHistoryStore::keepCount;
+}
+
+template <typename T> void AppModel::publish(T &field, T value)
+{
+    field = std::move(value);
+    emit changed();
+}
+
+void AppModel::setCapturedImage(std::optional<Image> image)
+{
+    publish(m_capturedImage, std::move(image));
+}
+
+void AppModel::setAnnotations(std::vector<Annotation> annotations)
+{
+    publish(m_annotations, std::move(annotations));
+}
+
+void AppModel::setFrameStyle(FrameStyle style)
+{
+    publish(m_frameStyle, std::move(style));
+}
+
+void AppModel::setLastOCR(QString text)
+{
+    publish(m_lastOCR, std::move(text));
+}
+
+void AppModel::setLastQR(QStringList payloads)
+{
+    publish(m_lastQR, std::move(payloads));
+}
+
+void AppModel::setStatus(QString status)
+{
+    publish(m_status, std::move(status));
+}
+
+void AppModel::setCaptureTranslateInFlight(bool inFlight)
+{
+    publish(m_captureTranslateInFlight, inFlight);
+}
+
+void AppModel::setHistory(std::vector<CaptureShot> history)
+{
+    publish(m_history, std::move(history));
+}
+
+void AppModel::setLastRegion(std::optional<LastRegion> region)
+{
+    publish(m_lastRegion, std::move(region));
+}
+
+void AppModel::setPreviewImage(std::optional<Image> image)
+{
+    publish(m_previewImage, std::move(image));
+}
+
+void AppModel::setCaptureTitle(QString title)
+{
+    publish(m_captureTitle, std::move(title));
+}
+
+void AppModel::setCaptureSummary(QString summary)
+{
+    publish(m_captureSummary, std::move(summary));
+}
+
+void AppModel::setMarqueeRect(std::optional<Rect> rect)
+{
+    publish(m_marqueeRect, std::move(rect));
+}
+
+void AppModel::setCanvasFitNonce(std::int64_t nonce)
+{
+    publish(m_canvasFitNonce, nonce);
+}
+
+void AppModel::setSelectedAnnotationIDs(QSet<QUuid> ids)
+{
+    const bool differs = ids != m_selection;
+    publish(m_selection, std::move(ids));
+    // Another selection ends the run of restyles that share one undo step.
+    if (differs)
+        m_restyleUndoOpen = false;
+}
+
+void AppModel::setImageOverlays(std::vector<ImageOverlay> overlays)
+{
+    publish(m_overlays, std::move(overlays));
+}
+
+void AppModel::setCanvasOffset(Point offset)
+{
+    publish(m_canvasOffset, offset);
+}
+
+void AppModel::setCanvasExtra(Size extra)
+{
+    publish(m_canvasExtra, extra);
+}
+
+void AppModel::setRecordingRegion(std::optional<Rect> region)
+{
+    publish(m_recordingRegion, std::move(region));
+}
+
+void AppModel::setHideDesktopIcons(bool hide)
+{
+    publish(m_hideDesktopIcons, hide);
+}
+
+void AppModel::setUndoSnapshots(std::vector<EditorSnapshot> snapshots)
+{
+    m_edits.setUndoSnapshots(std::move(snapshots));
+    emit changed();
+}
+
+void AppModel::setRedoSnapshots(std::vector<EditorSnapshot> snapshots)
+{
+    m_edits.setRedoSnapshots(std::move(snapshots));
+    emit changed();
+}
+
+void AppModel::setCropSnapshots(std::vector<EditorSnapshot> snapshots)
+{
+    m_edits.setCropSnapshots(std::move(snapshots));
+    emit changed();
+}
+
+void AppModel::setCurrentShotID(std::optional<QUuid> id)
+{
+    m_currentShotID = id;
+    // A listed entry holds the image it was stored with; for any other shot the image the
+    // store has is unknown, unless it is the one remembered already.
+    if (id) {
+        for (const CaptureShot &shot : m_history) {
+            if (shot.id == *id) {
+                m_storedShot =
+                    std::make_unique<StoredShot>(StoredShot{shot.id, shot.image, shot.createdAt});
+                return;
+            }
+        }
+    }
+    if (!id || !m_storedShot || m_storedShot->id != *id)
+        m_storedShot.reset();
+}
+
+void AppModel::showSettings(const std::optional<QString> &tab)
+{
+    PreferencesController::shared().show(tab);
+}
+
+AppModel::EditorSnapshot AppModel::currentSnapshot() const
+{
+    return {m_annotations, m_capturedImage, m_overlays};
+}
+
+QSet<QUuid> AppModel::targetedIDs(const std::optional<QUuid> &id) const
+{
+    return id ? QSet<QUuid>{*id} : m_selection;
+}
+
+Size AppModel::imageSizeOr(Size fallback) const
+{
+    return m_capturedImage ? m_capturedImage->size() : fallback;
+}
+
+int AppModel::indexOf(const QUuid &id) const
+{
+    for (std::size_t i = 0; i < m_annotations.size(); ++i) {
+        if (m_annotations[i].id == id)
+            return int(i);
+    }
+    return -1;
+}
+
+} // namespace vintrel

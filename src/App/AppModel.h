@@ -1,0 +1,335 @@
+#pragma once
+
+#include "App/EditHistory.h"
+#include "App/EditorSnapshot.h"
+#include "App/RecordingStatus.h"
+#include "App/ThenAction.h"
+#include "Foundation/Geometry.h"
+#include "Foundation/Image.h"
+#include "Foundation/Scheduler.h"
+#include "Markup/Annotation.h"
+#include "Markup/ImageOverlay.h"
+#include "Markup/LastRegion.h"
+#include "Markup/MarkupStyles.h"
+#include "Markup/ResizeGeometry.h"
+#include "MenuBar/CaptureShot.h"
+#include "Rendering/FrameStyle.h"
+
+#include <QColor>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace vintrel {
+
+class EditorWindowController;
+class RecordingService;
+
+// The program's one model: the capture being worked on (base image, markup, selection,
+// marquee, image layers, preview), its undo history, the backdrop frame, the status line, the
+// recent captures and the after-capture actions a URL asked for. Every capture road ends in it
+// and every editing command changes it; windows observe it.
+//
+// GUI thread only. Every assignment of a published field, of an equal value too, emits
+// changed() once the value is stored; plain fields (pendingActions, currentShotID,
+// restyleUndoOpen, isLiveEditing) emit nothing. Positions are image points: origin at the
+// capture's bottom-left, y up. No operation fails: one that cannot apply changes nothing.
+class AppModel : public QObject {
+    Q_OBJECT
+
+public:
+    using EditorSnapshot = vintrel::EditorSnapshot;
+
+    // One style for restyleSelected(); an absent member leaves that style alone.
+    struct StyleChange {
+        std::optional<QColor> color{};
+        std::optional<double> lineWidth{};
+        std::optional<double> fontSize{};
+        std::optional<LineDashStyle> dashStyle{};
+        std::optional<ArrowCap> startCap{};
+        std::optional<ArrowCap> endCap{};
+        std::optional<ArrowPathStyle> pathStyle{};
+        std::optional<ArrowType> arrowType{};
+        std::optional<ConcealType> concealType{};
+        std::optional<double> blurStrength{};
+        std::optional<ShapeFill> shapeFill{};
+        std::optional<MarkupTextStyle> markupTextStyle{};
+        std::optional<bool> textBubble{};
+        std::optional<bool> shapeCorrection{};
+        std::optional<RectangleStyle> rectangleStyle{};
+        std::optional<bool> eraseMatchesBackground{};
+    };
+
+    // Reads the frame style and the desktop-icons preference once, and starts loading the
+    // capture history in the background. The program uses shared(); tests make their own.
+    explicit AppModel(QObject *parent = nullptr);
+    ~AppModel() override;
+
+    // Made on first use and never released.
+    static AppModel &shared();
+    // Replaces the process-wide model; null brings back the default, made again on next use.
+    static void setSharedForTesting(std::shared_ptr<AppModel> model);
+
+    // Depth of the undo stack.
+    static constexpr int undoLimit = EditHistory::undoLimit;
+    // Length of `history`: the history store's keep count.
+    static int historyLimit();
+
+    // ---- Published state ----
+    // Base image of the capture; none before the first capture.
+    const std::optional<Image> &capturedImage() const { return m_capturedImage; }
+    void setCapturedImage(std::optional<Image> image);
+    // Markup of the capture, in drawing order.
+    const std::vector<Annotation> &annotations() const { return m_annotations; }
+    void setAnnotations(std::vector<Annotation> annotations);
+    const FrameStyle &frameStyle() const { return m_frameStyle; }
+    void setFrameStyle(FrameStyle style);
+    const QString &lastOCR() const { return m_lastOCR; }
+    void setLastOCR(QString text);
+    const QStringList &lastQR() const { return m_lastQR; }
+    void setLastQR(QStringList payloads);
+    // The one-line status text; "Ready" at start.
+    const QString &status() const { return m_status; }
+    void setStatus(QString status);
+    bool isCaptureTranslateInFlight() const { return m_captureTranslateInFlight; }
+    void setCaptureTranslateInFlight(bool inFlight);
+    // Recent captures, newest first, at most historyLimit().
+    const std::vector<CaptureShot> &history() const { return m_history; }
+    void setHistory(std::vector<CaptureShot> history);
+    const std::optional<LastRegion> &lastRegion() const { return m_lastRegion; }
+    void setLastRegion(std::optional<LastRegion> region);
+    // The capture with its markup and image layers drawn on it; the capture itself when there
+    // is nothing to draw; none without a capture.
+    const std::optional<Image> &previewImage() const { return m_previewImage; }
+    void setPreviewImage(std::optional<Image> image);
+    const QString &captureTitle() const { return m_captureTitle; }
+    void setCaptureTitle(QString title);
+    const QString &captureSummary() const { return m_captureSummary; }
+    void setCaptureSummary(QString summary);
+    // The rectangle a crop cuts to, in image points.
+    const std::optional<Rect> &marqueeRect() const { return m_marqueeRect; }
+    void setMarqueeRect(std::optional<Rect> rect);
+    // Grows by one whenever a crop or a growth changes the image size; the canvas refits then.
+    std::int64_t canvasFitNonce() const { return m_canvasFitNonce; }
+    void setCanvasFitNonce(std::int64_t nonce);
+    // Changing it to a different set closes the open restyle step.
+    const QSet<QUuid> &selectedAnnotationIDs() const { return m_selection; }
+    void setSelectedAnnotationIDs(QSet<QUuid> ids);
+    const std::vector<ImageOverlay> &imageOverlays() const { return m_overlays; }
+    void setImageOverlays(std::vector<ImageOverlay> overlays);
+    Point canvasOffset() const { return m_canvasOffset; }
+    void setCanvasOffset(Point offset);
+    Size canvasExtra() const { return m_canvasExtra; }
+    void setCanvasExtra(Size extra);
+    // Global screen coordinates, y up; none for a whole display.
+    const std::optional<Rect> &recordingRegion() const { return m_recordingRegion; }
+    void setRecordingRegion(std::optional<Rect> region);
+    bool hideDesktopIcons() const { return m_hideDesktopIcons; }
+    void setHideDesktopIcons(bool hide);
+    // Oldest first; at most undoLimit.
+    const std::vector<EditorSnapshot> &undoSnapshots() const { return m_edits.undoSnapshots(); }
+    void setUndoSnapshots(std::vector<EditorSnapshot> snapshots);
+    // Newest last.
+    const std::vector<EditorSnapshot> &redoSnapshots() const { return m_edits.redoSnapshots(); }
+    void setRedoSnapshots(std::vector<EditorSnapshot> snapshots);
+    // States before each crop, newest last. Setting it emits like the stacks above.
+    const std::vector<EditorSnapshot> &cropSnapshots() const { return m_edits.cropSnapshots(); }
+    void setCropSnapshots(std::vector<EditorSnapshot> snapshots);
+
+    // ---- Plain state ----
+    // After-capture actions of the last URL command; the next presented capture takes them.
+    const std::vector<ThenAction> &pendingActions() const { return m_pendingActions; }
+    void setPendingActions(std::vector<ThenAction> actions)
+    {
+        m_pendingActions = std::move(actions);
+    }
+    // The history entry of the capture; annotation edits are saved to it.
+    const std::optional<QUuid> &currentShotID() const { return m_currentShotID; }
+    void setCurrentShotID(std::optional<QUuid> id);
+    // True while restyles of one selection share the undo step the first of them took.
+    bool restyleUndoOpen() const { return m_restyleUndoOpen; }
+    void setRestyleUndoOpen(bool open) { m_restyleUndoOpen = open; }
+    bool isLiveEditing() const { return m_liveEditing; }
+
+    // ---- Owned objects and derived values ----
+    RecordingStatus &recordingStatus() { return m_recordingStatus; }
+    const RecordingStatus &recordingStatus() const { return m_recordingStatus; }
+    EditorWindowController &editor() { return *m_editor; }
+    RecordingService &recording() { return *m_recording; }
+    bool isRecording() const { return m_recordingStatus.isRecording(); }
+    double recordingElapsed() const { return m_recordingStatus.elapsed(); }
+    bool canUndo() const { return m_edits.canUndo(); }
+    bool canRedo() const { return m_edits.canRedo(); }
+    bool canUncrop() const { return m_edits.canUncrop(); }
+
+    // Opens the settings window on the named pane, or without naming one.
+    void showSettings(const std::optional<QString> &tab);
+
+    // ---- A new capture (the after-capture hub builds on these) ----
+    // Makes the image the new, unedited capture: markup, layers, selection, stacks, marquee,
+    // canvas offset and extra, recognised text and codes, title and summary all cleared. The
+    // preview, the history, currentShotID and the status are left to the caller.
+    void resetEditorState(const Image &image);
+    // Makes a new history entry for the image the current one: a fresh id in currentShotID
+    // and, while the history is on, the shot first in `history` (cut to historyLimit()) and
+    // handed to the history store. Returns the shot.
+    CaptureShot beginShot(const Image &image);
+
+    // ---- Undo, redo and adding ----
+    // Saves the present state as an undo step (the oldest beyond undoLimit dropped) and
+    // empties the redo stack.
+    void pushUndoSnapshot();
+    void undo();
+    void redo();
+    // Puts the present state on the crop stack; the crop calls it before its undo step.
+    void rememberCropState();
+    // Brings back the newest state before a crop, as a new undo step.
+    void uncrop();
+    // Adds a finished annotation as one undo step: a counter with step 0 is numbered after the
+    // highest, an old circle counter becomes a pin, a curved arrow without a bend gets its bow.
+    // The new annotation alone is selected and the canvas grows to fit it.
+    void addAnnotation(const Annotation &note);
+
+    // ---- Preview, live edits and history persistence ----
+    // Renders the preview now (debounce ≤ 0) or that many seconds after the last request;
+    // nothing during a live edit. Each render schedules the save of the annotations 0.4 s on.
+    void rebuildPreview(double debounce = 0);
+    // Writes the annotations to the current history entry now, and cancels the pending save.
+    // When the image is no longer the one the entry was stored with (after a crop, or an undo
+    // across a crop or growth), image and annotations are stored together.
+    void persistHistoryAnnotations();
+    // A drag of markup starts: the preview leaves out `ids` (the canvas draws them live), and
+    // neither rebuilds nor saves happen until endLiveEdit().
+    void beginLiveEdit(const QSet<QUuid> &ids);
+    // The drag ends: the canvas grows, the preview is rebuilt and the annotations saved.
+    void endLiveEdit();
+    // Switches the history on (reloading it from disk) or off (emptying the list, keeping the
+    // disk as it is).
+    void setHistoryEnabled(bool on);
+    // Forgets every stored capture.
+    void clearHistory();
+
+    // ---- Editing operations; each is one undo step unless noted ----
+    // Cuts the image to the marquee (clipped to the image, both sides over 2 points); markup
+    // and layers move into the new coordinates, those outside are dropped.
+    void cropToMarquee();
+    // `delta` in image points. With recordUndo false the move joins the step before it.
+    void moveSelected(Point delta, bool recordUndo = true);
+    void deleteSelected();
+    // Copies of the selection 12 points right and up, appended and selected.
+    void duplicateSelected();
+    // Commits inline text editing: the text trimmed, the box refitted; an empty text removes
+    // the annotation. Undo returns to the text as it was before editing began.
+    void updateText(const QUuid &id, const QString &text, double fontSize);
+    // Keeps a text box the size of the text being typed; no undo step, no preview rebuild.
+    void liveFitText(const QUuid &id, const QString &text);
+    // Numbers the counters 1, 2, 3 … in drawing order.
+    void reassignCounterSteps();
+    // Applies one style to the selected annotations it means something for. A run of restyles
+    // of one selection is a single undo step.
+    void restyleSelected(const StyleChange &change);
+    void restyleSelectedSpotlight(SpotlightShape shape);
+    // Hand-drawn look of the selection: on with a fresh wobble for each, or on/off keeping the
+    // wobble it had.
+    void randomizeHandDrawn();
+    void setHandDrawn(bool on);
+    void straightenSelectedArrows();
+    // Handle drags, applied to the annotation `id` (selected or not) or else to the selection.
+    // With recordUndo false the call joins the step before it.
+    void updateSelectedControl(Point point, bool recordUndo = true,
+                               const std::optional<QUuid> &id = std::nullopt);
+    void bendSelected(Point through, bool recordUndo = true,
+                      const std::optional<QUuid> &id = std::nullopt);
+    void updateSelectedEndpoint(bool isStart, Point point, bool recordUndo = true,
+                                const std::optional<QUuid> &id = std::nullopt);
+    void updateSelectedResize(ResizeAnchor anchor, Point point, bool lockSquare,
+                              bool recordUndo = true,
+                              const std::optional<QUuid> &id = std::nullopt);
+
+    // ---- Canvas growth ----
+    // Pads the image where counting markup passes its edge (overhang plus 16 points); markup,
+    // layers and marquee move with it. No undo step of its own, no preview rebuild. True when
+    // the image grew.
+    bool growCanvasToFitMarkup();
+    // Stores the image and the present annotations in the current history entry, while the
+    // history is on and the entry is listed.
+    void persistGrownShot(const Image &image);
+
+signals:
+    void changed();
+
+private:
+    struct StoredShot;
+    struct TextEditStart;
+
+    template <typename T> void publish(T &field, T value);
+    EditorSnapshot currentSnapshot() const;
+    void apply(EditorSnapshot snapshot);
+    void performPreviewRebuild();
+    void schedulePersist();
+    void loadHistory();
+    void mergeLoadedHistory(std::vector<CaptureShot> loaded);
+    void saveCurrentShot(const Image &image);
+    // Applies `change` to each annotation named in `targets`, after one undo step when
+    // `takeStep`; false, changing nothing, when there is no target.
+    bool changeEach(const QSet<QUuid> &targets, bool takeStep,
+                    const std::function<void(Annotation &)> &change);
+    // One restyle pass over the selection: taken as a step of the open restyle run, with the
+    // preview rebuilt, when `rule` changed any annotation.
+    void restyleEach(const std::function<bool(Annotation &)> &rule);
+    QSet<QUuid> targetedIDs(const std::optional<QUuid> &id) const;
+    Size imageSizeOr(Size fallback) const;
+    int indexOf(const QUuid &id) const;
+
+    // Published.
+    std::optional<Image> m_capturedImage;
+    std::vector<Annotation> m_annotations;
+    FrameStyle m_frameStyle;
+    RecordingStatus m_recordingStatus;
+    QString m_lastOCR;
+    QStringList m_lastQR;
+    QString m_status;
+    bool m_captureTranslateInFlight = false;
+    std::vector<CaptureShot> m_history;
+    std::optional<LastRegion> m_lastRegion;
+    std::optional<Image> m_previewImage;
+    QString m_captureTitle;
+    QString m_captureSummary;
+    std::optional<Rect> m_marqueeRect;
+    std::int64_t m_canvasFitNonce = 0;
+    QSet<QUuid> m_selection;
+    std::vector<ImageOverlay> m_overlays;
+    Point m_canvasOffset;
+    Size m_canvasExtra;
+    std::optional<Rect> m_recordingRegion;
+    bool m_hideDesktopIcons = false;
+    EditHistory m_edits;
+
+    // Plain.
+    std::vector<ThenAction> m_pendingActions;
+    std::optional<QUuid> m_currentShotID;
+    bool m_restyleUndoOpen = false;
+    bool m_liveEditing = false;
+    QSet<QUuid> m_liveExcludedIDs;
+    ScopedTask m_persistWork;
+    ScopedTask m_rebuildWork;
+    // Which image object the current entry was last handed to the store with.
+    std::unique_ptr<StoredShot> m_storedShot;
+    // The text annotation as it was before its first live fit, for the commit's undo step.
+    std::unique_ptr<TextEditStart> m_textEditStart;
+    // Counts history switches and clears, so a load started before one is not applied after.
+    std::uint64_t m_historyGeneration = 0;
+
+    const std::unique_ptr<EditorWindowController> m_editor;
+    const std::unique_ptr<RecordingService> m_recording;
+};
+
+} // namespace vintrel

@@ -1,0 +1,82 @@
+#include "Capture/DelayedCaptureHUDView.h"
+
+#include "Design/DesignFont.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QRadialGradient>
+
+namespace vintrel {
+
+DelayedCaptureHUDView::DelayedCaptureHUDView(bool translucent, QWidget *parent)
+    : QWidget(parent), m_translucent(translucent)
+{
+    setFixedSize(panelSide, panelSide);
+    setToolTip(QStringLiteral("Click to cancel"));
+    setFocusPolicy(Qt::NoFocus);
+    setCursor(Qt::PointingHandCursor);
+}
+
+void DelayedCaptureHUDView::setSeconds(int seconds)
+{
+    if (m_seconds == seconds)
+        return;
+    m_seconds = seconds;
+    update();
+}
+
+QRectF DelayedCaptureHUDView::badgeRect() const
+{
+    const qreal inset = (panelSide - badgeSide) / 2.0;
+    return QRectF(inset, inset, badgeSide, badgeSide);
+}
+
+bool DelayedCaptureHUDView::onBadge(QPointF p) const
+{
+    const QPointF d = p - badgeRect().center();
+    const qreal r = badgeSide / 2.0;
+    return d.x() * d.x() + d.y() * d.y() <= r * r;
+}
+
+void DelayedCaptureHUDView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF badge = badgeRect();
+    if (m_translucent) {
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(rect(), Qt::transparent);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        // The panel's shadow, drawn into the margin around the circle.
+        QRadialGradient shadow(badge.center() + QPointF(0, 2), badgeSide / 2.0 + 7);
+        shadow.setColorAt(0.8, QColor::fromRgbF(0, 0, 0, 0.3));
+        shadow.setColorAt(1.0, QColor::fromRgbF(0, 0, 0, 0));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(shadow);
+        painter.drawEllipse(badge.center() + QPointF(0, 2), badgeSide / 2.0 + 7,
+                            badgeSide / 2.0 + 7);
+    }
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor::fromRgbF(0, 0, 0, 0.72));
+    painter.drawEllipse(badge);
+    painter.setPen(Qt::white);
+    painter.setFont(DesignFont::system(36, QFont::DemiBold));
+    painter.drawText(badge, Qt::AlignCenter, QString::number(m_seconds));
+}
+
+void DelayedCaptureHUDView::mousePressEvent(QMouseEvent *event)
+{
+    m_pressed = event->button() == Qt::LeftButton && onBadge(event->position());
+}
+
+void DelayedCaptureHUDView::mouseReleaseEvent(QMouseEvent *event)
+{
+    const bool click = std::exchange(m_pressed, false) && event->button() == Qt::LeftButton &&
+                       onBadge(event->position());
+    if (!click || !onCancel)
+        return;
+    const std::function<void()> cancel = onCancel; // the action may replace or end this view
+    cancel();
+}
+
+} // namespace vintrel

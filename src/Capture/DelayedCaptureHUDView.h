@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+
+namespace vintrel {
+
+// The countdown badge: the seconds left in white on a dark circle, with the tooltip "Click to
+// cancel". A click on the circle runs the cancel action; the badge never takes the focus.
+class DelayedCaptureHUDView : public QWidget {
+public:
+    static constexpr int panelSide = 88; // points
+    static constexpr int badgeSide = 72; // points, centred in the panel
+
+    // `translucent`: the corners around the circle stay see-through (a compositor runs), and
+    // the circle casts a soft shadow there.
+    DelayedCaptureHUDView(bool translucent, QWidget *parent = nullptr);
+
+    void setSeconds(int seconds);
+    int seconds() const { return m_seconds; }
+    std::function<void()> onCancel;
+
+    // The circle, in the view's coordinates.
+    QRectF badgeRect() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    bool onBadge(QPointF p) const;
+
+    int m_seconds = 0;
+    bool m_translucent;
+    bool m_pressed = false;
+};
+
+} // namespace vintrel

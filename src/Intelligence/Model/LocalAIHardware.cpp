@@ -1,0 +1,26 @@
+#include "Intelligence/Model/LocalAIHardware.h"
+
+#include <atomic>
+
+namespace vintrel {
+
+namespace {
+
+// -1: no test answer; 0 or 1: the answer a test set.
+std::atomic<int> testAnswer{-1};
+
+} // namespace
+
+bool LocalAIHardware::isAppleSilicon()
+{
+    const int answer = testAnswer.load();
+    // No model runtime exists for this platform, whatever the processor.
+    return answer >= 0 && answer == 1;
+}
+
+void LocalAIHardware::setAppleSiliconForTesting(std::optional<bool> answer)
+{
+    testAnswer.store(answer ? int(*answer) : -1);
+}
+
+} // namespace vintrel

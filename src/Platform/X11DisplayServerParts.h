@@ -1,0 +1,45 @@
+#pragma once
+
+// Shared by the files that implement X11DisplayServer; no other code includes it.
+
+#include "Platform/X11DisplayServer.h"
+#include "Platform/XcbConnection.h"
+#include "Platform/XcbImageReader.h"
+
+#include <optional>
+#include <vector>
+
+namespace vintrel {
+
+struct X11DisplayServer::Session {
+    std::unique_ptr<XcbConnection> connection;
+    std::unique_ptr<XcbImageReader> reader;
+    bool composite = false;
+    bool xfixes = false;
+    bool randr15 = false;
+    bool xtest = false;
+};
+
+namespace x11 {
+
+using Property = XcbAnswer<xcb_get_property_reply_t>;
+
+Property readProperty(XcbConnection &x, xcb_window_t window, xcb_atom_t property, xcb_atom_t type,
+                      uint32_t longLength);
+// A window list property of the root, such as _NET_CLIENT_LIST_STACKING (bottom to top).
+std::vector<uint32_t> windowList(XcbConnection &x, const char *name);
+// The child of the root that holds a window; none when the tree cannot be read.
+xcb_window_t topLevelAncestor(XcbConnection &x, xcb_window_t window);
+bool isViewable(XcbConnection &x, xcb_window_t window);
+// The outer rectangle of a window, its border included, in root pixels.
+std::optional<Rect> outerRect(XcbConnection &x, xcb_window_t window);
+// Neither the window nor the frame that holds it is on screen.
+bool isGone(XcbConnection &x, xcb_window_t window);
+
+// Sleeps a little; on the GUI thread it lets Qt handle events meanwhile (but no input), so a
+// wait there never blocks work that other threads posted to it.
+void pause(int milliseconds);
+
+} // namespace x11
+
+} // namespace vintrel

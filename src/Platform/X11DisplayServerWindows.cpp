@@ -1,0 +1,432 @@
+// This program's own windows on the X server: hiding them for live grabs and showing them
+// again as they were, the keyboard grab of the pickers and activating other windows.
+#include "Platform/X11DisplayServer.h"
+
+#include "Foundation/Background.h"
+#include "Platform/X11DisplayServerParts.h"
+#include "Platform/XcbWindowReader.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QWindow>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+namespace vintrel {
+
+namespace x11 {
+
+Property readProperty(XcbConnection &x, xcb_window_t window, xcb_atom_t property, xcb_atom_t type,
+                      uint32_t longLength)
+{
+    xcb_connection_t *c = x.get();
+    return xcbAsk<xcb_get_property_reply_t>(
+        c, xcb_get_property_reply, xcb_get_property(c, 0, window, property, type, 0, longLength));
+}
+
+std::vector<uint32_t> windowList(XcbConnection &x, const char *name)
+{
+    return XcbWindowReader::cardinals(
+        readProperty(x, x.root(), x.atom(name), XCB_ATOM_WINDOW, 1 << 16).reply.get());
+}
+
+xcb_window_t topLevelAncestor(XcbConnection &x, xcb_window_t window)
+{
+    xcb_connection_t *c = x.get();
+    // Window managers nest clients a few levels deep at most; the bound guards a bad tree.
+    for (int depth = 0; depth < 16; ++depth) {
+        const auto tree =
+            xcbAsk<xcb_query_tree_reply_t>(c, xcb_query_tree_reply, xcb_query_tree(c, window));
+        if (!tree)
+            return XCB_WINDOW_NONE;
+        if (tree->parent == tree->root || tree->parent == XCB_WINDOW_NONE)
+            return window;
+        window = tree->parent;
+    }
+    return XCB_WINDOW_NONE;
+}
+
+bool isViewable(XcbConnection &x, xcb_window_t window)
+{
+    xcb_connection_t *c = x.get();
+    const auto attributes = xcbAsk<xcb_get_window_attributes_reply_t>(
+        c, xcb_get_window_attributes_reply, xcb_get_window_attributes(c, window));
+    return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+}
+
+std::optional<Rect> outerRect(XcbConnection &x, xcb_window_t window)
+{
+    xcb_connection_t *c = x.get();
+    const auto geometry =
+        xcbAsk<xcb_get_geometry_reply_t>(c, xcb_get_geometry_reply, xcb_get_geometry(c, window));
+    const auto place = xcbAsk<xcb_translate_coordinates_reply_t>(
+        c, xcb_translate_coordinates_reply, xcb_translate_coordinates(c, window, x.root(), 0, 0));
+    if (!geometry || !place)
+        return std::nullopt;
+    const int border = geometry->border_width;
+    return Rect(place->dst_x - border, place->dst_y - border, geometry->width + 2 * border,
+                geometry->height + 2 * border);
+}
+
+bool isGone(XcbConnection &x, xcb_window_t window)
+{
+    if (isViewable(x, window))
+        return false;
+    const xcb_window_t top = topLevelAncestor(x, window);
+    return top == XCB_WINDOW_NONE || !isViewable(x, top);
+}
+
+void pause(int milliseconds)
+{
+    if (background::isGuiThread())
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+} // namespace x11
+
+namespace {
+
+// How long the screen may take to stop showing our windows, and to show them again.
+constexpr int goneLimitMs = 1000;
+constexpr int backLimitMs = 500;
+// How long the window manager's stacking must hold still before our windows count as back.
+constexpr int stackingQuietMs = 30;
+// How long a compositor may take to paint the screen without our windows.
+constexpr int repaintLimitMs = 300;
+// A compositor frame at the slowest usual rate, so two samples this far apart that agree
+// show that its painting has come to rest (a fading window changes between them).
+constexpr int frameMs = 20;
+
+// A thin strip across the middle of a window's place on screen: one row of pixels is enough
+// to see whether the compositor still paints the window there.
+Rect probeStrip(const Rect &frame)
+{
+    return Rect(frame.minX(), std::floor(frame.midY()), frame.width(), 1);
+}
+
+} // namespace
+
+// What one hiding changed, so the showing can put it back.
+struct X11DisplayServer::Hiding {
+    std::vector<QPointer<QWindow>> windows;
+    std::vector<uint32_t> ids;      // their X windows
+    std::vector<uint32_t> stacking; // managed windows, bottom to top, before the hiding
+    uint32_t active = 0;            // the active window before the hiding
+    bool everyWindow = true;        // false while only the windows over an area are hidden
+};
+
+void X11DisplayServer::waitWhileBusy(std::unique_lock<std::mutex> &lock)
+{
+    while (m_hideBusy) {
+        if (!background::isGuiThread()) {
+            m_hideChanged.wait(lock);
+            continue;
+        }
+        // The busy thread may be waiting for the GUI thread to hide or show a window.
+        m_hideChanged.wait_for(lock, std::chrono::milliseconds(2));
+        if (!m_hideBusy)
+            break;
+        lock.unlock();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        lock.lock();
+    }
+}
+
+void X11DisplayServer::hideOwnWindows()
+{
+    hide(std::nullopt);
+}
+
+void X11DisplayServer::hideOwnWindowsOver(const Rect &nativeArea)
+{
+    hide(nativeArea);
+}
+
+void X11DisplayServer::hide(const std::optional<Rect> &area)
+{
+    std::unique_lock lock(m_hideMutex);
+    waitWhileBusy(lock);
+    const bool held = m_hideDepth++ > 0 && m_hidden;
+    if (held && m_hidden->everyWindow)
+        return; // an earlier hiding still holds, and all our windows are gone
+    m_hideBusy = true;
+    lock.unlock();
+    std::shared_ptr<Hiding> hiding = hideNow(area);
+    lock.lock();
+    if (held) {
+        // Joins the hiding in force, whose stacking and active window are the ones to restore.
+        Hiding &joined = *m_hidden;
+        joined.windows.insert(joined.windows.end(), hiding->windows.begin(), hiding->windows.end());
+        joined.ids.insert(joined.ids.end(), hiding->ids.begin(), hiding->ids.end());
+        joined.everyWindow = joined.everyWindow || hiding->everyWindow;
+    } else {
+        m_hidden = std::move(hiding);
+    }
+    m_hideBusy = false;
+    m_hideChanged.notify_all();
+}
+
+void X11DisplayServer::showOwnWindows()
+{
+    std::unique_lock lock(m_hideMutex);
+    waitWhileBusy(lock);
+    if (m_hideDepth == 0 || --m_hideDepth > 0)
+        return;
+    const std::shared_ptr<Hiding> hiding = std::exchange(m_hidden, nullptr);
+    if (!hiding)
+        return;
+    m_hideBusy = true;
+    lock.unlock();
+    showNow(*hiding);
+    lock.lock();
+    m_hideBusy = false;
+    m_hideChanged.notify_all();
+}
+
+std::shared_ptr<X11DisplayServer::Hiding> X11DisplayServer::hideNow(const std::optional<Rect> &area)
+{
+    auto hiding = std::make_shared<Hiding>();
+    hiding->everyWindow = !area;
+    std::vector<Rect> places; // where each window shows, in root pixels
+    background::runOnGuiThreadAndWait([&] {
+        for (QWindow *window : QGuiApplication::topLevelWindows()) {
+            if (!window->isVisible() || window->type() == Qt::Desktop)
+                continue;
+            hiding->windows.emplace_back(window);
+            hiding->ids.push_back(uint32_t(window->winId()));
+        }
+    });
+    const auto s = session();
+    if (area && s) {
+        // A window whose place cannot be read is hidden: better gone from one grab than in it.
+        XcbConnection &x = *s->connection;
+        std::vector<QPointer<QWindow>> windows;
+        std::vector<uint32_t> ids;
+        for (size_t i = 0; i < hiding->ids.size(); ++i) {
+            const xcb_window_t top = x11::topLevelAncestor(x, hiding->ids[i]);
+            const auto outer = x11::outerRect(x, top != XCB_WINDOW_NONE ? top : hiding->ids[i]);
+            if (outer && outer->intersection(area->standardized()).isEmpty())
+                continue;
+            windows.push_back(hiding->windows[i]);
+            ids.push_back(hiding->ids[i]);
+        }
+        hiding->windows = std::move(windows);
+        hiding->ids = std::move(ids);
+    }
+    if (hiding->windows.empty())
+        return hiding;
+    const bool compositor = s && providesWindowPixmaps();
+    std::vector<QImage> before;
+    if (s) {
+        XcbConnection &x = *s->connection;
+        hiding->stacking = x11::windowList(x, "_NET_CLIENT_LIST_STACKING");
+        const auto active = x11::windowList(x, "_NET_ACTIVE_WINDOW");
+        hiding->active = active.empty() ? 0 : active.front();
+        if (compositor) {
+            for (const auto &info : XcbWindowReader(x).describe(hiding->ids)) {
+                if (!info || !info->viewable)
+                    continue;
+                const Rect strip = probeStrip(info->nativeFrame);
+                if (auto pixels = grabArea(strip, false)) {
+                    places.push_back(strip);
+                    before.push_back(std::move(pixels).value());
+                }
+            }
+        }
+    }
+    background::runOnGuiThreadAndWait([&] {
+        for (const QPointer<QWindow> &window : hiding->windows) {
+            if (window)
+                window->hide();
+        }
+    });
+    if (!s)
+        return hiding;
+
+    XcbConnection &x = *s->connection;
+    QElapsedTimer waited;
+    waited.start();
+    const auto anyShown = [&] {
+        return std::any_of(hiding->ids.begin(), hiding->ids.end(),
+                           [&](uint32_t id) { return !x11::isGone(x, id); });
+    };
+    while (anyShown() && waited.elapsed() < goneLimitMs)
+        x11::pause(2);
+    if (places.empty())
+        return hiding;
+
+    // A compositor paints the screen without the windows at its next frame, or over several
+    // while it fades them out. Wait until every strip where a window showed has changed and
+    // then holds still; a window that was covered changes nothing, hence the bound.
+    waited.restart();
+    const auto sample = [&] {
+        std::vector<QImage> now;
+        for (const Rect &strip : places) {
+            auto pixels = grabArea(strip, false);
+            now.push_back(pixels ? std::move(pixels).value() : QImage());
+        }
+        return now;
+    };
+    std::vector<QImage> last = before;
+    while (waited.elapsed() < repaintLimitMs) {
+        x11::pause(frameMs);
+        std::vector<QImage> now = sample();
+        const bool allChanged = std::equal(now.begin(), now.end(), before.begin(),
+                                           [](const QImage &a, const QImage &b) { return a != b; });
+        if (allChanged && now == last)
+            break;
+        last = std::move(now);
+    }
+    return hiding;
+}
+
+void X11DisplayServer::showNow(const Hiding &hiding)
+{
+    background::runOnGuiThreadAndWait([&] {
+        for (const QPointer<QWindow> &window : hiding.windows) {
+            if (!window)
+                continue;
+            // Mapped with a user time of 0, so the window manager neither focuses nor raises
+            // it above the window the user works in.
+            const QVariant had = window->property("_q_showWithoutActivating");
+            window->setProperty("_q_showWithoutActivating", true);
+            window->show();
+            window->setProperty("_q_showWithoutActivating", had);
+        }
+    });
+    const auto s = session();
+    if (!s)
+        return;
+    XcbConnection &x = *s->connection;
+    xcb_connection_t *c = x.get();
+
+    // The manager gives a window mapped again a new place in its stacking: on top, or just
+    // below the active window. Managers take a restack request as a raise or a lower, so the
+    // order is put back by raising, bottom first, every window that lay above the lowest of
+    // ours, ours among them; the windows below it never moved.
+    const auto contains = [](const std::vector<uint32_t> &list, uint32_t id) {
+        return std::find(list.begin(), list.end(), id) != list.end();
+    };
+    QElapsedTimer waited;
+    waited.start();
+    std::vector<uint32_t> present;
+    const auto allBack = [&] {
+        present = x11::windowList(x, "_NET_CLIENT_LIST_STACKING");
+        return std::all_of(hiding.ids.begin(), hiding.ids.end(), [&](uint32_t id) {
+            const bool managed = contains(hiding.stacking, id);
+            return (!managed || contains(present, id)) && !x11::isGone(x, id);
+        });
+    };
+    while (!allBack() && waited.elapsed() < backLimitMs)
+        x11::pause(2);
+
+    std::vector<uint32_t> toRaise;
+    bool fromHere = false;
+    for (const uint32_t id : hiding.stacking) {
+        fromHere = fromHere || contains(hiding.ids, id);
+        if (fromHere && contains(present, id))
+            toRaise.push_back(id);
+    }
+    // The order as it stands now, of the windows to raise.
+    const auto standing = [&] {
+        std::vector<uint32_t> order;
+        for (const uint32_t id : x11::windowList(x, "_NET_CLIENT_LIST_STACKING")) {
+            if (contains(toRaise, id))
+                order.push_back(id);
+        }
+        return order;
+    };
+    const auto onTop = [&] {
+        // In place when they stand in their old order and nothing else lies above the lowest.
+        const auto now = x11::windowList(x, "_NET_CLIENT_LIST_STACKING");
+        return now.size() >= toRaise.size() &&
+               std::equal(toRaise.rbegin(), toRaise.rend(), now.rbegin());
+    };
+    const auto inPlace = [&] { return standing() == toRaise && onTop(); };
+    const xcb_atom_t restack = x.atom("_NET_RESTACK_WINDOW");
+    const auto raiseAll = [&] {
+        for (const uint32_t id : toRaise) {
+            xcb_client_message_event_t message{};
+            message.response_type = XCB_CLIENT_MESSAGE;
+            message.format = 32;
+            message.window = id;
+            message.type = restack;
+            message.data.data32[0] = 2; // as a pager, which managers obey
+            message.data.data32[1] = 0;
+            message.data.data32[2] = XCB_STACK_MODE_ABOVE;
+            xcb_send_event(c, 0, x.root(),
+                           XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT |
+                               XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                           reinterpret_cast<const char *>(&message));
+        }
+        xcb_flush(c);
+    };
+    // The manager may still raise a window a moment after it listed it, so the order must
+    // hold for a little while before callers look at the screen; it is put back whenever it
+    // does not.
+    QElapsedTimer settled;
+    waited.restart();
+    while (!toRaise.empty() && waited.elapsed() < backLimitMs) {
+        if (!inPlace()) {
+            raiseAll();
+            while (!inPlace() && waited.elapsed() < backLimitMs)
+                x11::pause(2);
+            settled.invalidate();
+            continue;
+        }
+        if (!settled.isValid())
+            settled.start();
+        if (settled.elapsed() >= stackingQuietMs)
+            break;
+        x11::pause(2);
+    }
+
+    const auto active = x11::windowList(x, "_NET_ACTIVE_WINDOW");
+    const uint32_t activeNow = active.empty() ? 0 : active.front();
+    if (hiding.active != 0 && activeNow != hiding.active)
+        activateWindow(hiding.active);
+}
+
+void X11DisplayServer::activateWindow(uint32_t id)
+{
+    const auto s = session();
+    if (!s || id == 0)
+        return;
+    XcbConnection &x = *s->connection;
+    xcb_connection_t *c = x.get();
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = id;
+    message.type = x.atom("_NET_ACTIVE_WINDOW");
+    message.data.data32[0] = 2; // source: a pager, which the manager obeys without questions
+    message.data.data32[1] = XCB_CURRENT_TIME;
+    message.data.data32[2] = 0;
+    xcb_send_event(c, 0, x.root(),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char *>(&message));
+    xcb_flush(c);
+}
+
+// The grab goes through Qt's own connection: X delivers grabbed keys to the client that
+// grabbed, and only Qt's connection turns them into key events for our widgets.
+bool X11DisplayServer::grabKeyboard(QWindow *window)
+{
+    if (!window || !window->isVisible())
+        return false;
+    return window->setKeyboardGrabEnabled(true);
+}
+
+void X11DisplayServer::releaseKeyboard(QWindow *window)
+{
+    if (window && window->handle())
+        window->setKeyboardGrabEnabled(false);
+}
+
+} // namespace vintrel

@@ -1,0 +1,124 @@
+#include "ai-service/PeltoAIService.h"
+
+#include "AIContract/PeltoAIConnection.h"
+#include "AIContract/PeltoAIEndpoint.h"
+
+#include <QLocalServer>
+#include <QLocalSocket>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace vintrel {
+
+PeltoAIService::PeltoAIService(Setup setup, QObject *parent)
+    : QObject(parent), m_setup(std::move(setup))
+{
+}
+
+PeltoAIService::~PeltoAIService()
+{
+    if (m_server)
+        m_server->close();
+    if (m_lockDescriptor >= 0)
+        ::close(m_lockDescriptor);
+}
+
+QString PeltoAIService::unavailableText()
+{
+    return tr("On-device AI is not available on Linux: no runtime for the model exists here.");
+}
+
+std::optional<PeltoAIServiceReply> PeltoAIService::answer(const PeltoAIServiceRequest &request)
+{
+    if (!request.expectsReply())
+        return std::nullopt;
+    return PeltoAIServiceReply{request.id, false, std::nullopt, unavailableText()};
+}
+
+Result<Done, QString> PeltoAIService::listen()
+{
+    if (m_setup.socketPath.isEmpty()) {
+        const auto path = PeltoAIEndpoint::socketPath();
+        if (!path)
+            return path.error().message;
+        m_socketPath = *path;
+    } else {
+        m_socketPath = m_setup.socketPath;
+    }
+
+    // One service per socket: two started at once must not remove each other's socket.
+    const QByteArray lockPath = QFile::encodeName(m_socketPath + QStringLiteral(".lock"));
+    m_lockDescriptor =
+        ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (m_lockDescriptor < 0)
+        return tr("The service's lock file cannot be opened.");
+    if (::flock(m_lockDescriptor, LOCK_EX | LOCK_NB) != 0)
+        return tr("Another service is already running.");
+
+    // A socket file that something answers on belongs to a live service; only a dead one is
+    // replaced.
+    QLocalSocket probe;
+    probe.connectToServer(m_socketPath);
+    if (probe.waitForConnected(1000)) {
+        probe.abort();
+        return tr("Another service already answers on %1.").arg(m_socketPath);
+    }
+    QLocalServer::removeServer(m_socketPath);
+
+    m_server = new QLocalServer(this);
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!m_server->listen(m_socketPath))
+        return tr("The service cannot listen on %1: %2").arg(m_socketPath, m_server->errorString());
+    connect(m_server, &QLocalServer::newConnection, this, &PeltoAIService::accept);
+    armIdleTimer();
+    return Done{};
+}
+
+void PeltoAIService::accept()
+{
+    while (QLocalSocket *socket = m_server->nextPendingConnection()) {
+        auto *connection = new PeltoAIConnection(socket, this);
+        if (!connection->peerIsOwnUser()) {
+            // Someone else's process reached the socket: serve it nothing.
+            delete connection;
+            continue;
+        }
+        ++m_clients;
+        m_idleTimer.cancel();
+        connect(connection, &PeltoAIConnection::messageReceived, this,
+                [this, connection](const QByteArray &message) { handle(connection, message); });
+        connect(connection, &PeltoAIConnection::closed, this, [this, connection] {
+            connection->deleteLater();
+            clientGone();
+        });
+    }
+}
+
+void PeltoAIService::handle(PeltoAIConnection *connection, const QByteArray &message)
+{
+    const auto request = PeltoAIServiceRequest::fromJson(message);
+    if (!request) {
+        connection->close(tr("A request could not be read: %1").arg(request.error().message));
+        return;
+    }
+    if (const auto reply = answer(*request))
+        connection->send(reply->toJson());
+}
+
+void PeltoAIService::clientGone()
+{
+    if (--m_clients == 0)
+        armIdleTimer();
+}
+
+void PeltoAIService::armIdleTimer()
+{
+    m_idleTimer = Scheduler::shared().after(m_setup.idleSeconds, this, [this] {
+        if (m_clients == 0)
+            emit idle();
+    });
+}
+
+} // namespace vintrel

@@ -1,0 +1,189 @@
+#include "ai-service/PeltoAIService.h"
+
+#include "AIContract/PeltoAIConnection.h"
+#include "support/EventWait.h"
+#include "support/ManualScheduler.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include <grp.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+using namespace vintrel;
+using vintrel::testing::ManualScheduler;
+using vintrel::testing::waitUntil;
+
+namespace {
+
+// A bare client of the service: sends envelopes, collects replies.
+struct TestClient {
+    explicit TestClient(const QString &path) : connection(new QLocalSocket)
+    {
+        QObject::connect(&connection, &PeltoAIConnection::messageReceived,
+                         [this](const QByteArray &m) {
+                             replies.push_back(PeltoAIServiceReply::fromJson(m).value());
+                         });
+        QObject::connect(&connection, &PeltoAIConnection::closed, [this] { closed = true; });
+        connection.socket()->connectToServer(path);
+    }
+    void send(std::uint64_t id, PeltoAIMethod method, const QString &argument = {})
+    {
+        connection.send(PeltoAIServiceRequest{id, method, argument}.toJson());
+    }
+
+    PeltoAIConnection connection;
+    std::vector<PeltoAIServiceReply> replies;
+    bool closed = false;
+};
+
+class PeltoAIServiceTest : public ::testing::Test {
+protected:
+    QString socketPath() const { return m_dir.filePath("ai-service.sock"); }
+    QTemporaryDir m_dir;
+};
+
+} // namespace
+
+TEST_F(PeltoAIServiceTest, AnswersEveryRequestWithTheLinuxErrorAndCancelsSilently)
+{
+    PeltoAIService service({socketPath()});
+    ASSERT_TRUE(service.listen().ok());
+
+    TestClient client(socketPath());
+    client.send(1, PeltoAIMethod::cancel, "E621E1F8-C36C-495A-93FC-0C247A3E6E5F");
+    client.send(2, PeltoAIMethod::prepare, "/models/x");
+    client.send(3, PeltoAIMethod::generate, R"({"captureID":"C"})");
+    client.send(4, PeltoAIMethod::translate, "{}");
+    ASSERT_TRUE(waitUntil([&] { return client.replies.size() >= 3; }));
+
+    const QString text =
+        "On-device AI is not available on Linux: no runtime for the model exists here.";
+    for (std::uint64_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(client.replies[i], (PeltoAIServiceReply{i + 2, false, std::nullopt, text}));
+    }
+    EXPECT_FALSE(client.closed);
+}
+
+TEST_F(PeltoAIServiceTest, AnUnreadableRequestClosesThatConnectionOnly)
+{
+    PeltoAIService service({socketPath()});
+    ASSERT_TRUE(service.listen().ok());
+    TestClient bad(socketPath());
+    TestClient good(socketPath());
+    bad.connection.send("{\"id\":1}");
+    ASSERT_TRUE(waitUntil([&] { return bad.closed; }));
+    good.send(9, PeltoAIMethod::prepare, "/m");
+    ASSERT_TRUE(waitUntil([&] { return !good.replies.empty(); }));
+    EXPECT_EQ(good.replies.front().id, 9u);
+}
+
+TEST_F(PeltoAIServiceTest, ReplacesASocketFileNothingAnswersOnButNotALiveOne)
+{
+    // A socket file left behind by a service that died: bound, never listened on.
+    const int stale = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray path = QFile::encodeName(socketPath());
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()) + 1);
+    ASSERT_EQ(::bind(stale, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    ::close(stale);
+    ASSERT_TRUE(QFile::exists(socketPath()));
+
+    {
+        PeltoAIService service({socketPath()});
+        EXPECT_TRUE(service.listen().ok());
+        PeltoAIService second({socketPath()});
+        EXPECT_FALSE(second.listen().ok());
+    }
+
+    // Something else that answers keeps its socket.
+    QLocalServer other;
+    QLocalServer::removeServer(socketPath());
+    ASSERT_TRUE(other.listen(socketPath()));
+    PeltoAIService service({socketPath()});
+    EXPECT_FALSE(service.listen().ok());
+    EXPECT_TRUE(other.isListening());
+    QLocalSocket probe;
+    probe.connectToServer(socketPath());
+    EXPECT_TRUE(probe.waitForConnected(1000));
+}
+
+TEST_F(PeltoAIServiceTest, EndsAfterAMinuteWithoutAClient)
+{
+    auto scheduler = std::make_shared<vintrel::testing::ManualScheduler>();
+    Scheduler::setSharedForTesting(scheduler);
+    {
+        PeltoAIService service({socketPath()});
+        int idle = 0;
+        QObject::connect(&service, &PeltoAIService::idle, [&] { ++idle; });
+        ASSERT_TRUE(service.listen().ok());
+        scheduler->advance(59);
+        EXPECT_EQ(idle, 0);
+
+        auto client = std::make_unique<TestClient>(socketPath());
+        ASSERT_TRUE(waitUntil([&] { return service.clientCount() == 1; }));
+        scheduler->advance(120);
+        EXPECT_EQ(idle, 0);
+
+        client.reset();
+        ASSERT_TRUE(waitUntil([&] { return service.clientCount() == 0; }));
+        scheduler->advance(59.5);
+        EXPECT_EQ(idle, 0);
+        scheduler->advance(1);
+        EXPECT_EQ(idle, 1);
+    }
+    Scheduler::setSharedForTesting(nullptr);
+}
+
+// Run by the next test in a child process of another user: connects to the socket named in
+// the environment and passes when the service closes the connection without answering.
+TEST(PeltoAIServicePeerHelper, IsClosedWithoutAReply)
+{
+    const QString path = qEnvironmentVariable("VINTREL_PEER_HELPER_SOCKET");
+    if (path.isEmpty())
+        GTEST_SKIP() << "runs only as the other user's client";
+    TestClient client(path);
+    client.send(1, PeltoAIMethod::prepare, "/m");
+    ASSERT_TRUE(waitUntil([&] { return client.closed || !client.replies.empty(); }));
+    EXPECT_TRUE(client.closed);
+    EXPECT_TRUE(client.replies.empty());
+}
+
+TEST_F(PeltoAIServiceTest, RefusesAClientOfAnotherUser)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to run a client as another user";
+    // Open the folder and the socket to everyone, so that only the peer check stands between
+    // the other user and the service.
+    ::chmod(QFile::encodeName(m_dir.path()).constData(), 0777);
+    PeltoAIService service({socketPath()});
+    ASSERT_TRUE(service.listen().ok());
+    ::chmod(QFile::encodeName(socketPath()).constData(), 0777);
+
+    QProcess helper;
+    helper.setProgram(QCoreApplication::applicationFilePath());
+    helper.setArguments({"--gtest_filter=PeltoAIServicePeerHelper.*"});
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("VINTREL_PEER_HELPER_SOCKET", socketPath());
+    helper.setProcessEnvironment(environment);
+    helper.setChildProcessModifier([] {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(97);
+    });
+    helper.start();
+    ASSERT_TRUE(waitUntil([&] { return helper.state() == QProcess::NotRunning; }, 20000));
+    EXPECT_EQ(helper.exitCode(), 0) << helper.readAllStandardOutput().toStdString();
+    EXPECT_EQ(service.clientCount(), 0);
+}

@@ -1,0 +1,253 @@
+#include "ModelFixture.h"
+
+#include "App/CapturePreferences.h"
+#include "Editor/EditorWindowController.h"
+#include "Rendering/FrameStyleJson.h"
+
+using namespace vintrel;
+using namespace vintrel::testing;
+
+namespace {
+
+using AppModelState = ModelFixture;
+
+// Shots on disk, saved oldest first, so the index lists them newest first.
+std::vector<QUuid> storeShots(CaptureHistoryStore &store, int count)
+{
+    std::vector<QUuid> ids;
+    for (int i = 0; i < count; ++i) {
+        const CaptureShot shot{.image = solidImage(10, 10),
+                               .createdAt = QDateTime::currentDateTimeUtc()};
+        store.save(shot);
+        ids.insert(ids.begin(), shot.id);
+    }
+    store.flush();
+    return ids;
+}
+
+std::vector<QUuid> idsOf(const std::vector<CaptureShot> &shots)
+{
+    std::vector<QUuid> ids;
+    for (const CaptureShot &shot : shots)
+        ids.push_back(shot.id);
+    return ids;
+}
+
+} // namespace
+
+TEST_F(AppModelState, AFreshModelHoldsNothing)
+{
+    AppModel &m = model();
+    EXPECT_EQ(m.status(), "Ready");
+    EXPECT_FALSE(m.capturedImage() || m.previewImage() || m.lastRegion() || m.marqueeRect() ||
+                 m.recordingRegion() || m.currentShotID());
+    EXPECT_TRUE(m.annotations().empty() && m.imageOverlays().empty() && m.history().empty() &&
+                m.selectedAnnotationIDs().isEmpty() && m.lastQR().isEmpty() &&
+                m.pendingActions().empty() && m.undoSnapshots().empty() &&
+                m.redoSnapshots().empty());
+    EXPECT_EQ(m.canvasFitNonce(), 0);
+    EXPECT_FALSE(m.canUndo() || m.canRedo() || m.canUncrop() || m.isRecording() ||
+                 m.restyleUndoOpen() || m.isLiveEditing() || m.isCaptureTranslateInFlight());
+    EXPECT_EQ(m.recordingElapsed(), 0);
+    EXPECT_EQ(m.frameStyle(), FrameStyle());
+}
+
+TEST_F(AppModelState, FrameStyleAndDesktopIconsAreReadOnceAtConstruction)
+{
+    FrameStyle stored;
+    stored.padding = 12;
+    CapturePreferences::setFrameStyle(stored);
+    CapturePreferences::setHideDesktopIcons(true);
+    AppModel &m = model();
+    EXPECT_EQ(m.frameStyle(), CapturePreferences::frameStyle());
+    EXPECT_TRUE(m.hideDesktopIcons());
+    CapturePreferences::setFrameStyle(FrameStyle());
+    CapturePreferences::setHideDesktopIcons(false);
+    EXPECT_NE(m.frameStyle(), FrameStyle());
+    EXPECT_TRUE(m.hideDesktopIcons());
+}
+
+TEST_F(AppModelState, EveryPublishedAssignmentAnnouncesAndPlainFieldsDoNot)
+{
+    AppModel &m = model();
+    int announced = 0;
+    QObject::connect(&m, &AppModel::changed, [&] { ++announced; });
+    m.setStatus(m.status());
+    m.setAnnotations(m.annotations());
+    m.setMarqueeRect(std::nullopt);
+    m.setCanvasOffset(m.canvasOffset());
+    EXPECT_EQ(announced, 4);
+    m.setPendingActions({ThenAction::copy});
+    m.setRestyleUndoOpen(true);
+    EXPECT_EQ(announced, 4);
+
+    int ticks = 0;
+    QObject::connect(&m.recordingStatus(), &RecordingStatus::changed, [&] { ++ticks; });
+    m.recordingStatus().setElapsed(1.5);
+    EXPECT_EQ(ticks, 1);
+    EXPECT_EQ(announced, 4) << "the recording clock wakes only its own observers";
+}
+
+TEST_F(AppModelState, OnlyAnotherSelectionClosesTheRestyleStep)
+{
+    const QUuid a = QUuid::createUuid();
+    const QUuid b = QUuid::createUuid();
+    struct Case {
+        const char *name;
+        QSet<QUuid> before, after;
+        bool stillOpen;
+    };
+    const Case cases[] = {
+        {"same set in another order", {a, b}, {b, a}, true},
+        {"a smaller set", {a, b}, {a}, false},
+        {"emptied", {a}, {}, false},
+        {"empty stays empty", {}, {}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        model().setSelectedAnnotationIDs(c.before);
+        model().setRestyleUndoOpen(true);
+        model().setSelectedAnnotationIDs(c.after);
+        EXPECT_EQ(model().restyleUndoOpen(), c.stillOpen);
+    }
+}
+
+TEST_F(AppModelState, ThenActionsMatchTheirRawValuesExactly)
+{
+    EXPECT_EQ(enumFromRaw<ThenAction>("saveAs"), ThenAction::saveAs);
+    EXPECT_EQ(enumFromRaw<ThenAction>("thumbnail"), ThenAction::thumbnail);
+    for (const char *text : {"saveas", "SaveAs", "", "copy "})
+        EXPECT_FALSE(enumFromRaw<ThenAction>(text).has_value()) << text;
+}
+
+TEST_F(AppModelState, ShowSettingsNamesThePane)
+{
+    model().showSettings(QStringLiteral("translate"));
+    EXPECT_EQ(m_settings->requestedTab(), QStringLiteral("translate"));
+    model().showSettings(std::nullopt);
+    EXPECT_FALSE(m_settings->requestedTab().has_value());
+}
+
+TEST_F(AppModelState, TheSharedModelIsOne)
+{
+    AppModel::setSharedForTesting(nullptr);
+    AppModel &first = AppModel::shared();
+    EXPECT_EQ(&first, &AppModel::shared());
+    EXPECT_EQ(&first.editor(), &AppModel::shared().editor());
+    settle();
+    AppModel::setSharedForTesting(nullptr);
+}
+
+TEST_F(AppModelState, TheStartUpLoadFillsTheHistoryNewestFirst)
+{
+    const auto stored = storeShots(store(), 3);
+    AppModel &m = model();
+    EXPECT_TRUE(m.history().empty()) << "until the load completes";
+    settle();
+    EXPECT_EQ(idsOf(m.history()), stored);
+}
+
+TEST_F(AppModelState, WithTheHistoryOffTheStartUpLoadLeavesItEmpty)
+{
+    storeShots(store(), 2);
+    CaptureHistoryStore::setEnabled(false);
+    model();
+    settle();
+    EXPECT_TRUE(model().history().empty());
+
+    // Switched on again, the captures taken before come back from disk.
+    model().setHistoryEnabled(true);
+    settle();
+    EXPECT_EQ(model().history().size(), 2u);
+    model().setHistoryEnabled(false);
+    EXPECT_TRUE(model().history().empty());
+    EXPECT_EQ(store().storedCount(), 2) << "switching off removes nothing from disk";
+}
+
+TEST_F(AppModelState, SwitchingOffWhileTheLoadRunsEndsEmpty)
+{
+    storeShots(store(), 2);
+    model();
+    model().setHistoryEnabled(false);
+    settle();
+    EXPECT_TRUE(model().history().empty());
+}
+
+TEST_F(AppModelState, ACaptureTakenDuringTheStartUpLoadIsKept)
+{
+    const auto stored = storeShots(store(), 5);
+    model();
+    present();
+    const QUuid taken = *model().currentShotID();
+    settle();
+    const auto ids = idsOf(model().history());
+    ASSERT_EQ(ids.size(), 5u);
+    EXPECT_EQ(ids.front(), taken);
+    EXPECT_EQ(std::vector<QUuid>(ids.begin() + 1, ids.end()),
+              std::vector<QUuid>(stored.begin(), stored.begin() + 4));
+
+    // The same when the history is switched on while a capture is taken.
+    model().setHistoryEnabled(false);
+    model().setHistoryEnabled(true);
+    present();
+    const QUuid second = *model().currentShotID();
+    model().setHistoryEnabled(true); // a second load, run after the capture's save
+    settle();
+    const auto again = idsOf(model().history());
+    ASSERT_EQ(again.size(), 5u);
+    EXPECT_EQ(again[0], second);
+    EXPECT_EQ(std::count(again.begin(), again.end(), second), 1) << "no id twice";
+    EXPECT_EQ(again[1], taken);
+}
+
+TEST_F(AppModelState, ALoadStartedBeforeAClearIsNotApplied)
+{
+    storeShots(store(), 2);
+    model();
+    model().clearHistory();
+    settle();
+    EXPECT_TRUE(model().history().empty());
+    EXPECT_EQ(store().storedCount(), 0);
+}
+
+TEST_F(AppModelState, ANewCaptureResetsTheEditorStateAndEntersTheHistory)
+{
+    settle();
+    present();
+    model().addAnnotation(arrow({10, 10}, {50, 50}));
+    model().setMarqueeRect(Rect(0, 0, 20, 20));
+    model().setCaptureTitle(QStringLiteral("Old"));
+    model().setLastQR({QStringLiteral("qr")});
+    model().setCanvasOffset({3, 4});
+    const auto first = model().currentShotID();
+
+    const Image next = present(solidImage(300, 200));
+    AppModel &m = model();
+    EXPECT_TRUE(m.capturedImage()->isSameObject(next));
+    EXPECT_TRUE(m.annotations().empty() && m.selectedAnnotationIDs().isEmpty() &&
+                m.lastQR().isEmpty() && m.captureTitle().isEmpty());
+    EXPECT_FALSE(m.canUndo() || m.canUncrop() || m.marqueeRect());
+    EXPECT_EQ(m.canvasOffset(), Point());
+    ASSERT_TRUE(m.currentShotID());
+    EXPECT_NE(m.currentShotID(), first);
+    EXPECT_EQ(idsOf(m.history()), (std::vector<QUuid>{*m.currentShotID(), *first}));
+
+    // With the history off a capture still gets its own entry id, and nothing is stored.
+    m.setHistoryEnabled(false);
+    const int saves = int(store().saves.size());
+    const auto before = m.currentShotID();
+    present();
+    ASSERT_TRUE(m.currentShotID());
+    EXPECT_NE(m.currentShotID(), before);
+    EXPECT_TRUE(m.history().empty());
+    EXPECT_EQ(int(store().saves.size()), saves);
+}
+
+TEST_F(AppModelState, TheHistoryIsCutToItsLimit)
+{
+    settle();
+    for (int i = 0; i < AppModel::historyLimit() + 2; ++i)
+        present(solidImage(40, 30));
+    EXPECT_EQ(model().history().size(), std::size_t(AppModel::historyLimit()));
+    EXPECT_EQ(model().history().front().id, model().currentShotID());
+}

@@ -1,0 +1,175 @@
+#include "Intelligence/Recognition/OCRService.h"
+#include "Intelligence/Recognition/TesseractRecognizer.h"
+
+#include "support/EventWait.h"
+
+#include <QFont>
+#include <QObject>
+#include <QPainter>
+#include <gtest/gtest.h>
+
+#include <ZXing/BitMatrix.h>
+#include <ZXing/MultiFormatWriter.h>
+
+#include <optional>
+
+using namespace vintrel;
+using vintrel::testing::waitUntil;
+
+namespace {
+
+// Black text on white, one line per entry, drawn at test time.
+QImage textImage(const QStringList &lines, QSize size = QSize(640, 240))
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(36);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    for (int i = 0; i < lines.size(); ++i)
+        painter.drawText(30, 70 + i * 110, lines[i]);
+    return image;
+}
+
+template <typename T> std::optional<Result<T, OCRError>> await(auto start)
+{
+    QObject context;
+    std::optional<Result<T, OCRError>> outcome;
+    start(&context, [&](Result<T, OCRError> result) { outcome = std::move(result); });
+    waitUntil([&] { return outcome.has_value(); }, 60000);
+    return outcome;
+}
+
+std::vector<OCRHit> hitsOf(const Image &image)
+{
+    auto outcome = await<std::vector<OCRHit>>(
+        [&](QObject *context, auto done) { OCRService::hits(image, context, done); });
+    EXPECT_TRUE(outcome && outcome->ok());
+    return outcome && outcome->ok() ? outcome->value() : std::vector<OCRHit>{};
+}
+
+QString textOf(const Image &image)
+{
+    auto outcome = await<QString>(
+        [&](QObject *context, auto done) { OCRService::recognize(image, context, done); });
+    EXPECT_TRUE(outcome && outcome->ok());
+    return outcome && outcome->ok() ? outcome->value() : QStringLiteral("<failed>");
+}
+
+// A code drawn with modules of `module` pixels and a quiet zone; a linear code's bars are
+// drawn 60 modules high.
+QImage codeImage(ZXing::BarcodeFormat format, const std::string &content, int module = 4,
+                 ZXing::CharacterSet encoding = ZXing::CharacterSet::Unknown)
+{
+    ZXing::MultiFormatWriter writer(format);
+    writer.setMargin(4);
+    if (encoding != ZXing::CharacterSet::Unknown)
+        writer.setEncoding(encoding);
+    const ZXing::BitMatrix matrix = writer.encode(content, 0, 0);
+    const bool linear = format == ZXing::BarcodeFormat::EAN13;
+    const int rows = linear ? 60 : matrix.height();
+    QImage image(matrix.width() * module, rows * module, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    for (int y = 0; y < rows; ++y) {
+        for (int x = 0; x < matrix.width(); ++x) {
+            if (matrix.get(x, linear ? 0 : y))
+                painter.fillRect(x * module, y * module, module, module, Qt::black);
+        }
+    }
+    return image;
+}
+
+QImage sideBySide(const QImage &left, const QImage &right)
+{
+    QImage both(left.width() + right.width() + 40, std::max(left.height(), right.height()) + 40,
+                QImage::Format_ARGB32_Premultiplied);
+    both.fill(Qt::white);
+    QPainter painter(&both);
+    painter.drawImage(20, 20, left);
+    painter.drawImage(left.width() + 20, 20, right);
+    return both;
+}
+
+} // namespace
+
+TEST(OCRService, ReadsLinesTopFirstWithBoxesInPointsFromTheBottom)
+{
+    const QImage bitmap = textImage({"HELLO WORLD", "SECOND LINE"});
+    const std::vector<OCRHit> hits = hitsOf(Image::fromQImage(bitmap));
+    ASSERT_EQ(hits.size(), 2u);
+    EXPECT_EQ(hits[0].text, "HELLO WORLD");
+    EXPECT_EQ(hits[1].text, "SECOND LINE");
+    EXPECT_GT(hits[0].box.minY(), hits[1].box.maxY());
+    // The first line's baseline is 70 px from the top of a 240 px image.
+    EXPECT_NEAR(hits[0].box.minY(), 240 - 70, 12);
+
+    // Half the point size halves every box.
+    const std::vector<OCRHit> halved =
+        hitsOf(Image::withPointSize(bitmap, Size(bitmap.width() / 2.0, bitmap.height() / 2.0)));
+    ASSERT_EQ(halved.size(), hits.size());
+    for (std::size_t i = 0; i < hits.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_DOUBLE_EQ(halved[i].box.minX(), hits[i].box.minX() / 2);
+        EXPECT_DOUBLE_EQ(halved[i].box.minY(), hits[i].box.minY() / 2);
+        EXPECT_DOUBLE_EQ(halved[i].box.width(), hits[i].box.width() / 2);
+        EXPECT_DOUBLE_EQ(halved[i].box.height(), hits[i].box.height() / 2);
+    }
+}
+
+TEST(OCRService, NoTextIsTheEmptyStringAndTheWarmEngineForgetsTheLastImage)
+{
+    QImage blank(400, 200, QImage::Format_ARGB32_Premultiplied);
+    blank.fill(Qt::white);
+    EXPECT_EQ(textOf(Image()), "");
+    EXPECT_EQ(textOf(Image::fromQImage(QImage(2, 2, QImage::Format_ARGB32_Premultiplied))), "");
+    EXPECT_EQ(textOf(Image::fromQImage(textImage({"REMEMBER ME"}))), "REMEMBER ME");
+    EXPECT_EQ(textOf(Image::fromQImage(blank)), "");
+    // Transparent pixels read as the white they sit on, not as black.
+    QImage clear(400, 200, QImage::Format_ARGB32_Premultiplied);
+    clear.fill(Qt::transparent);
+    EXPECT_EQ(textOf(Image::fromQImage(clear)), "");
+}
+
+TEST(OCRService, ResultsOfAForgottenContextAreDropped)
+{
+    bool called = false;
+    {
+        QObject context;
+        OCRService::recognize(Image::fromQImage(textImage({"GONE"})), &context,
+                              [&](auto) { called = true; });
+    }
+    // A later request on the same worker comes back, so the earlier one has finished.
+    EXPECT_EQ(textOf(Image()), "");
+    EXPECT_FALSE(called);
+}
+
+TEST(OCRService, LanguagesAreEnglishAndEveryOtherTextLanguage)
+{
+    EXPECT_EQ(TesseractRecognizer::languageList({}), "eng");
+    EXPECT_EQ(TesseractRecognizer::languageList({"osd", "eng", "deu", "equ", "fin", "deu"}),
+              "eng+deu+fin");
+}
+
+TEST(OCRService, QrCodesGiveTheirTextPayloadsOnly)
+{
+    const QImage url = codeImage(ZXing::BarcodeFormat::QRCode, "https://example.com/ä?x=1");
+    EXPECT_EQ(OCRService::qrCodes(Image::fromQImage(url)),
+              std::vector<QString>{QString::fromUtf8("https://example.com/ä?x=1")});
+
+    const QImage twins = sideBySide(url, url);
+    EXPECT_EQ(OCRService::qrCodes(Image::fromQImage(twins)).size(), 2u);
+
+    const std::string bytes("\x00\x01\xfe\xff\x80", 5);
+    const QImage binary =
+        codeImage(ZXing::BarcodeFormat::QRCode, bytes, 4, ZXing::CharacterSet::BINARY);
+    EXPECT_TRUE(OCRService::qrCodes(Image::fromQImage(binary)).empty());
+
+    const QImage ean = codeImage(ZXing::BarcodeFormat::EAN13, "4006381333931", 3);
+    EXPECT_TRUE(OCRService::qrCodes(Image::fromQImage(ean)).empty());
+    EXPECT_EQ(OCRService::qrCodes(Image::fromQImage(sideBySide(ean, url))).size(), 1u);
+
+    EXPECT_TRUE(OCRService::qrCodes(Image()).empty());
+}

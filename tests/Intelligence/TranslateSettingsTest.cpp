@@ -1,0 +1,136 @@
+#include "Intelligence/Translation/TranslateSettings.h"
+
+#include "Intelligence/Model/LocalAIHardware.h"
+#include "Intelligence/Model/LocalAIPreferences.h"
+#include "ModelFixtures.h"
+#include "TranslationFixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace vintrel;
+using namespace vintrel::testing;
+
+namespace {
+
+namespace keys = translatePreferenceKeys;
+
+class TranslateSettingsTest : public TranslationTest {
+protected:
+    ~TranslateSettingsTest() override
+    {
+        LocalAIHardware::setAppleSiliconForTesting(std::nullopt);
+        LocalAICatalog::setSharedForTesting(nullptr);
+    }
+
+    // Each call in a folder of its own.
+    void installModel(bool complete)
+    {
+        const LocalAICatalog catalog = smallCatalog();
+        LocalAICatalog::setSharedForTesting(std::make_shared<LocalAICatalog>(catalog));
+        const QString folder = m_dir.filePath(QStringLiteral("Models%1").arg(++m_installs));
+        LocalAIPreferences::setModelsFolder(folder);
+        writeModel(catalog, catalog.installDirectory(folder),
+                   complete ? QString() : QStringLiteral("model.safetensors"));
+    }
+
+    int m_installs = 0;
+};
+
+TEST_F(TranslateSettingsTest, OnlyTheExactRawTextsNameAnEngine)
+{
+    const std::vector<std::pair<QString, TranslateEngineKind>> cases{
+        {"apple", TranslateEngineKind::apple}, {"localModel", TranslateEngineKind::localModel},
+        {"cloud", TranslateEngineKind::cloud}, {"Apple", TranslateEngineKind::cloud},
+        {"deepl", TranslateEngineKind::cloud},
+    };
+    for (const auto &[stored, expected] : cases) {
+        SCOPED_TRACE(stored.toStdString());
+        m_preferences->setString(keys::engine.key(), stored);
+        EXPECT_EQ(TranslateSettings::engine(), expected);
+    }
+    m_preferences->remove(keys::engine.key());
+    EXPECT_EQ(TranslateSettings::engine(), TranslateEngineKind::cloud);
+    EXPECT_FALSE(TranslateSettings::autoCopy());
+}
+
+TEST_F(TranslateSettingsTest, TheTargetIsStoredAsGivenAndDefaultsToTheSystemLanguage)
+{
+    const std::vector<std::pair<QStringList, QString>> defaults{
+        {{"C"}, "en"},
+        {{"POSIX"}, "en"},
+        {{}, "en"},
+        {{""}, "en"},
+        {{"pt_BR"}, "pt"},
+        {{"nb-NO"}, "no"},
+        {{"en-GB", "de"}, "en"},
+        {{"zh_TW"}, "zh-Hant"},
+    };
+    for (const auto &[languages, expected] : defaults) {
+        SCOPED_TRACE(languages.join(',').toStdString());
+        EXPECT_EQ(TranslateSettings::defaultTarget(languages), expected);
+    }
+
+    const QString systemDefault = TranslateSettings::defaultTarget(QLocale::system().uiLanguages());
+    EXPECT_EQ(TranslateSettings::targetLanguage(), systemDefault);
+    TranslateSettings::setTargetLanguage(QStringLiteral("de-AT"));
+    EXPECT_EQ(TranslateSettings::targetLanguage(), QStringLiteral("de-AT"));
+    TranslateSettings::setTargetLanguage(QString());
+    EXPECT_EQ(TranslateSettings::targetLanguage(), systemDefault);
+}
+
+TEST_F(TranslateSettingsTest, AnEngineThatCannotRunNeedsSetupAndIsStillTheOneUsed)
+{
+    struct Case {
+        TranslateEngineKind stored;
+        bool apertiumPairs;
+        bool capableHardware;
+        bool modelComplete;
+        bool needsSetup;
+    };
+    const std::vector<Case> cases{
+        {TranslateEngineKind::cloud, false, false, false, false},
+        {TranslateEngineKind::apple, true, false, false, false},
+        {TranslateEngineKind::apple, false, false, false, true},
+        {TranslateEngineKind::localModel, false, false, true, true},
+        {TranslateEngineKind::localModel, false, true, false, true},
+        {TranslateEngineKind::localModel, false, true, true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(int(&c - cases.data()));
+        m_apertium->installed = c.apertiumPairs ? QStringList{"eng-spa"} : QStringList{};
+        LocalAIHardware::setAppleSiliconForTesting(c.capableHardware);
+        installModel(c.modelComplete);
+        TranslateSettings::setEngine(c.stored);
+        EXPECT_EQ(TranslateSettings::needsEngineSetup(), c.needsSetup);
+        // Never another engine: a private choice must not fall back to the cloud.
+        EXPECT_EQ(TranslateSettings::resolvedEngine(), c.stored);
+    }
+}
+
+TEST_F(TranslateSettingsTest, TheOnDeviceModelIsOfferedOnlyOnHardwareThatCanRunIt)
+{
+    LocalAIHardware::setAppleSiliconForTesting(false);
+    EXPECT_EQ(TranslateSettings::selectableEngines(),
+              (std::vector{TranslateEngineKind::cloud, TranslateEngineKind::apple}));
+    LocalAIHardware::setAppleSiliconForTesting(true);
+    installModel(false);
+    EXPECT_EQ(TranslateSettings::selectableEngines(),
+              (std::vector{TranslateEngineKind::cloud, TranslateEngineKind::apple,
+                           TranslateEngineKind::localModel}));
+    EXPECT_FALSE(TranslateSettings::localModelAvailable());
+}
+
+TEST_F(TranslateSettingsTest, TwentyNineTargetLanguagesSortedByEnglishName)
+{
+    const auto &languages = TranslateSettings::languages();
+    ASSERT_EQ(languages.size(), 29u);
+    for (std::size_t i = 1; i < languages.size(); ++i)
+        EXPECT_LT(languages[i - 1].name, languages[i].name);
+    const auto german = std::find_if(languages.begin(), languages.end(),
+                                     [](const TranslateLanguage &l) { return l.id == "de"; });
+    ASSERT_NE(german, languages.end());
+    EXPECT_EQ(german->name, QStringLiteral("German"));
+    EXPECT_EQ(languages.front().id, QStringLiteral("ar")); // Arabic
+}
+
+} // namespace
