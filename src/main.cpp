@@ -42,6 +42,16 @@ int runSelftest(int argc, char **argv)
     return Selftest::runAndExitCode();
 }
 
+int handOver(const QString &key, const QStringList &arguments)
+{
+    const auto sent = SingleInstance::send(key, ApplicationShell::messageFor(arguments));
+    if (!sent) {
+        std::fprintf(stderr, "vintrel: %s\n", sent.error().message().toLocal8Bit().constData());
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -57,28 +67,27 @@ int main(int argc, char **argv)
         return 1;
     }
 
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+
+    // One program per user and display, chosen before any window, tray icon or grab exists. A
+    // later launch hands its arguments over without starting a GUI of its own.
+    const QString key = displayProbe::displayKey();
+    if (SingleInstance::isHeldElsewhere(key))
+        return handOver(key, arguments);
+
     QApplication app(argc, argv);
     setIdentity();
     app.setQuitOnLastWindowClosed(false);
-    QStringList arguments = app.arguments();
-    arguments.removeFirst();
-
-    // One program per user and display, chosen before any window, tray icon or grab exists.
-    const QString key = displayProbe::displayKey();
     auto elected = SingleInstance::elect(key);
     if (!elected) {
         std::fprintf(stderr, "vintrel: %s\n", elected.error().message().toLocal8Bit().constData());
         return 1;
     }
     std::unique_ptr<SingleInstance> instance = std::move(elected).value();
-    if (!instance) {
-        const auto sent = SingleInstance::send(key, ApplicationShell::messageFor(arguments));
-        if (!sent) {
-            std::fprintf(stderr, "vintrel: %s\n", sent.error().message().toLocal8Bit().constData());
-            return 1;
-        }
-        return 0;
-    }
+    if (!instance)
+        return handOver(key, arguments); // another launch won the race
 
     ApplicationShell shell;
     QObject::connect(instance.get(), &SingleInstance::messageReceived, &shell,

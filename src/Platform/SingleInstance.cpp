@@ -115,6 +115,20 @@ SingleInstance::elect(const QString &key, const QString &folder)
     return std::unique_ptr<SingleInstance>(new SingleInstance(std::move(lock), std::move(server)));
 }
 
+bool SingleInstance::isHeldElsewhere(const QString &key, const QString &folder)
+{
+    const auto dir = folderFor(folder);
+    if (!dir)
+        return false;
+    QLockFile lock(QDir(dir.value()).filePath(baseName(key)) + QStringLiteral(".lock"));
+    lock.setStaleLockTime(0);
+    if (lock.tryLock(0)) {
+        lock.unlock();
+        return false;
+    }
+    return lock.error() == QLockFile::LockFailedError;
+}
+
 void SingleInstance::accept()
 {
     while (QLocalSocket *socket = m_server->nextPendingConnection()) {

@@ -42,6 +42,9 @@ public:
     // runtime folder.
     static Result<std::unique_ptr<SingleInstance>, SingleInstanceError>
     elect(const QString &key, const QString &folder = {});
+    // Whether another process holds the instance for `key` now. Needs no application object,
+    // so a later launch can hand its message over without starting a GUI.
+    static bool isHeldElsewhere(const QString &key, const QString &folder = {});
     // Hands `message` to the running instance for `key` and waits until it has taken it, for up
     // to `timeoutSeconds` (a launch racing the first one's start is given that long too).
     static Result<Done, SingleInstanceError> send(const QString &key, const QByteArray &message,

@@ -51,6 +51,13 @@ std::uint16_t maskOf(xcb_connection_t *c, xcb_key_symbols_t *symbols,
     return 0;
 }
 
+// Waits until the server has handled everything sent so far, so a grab let go here is free for
+// another client at once.
+void sync(xcb_connection_t *c)
+{
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+}
+
 } // namespace
 
 GlobalHotkeys &GlobalHotkeys::shared()
@@ -106,12 +113,15 @@ bool X11GlobalHotkeys::open()
     const xcb_query_extension_reply_t *ext = xcb_get_extension_data(c, &xcb_input_id);
     if (ext && ext->present) {
         const auto version = xcbAsk<xcb_input_xi_query_version_reply_t>(
-            c, xcb_input_xi_query_version_reply, xcb_input_xi_query_version(c, 2, 0));
+            // 2.1 and later deliver raw events to the root also while a client grabs the keyboard.
+            c, xcb_input_xi_query_version_reply, xcb_input_xi_query_version(c, 2, 2));
         struct {
             xcb_input_event_mask_t head;
             uint32_t mask;
         } selection{{XCB_INPUT_DEVICE_ALL_MASTER, 1}, XCB_INPUT_XI_EVENT_MASK_RAW_KEY_RELEASE};
-        if (version && version->major_version >= 2 &&
+        if (version &&
+            (version->major_version > 2 ||
+             (version->major_version == 2 && version->minor_version >= 1)) &&
             connection->check(
                 xcb_input_xi_select_events_checked(c, connection->root(), 1, &selection.head)))
             m_xinputOpcode = ext->major_opcode;
@@ -159,7 +169,7 @@ bool X11GlobalHotkeys::grab(std::uint32_t id, std::uint8_t xKeyCode, std::uint32
     if (!granted) {
         // Some variants may have been granted; a half-held combination helps nobody.
         ungrabCombination(combination);
-        xcb_flush(c);
+        sync(c);
         return false;
     }
     m_grabs[id] = combination;
@@ -183,7 +193,7 @@ void X11GlobalHotkeys::ungrab(std::uint32_t id)
         return;
     if (m_connection) {
         ungrabCombination(found->second);
-        xcb_flush(m_connection->get());
+        sync(m_connection->get());
     }
     m_grabs.erase(found);
 }
@@ -193,17 +203,37 @@ void X11GlobalHotkeys::readEvents()
     if (!m_connection)
         return;
     xcb_connection_t *c = m_connection->get();
+    std::vector<XcbReply<xcb_generic_event_t>> events;
+    while (auto event = xcbReply(xcb_poll_for_event(c)))
+        events.push_back(std::move(event));
+
     std::vector<std::uint32_t> pressed;
     const std::uint16_t relevant =
         XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL | m_masks.alt | m_masks.super;
-    while (auto event = xcbReply(xcb_poll_for_event(c))) {
-        const std::uint8_t type = event->response_type & 0x7f;
-        if (type == XCB_KEY_PRESS) {
-            const auto *press = reinterpret_cast<const xcb_key_press_event_t *>(event.get());
+    const auto typeOf = [](const xcb_generic_event_t *e) { return e->response_type & 0x7f; };
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        const xcb_generic_event_t *event = events[i].get();
+        const std::uint8_t type = typeOf(event);
+        if (type == XCB_KEY_RELEASE) {
+            const auto *release = reinterpret_cast<const xcb_key_release_event_t *>(event);
+            // A repeat without detectable auto-repeat: a release and a press of the same key
+            // at the same moment. Both are dropped; the key is still held.
+            if (i + 1 < events.size() && typeOf(events[i + 1].get()) == XCB_KEY_PRESS) {
+                const auto *next =
+                    reinterpret_cast<const xcb_key_press_event_t *>(events[i + 1].get());
+                if (next->detail == release->detail && next->time == release->time) {
+                    xcb_ungrab_keyboard(c, next->time);
+                    ++i;
+                    continue;
+                }
+            }
+            if (m_heldKey == release->detail)
+                m_heldKey.reset();
+        } else if (type == XCB_KEY_PRESS) {
+            const auto *press = reinterpret_cast<const xcb_key_press_event_t *>(event);
             // The grab made the whole keyboard ours until the key goes up: give it back now.
             xcb_ungrab_keyboard(c, press->time);
-            xcb_flush(c);
-            if (m_xinputOpcode != 0 && m_heldKey == press->detail)
+            if (m_heldKey == press->detail)
                 continue; // a repeat of the key still held
             const std::uint16_t mask = press->state & relevant;
             for (const auto &[id, combination] : m_grabs) {
@@ -214,7 +244,7 @@ void X11GlobalHotkeys::readEvents()
                 }
             }
         } else if (type == XCB_GE_GENERIC && m_xinputOpcode != 0) {
-            const auto *generic = reinterpret_cast<const xcb_ge_generic_event_t *>(event.get());
+            const auto *generic = reinterpret_cast<const xcb_ge_generic_event_t *>(event);
             if (generic->extension != m_xinputOpcode ||
                 generic->event_type != XCB_INPUT_RAW_KEY_RELEASE)
                 continue;
@@ -224,6 +254,7 @@ void X11GlobalHotkeys::readEvents()
                 m_heldKey.reset();
         }
     }
+    xcb_flush(c);
     if (m_connection->broken()) {
         // The server went away: nothing is grabbed any more.
         m_notifier.reset();

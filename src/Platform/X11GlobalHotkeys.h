@@ -20,7 +20,9 @@ class XcbConnection;
 //
 // When a grab fires, the server hands the whole keyboard to us until the key goes up; we give
 // it back at once, so the command that runs (a picker, say) can take the keyboard itself. A
-// held key repeats as further presses; XInput 2 raw releases tell a repeat from a new press.
+// held key repeats: as further presses alone (detectable auto-repeat) or as a release and a
+// press of the same moment; either is taken for the key still held, and only a real release
+// (core or XInput 2 raw) lets the next press count.
 class X11GlobalHotkeys final : public QObject, public GlobalHotkeys {
 public:
     X11GlobalHotkeys();
