@@ -257,6 +257,17 @@ public:
                               bool recordUndo = true,
                               const std::optional<QUuid> &id = std::nullopt);
 
+    // Opens the image on the clipboard, when it holds one, as a new capture in the editor.
+    // Nothing, and no message, when it holds none.
+    void loadFromClipboard();
+
+    // ---- Saving ----
+    // Writes the image into the screenshots folder in the preferred format, named from the
+    // capture title (the export service's default name when it is empty). On success, with
+    // `announce`, the status reads "Saved " and the file name; on failure, whatever
+    // `announce` is, "Save failed — " and the reason. Never throws.
+    void save(const Image &image, bool announce = true);
+
     // ---- Canvas growth ----
     // Pads the image where counting markup passes its edge (overhang plus 16 points); markup,
     // layers and marquee move with it. No undo step of its own, no preview rebuild. True when
