@@ -76,9 +76,21 @@ bool EditorPopover::isInside(QWidget *widget) const
 
 bool EditorPopover::eventFilter(QObject *watched, QEvent *event)
 {
-    if (isVisible() && event->type() == QEvent::MouseButtonPress && watched->isWidgetType() &&
-        !isInside(static_cast<QWidget *>(watched)))
+    if (!isVisible() || !watched->isWidgetType())
+        return QWidget::eventFilter(watched, event);
+    auto *widget = static_cast<QWidget *>(watched);
+    if (event->type() == QEvent::MouseButtonPress && !isInside(widget))
         dismiss();
+    // Escape closes the popover also while the keyboard is still with the window it belongs
+    // to (the window manager may not have handed the focus over yet), and goes no further.
+    if (event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+        const QWidget *owner = parentWidget() ? parentWidget()->window() : nullptr;
+        if (widget->window() == this || widget->window() == owner) {
+            dismiss();
+            return true;
+        }
+    }
     return QWidget::eventFilter(watched, event);
 }
 
