@@ -16,7 +16,7 @@ public:
     BackdropPanel(AppModel &model, EditorView &editor, QWidget *parent = nullptr);
 
     // The width the editor gives the panel, in points.
-    static constexpr int width = 320;
+    static constexpr int editorWidth = 320;
 
 private:
     AppModel &m_model;

@@ -64,7 +64,7 @@ void EditorView::showBackdropPopover()
 {
     if (!m_backdropPopover) {
         auto *panel = new BackdropPanel(m_model, *this);
-        panel->setFixedWidth(BackdropPanel::width);
+        panel->setFixedWidth(BackdropPanel::editorWidth);
         m_backdropPopover = new EditorPopover(panel, this);
         // The popover's own dismissal (Escape, a press outside) closes the binding.
         connect(m_backdropPopover, &EditorPopover::dismissed, this,

@@ -51,7 +51,7 @@ InkPaletteView::InkPaletteView(InkBinding ink, std::function<void(const QColor &
     : QWidget(parent), m_ink(std::move(ink)), m_onChange(std::move(onChange)), m_seen(m_ink.get())
 {
     setObjectName(QStringLiteral("inkPalette"));
-    setFixedWidth(width);
+    setFixedWidth(paletteWidth);
     auto *column = new QVBoxLayout(this);
     // The grid (4 × 36 and three gaps of 8) is 168 wide: 10 at the sides keeps it centred.
     column->setContentsMargins(10, 12, 10, 12);
@@ -146,7 +146,7 @@ void InkPaletteView::paintEvent(QPaintEvent *)
     if (!custom || m_swatches.empty())
         return;
     const qreal top = m_swatches.back()->geometry().bottom() + 1;
-    const QRectF line(0, top + 8, width, custom->geometry().top() - top - 16);
+    const QRectF line(0, top + 8, paletteWidth, custom->geometry().top() - top - 16);
     QPainter painter(this);
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setFont(readoutFont());

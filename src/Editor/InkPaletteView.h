@@ -45,7 +45,7 @@ public:
     void openCustomPicker();
     QColorDialog *customPicker() const { return m_picker; }
 
-    static constexpr int width = 188;
+    static constexpr int paletteWidth = 188;
 
 protected:
     void showEvent(QShowEvent *event) override;
