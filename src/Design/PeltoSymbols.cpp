@@ -302,15 +302,108 @@ QPainterPath numberCircle()
     return path.simplified();
 }
 
+QPainterPath crossStroke()
+{
+    QPainterPath path = stroked(polyline({{8.6, 8.6}, {15.4, 15.4}}), 2.2);
+    path.addPath(stroked(polyline({{15.4, 8.6}, {8.6, 15.4}}), 2.2));
+    return path.simplified();
+}
+QPainterPath pencilInCircle()
+{
+    QPainterPath path = ring();
+    QPainterPath pencil;
+    pencil.moveTo(14.6, 6.8);
+    pencil.lineTo(17.2, 9.4);
+    pencil.lineTo(10.2, 16.4);
+    pencil.lineTo(6.9, 17.1);
+    pencil.lineTo(7.6, 13.8);
+    pencil.closeSubpath();
+    path.addPath(stroked(pencil, 1.6));
+    return path.simplified();
+}
+QPainterPath twoDocuments()
+{
+    QPainterPath path = stroked(rounded(QRectF(8.5, 7.5, 11, 14), 2));
+    path.addPath(stroked(polyline(
+        {{15.5, 4.5}, {15.5, 4}, {14, 2.5}, {6.5, 2.5}, {4.5, 4.5}, {4.5, 16}, {6, 17.5}})));
+    return path.simplified();
+}
+QPainterPath folder()
+{
+    QPainterPath outline;
+    outline.moveTo(2.5, 7);
+    outline.lineTo(2.5, 5.5);
+    outline.quadTo(2.5, 4, 4, 4);
+    outline.lineTo(9, 4);
+    outline.lineTo(11, 6.5);
+    outline.lineTo(20, 6.5);
+    outline.quadTo(21.5, 6.5, 21.5, 8);
+    outline.lineTo(21.5, 18.5);
+    outline.quadTo(21.5, 20, 20, 20);
+    outline.lineTo(4, 20);
+    outline.quadTo(2.5, 20, 2.5, 18.5);
+    outline.closeSubpath();
+    QPainterPath path = stroked(outline);
+    path.addPath(stroked(polyline({{2.5, 9.5}, {21.5, 9.5}}), 1.6));
+    return path.simplified();
+}
+QPainterPath squareArrowDownOnSquare()
+{
+    // The save box with a second box peeking out behind it.
+    QPainterPath path =
+        stroked(polyline({{9.5, 10}, {7, 10}, {7, 21}, {19, 21}, {19, 10}, {16.5, 10}}));
+    path.addPath(stroked(polyline({{13, 3}, {13, 15}})));
+    path.addPath(stroked(polyline({{9.8, 12}, {13, 15.2}, {16.2, 12}})));
+    path.addPath(stroked(polyline({{4, 17.5}, {4, 7}, {7, 7}}), 1.6));
+    return path.simplified();
+}
+QPainterPath textViewfinder()
+{
+    QPainterPath path;
+    for (const auto &corner : {std::array<QPointF, 3>{{{3, 8}, {3, 3}, {8, 3}}},
+                               std::array<QPointF, 3>{{{16, 3}, {21, 3}, {21, 8}}},
+                               std::array<QPointF, 3>{{{21, 16}, {21, 21}, {16, 21}}},
+                               std::array<QPointF, 3>{{{8, 21}, {3, 21}, {3, 16}}}})
+        path.addPath(stroked(polyline({corner[0], corner[1], corner[2]})));
+    path.addPath(stroked(polyline({{8, 8.5}, {16, 8.5}}), 1.8));
+    path.addPath(stroked(polyline({{12, 8.5}, {12, 16}}), 1.8));
+    return path.simplified();
+}
+QPainterPath pushPin()
+{
+    QPainterPath head;
+    head.moveTo(8, 3);
+    head.lineTo(16, 3);
+    head.lineTo(14.8, 5);
+    head.lineTo(15.6, 10.5);
+    head.lineTo(18, 13);
+    head.lineTo(6, 13);
+    head.lineTo(8.4, 10.5);
+    head.lineTo(9.2, 5);
+    head.closeSubpath();
+    QPainterPath path = stroked(head, 1.8);
+    path.addPath(stroked(polyline({{12, 13}, {12, 21}}), 1.8));
+    return path.simplified();
+}
+QPainterPath trash()
+{
+    QPainterPath path = stroked(polyline({{3.5, 6}, {20.5, 6}}));
+    path.addPath(stroked(polyline({{9, 6}, {9, 3.5}, {15, 3.5}, {15, 6}}), 1.8));
+    path.addPath(stroked(polyline({{5.5, 6}, {6.8, 20.5}, {17.2, 20.5}, {18.5, 6}})));
+    path.addPath(stroked(polyline({{10, 10}, {10, 17}}), 1.6));
+    path.addPath(stroked(polyline({{14, 10}, {14, 17}}), 1.6));
+    return path.simplified();
+}
+
 struct Glyph {
     const char *name;
     const char *themeName;
     std::function<QPainterPath()> build;
 };
 
-const std::array<Glyph, 35> &glyphs()
+const std::array<Glyph, 43> &glyphs()
 {
-    static const std::array<Glyph, 35> table{{
+    static const std::array<Glyph, 43> table{{
         {"checkmark", "object-select-symbolic",
          [] {
              return stroked(polyline({{5, 12.5}, {10, 17.5}, {19.5, 6.5}}), 2.4);
@@ -360,6 +453,15 @@ const std::array<Glyph, 35> &glyphs()
         {"arrow.triangle.2.circlepath", "view-refresh-symbolic", circlePathArrows},
         {"globe", "web-browser-symbolic", globe},
         {"square.and.arrow.down", "document-save-symbolic", squareArrowDown},
+        {"xmark.circle.fill", "window-close-symbolic",
+         [] { return disc().subtracted(crossStroke()); }},
+        {"pencil.tip.crop.circle", "document-edit-symbolic", pencilInCircle},
+        {"doc.on.doc", "edit-copy-symbolic", twoDocuments},
+        {"folder", "folder-symbolic", folder},
+        {"square.and.arrow.down.on.square", "document-save-as-symbolic", squareArrowDownOnSquare},
+        {"text.viewfinder", "", textViewfinder},
+        {"pin", "view-pin-symbolic", pushPin},
+        {"trash", "user-trash-symbolic", trash},
     }};
     return table;
 }
