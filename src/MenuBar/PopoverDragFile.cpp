@@ -12,18 +12,16 @@ namespace vintrel::popoverDragFile {
 
 namespace {
 
-// The files written this run; removed at quit.
+// The files written this run; removed when the application object goes.
 QStringList &written()
 {
     static QStringList files;
     static const bool hooked = [] {
-        if (QCoreApplication *app = QCoreApplication::instance()) {
-            QObject::connect(app, &QCoreApplication::aboutToQuit, [] {
-                for (const QString &path : std::as_const(written()))
-                    QFile::remove(path);
-                written().clear();
-            });
-        }
+        qAddPostRoutine([] {
+            for (const QString &path : std::as_const(files))
+                QFile::remove(path);
+            files.clear();
+        });
         return true;
     }();
     static_cast<void>(hooked);
