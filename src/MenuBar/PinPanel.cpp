@@ -92,6 +92,8 @@ void PinPanel::setOpacity(double value)
 void PinPanel::orderFrontAndFocus()
 {
     m_focusReturn.remember();
+    winId();
+    windowHints::keepOutOfTaskbar(windowHandle());
     show();
     raise();
     activateWindow();

@@ -34,6 +34,8 @@ void ThumbnailPanel::setView(CapturePopoverView *view)
 void ThumbnailPanel::orderFrontAndFocus()
 {
     m_focusReturn.remember();
+    winId();
+    windowHints::keepOutOfTaskbar(windowHandle());
     show();
     raise();
     activateWindow();

@@ -29,6 +29,7 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <thread>
@@ -89,6 +90,34 @@ protected:
 
     bool isOpen() const { return m_controller->panel() != nullptr; }
 
+    // The 32-bit values of a window property.
+    std::vector<uint32_t> property(QWidget &window, const char *name, xcb_atom_t type)
+    {
+        const auto reply = xcbAsk<xcb_get_property_reply_t>(
+            x->get(), xcb_get_property_reply,
+            xcb_get_property(x->get(), 0, xcb_window_t(window.winId()), x->atom(name), type, 0,
+                             64));
+        if (!reply || reply->format != 32)
+            return {};
+        const auto *values =
+            static_cast<const uint32_t *>(xcb_get_property_value(reply.reply.get()));
+        return std::vector<uint32_t>(values,
+                                     values + xcb_get_property_value_length(reply.reply.get()) / 4);
+    }
+    // Above other windows, on every desktop, out of the taskbar.
+    void expectFloating(QWidget &window)
+    {
+        EXPECT_TRUE(waitFor([&] {
+            const auto states = property(window, "_NET_WM_STATE", XCB_ATOM_ATOM);
+            const auto has = [&](const char *atom) {
+                return std::find(states.begin(), states.end(), x->atom(atom)) != states.end();
+            };
+            return has("_NET_WM_STATE_ABOVE") && has("_NET_WM_STATE_SKIP_TASKBAR");
+        }));
+        EXPECT_EQ(property(window, "_NET_WM_DESKTOP", XCB_ATOM_CARDINAL),
+                  std::vector<uint32_t>{0xFFFFFFFFu});
+    }
+
     // The window's client area as the X server has it.
     static Rect nativeRect(QWidget &window)
     {
@@ -117,6 +146,7 @@ TEST_F(PopoverX11Test, APopoverOfALargeCaptureIsSizedAndPlaced)
     const QRect area = visibleArea();
     EXPECT_NEAR(native.midX(), area.center().x(), 1);
     EXPECT_NEAR(native.midY(), area.center().y(), 1);
+    expectFloating(panel);
     // The preview shows the capture.
     ASSERT_TRUE(waitFor([&] {
         return rootPixel(DisplayServer::shared(), int(native.midX()), int(native.minY() + 40)) ==
@@ -290,6 +320,7 @@ TEST_F(PinX11Test, APinOpensCentredAndTheWheelGrowsItFromTheBottomLeft)
     const QRect area = visibleArea();
     EXPECT_NEAR(before.midX(), area.center().x(), 1);
     EXPECT_NEAR(before.midY(), area.center().y(), 1);
+    expectFloating(pin);
 
     m_input->moveTo(int(before.midX()), int(before.midY()));
     m_input->press(4);
