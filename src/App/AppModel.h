@@ -6,6 +6,7 @@
 #include "App/ThenAction.h"
 #include "Foundation/Geometry.h"
 #include "Foundation/Image.h"
+#include "Foundation/Result.h"
 #include "Foundation/Scheduler.h"
 #include "Markup/Annotation.h"
 #include "Markup/ImageOverlay.h"
@@ -13,6 +14,7 @@
 #include "Markup/MarkupStyles.h"
 #include "Markup/ResizeGeometry.h"
 #include "MenuBar/CaptureShot.h"
+#include "Rendering/ExportError.h"
 #include "Rendering/FrameStyle.h"
 
 #include <QColor>
@@ -66,6 +68,9 @@ public:
         std::optional<bool> shapeCorrection{};
         std::optional<RectangleStyle> rectangleStyle{};
         std::optional<bool> eraseMatchesBackground{};
+        // Only selected annotations of this kind take the change; none: every kind. A text
+        // size and a counter size both travel as fontSize, so each names its own kind.
+        std::optional<AnnotationKind> onlyKind{};
     };
 
     // Reads the frame style and the desktop-icons preference once, and starts loading the
@@ -173,6 +178,36 @@ public:
     // Opens the settings window on the named pane, or without naming one.
     void showSettings(const std::optional<QString> &tab);
 
+    // ---- Commands of the tray panel, the tray menu, the hotkeys and the URLs ----
+    void captureRegion();
+    void captureWindow();
+    void captureDisplay();
+    void captureFrontmostWindow();
+    void repeatLastRegion();
+    // Counts down `seconds`, or the stored delay when none is given.
+    void delayedCapture(std::optional<double> seconds);
+    void captureScrolling();
+    void captureInstantOCR();
+    void captureTranslate();
+    void toggleRecording();
+    void recordRegion();
+    void reopenEditor();
+    void restore(const CaptureShot &shot);
+    void loadFromClipboard();
+    void loadFromFile(const QString &path);
+
+    // Runs `body` on a scratch canvas of `image`: the user's capture, markup, selection,
+    // stacks, marquee, preview, canvas offset and extra and frame style are set aside, no edit
+    // reaches the capture history, and all of it is put back afterwards, also when `body`
+    // throws (the exception then goes on to the caller). A pending history save is carried
+    // out first, so no edit of the user's is lost; the title, summary, recognised text and
+    // codes are put back too, and the editor refits when the restored image differs in size.
+    void withSelftestCanvas(const Image &image, const std::function<void()> &body);
+
+    // Carries out the pending history save at once and waits until the history store has
+    // written everything handed to it. Called on the way out.
+    void flushForQuit();
+
     // ---- A new capture (the after-capture hub builds on these) ----
     // Makes the image the new, unedited capture: markup, layers, selection, stacks, marquee,
     // canvas offset and extra, recognised text and codes, title and summary all cleared. The
@@ -182,6 +217,16 @@ public:
     // and, while the history is on, the shot first in `history` (cut to historyLimit()) and
     // handed to the history store. Returns the shot.
     CaptureShot beginShot(const Image &image);
+
+    // ---- Saving ----
+    // Writes the image into the screenshots folder in the preferred format, named from
+    // captureTitle. With `announce` the status becomes "Saved <file name>"; a failure always
+    // sets "Save failed — <reason>". Returns the written file's name.
+    Result<QString, ExportError> save(const Image &image, bool announce = true);
+    // Asks where to save through the save dialog and writes the image there: "Saved <file
+    // name>" on success; a dismissed dialog (ExportError::Kind::Cancelled) leaves the status
+    // as it was. Returns when the dialog has been answered.
+    Result<QString, ExportError> saveAs(const Image &image);
 
     // ---- Undo, redo and adding ----
     // Saves the present state as an undo step (the oldest beyond undoLimit dropped) and

@@ -1,5 +1,7 @@
 #include "Design/PeltoSymbols.h"
 
+#include "Design/PeltoSymbolGlyphs.h"
+
 #include <QIcon>
 #include <QPainter>
 #include <QPainterPathStroker>
@@ -12,46 +14,7 @@ namespace vintrel {
 
 namespace {
 
-// Glyphs are drawn on a 24-unit grid with 2-unit round strokes.
-constexpr qreal grid = 24;
-constexpr qreal strokeWidth = 2;
-
-QPainterPath stroked(const QPainterPath &path, qreal width = strokeWidth)
-{
-    QPainterPathStroker stroker;
-    stroker.setWidth(width);
-    stroker.setCapStyle(Qt::RoundCap);
-    stroker.setJoinStyle(Qt::RoundJoin);
-    return stroker.createStroke(path).simplified();
-}
-
-QPainterPath polyline(std::initializer_list<QPointF> points)
-{
-    QPainterPath path;
-    bool first = true;
-    for (const QPointF &p : points) {
-        if (first)
-            path.moveTo(p);
-        else
-            path.lineTo(p);
-        first = false;
-    }
-    return path;
-}
-
-QPainterPath ellipse(QPointF centre, qreal rx, qreal ry)
-{
-    QPainterPath path;
-    path.addEllipse(centre, rx, ry);
-    return path;
-}
-
-QPainterPath rounded(const QRectF &rect, qreal radius)
-{
-    QPainterPath path;
-    path.addRoundedRect(rect, radius, radius);
-    return path;
-}
+using namespace symbolGlyphs;
 
 const QPointF centre(12, 12);
 
@@ -302,15 +265,33 @@ QPainterPath numberCircle()
     return path.simplified();
 }
 
-struct Glyph {
-    const char *name;
-    const char *themeName;
-    std::function<QPainterPath()> build;
-};
-
-const std::array<Glyph, 35> &glyphs()
+QPainterPath pencilInCircle()
 {
-    static const std::array<Glyph, 35> table{{
+    QPainterPath path = ring();
+    QPainterPath pencil;
+    pencil.moveTo(14.6, 6.8);
+    pencil.lineTo(17.2, 9.4);
+    pencil.lineTo(10.2, 16.4);
+    pencil.lineTo(6.9, 17.1);
+    pencil.lineTo(7.6, 13.8);
+    pencil.closeSubpath();
+    path.addPath(stroked(pencil, 1.6));
+    return path.simplified();
+}
+QPainterPath squareArrowDownOnSquare()
+{
+    // The save box with a second box peeking out behind it.
+    QPainterPath path =
+        stroked(polyline({{9.5, 10}, {7, 10}, {7, 21}, {19, 21}, {19, 10}, {16.5, 10}}));
+    path.addPath(stroked(polyline({{13, 3}, {13, 15}})));
+    path.addPath(stroked(polyline({{9.8, 12}, {13, 15.2}, {16.2, 12}})));
+    path.addPath(stroked(polyline({{4, 17.5}, {4, 7}, {7, 7}}), 1.6));
+    return path.simplified();
+}
+
+const std::array<Glyph, 37> &glyphs()
+{
+    static const std::array<Glyph, 37> table{{
         {"checkmark", "object-select-symbolic",
          [] {
              return stroked(polyline({{5, 12.5}, {10, 17.5}, {19.5, 6.5}}), 2.4);
@@ -360,6 +341,8 @@ const std::array<Glyph, 35> &glyphs()
         {"arrow.triangle.2.circlepath", "view-refresh-symbolic", circlePathArrows},
         {"globe", "web-browser-symbolic", globe},
         {"square.and.arrow.down", "document-save-symbolic", squareArrowDown},
+        {"pencil.tip.crop.circle", "document-edit-symbolic", pencilInCircle},
+        {"square.and.arrow.down.on.square", "document-save-as-symbolic", squareArrowDownOnSquare},
     }};
     return table;
 }
@@ -370,7 +353,7 @@ const Glyph *findGlyph(const QString &name)
         if (name == QLatin1String(glyph.name))
             return &glyph;
     }
-    return nullptr;
+    return findEditorGlyph(name);
 }
 
 } // namespace

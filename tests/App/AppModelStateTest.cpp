@@ -1,4 +1,4 @@
-#include "ModelFixture.h"
+#include "support/ModelFixture.h"
 
 #include "App/CapturePreferences.h"
 #include "Editor/EditorWindowController.h"
