@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <vector>
@@ -33,7 +34,18 @@ public:
         ++writes;
         return true;
     }
+    std::optional<QByteArray> imageData(const QStringList &types, qint64 maxBytes) const override
+    {
+        ++imageReads;
+        if (!offered || !types.contains(offeredType) || offered->size() > maxBytes)
+            return std::nullopt;
+        return offered;
+    }
     bool accepts = true;
+    // What another program put on the clipboard for imageData(), and under which type.
+    std::optional<QByteArray> offered;
+    QString offeredType = QStringLiteral("image/png");
+    mutable int imageReads = 0;
     QByteArray contents;
     QString text;
     int writes = 0;
