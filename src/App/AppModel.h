@@ -201,6 +201,8 @@ public:
     bool isCountingDown() const { return m_countdownTick.isPending(); }
     // A region pick, then that area page by page while the page scrolls, stitched.
     void captureScrolling();
+    void toggleRecording();
+    void recordRegion();
 
     // The after-capture hub: the image becomes the current capture and enters the history;
     // it is copied and saved when the preferences say so, its QR codes are read, AI naming
@@ -255,6 +257,18 @@ public:
     // The countdown length for `seconds` (see delayedCapture) with `stored` as the fallback:
     // rounded half away from zero, at least 1, clamped to the largest 64-bit whole number.
     static std::int64_t countdownLength(std::optional<double> seconds, std::int64_t stored);
+
+    // Runs `body` on a scratch canvas of `image`: the user's capture, markup, selection,
+    // stacks, marquee, preview, canvas offset and extra and frame style are set aside, no edit
+    // reaches the capture history, and all of it is put back afterwards, also when `body`
+    // throws (the exception then goes on to the caller). A pending history save is carried
+    // out first, so no edit of the user's is lost; the title, summary, recognised text and
+    // codes are put back too, and the editor refits when the restored image differs in size.
+    void withSelftestCanvas(const Image &image, const std::function<void()> &body);
+
+    // Carries out the pending history save at once and waits until the history store has
+    // written everything handed to it. Called on the way out.
+    void flushForQuit();
 
     // ---- A new capture (the after-capture hub builds on these) ----
     // Makes the image the new, unedited capture: markup, layers, selection, stacks, marquee,
