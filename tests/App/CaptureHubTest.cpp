@@ -100,9 +100,11 @@ TEST_F(CaptureHubTest, PendingActionsRunInsteadOfThePreferenceAndAreEmptiedFirst
     EXPECT_EQ(m_views->kinds(), (QStringList{"editor", "popover", "pin"}));
     // The list was empty before the first action ran.
     EXPECT_EQ(m_views->pendingWhenOpened, std::vector<std::size_t>{0});
-    // The pin opened after the copy reached the clipboard.
+    // The pin opened after the copy of the composed export reached the clipboard.
     EXPECT_EQ(m_clipboard->writes, 1);
-    EXPECT_EQ(pngSize(m_clipboard->contents), QSize(120, 90));
+    const Image composed = model().exportImage()->value();
+    EXPECT_EQ(pngSize(m_clipboard->contents), QSize(composed.pixelWidth(), composed.pixelHeight()));
+    EXPECT_NE(pngSize(m_clipboard->contents), QSize(120, 90));
 
     // The next capture, without actions, follows the preference again.
     model().present(image);
