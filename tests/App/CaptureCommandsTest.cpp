@@ -215,8 +215,9 @@ TEST_F(CaptureCommandsTest, ScrollingNeedsSyntheticInputAndACancelledPickEndsInR
 
 TEST_F(CaptureCommandsTest, APageThatDoesNotScrollEndsWithTheMessageAndThePanelHidden)
 {
-    // The root never changes, so the second page is the first again.
-    m_server->pointer = PointerPlace{Point(300, 300), 0};
+    // The root never changes, so the second page is the first again. The pointer rests on
+    // another program's window over the area.
+    m_server->pointer = PointerPlace{Point(300, 400), 77};
     model().captureScrolling();
     m_pickers->pickImage(solidImage(400, 300),
                          LastRegion{Rect(100, 300, 400, 300), Rect(0, 0, 1440, 900)});

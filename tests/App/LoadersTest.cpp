@@ -104,9 +104,9 @@ TEST_F(LoadersTest, ReopenEditorTakesTheCaptureOrTheNewestHistoryImageAlone)
     model().reopenEditor();
     EXPECT_TRUE(m_views->opened.empty());
 
-    const Image image = solidImage(50, 40);
+    const Image image = solidImage(200, 150);
     model().present(image);
-    add({arrow({1, 1}, {20, 20})});
+    add({arrow({40, 40}, {90, 90})});
     model().reopenEditor();
     ASSERT_EQ(m_views->kinds().last(), QStringLiteral("editor"));
     EXPECT_TRUE(m_views->opened.back().image.isSameObject(image));
