@@ -70,6 +70,9 @@ public:
         std::optional<bool> shapeCorrection{};
         std::optional<RectangleStyle> rectangleStyle{};
         std::optional<bool> eraseMatchesBackground{};
+        // Only selected annotations of this kind take the change; none: every kind. A text
+        // size and a counter size both travel as fontSize, so each names its own kind.
+        std::optional<AnnotationKind> onlyKind{};
     };
 
     // Reads the frame style and the desktop-icons preference once, and starts loading the

@@ -2,11 +2,18 @@
 
 #include "Foundation/SharedInstance.h"
 
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPixmap>
+#include <QScreen>
+
+#include <algorithm>
+
 namespace vintrel {
 
 namespace {
 
-SharedInstance<PinController> &sharedInstance()
+SharedInstance<PinController> &sharedSlot()
 {
     static SharedInstance<PinController> slot([] { return std::make_shared<PinController>(); });
     return slot;
@@ -15,21 +22,50 @@ SharedInstance<PinController> &sharedInstance()
 } // namespace
 
 PinController::PinController() = default;
-PinController::~PinController() = default;
+
+PinController::~PinController()
+{
+    for (const QPointer<QWidget> &panel : m_panels)
+        delete panel.data();
+}
 
 PinController &PinController::shared()
 {
-    return sharedInstance().get();
+    return sharedSlot().get();
 }
 
 void PinController::setSharedForTesting(std::shared_ptr<PinController> controller)
 {
-    sharedInstance().replace(std::move(controller));
+    sharedSlot().replace(std::move(controller));
 }
 
-void PinController::pin(const Image &)
+void PinController::pin(const Image &image)
 {
-    // Pin panels are not part of this build yet.
+    // Closed windows have deleted themselves; forget them.
+    std::erase_if(m_panels, [](const QPointer<QWidget> &panel) { return panel.isNull(); });
+    auto *panel = new QLabel(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint);
+    panel->setObjectName(QStringLiteral("pinPanel"));
+    panel->setAttribute(Qt::WA_DeleteOnClose);
+    QPixmap pixmap = QPixmap::fromImage(image.bitmap());
+    pixmap.setDevicePixelRatio(image.pixelScale());
+    panel->setPixmap(pixmap);
+    panel->adjustSize();
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        panel->move(screen->availableGeometry().center() - panel->rect().center());
+    m_panels.emplace_back(panel);
+    panel->show();
+    panel->raise();
+    panel->activateWindow();
+}
+
+std::vector<QWidget *> PinController::panels() const
+{
+    std::vector<QWidget *> open;
+    for (const QPointer<QWidget> &panel : m_panels) {
+        if (panel)
+            open.push_back(panel.data());
+    }
+    return open;
 }
 
 } // namespace vintrel

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QImage>
 #include <QString>
 #include <QStringList>
 
@@ -25,6 +26,9 @@ public:
     // offers none or the data is larger than `maxBytes`. Decoding is the caller's, off the GUI
     // thread. GUI thread only.
     virtual std::optional<QByteArray> imageData(const QStringList &types, qint64 maxBytes) const;
+    // The image the clipboard holds now, as the application that put it there offers it; a
+    // null image when it holds none.
+    virtual QImage image() const = 0;
 
     static Clipboard &shared();
     // Null restores the system clipboard.

@@ -5,6 +5,7 @@
 #include "Platform/SaveDialog.h"
 
 #include <QByteArray>
+#include <QImage>
 #include <QString>
 #include <QStringList>
 
@@ -41,6 +42,7 @@ public:
             return std::nullopt;
         return offered;
     }
+    QImage image() const override { return held; }
     bool accepts = true;
     // What another program put on the clipboard for imageData(), and under which type.
     std::optional<QByteArray> offered;
@@ -48,6 +50,8 @@ public:
     mutable int imageReads = 0;
     QByteArray contents;
     QString text;
+    // What image() answers: an image another application put on the clipboard.
+    QImage held;
     int writes = 0;
 };
 
