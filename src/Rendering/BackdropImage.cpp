@@ -149,6 +149,13 @@ std::optional<QImage> read(const QString &path)
     const QByteArray bytes = file.read(size);
     if (bytes.isEmpty())
         return std::nullopt;
+    return decode(bytes);
+}
+
+std::optional<QImage> decode(const QByteArray &bytes)
+{
+    if (bytes.isEmpty() || bytes.size() > maxFileBytes)
+        return std::nullopt;
     const std::optional<Format> format =
         formatOf(QByteArrayView(bytes).first(std::min<qsizetype>(bytes.size(), 64)));
     if (!format)

@@ -29,5 +29,8 @@ std::optional<Format> formatOf(QByteArrayView head);
 // format, damaged, or its picture exceeds the limits.
 std::optional<QImage> read(const QString &path);
 
+// The picture in an encoded file's bytes, under the same limits; none otherwise.
+std::optional<QImage> decode(const QByteArray &bytes);
+
 } // namespace backdropImage
 } // namespace vintrel

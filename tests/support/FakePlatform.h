@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <vector>
@@ -34,8 +35,19 @@ public:
         ++writes;
         return true;
     }
+    std::optional<QByteArray> imageData(const QStringList &types, qint64 maxBytes) const override
+    {
+        ++imageReads;
+        if (!offered || !types.contains(offeredType) || offered->size() > maxBytes)
+            return std::nullopt;
+        return offered;
+    }
     QImage image() const override { return held; }
     bool accepts = true;
+    // What another program put on the clipboard for imageData(), and under which type.
+    std::optional<QByteArray> offered;
+    QString offeredType = QStringLiteral("image/png");
+    mutable int imageReads = 0;
     QByteArray contents;
     QString text;
     // What image() answers: an image another application put on the clipboard.
