@@ -167,6 +167,9 @@ public:
     // positive turns it down (the page shows what lies below), negative up. Fails when no
     // input can be synthesized.
     virtual Result<Done, PlatformError> scroll(int clicks);
+    // Whether input can be synthesized (the X server has XTEST): the counterpart of the
+    // accessibility access that scrolling for the user needs. Never prompts.
+    virtual bool canSynthesizeInput();
     // Grabs Escape on the root window, with every lock-key variant, so that each press reaches
     // `onPress` whichever window has the focus. Called on the GUI thread, where `onPress` runs;
     // fails when another client holds the key. The grab ends when the guard is destroyed.

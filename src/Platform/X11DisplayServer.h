@@ -41,6 +41,7 @@ public:
     void hideOwnWindowsOver(const Rect &nativeArea) override;
     std::optional<PointerPlace> pointerPlace() override;
     Result<Done, PlatformError> scroll(int clicks) override;
+    bool canSynthesizeInput() override;
     Result<std::unique_ptr<EscapeKeyGrab>, PlatformError>
     grabEscapeKey(std::function<void()> onPress) override;
 

@@ -9,4 +9,9 @@ bool Permissions::hasScreenCapture()
     return DisplayServer::shared().access().granted;
 }
 
+bool Permissions::hasAccessibility()
+{
+    return DisplayServer::shared().canSynthesizeInput();
+}
+
 } // namespace vintrel

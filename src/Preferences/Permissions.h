@@ -15,6 +15,8 @@ public:
     Permissions() = delete;
     // Asks afresh on every read; never prompts.
     static bool hasScreenCapture();
+    // Whether input can be synthesized for the user (XTEST); asks afresh, never prompts.
+    static bool hasAccessibility();
 };
 
 } // namespace vintrel
