@@ -61,10 +61,11 @@ int main(int argc, char **argv)
     PreferenceStore::setSharedForTesting(
         std::make_shared<PreferenceStore>(home.filePath(QStringLiteral("preferences.json"))));
     // The Intelligence pane starts a search for a copy of the model; here it finds nothing.
-    LocalAIDiscovery::setSharedForTesting(std::make_shared<LocalAIDiscovery>(
-        LocalAIDiscovery::Setup{.scan = [](const QString &, const std::atomic<bool> &) {
-            return std::optional<QString>();
-        }}));
+    LocalAIDiscovery::Setup nothingFound;
+    nothingFound.scan = [](const QString &, const std::atomic<bool> &) {
+        return std::optional<QString>();
+    };
+    LocalAIDiscovery::setSharedForTesting(std::make_shared<LocalAIDiscovery>(nothingFound));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
