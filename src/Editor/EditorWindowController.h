@@ -13,6 +13,11 @@ class EditorWindowController : public QObject {
 public:
     explicit EditorWindowController(QObject *parent = nullptr);
 
+    // Grows the window, never shrinking it, so the capture fits at its own size with the
+    // backdrop frame when the stored preview setting shows it; within the screen. Nothing to
+    // grow while no editor window has been opened.
+    void growToFitCapturedImage();
+
     // Resizes the editor window, animated, to fit the model's captured image and centres it on
     // its screen. Called after a crop and after a canvas growth; nothing to fit while no editor
     // window has been opened.
