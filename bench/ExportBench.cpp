@@ -56,6 +56,20 @@ void BM_Blur1920x1080(benchmark::State &state)
 }
 BENCHMARK(BM_Blur1920x1080)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
+// One small blur note at the strongest stored strength (10) at scale 2: its deviation reaches
+// the cap, so the work must be bounded by the note and the capture, not by the deviation.
+// Argument 0: a 320 x 200 point capture; 1: the 1920 x 1080 point capture, note in the middle.
+void BM_StrongBlurSmallNote(benchmark::State &state)
+{
+    static const Image small = Image::fromQImage(screenLike(640, 400), 2);
+    const bool large = state.range(0) != 0;
+    const Image &image = large ? capture(2) : small;
+    const Rect note = large ? Rect(940, 520, 40, 30) : Rect(140, 80, 40, 30);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(RedactTileCache::renderRedact(image, note, false, 10));
+}
+BENCHMARK(BM_StrongBlurSmallNote)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 void BM_Pixelate1920x1080(benchmark::State &state)
 {
     const double scale = double(state.range(0));

@@ -28,7 +28,10 @@ packages=(
   fonts-dejavu-core fonts-comic-neue
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb openbox xdotool xclip x11-utils ffmpeg imagemagick
+  xvfb openbox xdotool xclip x11-utils ffmpeg imagemagick time
+  # recordings: the review window's player (Qt's GStreamer backend), and the sound server,
+  # player and speech the recording tests use
+  gstreamer1.0-libav gstreamer1.0-plugins-good pulseaudio pulseaudio-utils espeak-ng
 )
 
 missing=()

@@ -79,8 +79,9 @@ Result<QImage, CaptureError> CaptureService::grabLive(const Rect &nativeRect, bo
 {
     DisplayServer &server = DisplayServer::shared();
     // Hidden on both roads: the program's popups and bypassing panels are in no client list,
-    // so leaving windows out by id would still show them.
-    const OwnWindowsHidden hidden(server);
+    // so leaving windows out by id would still show them. Windows away from the area stay,
+    // so a panel beside it does not flicker at every page of a scrolling capture.
+    const OwnWindowsHidden hidden(server, nativeRect);
     if (leavesDesktopOut(content)) {
         std::vector<uint32_t> leftOut;
         for (const WindowInfo &window : excludedWindows(content))

@@ -69,7 +69,8 @@ private:
     static std::optional<Image> imageFromWindowList(uint32_t id, const Rect &cocoaFrame,
                                                     const ShareableContent &content);
     static ImageResult captureWindowFallback(const Rect &cocoaFrame);
-    // A live grab of root pixels that leaves this program's windows out.
+    // A live grab of root pixels that leaves this program's windows out, hiding those that
+    // meet the area for the length of the grab.
     static Result<QImage, CaptureError> grabLive(const Rect &nativeRect, bool showsCursor,
                                                  const ShareableContent &content);
     // The pixels of one window: its own pixmap when a compositor offers it, else the screen

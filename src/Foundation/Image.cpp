@@ -17,9 +17,11 @@ Image Image::fromQImage(const QImage &bitmap, double scale)
 {
     if (bitmap.isNull())
         return {};
-    if (!(scale > 0) || !std::isfinite(scale))
-        scale = 1.0;
-    const Size points(bitmap.width() / scale, bitmap.height() / scale);
+    Size points(bitmap.width() / scale, bitmap.height() / scale);
+    // A subnormal scale is positive and finite, yet its point size is not.
+    if (!(scale > 0) || !std::isfinite(scale) || !std::isfinite(points.width) ||
+        !std::isfinite(points.height))
+        points = Size(bitmap.width(), bitmap.height());
     return Image(std::make_shared<const QImage>(premultiplied(bitmap)), points);
 }
 
@@ -27,8 +29,10 @@ Image Image::withPointSize(const QImage &bitmap, Size pointSize)
 {
     if (bitmap.isNull())
         return {};
+    // A subnormal side is positive and finite, yet its pixels per point are not.
     if (!(pointSize.width > 0) || !(pointSize.height > 0) || !std::isfinite(pointSize.width) ||
-        !std::isfinite(pointSize.height))
+        !std::isfinite(pointSize.height) || !std::isfinite(bitmap.width() / pointSize.width) ||
+        !std::isfinite(bitmap.height() / pointSize.height))
         return fromQImage(bitmap, 1.0);
     return Image(std::make_shared<const QImage>(premultiplied(bitmap)), pointSize);
 }

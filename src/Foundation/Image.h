@@ -14,9 +14,10 @@ class Image {
 public:
     Image() = default;
     // Takes the bitmap as it is, converted to premultiplied ARGB32, with `scale` pixels per
-    // point. A non-positive or non-finite scale is read as 1.
+    // point. A scale that is not positive, or whose point size would not be finite, is read as 1.
     static Image fromQImage(const QImage &bitmap, double scale = 1.0);
-    // A bitmap whose point size is given: the scale follows from the pixel width.
+    // A bitmap whose point size is given: the scale follows from the pixel width. A size whose
+    // pixels per point would not be positive and finite is read as the pixel size.
     static Image withPointSize(const QImage &bitmap, Size pointSize);
 
     bool isNull() const { return !m_bitmap || m_bitmap->isNull(); }

@@ -1,5 +1,7 @@
 #include "Foundation/Json.h"
 
+#include <QStringDecoder>
+
 #include <cmath>
 #include <limits>
 
@@ -50,6 +52,10 @@ JsonResult<std::optional<T>> optional(const Json &object, std::string_view key, 
 
 JsonResult<Json> parse(const QByteArray &bytes)
 {
+    // The parser reads a NUL as the end of its input and would accept whatever follows it; no
+    // JSON text holds one outside a string, and inside a string it must be escaped.
+    if (bytes.contains('\0'))
+        return JsonError{QStringLiteral("not valid JSON: a NUL byte")};
     Json value = Json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
     if (value.is_discarded())
         return JsonError{QStringLiteral("not valid JSON")};
@@ -64,7 +70,10 @@ QByteArray dump(const Json &value)
 
 QString toQString(const std::string &utf8)
 {
-    return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+    // QString::fromUtf8 drops a leading byte order mark; a stored text keeps every character.
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless |
+                                                       QStringConverter::Flag::ConvertInitialBom);
+    return decoder(QByteArrayView(utf8.data(), qsizetype(utf8.size())));
 }
 
 std::string toStdString(const QString &text)

@@ -21,11 +21,12 @@ struct JsonError {
 
 template <typename T> using JsonResult = Result<T, JsonError>;
 
-// Parses without exceptions. Trailing garbage and invalid UTF-8 are errors.
+// Parses without exceptions. Trailing garbage, a NUL byte and invalid UTF-8 are errors.
 JsonResult<Json> parse(const QByteArray &bytes);
 // Compact UTF-8 text of a value.
 QByteArray dump(const Json &value);
 
+// Exact conversions: a leading U+FEFF stays a character of the text.
 QString toQString(const std::string &utf8);
 std::string toStdString(const QString &text);
 

@@ -15,6 +15,9 @@ YUpCanvas::YUpCanvas(Size pointSize, double scale, const QColor &fill)
     const double h = std::max(1.0, std::round(pointSize.height * scale));
     if (w < 1 || h < 1 || w > maxPixelSide || h > maxPixelSide || w * h > double(maxPixelArea))
         return;
+    // A subnormal side passes the tests above but makes the pixels per point infinite.
+    if (!std::isfinite(w / pointSize.width) || !std::isfinite(h / pointSize.height))
+        return;
     m_bitmap = QImage(int(w), int(h), QImage::Format_ARGB32_Premultiplied);
     if (m_bitmap.isNull())
         return;

@@ -26,7 +26,8 @@ public:
     YUpCanvas(const YUpCanvas &) = delete;
     YUpCanvas &operator=(const YUpCanvas &) = delete;
 
-    // False when the size was not finite, not positive, or too large to allocate.
+    // False when the size was not finite, not positive, so small that its pixels per point are
+    // not finite, or too large to allocate.
     bool isValid() const { return m_painter != nullptr; }
     Size pointSize() const { return m_pointSize; }
     double scale() const { return m_scale; }

@@ -25,6 +25,27 @@ void DisplayServer::setSharedForTesting(std::shared_ptr<DisplayServer> server)
     sharedInstance().replace(std::move(server));
 }
 
+void DisplayServer::hideOwnWindowsOver(const Rect &)
+{
+    hideOwnWindows();
+}
+
+std::optional<PointerPlace> DisplayServer::pointerPlace()
+{
+    return std::nullopt;
+}
+
+Result<Done, PlatformError> DisplayServer::scroll(int)
+{
+    return PlatformError{QStringLiteral("This display cannot scroll a page for the capture.")};
+}
+
+Result<std::unique_ptr<EscapeKeyGrab>, PlatformError>
+DisplayServer::grabEscapeKey(std::function<void()>)
+{
+    return PlatformError{QStringLiteral("This display cannot grab the Escape key.")};
+}
+
 Rect ScreenInfo::frame() const
 {
     const Rect n = nativeFrame.standardized();

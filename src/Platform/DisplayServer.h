@@ -8,6 +8,7 @@
 #include <QWindow>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -82,6 +83,19 @@ struct ScreenAccess {
     QString reason; // set when not granted
 };
 
+// Where the pointer rests.
+struct PointerPlace {
+    Point native;          // X root pixels
+    uint32_t topLevel = 0; // the child of the root under it: a manager's frame, or the window
+                           // itself; 0 over the bare root
+};
+
+// Holds the Escape key grabbed on the root window for as long as it lives.
+class EscapeKeyGrab {
+public:
+    virtual ~EscapeKeyGrab() = default;
+};
+
 // The window system as the capture code needs it. The X11 implementation talks to the X
 // server over its own connection; tests replace it with a fake.
 class DisplayServer {
@@ -104,6 +118,14 @@ public:
 
     // The pixels of a root area, clipped to the root. The cursor is drawn in when asked.
     virtual Result<QImage, PlatformError> grabArea(const Rect &nativeRect, bool includeCursor) = 0;
+    // Like grabArea, but into `reuse` where the implementation can: an image of the area's size
+    // that nobody else holds. Spares an allocation per frame for callers that grab repeatedly.
+    virtual Result<QImage, PlatformError> grabAreaReusing(const Rect &nativeRect,
+                                                          bool includeCursor, QImage reuse)
+    {
+        Q_UNUSED(reuse);
+        return grabArea(nativeRect, includeCursor);
+    }
     // Like grabArea, but built from the windows' own pixmaps, leaving out the given windows.
     // Needs providesWindowPixmaps().
     virtual Result<QImage, PlatformError> grabAreaWithout(const Rect &nativeRect,
@@ -131,6 +153,25 @@ public:
     // as they were stacked and without taking the focus from the active window.
     virtual void hideOwnWindows() = 0;
     virtual void showOwnWindows() = 0;
+
+    // Scrolling capture.
+    //
+    // Like hideOwnWindows, but only the windows whose frame meets a rectangle of root pixels,
+    // so a panel beside the grabbed area stays on screen; showOwnWindows undoes it, counted
+    // with the other hidings. Asked while a hiding lasts, either call also hides what that
+    // hiding left on screen and the new one would not.
+    virtual void hideOwnWindowsOver(const Rect &nativeArea);
+    // Where the pointer is now; nothing when the window system cannot say.
+    virtual std::optional<PointerPlace> pointerPlace();
+    // Turns the mouse wheel by `clicks` notches where the pointer rests, through XTEST:
+    // positive turns it down (the page shows what lies below), negative up. Fails when no
+    // input can be synthesized.
+    virtual Result<Done, PlatformError> scroll(int clicks);
+    // Grabs Escape on the root window, with every lock-key variant, so that each press reaches
+    // `onPress` whichever window has the focus. Called on the GUI thread, where `onPress` runs;
+    // fails when another client holds the key. The grab ends when the guard is destroyed.
+    virtual Result<std::unique_ptr<EscapeKeyGrab>, PlatformError>
+    grabEscapeKey(std::function<void()> onPress);
 };
 
 // Keeps this program's windows out of a live grab for as long as it lives.
@@ -139,6 +180,11 @@ public:
     explicit OwnWindowsHidden(DisplayServer &server) : m_server(server)
     {
         m_server.hideOwnWindows();
+    }
+    // Only the windows that meet a rectangle of root pixels.
+    OwnWindowsHidden(DisplayServer &server, const Rect &nativeArea) : m_server(server)
+    {
+        m_server.hideOwnWindowsOver(nativeArea);
     }
     ~OwnWindowsHidden() { m_server.showOwnWindows(); }
     OwnWindowsHidden(const OwnWindowsHidden &) = delete;

@@ -7,6 +7,7 @@
 #include <xcb/composite.h>
 #include <xcb/randr.h>
 #include <xcb/xfixes.h>
+#include <xcb/xtest.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -21,21 +22,6 @@
 namespace vintrel {
 
 namespace {
-
-// The outer rectangle of a window, its border included, in root pixels.
-std::optional<Rect> outerRect(XcbConnection &x, xcb_window_t window)
-{
-    xcb_connection_t *c = x.get();
-    const auto geometry =
-        xcbAsk<xcb_get_geometry_reply_t>(c, xcb_get_geometry_reply, xcb_get_geometry(c, window));
-    const auto place = xcbAsk<xcb_translate_coordinates_reply_t>(
-        c, xcb_translate_coordinates_reply, xcb_translate_coordinates(c, window, x.root(), 0, 0));
-    if (!geometry || !place)
-        return std::nullopt;
-    const int border = geometry->border_width;
-    return Rect(place->dst_x - border, place->dst_y - border, geometry->width + 2 * border,
-                geometry->height + 2 * border);
-}
 
 // Clips a rectangle to the root window, in whole pixels; null when nothing is left.
 Rect clipToRoot(XcbConnection &x, const Rect &rect)
@@ -123,6 +109,7 @@ std::shared_ptr<X11DisplayServer::Session> X11DisplayServer::session(QString *fa
     xcb_prefetch_extension_data(c, &xcb_composite_id);
     xcb_prefetch_extension_data(c, &xcb_xfixes_id);
     xcb_prefetch_extension_data(c, &xcb_randr_id);
+    xcb_prefetch_extension_data(c, &xcb_test_id);
     if (const auto *ext = xcb_get_extension_data(c, &xcb_composite_id); ext && ext->present) {
         s->composite = bool(xcbAsk<xcb_composite_query_version_reply_t>(
             c, xcb_composite_query_version_reply, xcb_composite_query_version(c, 0, 4)));
@@ -135,6 +122,10 @@ std::shared_ptr<X11DisplayServer::Session> X11DisplayServer::session(QString *fa
         const auto version = xcbAsk<xcb_randr_query_version_reply_t>(
             c, xcb_randr_query_version_reply, xcb_randr_query_version(c, 1, 5));
         s->randr15 = version && (version->major_version > 1 || version->minor_version >= 5);
+    }
+    if (const auto *ext = xcb_get_extension_data(c, &xcb_test_id); ext && ext->present) {
+        s->xtest = bool(xcbAsk<xcb_test_get_version_reply_t>(c, xcb_test_get_version_reply,
+                                                             xcb_test_get_version(c, 2, 2)));
     }
     s->reader = std::make_unique<XcbImageReader>(*connection);
     s->connection = std::move(connection);
@@ -297,6 +288,12 @@ bool X11DisplayServer::providesWindowPixmaps()
 
 Result<QImage, PlatformError> X11DisplayServer::grabArea(const Rect &nativeRect, bool includeCursor)
 {
+    return grabAreaReusing(nativeRect, includeCursor, QImage());
+}
+
+Result<QImage, PlatformError> X11DisplayServer::grabAreaReusing(const Rect &nativeRect,
+                                                                bool includeCursor, QImage reuse)
+{
     QString failure;
     const auto s = session(&failure);
     if (!s)
@@ -308,7 +305,7 @@ Result<QImage, PlatformError> X11DisplayServer::grabArea(const Rect &nativeRect,
     if (area.isNull())
         return PlatformError{QStringLiteral("The area to capture lies outside the screen.")};
     auto image = s->reader->read(x.root(), int(area.minX()), int(area.minY()), int(area.width()),
-                                 int(area.height()), x.screen()->root_depth);
+                                 int(area.height()), x.screen()->root_depth, std::move(reuse));
     if (!image)
         return PlatformError{failureOf(*s, image.error().message)};
     if (includeCursor && s->xfixes)
@@ -356,7 +353,7 @@ X11DisplayServer::grabAreaWithout(const Rect &nativeRect, const std::vector<uint
         if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE ||
             attributes->_class != XCB_WINDOW_CLASS_INPUT_OUTPUT)
             continue;
-        const auto outer = outerRect(x, child);
+        const auto outer = x11::outerRect(x, child);
         if (!outer)
             continue;
         const Rect part = outer->intersection(area);

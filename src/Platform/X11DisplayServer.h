@@ -26,6 +26,8 @@ public:
     uint32_t activeWindow() override;
     bool providesWindowPixmaps() override;
     Result<QImage, PlatformError> grabArea(const Rect &nativeRect, bool includeCursor) override;
+    Result<QImage, PlatformError> grabAreaReusing(const Rect &nativeRect, bool includeCursor,
+                                                  QImage reuse) override;
     Result<QImage, PlatformError> grabAreaWithout(const Rect &nativeRect,
                                                   const std::vector<uint32_t> &leftOut,
                                                   bool includeCursor) override;
@@ -36,6 +38,12 @@ public:
     void hideOwnWindows() override;
     void showOwnWindows() override;
 
+    void hideOwnWindowsOver(const Rect &nativeArea) override;
+    std::optional<PointerPlace> pointerPlace() override;
+    Result<Done, PlatformError> scroll(int clicks) override;
+    Result<std::unique_ptr<EscapeKeyGrab>, PlatformError>
+    grabEscapeKey(std::function<void()> onPress) override;
+
 private:
     struct Session;
     struct Hiding;
@@ -44,8 +52,11 @@ private:
     // The failure of a request: the connection's loss when that is the cause, else `what`.
     QString failureOf(const Session &session, const QString &what) const;
 
-    // One hiding of this program's windows, and the showing that undoes it.
-    std::shared_ptr<Hiding> hideNow();
+    // Hides our windows, all or those meeting `area`, counted with the other hidings.
+    void hide(const std::optional<Rect> &area);
+    // One hiding of this program's windows, all or those meeting `area`, and the showing
+    // that undoes it.
+    std::shared_ptr<Hiding> hideNow(const std::optional<Rect> &area);
     void showNow(const Hiding &hiding);
     // Waits while another thread hides or shows; keeps the GUI thread's events flowing.
     void waitWhileBusy(std::unique_lock<std::mutex> &lock);

@@ -17,6 +17,7 @@ struct X11DisplayServer::Session {
     bool composite = false;
     bool xfixes = false;
     bool randr15 = false;
+    bool xtest = false;
 };
 
 namespace x11 {
@@ -30,6 +31,8 @@ std::vector<uint32_t> windowList(XcbConnection &x, const char *name);
 // The child of the root that holds a window; none when the tree cannot be read.
 xcb_window_t topLevelAncestor(XcbConnection &x, xcb_window_t window);
 bool isViewable(XcbConnection &x, xcb_window_t window);
+// The outer rectangle of a window, its border included, in root pixels.
+std::optional<Rect> outerRect(XcbConnection &x, xcb_window_t window);
 // Neither the window nor the frame that holds it is on screen.
 bool isGone(XcbConnection &x, xcb_window_t window);
 

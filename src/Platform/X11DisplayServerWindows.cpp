@@ -59,6 +59,20 @@ bool isViewable(XcbConnection &x, xcb_window_t window)
     return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
 }
 
+std::optional<Rect> outerRect(XcbConnection &x, xcb_window_t window)
+{
+    xcb_connection_t *c = x.get();
+    const auto geometry =
+        xcbAsk<xcb_get_geometry_reply_t>(c, xcb_get_geometry_reply, xcb_get_geometry(c, window));
+    const auto place = xcbAsk<xcb_translate_coordinates_reply_t>(
+        c, xcb_translate_coordinates_reply, xcb_translate_coordinates(c, window, x.root(), 0, 0));
+    if (!geometry || !place)
+        return std::nullopt;
+    const int border = geometry->border_width;
+    return Rect(place->dst_x - border, place->dst_y - border, geometry->width + 2 * border,
+                geometry->height + 2 * border);
+}
+
 bool isGone(XcbConnection &x, xcb_window_t window)
 {
     if (isViewable(x, window))
@@ -104,6 +118,7 @@ struct X11DisplayServer::Hiding {
     std::vector<uint32_t> ids;      // their X windows
     std::vector<uint32_t> stacking; // managed windows, bottom to top, before the hiding
     uint32_t active = 0;            // the active window before the hiding
+    bool everyWindow = true;        // false while only the windows over an area are hidden
 };
 
 void X11DisplayServer::waitWhileBusy(std::unique_lock<std::mutex> &lock)
@@ -125,15 +140,34 @@ void X11DisplayServer::waitWhileBusy(std::unique_lock<std::mutex> &lock)
 
 void X11DisplayServer::hideOwnWindows()
 {
+    hide(std::nullopt);
+}
+
+void X11DisplayServer::hideOwnWindowsOver(const Rect &nativeArea)
+{
+    hide(nativeArea);
+}
+
+void X11DisplayServer::hide(const std::optional<Rect> &area)
+{
     std::unique_lock lock(m_hideMutex);
     waitWhileBusy(lock);
-    if (m_hideDepth++ > 0)
-        return; // an earlier hiding still holds, and its windows are gone
+    const bool held = m_hideDepth++ > 0 && m_hidden;
+    if (held && m_hidden->everyWindow)
+        return; // an earlier hiding still holds, and all our windows are gone
     m_hideBusy = true;
     lock.unlock();
-    std::shared_ptr<Hiding> hiding = hideNow();
+    std::shared_ptr<Hiding> hiding = hideNow(area);
     lock.lock();
-    m_hidden = std::move(hiding);
+    if (held) {
+        // Joins the hiding in force, whose stacking and active window are the ones to restore.
+        Hiding &joined = *m_hidden;
+        joined.windows.insert(joined.windows.end(), hiding->windows.begin(), hiding->windows.end());
+        joined.ids.insert(joined.ids.end(), hiding->ids.begin(), hiding->ids.end());
+        joined.everyWindow = joined.everyWindow || hiding->everyWindow;
+    } else {
+        m_hidden = std::move(hiding);
+    }
     m_hideBusy = false;
     m_hideChanged.notify_all();
 }
@@ -155,9 +189,10 @@ void X11DisplayServer::showOwnWindows()
     m_hideChanged.notify_all();
 }
 
-std::shared_ptr<X11DisplayServer::Hiding> X11DisplayServer::hideNow()
+std::shared_ptr<X11DisplayServer::Hiding> X11DisplayServer::hideNow(const std::optional<Rect> &area)
 {
     auto hiding = std::make_shared<Hiding>();
+    hiding->everyWindow = !area;
     std::vector<Rect> places; // where each window shows, in root pixels
     background::runOnGuiThreadAndWait([&] {
         for (QWindow *window : QGuiApplication::topLevelWindows()) {
@@ -168,6 +203,22 @@ std::shared_ptr<X11DisplayServer::Hiding> X11DisplayServer::hideNow()
         }
     });
     const auto s = session();
+    if (area && s) {
+        // A window whose place cannot be read is hidden: better gone from one grab than in it.
+        XcbConnection &x = *s->connection;
+        std::vector<QPointer<QWindow>> windows;
+        std::vector<uint32_t> ids;
+        for (size_t i = 0; i < hiding->ids.size(); ++i) {
+            const xcb_window_t top = x11::topLevelAncestor(x, hiding->ids[i]);
+            const auto outer = x11::outerRect(x, top != XCB_WINDOW_NONE ? top : hiding->ids[i]);
+            if (outer && outer->intersection(area->standardized()).isEmpty())
+                continue;
+            windows.push_back(hiding->windows[i]);
+            ids.push_back(hiding->ids[i]);
+        }
+        hiding->windows = std::move(windows);
+        hiding->ids = std::move(ids);
+    }
     if (hiding->windows.empty())
         return hiding;
     const bool compositor = s && providesWindowPixmaps();

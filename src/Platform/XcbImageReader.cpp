@@ -33,6 +33,15 @@ void copyRows(QImage &image, const uint8_t *source, int sourceStride, int firstR
     }
 }
 
+// `reuse` when it can take the pixels without touching anyone else's image, else a new image.
+QImage target(QImage &reuse, int width, int height)
+{
+    if (reuse.width() == width && reuse.height() == height &&
+        reuse.format() == QImage::Format_ARGB32_Premultiplied && reuse.isDetached())
+        return std::move(reuse);
+    return QImage(width, height, QImage::Format_ARGB32_Premultiplied);
+}
+
 } // namespace
 
 XcbImageReader::XcbImageReader(XcbConnection &connection) : m_connection(connection)
@@ -95,7 +104,7 @@ void XcbImageReader::releaseSegment()
 }
 
 Result<QImage, PlatformError> XcbImageReader::read(xcb_drawable_t drawable, int x, int y, int width,
-                                                   int height, uint8_t depth)
+                                                   int height, uint8_t depth, QImage reuse)
 {
     if (width <= 0 || height <= 0)
         return error(QStringLiteral("The area to capture is empty."));
@@ -110,15 +119,16 @@ Result<QImage, PlatformError> XcbImageReader::read(xcb_drawable_t drawable, int 
     const bool keepAlpha = depth == 32;
     const std::lock_guard lock(m_mutex);
     if (m_shmUsable) {
-        auto shared = readShared(drawable, x, y, width, height, keepAlpha);
+        auto shared = readShared(drawable, x, y, width, height, keepAlpha, reuse);
         if (shared)
             return shared;
     }
-    return readPlain(drawable, x, y, width, height, keepAlpha);
+    return readPlain(drawable, x, y, width, height, keepAlpha, reuse);
 }
 
 Result<QImage, PlatformError> XcbImageReader::readShared(xcb_drawable_t drawable, int x, int y,
-                                                         int width, int height, bool keepAlpha)
+                                                         int width, int height, bool keepAlpha,
+                                                         QImage &reuse)
 {
     const size_t bytes = size_t(width) * size_t(height) * 4;
     if (!ensureSegment(bytes)) {
@@ -138,7 +148,7 @@ Result<QImage, PlatformError> XcbImageReader::readShared(xcb_drawable_t drawable
     // Fewer bytes than asked would leave an earlier grab's pixels in the segment.
     if (answer->size < bytes)
         return error(QStringLiteral("The X server sent a short image."));
-    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    QImage image = target(reuse, width, height);
     if (image.isNull())
         return error(QStringLiteral("There is not enough memory for the capture."));
     copyRows(image, static_cast<const uint8_t *>(m_shmAddress), width * 4, 0, height, keepAlpha);
@@ -146,9 +156,10 @@ Result<QImage, PlatformError> XcbImageReader::readShared(xcb_drawable_t drawable
 }
 
 Result<QImage, PlatformError> XcbImageReader::readPlain(xcb_drawable_t drawable, int x, int y,
-                                                        int width, int height, bool keepAlpha)
+                                                        int width, int height, bool keepAlpha,
+                                                        QImage &reuse)
 {
-    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    QImage image = target(reuse, width, height);
     if (image.isNull())
         return error(QStringLiteral("There is not enough memory for the capture."));
     xcb_connection_t *c = m_connection.get();

@@ -31,17 +31,19 @@ public:
     }
 
     // The rectangle must lie inside the drawable; `depth` is the drawable's depth. Depth 32
-    // keeps the alpha channel, other depths read as opaque.
+    // keeps the alpha channel, other depths read as opaque. The pixels go into `reuse` when it
+    // is an ARGB32 premultiplied image of the size, held by nobody else, sparing an allocation
+    // for callers that grab again and again.
     Result<QImage, PlatformError> read(xcb_drawable_t drawable, int x, int y, int width, int height,
-                                       uint8_t depth);
+                                       uint8_t depth, QImage reuse = {});
 
 private:
     bool ensureSegment(size_t bytes);
     void releaseSegment();
     Result<QImage, PlatformError> readShared(xcb_drawable_t drawable, int x, int y, int width,
-                                             int height, bool keepAlpha);
+                                             int height, bool keepAlpha, QImage &reuse);
     Result<QImage, PlatformError> readPlain(xcb_drawable_t drawable, int x, int y, int width,
-                                            int height, bool keepAlpha);
+                                            int height, bool keepAlpha, QImage &reuse);
 
     XcbConnection &m_connection;
     std::mutex m_mutex;

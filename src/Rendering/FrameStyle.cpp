@@ -1,11 +1,11 @@
 #include "Rendering/FrameStyle.h"
 
 #include "Markup/HexColor.h"
+#include "Rendering/BackdropImage.h"
 #include "Rendering/WallpaperPhotos.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QImageReader>
 
 #include <algorithm>
 #include <cmath>
@@ -136,13 +136,9 @@ std::optional<Image> FrameStyle::backdropPhoto(const QString &backdropImagesDire
     case FrameFillKind::wallpaper:
         return WallpaperPhotos::shared().photo(wallpaper);
     case FrameFillKind::image:
-        if (const auto path = customImageURL(backdropImagesDirectory)) {
-            QImageReader reader(*path);
-            reader.setAutoTransform(true);
-            const QImage picture = reader.read();
-            if (!picture.isNull())
-                return Image::fromQImage(picture);
-        }
+        if (const auto path = customImageURL(backdropImagesDirectory))
+            if (const auto picture = backdropImage::read(*path))
+                return Image::fromQImage(*picture);
         return WallpaperPhotos::shared().photo(wallpaper);
     case FrameFillKind::none:
     case FrameFillKind::color:

@@ -71,7 +71,8 @@ struct FrameStyle {
     // file name (no folder separators, not "." or "..") and the file exists.
     std::optional<QString> customImageURL(const QString &backdropImagesDirectory) const;
     // The wallpaper's picture for a wallpaper fill; the custom image for an image fill, read
-    // afresh each time, else the wallpaper's picture; nothing for other fills.
+    // afresh each time through backdropImage::read (so only the formats and sizes it accepts),
+    // else the wallpaper's picture; nothing for other fills.
     std::optional<Image> backdropPhoto(const QString &backdropImagesDirectory) const;
     // The colours that paint the backdrop where no picture is drawn.
     ColorPair fillColors() const;

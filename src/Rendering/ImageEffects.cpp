@@ -81,40 +81,88 @@ void boxRow(std::uint16_t *line, int length, int radius, std::vector<std::uint32
     }
 }
 
-Plane sample(const QImage &source, const QRect &area, EdgeMode edges)
+// One source row, or the row the edges repeat, across `columns`, as 16-bit channels.
+void sampleRow(const QImage &source, int sy, int firstColumn, EdgeMode edges, std::uint16_t *dst,
+               int length)
 {
-    Plane plane;
-    plane.width = area.width();
-    plane.height = area.height();
-    plane.data.assign(size_t(plane.width) * size_t(plane.height) * 4, 0);
+    std::fill_n(dst, size_t(length) * 4, std::uint16_t(0));
     const int w = source.width();
     const int h = source.height();
-    background::parallelFor(plane.height, 64, [&](int firstRow, int endRow) {
-        for (int y = firstRow; y < endRow; ++y) {
-            int sy = area.top() + y;
-            if (sy < 0 || sy >= h) {
-                if (edges == EdgeMode::Transparent)
-                    continue;
-                sy = std::clamp(sy, 0, h - 1);
-            }
-            const auto *src = reinterpret_cast<const QRgb *>(source.constScanLine(sy));
-            std::uint16_t *dst = plane.row(y);
-            for (int x = 0; x < plane.width; ++x) {
-                int sx = area.left() + x;
-                if (sx < 0 || sx >= w) {
-                    if (edges == EdgeMode::Transparent)
-                        continue;
-                    sx = std::clamp(sx, 0, w - 1);
-                }
-                const QRgb p = src[sx];
-                // Eight bits of headroom keep the rounding of repeated passes invisible.
-                dst[size_t(x) * 4 + 0] = std::uint16_t(qBlue(p) << 8);
-                dst[size_t(x) * 4 + 1] = std::uint16_t(qGreen(p) << 8);
-                dst[size_t(x) * 4 + 2] = std::uint16_t(qRed(p) << 8);
-                dst[size_t(x) * 4 + 3] = std::uint16_t(qAlpha(p) << 8);
-            }
+    if (sy < 0 || sy >= h) {
+        if (edges == EdgeMode::Transparent)
+            return;
+        sy = std::clamp(sy, 0, h - 1);
+    }
+    const auto *src = reinterpret_cast<const QRgb *>(source.constScanLine(sy));
+    for (int x = 0; x < length; ++x) {
+        int sx = firstColumn + x;
+        if (sx < 0 || sx >= w) {
+            if (edges == EdgeMode::Transparent)
+                continue;
+            sx = std::clamp(sx, 0, w - 1);
         }
+        const QRgb p = src[sx];
+        // Eight bits of headroom keep the rounding of repeated passes invisible.
+        dst[size_t(x) * 4 + 0] = std::uint16_t(qBlue(p) << 8);
+        dst[size_t(x) * 4 + 1] = std::uint16_t(qGreen(p) << 8);
+        dst[size_t(x) * 4 + 2] = std::uint16_t(qRed(p) << 8);
+        dst[size_t(x) * 4 + 3] = std::uint16_t(qAlpha(p) << 8);
+    }
+}
+
+// The row passes, for the region's columns over `planeHeight` rows from `firstRow`. Each source
+// row is blurred along `lineLength` columns from `firstColumn`, and only the region's columns
+// are kept: the passes down the columns need nothing else. Rows beyond the source repeat its
+// edge rows (or are transparent), so those are blurred once and copied.
+Plane rowsBlurred(const QImage &source, const QRect &region, int firstColumn, int lineLength,
+                  int firstRow, int planeHeight, const std::array<int, passes> &widths,
+                  EdgeMode edges)
+{
+    const int height = source.height();
+    const size_t keptChannels = size_t(region.width()) * 4;
+    const size_t keptOffset = size_t(region.left() - firstColumn) * 4;
+    Plane plane;
+    plane.width = region.width();
+    plane.height = planeHeight;
+    plane.data.assign(size_t(planeHeight) * keptChannels, 0);
+    const auto blurRow = [&](int sy, std::uint16_t *out, std::vector<std::uint16_t> &line,
+                             std::vector<std::uint32_t> &scratch) {
+        line.resize(size_t(lineLength) * 4);
+        sampleRow(source, sy, firstColumn, edges, line.data(), lineLength);
+        for (int width : widths)
+            boxRow(line.data(), lineLength, (width - 1) / 2, scratch);
+        std::copy_n(line.data() + keptOffset, keptChannels, out);
+    };
+
+    const int firstInside = std::max(firstRow, 0);
+    const int lastInside = std::min(firstRow + planeHeight - 1, height - 1);
+    background::parallelFor(std::max(0, lastInside - firstInside + 1), 16, [&](int begin, int end) {
+        std::vector<std::uint16_t> line;
+        std::vector<std::uint32_t> scratch;
+        for (int sy = firstInside + begin; sy < firstInside + end; ++sy)
+            blurRow(sy, plane.row(sy - firstRow), line, scratch);
     });
+    if (edges == EdgeMode::Transparent)
+        return plane;
+
+    std::vector<std::uint16_t> line;
+    std::vector<std::uint16_t> edge(keptChannels);
+    std::vector<std::uint32_t> scratch;
+    const auto repeat = [&](int edgeRow, int beginRow, int endRow) {
+        if (beginRow >= endRow)
+            return;
+        const std::uint16_t *from = nullptr;
+        if (edgeRow >= firstRow && edgeRow < firstRow + planeHeight) {
+            from = plane.row(edgeRow - firstRow);
+        } else {
+            blurRow(edgeRow, edge.data(), line, scratch);
+            from = edge.data();
+        }
+        for (int y = beginRow; y < endRow; ++y)
+            std::copy_n(from, keptChannels, plane.row(y));
+    };
+    repeat(0, 0, std::min(planeHeight, -firstRow));
+    repeat(height - 1, std::max(0, height - firstRow), planeHeight);
     return plane;
 }
 
@@ -181,36 +229,58 @@ int shadowMargin(double sigma)
     return sigma > 0 ? int(std::ceil(3.0 * std::min(sigma, maxSigma))) + 2 : 0;
 }
 
+namespace {
+
+// The stretch [first, last] of pixels along one axis that a blur of [regionFirst, regionLast]
+// works on: the margin around the region, cut back to `reach` pixels past the source's edges.
+// Beyond that every pass sees the same repeated (or transparent) pixels on both sides of the
+// cut, so the pixels of the region come out as they would with the whole margin.
+std::pair<int, int> workingSpan(int regionFirst, int regionLast, int margin, int sourceLength,
+                                int reach)
+{
+    const int first = std::max(regionFirst - margin, std::min(regionFirst, -reach));
+    const int last = std::min(regionLast + margin, std::max(regionLast, sourceLength - 1 + reach));
+    return {first, last};
+}
+
+} // namespace
+
 QImage gaussianBlur(const QImage &input, const QRect &region, double sigma, EdgeMode edges)
 {
     if (input.isNull() || region.isEmpty() || !std::isfinite(sigma))
         return {};
     sigma = std::min(sigma, maxSigma);
     const QImage source = premultipliedArgb(input);
+    const bool blurs = sigma >= 0.5;
+    const std::array<int, passes> widths = blurs ? boxWidths(sigma) : std::array<int, passes>{};
+    // How far a pass still tells the source's edge from what lies beyond it: the sum of the box
+    // radii, and one more for a transparent edge.
+    int reach = 1;
+    for (int width : widths)
+        reach += std::max(0, (width - 1) / 2);
     const int margin = shadowMargin(sigma);
-    const QRect area = region.adjusted(-margin, -margin, margin, margin);
-    if (qint64(area.width()) * area.height() > maxWorkingPixels)
+    const auto [firstColumn, lastColumn] =
+        workingSpan(region.left(), region.right(), margin, source.width(), reach);
+    const auto [firstRow, lastRow] =
+        workingSpan(region.top(), region.bottom(), margin, source.height(), reach);
+    const int lineLength = lastColumn - firstColumn + 1;
+    const int planeHeight = lastRow - firstRow + 1;
+    if (qint64(planeHeight) * region.width() > maxWorkingPixels)
         return {};
     QImage result(region.size(), QImage::Format_ARGB32_Premultiplied);
     if (result.isNull())
         return {};
-    Plane plane = sample(source, area, edges);
 
-    if (sigma >= 0.5) {
-        const auto widths = boxWidths(sigma);
-        background::parallelFor(plane.height, 32, [&](int firstRow, int endRow) {
-            std::vector<std::uint32_t> scratch;
-            for (int y = firstRow; y < endRow; ++y)
-                for (int width : widths)
-                    boxRow(plane.row(y), plane.width, (width - 1) / 2, scratch);
-        });
+    Plane plane =
+        rowsBlurred(source, region, firstColumn, lineLength, firstRow, planeHeight, widths, edges);
+    if (blurs)
         plane = boxColumns(std::move(plane), widths);
-    }
 
-    background::parallelFor(region.height(), 64, [&](int firstRow, int endRow) {
-        for (int y = firstRow; y < endRow; ++y) {
+    const int rowOffset = region.top() - firstRow;
+    background::parallelFor(region.height(), 64, [&](int begin, int end) {
+        for (int y = begin; y < end; ++y) {
             auto *dst = reinterpret_cast<QRgb *>(result.scanLine(y));
-            const std::uint16_t *src = plane.row(y + margin) + size_t(margin) * 4;
+            const std::uint16_t *src = plane.row(y + rowOffset);
             for (int x = 0; x < region.width(); ++x) {
                 const std::uint16_t *p = src + size_t(x) * 4;
                 const std::uint8_t a = toByte(p[3]);

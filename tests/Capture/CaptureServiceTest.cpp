@@ -100,6 +100,9 @@ TEST_F(CaptureServiceTest, RegionIsClippedToItsScreenAndNeverShowsTheCursor)
     ASSERT_EQ(server->grabbedAreas.size(), 1u);
     EXPECT_EQ(server->grabbedAreas[0], Rect(3100, 10, 100, 50));
     EXPECT_FALSE(server->grabsWithCursor[0]);
+    // Only our windows over the area are hidden for the grab.
+    EXPECT_EQ(server->hiddenOverAreas, std::vector<Rect>{Rect(3100, 10, 100, 50)});
+    EXPECT_EQ(server->hiddenDuringLastGrab, 1);
     EXPECT_EQ(image->size(), Size(100, 50));
 
     EXPECT_EQ(CaptureService::captureRegion(second, Rect(2000, 10, 20, 20)).error(),

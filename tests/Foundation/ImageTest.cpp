@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 using namespace vintrel;
 
 TEST(Image, ScaleIdentityAndFormat)
@@ -21,4 +24,24 @@ TEST(Image, ScaleIdentityAndFormat)
     EXPECT_DOUBLE_EQ(Image::withPointSize(bitmap, Size(50, 25)).pixelScale(), 4.0);
     EXPECT_TRUE(Image().isNull());
     EXPECT_DOUBLE_EQ(Image().pixelScale(), 1.0);
+}
+
+TEST(Image, ScalesWhosePixelsPerPointAreNotFiniteReadAsOne)
+{
+    // Subnormal numbers are positive and finite, but dividing by them overflows.
+    const double tiny = std::numeric_limits<double>::denorm_min();
+    QImage bitmap(8, 4, QImage::Format_RGB32);
+    bitmap.fill(Qt::blue);
+    for (const double scale : {tiny, 1e-310, 0.0, std::nan("")}) {
+        SCOPED_TRACE(scale);
+        const Image image = Image::fromQImage(bitmap, scale);
+        EXPECT_EQ(image.size(), Size(8, 4));
+        EXPECT_DOUBLE_EQ(image.pixelScale(), 1.0);
+    }
+    for (const Size points : {Size(tiny, 4), Size(8, 1e-310), Size(1e-310, 1e-310)}) {
+        SCOPED_TRACE(testing::Message() << points.width << "x" << points.height);
+        const Image image = Image::withPointSize(bitmap, points);
+        EXPECT_EQ(image.size(), Size(8, 4));
+        EXPECT_DOUBLE_EQ(image.pixelScale(), 1.0);
+    }
 }

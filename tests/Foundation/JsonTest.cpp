@@ -60,3 +60,30 @@ TEST(Json, TypesAndPresence)
     EXPECT_FALSE(readOptionalDouble(o, "s").ok()); // present with the wrong type still fails
     EXPECT_FALSE(readBool(Json::array(), "b").ok());
 }
+
+TEST(Json, ParseRefusesANulByteAnywhere)
+{
+    // The parser would stop at a NUL and accept the document before it.
+    const QByteArray refused[] = {QByteArray("[1]\0garbage", 11), QByteArray("[1]\0", 4),
+                                  QByteArray("\0[1]", 4), QByteArray("[\"a\0b\"]", 7)};
+    for (const QByteArray &bytes : refused) {
+        SCOPED_TRACE(bytes.toHex().toStdString());
+        EXPECT_FALSE(parse(bytes).ok());
+    }
+    // An escaped NUL is an ordinary character of a text.
+    const Json escaped = parsed(R"(["a\u0000b"])");
+    EXPECT_EQ(asString(escaped[0], "text").value(), QString(QStringLiteral("a") + QChar(0) + u'b'));
+}
+
+TEST(Json, TextsKeepALeadingByteOrderMark)
+{
+    const QChar bom(0xFEFF);
+    const Json texts = parsed("[\"\\uFEFFa\", \"\xEF\xBB\xBF\", \"\xEF\xBB\xBF\xEF\xBB\xBFz\"]");
+    EXPECT_EQ(asString(texts[0], "text").value(), QString(bom) + u'a');
+    EXPECT_EQ(asString(texts[1], "text").value(), QString(bom));
+    EXPECT_EQ(asString(texts[2], "text").value(), QString(bom) + bom + u'z');
+    EXPECT_EQ(toStdString(toQString("\xEF\xBB\xBF"
+                                    "b")),
+              "\xEF\xBB\xBF"
+              "b");
+}

@@ -37,9 +37,16 @@ TEST(YUpCanvas, RefusesUnboundedOrInvalidSizes)
     const struct {
         Size size;
         double scale;
-    } cases[] = {{Size(0, 10), 1},    {Size(10, 10), 0},
-                 {Size(1e12, 10), 1}, {Size(30000, 30000), 1},
-                 {Size(NAN, 10), 1},  {Size(10, 10), std::numeric_limits<double>::infinity()}};
+    } cases[] = {{Size(0, 10), 1},
+                 {Size(10, 10), 0},
+                 {Size(1e12, 10), 1},
+                 {Size(30000, 30000), 1},
+                 {Size(NAN, 10), 1},
+                 {Size(10, 10), std::numeric_limits<double>::infinity()},
+                 // Positive and finite, but one pixel over such a side is infinitely many per
+                 // point.
+                 {Size(std::numeric_limits<double>::denorm_min(), 10), 1},
+                 {Size(10, 1e-310), 1e300}};
     for (const auto &c : cases) {
         YUpCanvas canvas(c.size, c.scale);
         EXPECT_FALSE(canvas.isValid()) << c.size.width << "x" << c.size.height << "@" << c.scale;

@@ -165,6 +165,21 @@ TEST(FrameStyle, BackdropPhotoByFill)
     EXPECT_FALSE(style.backdropPhoto(folder.path()).has_value());
 }
 
+TEST(FrameStyle, CustomBackdropOfAnotherFormatFallsBackToTheWallpaper)
+{
+    // Named as a PNG, but an icon container: only the file's content decides, and icon
+    // containers are not read at all.
+    NoWallpapers noWallpapers;
+    QTemporaryDir folder;
+    QImage picture(16, 16, QImage::Format_ARGB32);
+    picture.fill(Qt::green);
+    ASSERT_TRUE(picture.save(folder.filePath(QStringLiteral("custom.png")), "icns"));
+    FrameStyle style;
+    style.fill = FrameFillKind::image;
+    style.customImageName = QStringLiteral("custom.png");
+    EXPECT_FALSE(style.backdropPhoto(folder.path()).has_value());
+}
+
 TEST(FrameStyleJson, EncodesTheDefaultStyleExactly)
 {
     const auto bytes = FrameStyleJson::encode(FrameStyle());

@@ -118,3 +118,40 @@ TEST(ImageEffects, HugeDeviationsStayBoundedAndStillBlur)
     EXPECT_FALSE(shadowOf(source, 1e9, Qt::black).isNull());
     EXPECT_TRUE(gaussianBlur(source, source.rect(), std::nan("")).isNull());
 }
+
+TEST(ImageEffects, BlurOfASmallSourceMatchesItsEdgesRepeatedInFull)
+{
+    // The working area stops a little past the source's edges instead of taking the whole
+    // margin of the deviation; the pixels must come out as if the edges were really repeated
+    // (or transparent) that far.
+    QImage source(12, 9, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < source.height(); ++y)
+        for (int x = 0; x < source.width(); ++x) {
+            const int a = (x * 37 + y * 91) % 256;
+            source.setPixel(x, y,
+                            qRgba((x * 53) % (a + 1), (y * 29) % (a + 1), (x * y) % (a + 1), a));
+        }
+    const int pad = 160; // more than the margin of the largest deviation below, and the regions
+    for (const EdgeMode edges : {EdgeMode::Clamp, EdgeMode::Transparent}) {
+        QImage padded(source.width() + 2 * pad, source.height() + 2 * pad,
+                      QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < padded.height(); ++y)
+            for (int x = 0; x < padded.width(); ++x) {
+                const QPoint inside(x - pad, y - pad);
+                padded.setPixel(x, y,
+                                source.rect().contains(inside) || edges == EdgeMode::Clamp
+                                    ? source.pixel(std::clamp(inside.x(), 0, source.width() - 1),
+                                                   std::clamp(inside.y(), 0, source.height() - 1))
+                                    : 0);
+            }
+        for (const double sigma : {1.5, 12.0, 40.0})
+            for (const QRect region :
+                 {source.rect(), QRect(3, 2, 4, 4), QRect(-6, -4, 30, 12), QRect(20, 15, 5, 3)}) {
+                SCOPED_TRACE(testing::Message() << "edges " << int(edges) << ", sigma " << sigma
+                                                << ", region " << region.x() << "," << region.y()
+                                                << " " << region.width() << "x" << region.height());
+                EXPECT_EQ(gaussianBlur(source, region, sigma, edges),
+                          gaussianBlur(padded, region.translated(pad, pad), sigma, edges));
+            }
+    }
+}

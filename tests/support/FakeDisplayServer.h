@@ -7,7 +7,9 @@
 #include <QWindow>
 
 #include <atomic>
+#include <functional>
 #include <map>
+#include <memory>
 
 namespace vintrel::testing {
 
@@ -39,6 +41,21 @@ public:
     bool keyboardTaken = false;
     QPointer<QWindow> keyboardHolder;
     int keyboardGrabAttempts = 0;
+
+    // Scrolling capture: the pointer, the wheel and the Escape grab.
+    std::optional<PointerPlace> pointer; // what pointerPlace() answers
+    bool synthesizesInput = true;        // false: scroll() fails, as without XTEST
+    std::vector<int> scrolls;            // the clicks of each scroll() call
+    std::vector<Rect> hiddenOverAreas;   // the areas hideOwnWindowsOver was asked for
+    bool escapeHeldElsewhere = false;    // grabEscapeKey() fails, as when another client holds it
+
+    // The Escape grabs alive now, and a press of the key as the grab would report it.
+    int escapeGrabs() const { return m_escape->live; }
+    void pressEscape() const
+    {
+        if (m_escape->live > 0 && m_escape->onPress)
+            m_escape->onPress();
+    }
 
     explicit FakeDisplayServer(QSize rootSize = QSize(1920, 1080))
         : root(rootSize, QImage::Format_ARGB32_Premultiplied)
@@ -101,6 +118,27 @@ public:
             keyboardHolder = nullptr;
     }
 
+    void hideOwnWindowsOver(const Rect &nativeArea) override
+    {
+        hiddenOverAreas.push_back(nativeArea);
+        ++hideCalls;
+    }
+    std::optional<PointerPlace> pointerPlace() override { return pointer; }
+    Result<Done, PlatformError> scroll(int clicks) override
+    {
+        if (!synthesizesInput)
+            return PlatformError{QStringLiteral("The X server has no XTEST extension.")};
+        scrolls.push_back(clicks);
+        return Done{};
+    }
+    Result<std::unique_ptr<EscapeKeyGrab>, PlatformError>
+    grabEscapeKey(std::function<void()> onPress) override
+    {
+        if (escapeHeldElsewhere)
+            return PlatformError{QStringLiteral("Another program holds the Escape key.")};
+        return std::unique_ptr<EscapeKeyGrab>(new Grab(m_escape, std::move(onPress)));
+    }
+
     // Paints a rectangle of root pixels.
     void paint(const Rect &nativeRect, const QColor &colour)
     {
@@ -108,6 +146,30 @@ public:
     }
 
 private:
+    struct EscapeState {
+        int live = 0;
+        std::function<void()> onPress;
+    };
+    class Grab final : public EscapeKeyGrab {
+    public:
+        Grab(std::shared_ptr<EscapeState> state, std::function<void()> onPress)
+            : m_state(std::move(state))
+        {
+            ++m_state->live;
+            m_state->onPress = std::move(onPress);
+        }
+        ~Grab() override
+        {
+            --m_state->live;
+            m_state->onPress = nullptr;
+        }
+
+    private:
+        std::shared_ptr<EscapeState> m_state;
+    };
+
+    std::shared_ptr<EscapeState> m_escape = std::make_shared<EscapeState>();
+
     Result<QImage, PlatformError> grab(const Rect &nativeRect, bool includeCursor)
     {
         const int number = int(grabbedAreas.size());

@@ -15,13 +15,14 @@ namespace {
 // The one recognition worker of the program: one image at a time, in the order asked.
 struct RecognitionWorker {
     TesseractRecognizer recognizer;
-    // Last, so queued work finishes before the engine goes.
     SerialQueue queue{QStringLiteral("app.pelto.capture.ocr")};
 
+    // Never destroyed: Tesseract keeps its dictionaries in a static cache of its own that
+    // the exit handlers may free first, and ending the engine after that reads freed memory.
     static RecognitionWorker &shared()
     {
-        static RecognitionWorker worker;
-        return worker;
+        static auto *const worker = new RecognitionWorker;
+        return *worker;
     }
 };
 

@@ -196,3 +196,63 @@ TEST_F(X11DisplayServerTest, ReadsCoveredWindowsFromTheirPixmaps)
     ASSERT_TRUE(composed);
     EXPECT_TRUE(allPixels(composed.value(), composed->rect(), red));
 }
+
+TEST_F(X11DisplayServerTest, HidesOnlyTheOwnWindowsOverAnArea)
+{
+    QWidget over;
+    over.setGeometry(600, 400, 200, 200);
+    QWidget beside;
+    beside.setGeometry(1200, 400, 200, 200);
+    over.show();
+    beside.show();
+    ASSERT_TRUE(waitFor([&] {
+        const auto a = server.describeWindow(uint32_t(over.winId()));
+        const auto b = server.describeWindow(uint32_t(beside.winId()));
+        return a && a->viewable && b && b->viewable;
+    }));
+
+    server.hideOwnWindowsOver(Rect(650, 450, 40, 40));
+    EXPECT_FALSE(over.isVisible());
+    EXPECT_TRUE(beside.isVisible());
+    // A full hiding asked meanwhile takes the rest too; one showing ends both.
+    server.hideOwnWindows();
+    EXPECT_FALSE(beside.isVisible());
+    server.showOwnWindows();
+    EXPECT_FALSE(over.isVisible());
+    server.showOwnWindows();
+    EXPECT_TRUE(over.isVisible());
+    EXPECT_TRUE(beside.isVisible());
+}
+
+TEST_F(X11DisplayServerTest, ScrollsWithWheelClicksWhereThePointerRests)
+{
+    // A window of the test's own connection that hears its button presses.
+    xcb_connection_t *c = x->get();
+    const X11TestWindow target(*x, Rect(300, 300, 200, 200), red, "VintrelWheel");
+    const auto shown = target.waitUntilShown(server);
+    ASSERT_TRUE(shown);
+    const uint32_t mask = XCB_EVENT_MASK_BUTTON_PRESS;
+    xcb_change_window_attributes(c, target.id(), XCB_CW_EVENT_MASK, &mask);
+    const Point inside = shown->nativeClientRect.center();
+    xcb_warp_pointer(c, XCB_NONE, x->root(), 0, 0, 0, 0, int16_t(inside.x), int16_t(inside.y));
+    xcb_flush(c);
+    ASSERT_TRUE(waitFor([&] {
+        const auto place = server.pointerPlace();
+        return place && place->native == inside;
+    }));
+    EXPECT_EQ(server.pointerPlace()->topLevel, shown->frameId);
+
+    ASSERT_TRUE(server.scroll(2));
+    ASSERT_TRUE(server.scroll(-1));
+    std::vector<int> buttons;
+    ASSERT_TRUE(waitFor([&] {
+        while (auto event = xcbReply(xcb_poll_for_event(c))) {
+            if ((event->response_type & 0x7f) == XCB_BUTTON_PRESS)
+                buttons.push_back(
+                    reinterpret_cast<xcb_button_press_event_t *>(event.get())->detail);
+        }
+        return buttons.size() >= 3;
+    }));
+    // Down is button 5, up is button 4.
+    EXPECT_EQ(buttons, (std::vector<int>{5, 5, 4}));
+}

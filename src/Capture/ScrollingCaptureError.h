@@ -1,0 +1,66 @@
+#pragma once
+
+#include "Capture/CaptureError.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace vintrel {
+
+// Why a scrolling capture produced no image, with the text that callers show.
+class ScrollingCaptureError {
+public:
+    enum class Kind {
+        // The second page was the first one again: nothing moved after the scroll.
+        noScroll,
+        // Escape ended the capture and its pages were dropped; callers show "Ready".
+        cancelled,
+        // A page could not be captured; the capture service's error says why.
+        capture,
+        // The page could not be scrolled: no synthetic input, or the window system refused it.
+        cannotScroll,
+        // No bitmap could be made for the stitched image.
+        stitchFailed,
+    };
+
+    static ScrollingCaptureError noScroll() { return ScrollingCaptureError(Kind::noScroll); }
+    static ScrollingCaptureError cancelled() { return ScrollingCaptureError(Kind::cancelled); }
+    static ScrollingCaptureError capture(const CaptureError &error)
+    {
+        ScrollingCaptureError made(Kind::capture);
+        made.m_captureError = error;
+        return made;
+    }
+    static ScrollingCaptureError cannotScroll(const QString &reason)
+    {
+        return ScrollingCaptureError(Kind::cannotScroll, reason);
+    }
+    static ScrollingCaptureError stitchFailed()
+    {
+        return ScrollingCaptureError(Kind::stitchFailed);
+    }
+
+    Kind kind() const { return m_kind; }
+    QString message() const;
+    // The page capture's own error, for `capture`.
+    const std::optional<CaptureError> &captureError() const { return m_captureError; }
+
+    // Errors are equal when their kinds are.
+    friend bool operator==(const ScrollingCaptureError &a, const ScrollingCaptureError &b)
+    {
+        return a.m_kind == b.m_kind;
+    }
+
+private:
+    explicit ScrollingCaptureError(Kind kind, QString detail = {})
+        : m_kind(kind), m_detail(std::move(detail))
+    {
+    }
+
+    Kind m_kind;
+    QString m_detail;
+    std::optional<CaptureError> m_captureError;
+};
+
+} // namespace vintrel

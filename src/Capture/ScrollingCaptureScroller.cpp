@@ -1,0 +1,73 @@
+// The wheel clicks of a scrolling capture, sent only while the pointer rests on the page.
+#include "Capture/ScrollingCapture.h"
+
+#include "Capture/CaptureService.h"
+#include "Platform/DisplayServer.h"
+
+namespace vintrel::ScrollingCapture {
+
+namespace {
+
+// Clicks go where the pointer is, so they are sent only while it still rests on the area and
+// over the top-level window that was there when the capture began; never into a window of
+// this program (its panel included), whatever the pointer does meanwhile.
+class DisplayPageScroller final : public PageScroller {
+public:
+    explicit DisplayPageScroller(const Rect &nativeArea) : m_area(nativeArea.standardized())
+    {
+        DisplayServer &server = DisplayServer::shared();
+        const auto place = server.pointerPlace();
+        if (place && onArea(place->native) && place->topLevel != 0 &&
+            !isOurs(server, place->topLevel))
+            m_target = place->topLevel;
+    }
+
+    bool reachesPage() override
+    {
+        if (m_target == 0)
+            return false;
+        const auto place = DisplayServer::shared().pointerPlace();
+        return place && place->topLevel == m_target && onArea(place->native);
+    }
+
+    Result<Done, ScrollingCaptureError> scroll(int clicks) override
+    {
+        auto scrolled = DisplayServer::shared().scroll(clicks);
+        if (!scrolled)
+            return ScrollingCaptureError::cannotScroll(scrolled.error().message);
+        return Done{};
+    }
+
+private:
+    // The pick leaves the pointer on the area's edge, which may be a pixel past it.
+    bool onArea(Point p) const
+    {
+        if (m_area.isEmpty())
+            return false;
+        const Rect around = m_area.insetBy(-1, -1);
+        return p.x >= around.minX() && p.x <= around.maxX() && p.y >= around.minY() &&
+               p.y <= around.maxY();
+    }
+
+    static bool isOurs(DisplayServer &server, uint32_t topLevel)
+    {
+        for (const WindowInfo &window : server.windows()) {
+            if (window.frameId == topLevel || window.id == topLevel)
+                return CaptureService::isOwnWindow(window);
+        }
+        const auto described = server.describeWindow(topLevel);
+        return described && CaptureService::isOwnWindow(*described);
+    }
+
+    Rect m_area;
+    uint32_t m_target = 0;
+};
+
+} // namespace
+
+std::shared_ptr<PageScroller> displayScroller(const Rect &nativeArea)
+{
+    return std::make_shared<DisplayPageScroller>(nativeArea);
+}
+
+} // namespace vintrel::ScrollingCapture

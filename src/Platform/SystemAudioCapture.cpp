@@ -1,0 +1,182 @@
+#include "Platform/SystemAudioCapture.h"
+
+#include <pulse/pulseaudio.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+namespace vintrel {
+
+double steadySeconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+namespace {
+
+constexpr double connectTimeout = 2.0;
+
+class PulseMonitorCapture final : public SystemAudioCapture {
+public:
+    ~PulseMonitorCapture() override;
+
+    Result<Done, MediaError> connect();
+    void pump(double seconds, const Sink &sink) override;
+    void wake() override { pa_mainloop_wakeup(m_loop); }
+
+private:
+    static void onContextState(pa_context *context, void *self);
+    static void onStreamState(pa_stream *stream, void *self);
+    static void onRead(pa_stream *stream, size_t bytes, void *self);
+    // Runs the loop once, waiting at most `seconds`; false when it could not.
+    bool iterate(double seconds);
+    bool waitUntil(const std::function<bool()> &ready, const std::function<bool()> &failed);
+
+    pa_mainloop *m_loop = pa_mainloop_new();
+    pa_context *m_context = nullptr;
+    pa_stream *m_stream = nullptr;
+    std::vector<Chunk> m_arrived;
+    bool m_dead = false;
+};
+
+PulseMonitorCapture::~PulseMonitorCapture()
+{
+    if (m_stream) {
+        pa_stream_set_read_callback(m_stream, nullptr, nullptr);
+        pa_stream_set_state_callback(m_stream, nullptr, nullptr);
+        pa_stream_disconnect(m_stream);
+        pa_stream_unref(m_stream);
+    }
+    if (m_context) {
+        pa_context_set_state_callback(m_context, nullptr, nullptr);
+        pa_context_disconnect(m_context);
+        pa_context_unref(m_context);
+    }
+    pa_mainloop_free(m_loop);
+}
+
+bool PulseMonitorCapture::iterate(double seconds)
+{
+    const auto micros = int(std::clamp(seconds, 0.0, 10.0) * 1e6);
+    if (pa_mainloop_prepare(m_loop, micros) < 0 || pa_mainloop_poll(m_loop) < 0)
+        return false;
+    return pa_mainloop_dispatch(m_loop) >= 0;
+}
+
+bool PulseMonitorCapture::waitUntil(const std::function<bool()> &ready,
+                                    const std::function<bool()> &failed)
+{
+    const double deadline = steadySeconds() + connectTimeout;
+    while (!ready()) {
+        const double left = deadline - steadySeconds();
+        if (failed() || left <= 0)
+            return false;
+        iterate(left);
+    }
+    return true;
+}
+
+Result<Done, MediaError> PulseMonitorCapture::connect()
+{
+    if (!m_loop)
+        return MediaError(MediaError::Kind::audioUnavailable);
+    m_context = pa_context_new(pa_mainloop_get_api(m_loop), "Vintrel");
+    if (!m_context)
+        return MediaError(MediaError::Kind::audioUnavailable);
+    pa_context_set_state_callback(m_context, &PulseMonitorCapture::onContextState, this);
+    if (pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
+        return MediaError(MediaError::Kind::audioUnavailable,
+                          QString::fromUtf8(pa_strerror(pa_context_errno(m_context))));
+    const auto contextState = [this] { return pa_context_get_state(m_context); };
+    if (!waitUntil([&] { return contextState() == PA_CONTEXT_READY; },
+                   [&] { return !PA_CONTEXT_IS_GOOD(contextState()); }))
+        return MediaError(MediaError::Kind::audioUnavailable,
+                          QString::fromUtf8(pa_strerror(pa_context_errno(m_context))));
+
+    const pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, uint32_t(sampleRate), uint8_t(channels)};
+    m_stream = pa_stream_new(m_context, "System audio", &spec, nullptr);
+    if (!m_stream)
+        return MediaError(MediaError::Kind::audioUnavailable);
+    pa_stream_set_state_callback(m_stream, &PulseMonitorCapture::onStreamState, this);
+    pa_stream_set_read_callback(m_stream, &PulseMonitorCapture::onRead, this);
+    pa_buffer_attr attributes;
+    std::memset(&attributes, 0xff, sizeof attributes); // server defaults but for the fragment
+    attributes.fragsize = uint32_t(pa_usec_to_bytes(20000, &spec)); // 20 ms pieces
+    const auto flags = pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_AUTO_TIMING_UPDATE |
+                                         PA_STREAM_INTERPOLATE_TIMING);
+    // Only the default output's monitor: what is played, never a microphone.
+    if (pa_stream_connect_record(m_stream, "@DEFAULT_MONITOR@", &attributes, flags) < 0)
+        return MediaError(MediaError::Kind::audioUnavailable,
+                          QString::fromUtf8(pa_strerror(pa_context_errno(m_context))));
+    const auto streamState = [this] { return pa_stream_get_state(m_stream); };
+    if (!waitUntil([&] { return streamState() == PA_STREAM_READY; },
+                   [&] { return !PA_STREAM_IS_GOOD(streamState()); }))
+        return MediaError(MediaError::Kind::audioUnavailable,
+                          QString::fromUtf8(pa_strerror(pa_context_errno(m_context))));
+    return Done{};
+}
+
+void PulseMonitorCapture::onContextState(pa_context *context, void *self)
+{
+    if (!PA_CONTEXT_IS_GOOD(pa_context_get_state(context)))
+        static_cast<PulseMonitorCapture *>(self)->m_dead = true;
+}
+
+void PulseMonitorCapture::onStreamState(pa_stream *stream, void *self)
+{
+    if (!PA_STREAM_IS_GOOD(pa_stream_get_state(stream)))
+        static_cast<PulseMonitorCapture *>(self)->m_dead = true;
+}
+
+void PulseMonitorCapture::onRead(pa_stream *stream, size_t, void *self)
+{
+    auto *capture = static_cast<PulseMonitorCapture *>(self);
+    const double now = steadySeconds();
+    for (;;) {
+        const void *data = nullptr;
+        size_t bytes = 0;
+        if (pa_stream_peek(stream, &data, &bytes) < 0 || bytes == 0)
+            return;
+        if (data) {
+            // The first sample waiting here sounded one latency ago.
+            pa_usec_t latency = 0;
+            int negative = 0;
+            if (pa_stream_get_latency(stream, &latency, &negative) < 0 || negative)
+                latency = 0;
+            Chunk chunk;
+            const size_t count = bytes / sizeof(float);
+            chunk.samples.assign(static_cast<const float *>(data),
+                                 static_cast<const float *>(data) + (count - count % channels));
+            chunk.time = now - double(latency) / 1e6;
+            capture->m_arrived.push_back(std::move(chunk));
+        }
+        // A hole (no data) is dropped; the writer fills the gap by the next chunk's time.
+        pa_stream_drop(stream);
+    }
+}
+
+void PulseMonitorCapture::pump(double seconds, const Sink &sink)
+{
+    if (!iterate(seconds)) {
+        // The loop could not poll (the server went away badly); wait a little instead of spinning.
+        std::this_thread::sleep_for(std::chrono::duration<double>(std::clamp(seconds, 0.0, 0.005)));
+    }
+    for (Chunk &chunk : m_arrived)
+        sink(std::move(chunk));
+    m_arrived.clear();
+}
+
+} // namespace
+
+Result<std::unique_ptr<SystemAudioCapture>, MediaError> SystemAudioCapture::openDefaultMonitor()
+{
+    auto capture = std::make_unique<PulseMonitorCapture>();
+    if (auto connected = capture->connect(); !connected)
+        return connected.error();
+    return std::unique_ptr<SystemAudioCapture>(std::move(capture));
+}
+
+} // namespace vintrel

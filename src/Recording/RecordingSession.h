@@ -1,0 +1,66 @@
+#pragma once
+
+#include "Foundation/Result.h"
+#include "Platform/MovieWriter.h"
+#include "Platform/SystemAudioCapture.h"
+#include "Recording/RecordingError.h"
+
+#include <QImage>
+
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+namespace vintrel {
+
+// The writing side of one recording: frames handed over by the capture thread are converted
+// there for the encoder and wait here with the audio (at most `maxQueuedFrames` frames; more
+// are dropped) until the writer queue encodes them.
+// The file's time zero is the first frame's moment; audio from before it is cut.
+//
+// offer...() run on the capture thread; write...() and finish() on the writer queue.
+class RecordingSession {
+public:
+    static constexpr size_t maxQueuedFrames = 8;
+    // About two seconds of 20 ms audio pieces; a stalled writer drops older audio beyond it.
+    static constexpr size_t maxQueuedAudio = 100;
+
+    RecordingSession(std::unique_ptr<MovieWriter> writer, int width, int height);
+
+    // False when the frame was dropped because the queue was full or the session finished.
+    bool offerFrame(const QImage &frame, double time);
+    void offerAudio(SystemAudioCapture::Chunk &&chunk);
+
+    // Writes everything that waits.
+    void writePending();
+    // Writes what still waits, then closes the file. No frame at all is exportFailed.
+    Result<Done, RecordingError> finish();
+
+    int framesDropped() const;
+    int framesWritten() const { return m_writer ? m_writer->videoFramesWritten() : 0; }
+
+private:
+    struct QueuedFrame {
+        VideoPicture picture;
+        double time;
+    };
+
+    void write(QueuedFrame &frame);
+    void write(SystemAudioCapture::Chunk &chunk);
+
+    std::unique_ptr<MovieWriter> m_writer;
+    VideoConverter m_converter; // capture thread
+
+    mutable std::mutex m_mutex; // guards the queues, the drop count and m_closed
+    std::deque<QueuedFrame> m_frames;
+    std::deque<SystemAudioCapture::Chunk> m_audio;
+    int m_dropped = 0;
+    bool m_closed = false;
+
+    // Writer queue only.
+    std::optional<double> m_startTime;
+    std::optional<MediaError> m_failure;
+};
+
+} // namespace vintrel

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "Foundation/Geometry.h"
+#include "Platform/DisplayServer.h"
+#include "Platform/SystemAudioCapture.h"
+
+#include <QImage>
+#include <QString>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace vintrel {
+
+// The capture thread of a recording: grabs an area of the screen, cursor drawn in, at fixed
+// steady-clock moments `frameInterval` apart, and pumps system audio in between. A frame is
+// stamped with the moment it was due, so no two frames are closer than the interval. A grab
+// that starts late (the one before took too long) keeps its moment; moments more than an
+// interval behind are given up, never made up in a burst.
+class RecordingStream {
+public:
+    struct Settings {
+        Rect nativeRect; // X root pixels
+        double frameInterval = 1.0 / 30;
+        // Root children to leave out of each frame, asked before every grab; null grabs the
+        // screen as it shows (our own windows included).
+        std::function<std::vector<uint32_t>()> leftOut;
+        // Grabs failing for this long mean the screen is gone.
+        double lostAfter = 1.0;
+    };
+    struct Handlers {
+        std::function<void(const QImage &frame, double time)> frame; // capture thread
+        SystemAudioCapture::Sink audio;                              // capture thread
+        std::function<void(const QString &reason)> lost;             // capture thread, once
+    };
+
+    RecordingStream(DisplayServer &server, Settings settings,
+                    std::unique_ptr<SystemAudioCapture> audio, Handlers handlers);
+    // Stops the thread.
+    ~RecordingStream();
+    RecordingStream(const RecordingStream &) = delete;
+    RecordingStream &operator=(const RecordingStream &) = delete;
+
+    void start();
+    // Ends the capture thread and waits for it; nothing is handed over afterwards.
+    void stop();
+    // Frame moments given up because grabs fell an interval behind; read after stop().
+    int missedMoments() const { return m_missed; }
+
+private:
+    void run();
+    void waitUntil(double moment);
+    // An image of the pool that nobody holds any more (the writer is done with it), to grab into.
+    QImage spareImage();
+    void keep(const QImage &image);
+
+    DisplayServer &m_server;
+    const Settings m_settings;
+    std::unique_ptr<SystemAudioCapture> m_audio;
+    const Handlers m_handlers;
+    std::atomic<bool> m_running{false};
+    std::atomic<int> m_missed{0};
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::thread m_thread;
+    // Frames recently handed over, reused once the writer has let go of them: a fresh 8 MB
+    // bitmap per frame costs the kernel more than the copy itself. Capture thread only.
+    std::vector<QImage> m_pool;
+};
+
+} // namespace vintrel

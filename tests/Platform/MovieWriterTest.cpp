@@ -1,0 +1,122 @@
+#include "Platform/MovieWriter.h"
+#include "Platform/MovieReader.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace vintrel;
+
+namespace {
+
+QImage solid(int width, int height, QRgb colour)
+{
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    image.fill(colour);
+    return image;
+}
+
+} // namespace
+
+TEST(MovieWriter, FramesKeepTheirOwnTimesSizeAndColours)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("frames.mp4"));
+    auto writer = MovieWriter::open({path, 96, 64, true});
+    ASSERT_TRUE(writer) << writer.error().message().toStdString();
+    // Uneven spacing, as a recording that skipped a moment has; the grab may be larger than
+    // the video (its extra column is cut).
+    const double times[] = {0.0, 1.0 / 30, 2.0 / 30, 5.0 / 30, 0.5};
+    const QRgb colours[] = {qRgb(200, 30, 30), qRgb(30, 200, 30), qRgb(30, 30, 200),
+                            qRgb(220, 220, 220), qRgb(20, 20, 20)};
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(writer.value()->writeVideo(solid(97, 64, colours[i]), times[i]));
+    std::vector<float> tone(4800 * 2, 0.25f);
+    ASSERT_TRUE(writer.value()->writeAudio(tone.data(), 4800, 0.0));
+    ASSERT_TRUE(writer.value()->finish());
+    EXPECT_EQ(writer.value()->videoFramesWritten(), 5);
+
+    auto reader = MovieReader::open(path);
+    ASSERT_TRUE(reader);
+    EXPECT_EQ(reader.value()->videoSize(), QSize(96, 64));
+    EXPECT_TRUE(reader.value()->hasAudio());
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        auto frame = reader.value()->nextVideoFrame();
+        ASSERT_TRUE(frame);
+        ASSERT_TRUE(frame.value());
+        EXPECT_NEAR(frame.value()->time, times[i], 1e-4);
+        const QRgb pixel = frame.value()->image.pixel(48, 32);
+        EXPECT_NEAR(qRed(pixel), qRed(colours[i]), 12);
+        EXPECT_NEAR(qGreen(pixel), qGreen(colours[i]), 12);
+        EXPECT_NEAR(qBlue(pixel), qBlue(colours[i]), 12);
+    }
+    auto end = reader.value()->nextVideoFrame();
+    ASSERT_TRUE(end);
+    EXPECT_FALSE(end.value());
+}
+
+TEST(MovieWriter, AudioArrivesMonoAtTheAskedRate)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("audio.mp4"));
+    auto writer = MovieWriter::open({path, 16, 16, true});
+    ASSERT_TRUE(writer);
+    ASSERT_TRUE(writer.value()->writeVideo(solid(16, 16, qRgb(0, 0, 0)), 0));
+    // Two chunks with a 0.5 s gap between them: the gap is kept as silence.
+    std::vector<float> second(48000 * 2);
+    for (size_t i = 0; i < second.size(); ++i)
+        second[i] = 0.5f * float(std::sin(double(i / 2) * 2 * M_PI * 440 / 48000));
+    ASSERT_TRUE(writer.value()->writeAudio(second.data(), 24000, 0.0));
+    ASSERT_TRUE(writer.value()->writeAudio(second.data(), 48000, 1.0));
+    ASSERT_TRUE(writer.value()->finish());
+    auto reader = MovieReader::open(path);
+    ASSERT_TRUE(reader);
+    const auto mono = reader.value()->audioMono(16000);
+    ASSERT_TRUE(mono);
+    EXPECT_NEAR(double(mono->size()), 2.0 * 16000, 0.05 * 16000);
+}
+
+TEST(MovieWriter, RefusesSizesThatFourTwoZeroCannotHoldAndFailsWhereItCannotWrite)
+{
+    QTemporaryDir folder;
+    for (const QSize size : {QSize(101, 50), QSize(100, 51), QSize(0, 0), QSize(20000, 2)}) {
+        SCOPED_TRACE(size.width());
+        EXPECT_FALSE(MovieWriter::open(
+            {folder.filePath(QStringLiteral("odd.mp4")), size.width(), size.height(), false}));
+    }
+    const auto nowhere =
+        MovieWriter::open({QStringLiteral("/nonexistent-folder/x.mp4"), 16, 16, false});
+    ASSERT_FALSE(nowhere);
+    EXPECT_EQ(nowhere.error().kind(), MediaError::Kind::fileFailed);
+}
+
+TEST(MovieReader, RefusesWhatIsNotAMovie)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("text.mp4"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("ftyp but not really a movie");
+    file.close();
+    EXPECT_FALSE(MovieReader::open(path));
+    EXPECT_FALSE(MovieReader::open(folder.filePath(QStringLiteral("missing.mp4"))));
+}
+
+TEST(MovieWriter, SmallerFrameIsPaddedWithBlackAtTheRightAndBottom)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("padded.mp4"));
+    auto writer = MovieWriter::open({path, 64, 64, false});
+    ASSERT_TRUE(writer);
+    ASSERT_TRUE(writer.value()->writeVideo(solid(32, 32, qRgb(240, 240, 240)), 0));
+    ASSERT_TRUE(writer.value()->finish());
+    auto reader = MovieReader::open(path);
+    ASSERT_TRUE(reader);
+    auto frame = reader.value()->nextVideoFrame();
+    ASSERT_TRUE(frame);
+    ASSERT_TRUE(frame.value());
+    EXPECT_GT(qGray(frame.value()->image.pixel(8, 8)), 220);
+    EXPECT_LT(qGray(frame.value()->image.pixel(56, 56)), 30);
+}

@@ -1,0 +1,162 @@
+#include "Recording/RecordingReviewView.h"
+
+#include "support/EventLoop.h"
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+using namespace vintrel;
+
+namespace {
+
+bool waitUntil(const std::function<bool()> &condition)
+{
+    return vintrel::testing::processEventsUntil(condition);
+}
+
+const QString kRaw = QStringLiteral("/tmp/vintrel/pelto-1234.mp4");
+
+class ReviewTest : public ::testing::Test {
+protected:
+    std::optional<Result<QString, RecordingError>> exportAnswer;
+    std::optional<Result<std::vector<CaptionCue>, RecordingError>> transcribeAnswer;
+    std::optional<Result<QString, ExportError>> saveAnswer;
+    std::vector<QString> exportSources;
+    std::vector<size_t> exportCaptionCounts;
+    std::vector<QString> saved;
+    std::vector<double> exportZooms; // the engine's zoom when each export began
+
+    std::unique_ptr<RecordingReviewView> view = make({{0.0, {10, 10}}, {1.0, {10, 10}}});
+
+    std::unique_ptr<RecordingReviewView> make(std::vector<CursorSample> samples)
+    {
+        RecordingReviewView::Setup setup;
+        setup.player = false;
+        setup.exportZoom = [this](const QString &source, const std::vector<CaptionCue> &captions,
+                                  AutoZoomEngine &engine) {
+            exportSources.push_back(source);
+            exportCaptionCounts.push_back(captions.size());
+            exportZooms.push_back(engine.smoothedZoom());
+            engine.cameraRect(0.5, Size(100, 100));
+            return *exportAnswer;
+        };
+        setup.transcribe = [this](const QString &) { return *transcribeAnswer; };
+        setup.saveVideo = [this](const QString &source) {
+            saved.push_back(source);
+            return *saveAnswer;
+        };
+        return std::make_unique<RecordingReviewView>(kRaw, std::move(samples), setup);
+    }
+
+    void runZoom()
+    {
+        view->zoom();
+        EXPECT_TRUE(view->isBusy());
+        ASSERT_TRUE(waitUntil([&] { return !view->isBusy(); }));
+    }
+    void runCaptions()
+    {
+        view->caption();
+        ASSERT_TRUE(waitUntil([&] { return !view->isBusy(); }));
+    }
+};
+
+} // namespace
+
+TEST_F(ReviewTest, OpensReadyOnTheRawRecording)
+{
+    EXPECT_EQ(view->status(), QStringLiteral("Raw capture ready"));
+    EXPECT_EQ(view->shownFile(), kRaw);
+    EXPECT_FALSE(view->isBusy());
+    EXPECT_GE(view->minimumWidth(), 680);
+}
+
+TEST_F(ReviewTest, ZoomedExportReplacesTheFileAndASecondOneStartsFromTheRawRecording)
+{
+    exportAnswer = QStringLiteral("/tmp/vintrel/pelto-zoom-A.mp4");
+    runZoom();
+    EXPECT_EQ(view->status(), QStringLiteral("Auto-zoom export ready"));
+    EXPECT_EQ(view->shownFile(), QStringLiteral("/tmp/vintrel/pelto-zoom-A.mp4"));
+    exportAnswer = QStringLiteral("/tmp/vintrel/pelto-zoom-B.mp4");
+    runZoom();
+    EXPECT_EQ(exportSources, (std::vector<QString>{kRaw, kRaw}));
+    EXPECT_EQ(view->shownFile(), QStringLiteral("/tmp/vintrel/pelto-zoom-B.mp4"));
+    // The camera goes on from where the first export left it.
+    ASSERT_EQ(exportZooms.size(), 2u);
+    EXPECT_EQ(exportZooms[0], AutoZoomEngine::restingZoom);
+    EXPECT_GT(exportZooms[1], AutoZoomEngine::restingZoom);
+
+    saveAnswer = QStringLiteral("/home/u/Movies/clip.mp4");
+    view->saveVideo();
+    EXPECT_EQ(saved.back(), QStringLiteral("/tmp/vintrel/pelto-zoom-B.mp4"));
+    EXPECT_EQ(view->status(), QStringLiteral("Saved clip.mp4"));
+}
+
+TEST_F(ReviewTest, FailedExportShowsTheMessageAndKeepsTheEarlierFile)
+{
+    exportAnswer = RecordingError::exportFailed();
+    runZoom();
+    EXPECT_EQ(view->status(), RecordingError::exportFailed().message());
+    EXPECT_EQ(view->shownFile(), kRaw);
+    EXPECT_FALSE(view->isBusy());
+}
+
+TEST_F(ReviewTest, CaptionsAreCountedReplacedAndKeptOnFailure)
+{
+    transcribeAnswer = std::vector<CaptionCue>{{0, 1, QStringLiteral("hi")}};
+    runCaptions();
+    EXPECT_EQ(view->status(), QStringLiteral("1 caption cues"));
+    transcribeAnswer = RecordingError::media(MediaError(MediaError::Kind::speechFailed));
+    runCaptions();
+    EXPECT_EQ(view->status(), MediaError(MediaError::Kind::speechFailed).message());
+    EXPECT_EQ(view->captions().size(), 1u);
+
+    exportAnswer = QStringLiteral("/tmp/vintrel/pelto-zoom-C.mp4");
+    runZoom();
+    EXPECT_EQ(exportCaptionCounts.back(), 1u) << "the next export burns the cues in";
+
+    transcribeAnswer = std::vector<CaptionCue>{};
+    runCaptions();
+    EXPECT_EQ(view->status(), QStringLiteral("No speech found"));
+    EXPECT_TRUE(view->captions().empty());
+}
+
+TEST_F(ReviewTest, BusyWindowIgnoresTheOtherActionButSaves)
+{
+    exportAnswer = QStringLiteral("/tmp/vintrel/pelto-zoom-D.mp4");
+    transcribeAnswer = std::vector<CaptionCue>{};
+    saveAnswer = ExportError::cancelled();
+    view->zoom();
+    view->caption();
+    EXPECT_EQ(view->status(), QStringLiteral("Applying cursor-follow zoom…"));
+    for (QPushButton *button : view->findChildren<QPushButton *>()) {
+        SCOPED_TRACE(button->text().toStdString());
+        EXPECT_EQ(button->isEnabled(), button->text() == QStringLiteral("Save MP4"));
+    }
+    view->saveVideo(); // cancelled: nothing changes
+    EXPECT_EQ(view->status(), QStringLiteral("Applying cursor-follow zoom…"));
+    EXPECT_EQ(saved.back(), kRaw) << "the export has not finished yet";
+    ASSERT_TRUE(waitUntil([&] { return !view->isBusy(); }));
+    EXPECT_EQ(exportSources.size(), 1u);
+    EXPECT_EQ(view->status(), QStringLiteral("Auto-zoom export ready"));
+
+    saveAnswer = ExportError::fileSystem(QStringLiteral("Disk full."));
+    view->saveVideo();
+    EXPECT_EQ(view->status(), QStringLiteral("Save failed — Disk full."));
+}
+
+TEST_F(ReviewTest, EachWindowKeepsTheCursorPathOfItsOwnRecording)
+{
+    AutoZoomEngine::shared().setSamples({{0.0, {1, 2}}});
+    RecordingReviewView first(kRaw);
+    AutoZoomEngine::shared().setSamples({{0.0, {3, 4}}});
+    RecordingReviewView second(kRaw);
+    ASSERT_EQ(first.engine().samples().size(), 1u);
+    EXPECT_EQ(first.engine().samples().front().point, Point(1, 2));
+    EXPECT_EQ(second.engine().samples().front().point, Point(3, 4));
+}

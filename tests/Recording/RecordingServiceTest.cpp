@@ -1,0 +1,333 @@
+#include "Recording/RecordingService.h"
+
+#include "support/ManualScheduler.h"
+#include "Recording/AutoZoomEngine.h"
+#include "Recording/CursorSidecar.h"
+#include "support/FakeDisplayServer.h"
+#include "support/FakeMedia.h"
+#include "support/ScopedEnvironment.h"
+
+#include "support/EventLoop.h"
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <atomic>
+
+using namespace vintrel;
+using namespace vintrel::testing;
+
+namespace {
+
+// Lets Qt deliver what the writer queue posted, for at most five seconds.
+bool waitUntil(const std::function<bool()> &condition)
+{
+    return vintrel::testing::processEventsUntil(condition);
+}
+
+// A fake screen whose grabs can be made to fail from a given grab on.
+class ControlledDisplay final : public DisplayServer {
+public:
+    FakeDisplayServer inner{QSize(320, 240)};
+    std::atomic<int> failFrom{-1};
+    std::atomic<int> grabs{0};
+
+    ScreenAccess access() override { return inner.access(); }
+    std::vector<ScreenInfo> screens() override { return inner.screens(); }
+    std::vector<WindowInfo> windows() override { return inner.windows(); }
+    std::optional<WindowInfo> describeWindow(uint32_t id) override
+    {
+        return inner.describeWindow(id);
+    }
+    uint32_t activeWindow() override { return 0; }
+    bool providesWindowPixmaps() override { return false; }
+    Result<QImage, PlatformError> grabArea(const Rect &rect, bool) override
+    {
+        const int number = grabs++;
+        if (failFrom >= 0 && number >= failFrom)
+            return PlatformError{QStringLiteral("The X connection was lost.")};
+        QImage image(int(rect.width()), int(rect.height()), QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        return image;
+    }
+    Result<QImage, PlatformError> grabAreaWithout(const Rect &rect, const std::vector<uint32_t> &,
+                                                  bool cursor) override
+    {
+        return grabArea(rect, cursor);
+    }
+    Result<QImage, PlatformError> grabWindow(const WindowInfo &, bool) override
+    {
+        return PlatformError{QStringLiteral("no")};
+    }
+    void activateWindow(uint32_t) override {}
+    bool grabKeyboard(QWindow *) override { return false; }
+    void releaseKeyboard(QWindow *) override {}
+    void hideOwnWindows() override {}
+    void showOwnWindows() override {}
+};
+
+class RecordingServiceTest : public ::testing::Test {
+protected:
+    QTemporaryDir runtime;
+    ScopedEnvironment runtimeDir{"XDG_RUNTIME_DIR", runtime.path().toUtf8()};
+    std::shared_ptr<ManualScheduler> scheduler = std::make_shared<ManualScheduler>();
+    std::shared_ptr<ControlledDisplay> display = std::make_shared<ControlledDisplay>();
+    std::shared_ptr<WriterLog> log = std::make_shared<WriterLog>();
+    bool withAudio = false;
+    bool failOpen = false;
+    bool failFinish = false;
+    Point pointer{50, 200};
+
+    int started = 0;
+    std::vector<RecordingError> failures;
+    std::vector<double> ticks;
+    std::vector<QString> stopped;
+
+    void SetUp() override
+    {
+        ScreenInfo screen;
+        screen.id = 1;
+        screen.nativeFrame = Rect(0, 0, 320, 240);
+        screen.nativeVisibleFrame = screen.nativeFrame;
+        screen.primary = true;
+        display->inner.screenList = {screen};
+        Scheduler::setSharedForTesting(scheduler);
+        DisplayServer::setSharedForTesting(display);
+    }
+    void TearDown() override
+    {
+        recorder.reset();
+        Scheduler::setSharedForTesting(nullptr);
+        DisplayServer::setSharedForTesting(nullptr);
+    }
+
+    std::unique_ptr<RecordingService> recorder = makeRecorder();
+
+    std::unique_ptr<RecordingService> makeRecorder()
+    {
+        RecordingService::Setup setup;
+        setup.openWriter = [this](const MovieWriterSettings &settings) {
+            return FakeMovieWriter::opener(log, failOpen, failFinish)(settings);
+        };
+        setup.openAudio = []() -> Result<std::unique_ptr<SystemAudioCapture>, MediaError> {
+            return std::unique_ptr<SystemAudioCapture>(std::make_unique<FakeAudioCapture>());
+        };
+        setup.pointerLocation = [this] { return pointer; };
+        setup.recordSystemAudio = [this] { return withAudio; };
+        setup.hideDesktopIcons = [] { return false; };
+        auto service = std::make_unique<RecordingService>(setup);
+        service->onStarted = [this] { ++started; };
+        service->onFailed = [this](const RecordingError &error) { failures.push_back(error); };
+        service->onTick = [this](double seconds) { ticks.push_back(seconds); };
+        service->onStopped = [this](const QString &path) { stopped.push_back(path); };
+        return service;
+    }
+
+    bool ended() const { return !failures.empty() || !stopped.empty(); }
+
+    void startAndWait()
+    {
+        const int startedBefore = started;
+        const size_t failedBefore = failures.size();
+        recorder->start();
+        ASSERT_TRUE(
+            waitUntil([&] { return started > startedBefore || failures.size() > failedBefore; }));
+        ASSERT_EQ(started, startedBefore + 1);
+    }
+    void waitForFrames(size_t count)
+    {
+        ASSERT_TRUE(waitUntil([&] { return log->frameCount() >= count; }));
+    }
+};
+
+} // namespace
+
+TEST_F(RecordingServiceTest, RecordsTicksAndSamplesThenHandsTheFileAndPathOver)
+{
+    startAndWait();
+    waitForFrames(3);
+    scheduler->advance(0.2);
+    pointer = Point(60, 190);
+    scheduler->advance(0.2);
+    recorder->stop();
+    ASSERT_TRUE(waitUntil([&] { return ended(); }));
+
+    ASSERT_EQ(stopped.size(), 1u);
+    EXPECT_TRUE(failures.empty());
+    EXPECT_FALSE(recorder->isActive());
+    const QString path = stopped.front();
+    EXPECT_TRUE(QFileInfo(path).fileName().startsWith(QStringLiteral("pelto-")));
+    EXPECT_TRUE(path.startsWith(runtime.path() + QStringLiteral("/vintrel/")));
+    EXPECT_TRUE(QFileInfo::exists(path));
+    ASSERT_EQ(log->opened.size(), 1u);
+    EXPECT_EQ(log->opened.front().width, 320);
+    EXPECT_FALSE(log->opened.front().audio);
+    EXPECT_EQ(log->finishes, 1);
+
+    // Frames start at 0 and keep the 1/30 s cap between them.
+    {
+        const std::lock_guard lock(log->mutex);
+        EXPECT_EQ(log->frameTimes.front(), 0.0);
+        for (size_t i = 1; i < log->frameTimes.size(); ++i)
+            EXPECT_GE(log->frameTimes[i] - log->frameTimes[i - 1], 1.0 / 30 - 1e-9);
+    }
+    EXPECT_EQ(ticks, (std::vector<double>{0.2, 0.4}));
+
+    // 24 samples in 0.4 s; the pointer 40 points up from the bottom of a 240-point screen is
+    // 200 pixels down.
+    const auto &samples = AutoZoomEngine::shared().samples();
+    ASSERT_EQ(samples.size(), 24u);
+    EXPECT_EQ(samples.front().point, Point(50, 40));
+    EXPECT_EQ(samples.back().point, Point(60, 50));
+    QFile sidecar(CursorSidecar::pathFor(path));
+    ASSERT_TRUE(sidecar.open(QIODevice::ReadOnly));
+    EXPECT_EQ(nlohmann::json::parse(sidecar.readAll().toStdString()).at("samples").size(), 24u);
+}
+
+TEST_F(RecordingServiceTest, StartWhileActiveAndSecondStopAreIgnored)
+{
+    startAndWait();
+    recorder->start();
+    waitForFrames(1);
+    recorder->stop();
+    recorder->stop();
+    ASSERT_TRUE(waitUntil([&] { return ended(); }));
+    recorder->stop(); // after the end, before the next start
+    QCoreApplication::processEvents();
+    QThread::msleep(50);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(started, 1);
+    EXPECT_EQ(log->opened.size(), 1u);
+    EXPECT_EQ(log->finishes, 1);
+    EXPECT_EQ(stopped.size(), 1u);
+    EXPECT_TRUE(failures.empty());
+}
+
+TEST_F(RecordingServiceTest, FailedStartReportsTheWritersOwnErrorAndLeavesNothingForTheNext)
+{
+    withAudio = true;
+    failOpen = true;
+    recorder->start();
+    ASSERT_TRUE(waitUntil([&] { return !failures.empty(); }));
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures.front().kind(), RecordingError::Kind::media);
+    EXPECT_NE(failures.front().message(), RecordingError::denied().message());
+    EXPECT_FALSE(recorder->isActive());
+    EXPECT_EQ(started, 0);
+    ASSERT_EQ(log->opened.size(), 1u);
+    EXPECT_TRUE(log->opened.front().audio);
+    EXPECT_FALSE(QFileInfo::exists(log->opened.front().path)) << "the unused name is removed";
+
+    // The next start, without audio, sets everything up afresh.
+    withAudio = false;
+    failOpen = false;
+    startAndWait();
+    ASSERT_EQ(log->opened.size(), 2u);
+    EXPECT_FALSE(log->opened.back().audio);
+    waitForFrames(1);
+    recorder->stop();
+    ASSERT_TRUE(waitUntil([&] { return !stopped.empty(); }));
+    EXPECT_EQ(failures.size(), 1u);
+}
+
+TEST_F(RecordingServiceTest, UnreadableScreenIsDeniedAndNoScreenIsNoDisplay)
+{
+    display->inner.accessAnswer = {false, {}};
+    recorder->start();
+    ASSERT_TRUE(waitUntil([&] { return !failures.empty(); }));
+    EXPECT_EQ(failures.back().kind(), RecordingError::Kind::denied);
+    EXPECT_EQ(failures.back().message(),
+              QStringLiteral("Screen Recording permission is required."));
+
+    display->inner.accessAnswer = {true, {}};
+    display->inner.screenList.clear();
+    recorder->start();
+    ASSERT_TRUE(waitUntil([&] { return failures.size() == 2; }));
+    EXPECT_EQ(failures.back().kind(), RecordingError::Kind::noDisplay);
+    EXPECT_TRUE(log->opened.empty());
+    EXPECT_EQ(started, 0);
+}
+
+TEST_F(RecordingServiceTest, StopDuringTheStartWaitsForItAndAFileWithoutFramesIsAFailure)
+{
+    display->failFrom = 0;
+    recorder->start();
+    recorder->stop();
+    ASSERT_TRUE(waitUntil([&] { return ended(); }));
+    QThread::msleep(50);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(started, 0);
+    EXPECT_TRUE(stopped.empty());
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures.front().kind(), RecordingError::Kind::exportFailed);
+    ASSERT_EQ(log->opened.size(), 1u);
+    EXPECT_EQ(log->finishes, 1) << "finished after the start, not beside it";
+    EXPECT_FALSE(QFileInfo::exists(log->opened.front().path));
+    EXPECT_FALSE(recorder->isActive());
+}
+
+TEST_F(RecordingServiceTest, StopsByItselfAtTheTickThatReaches120Seconds)
+{
+    startAndWait();
+    waitForFrames(1);
+    scheduler->advance(121);
+    ASSERT_TRUE(waitUntil([&] { return ended(); }));
+    ASSERT_EQ(stopped.size(), 1u);
+    ASSERT_FALSE(ticks.empty());
+    EXPECT_GE(ticks.back(), 120.0);
+    EXPECT_LT(ticks.back(), 120.0 + RecordingService::tickInterval + 1e-6);
+    EXPECT_LT(ticks[ticks.size() - 2], 120.0);
+    EXPECT_NEAR(double(AutoZoomEngine::shared().samples().size()), 7200, 15);
+}
+
+TEST_F(RecordingServiceTest, WriterThatFailsToFinishStillLeavesTheSamplesAndTheSidecar)
+{
+    failFinish = true;
+    startAndWait();
+    waitForFrames(1);
+    scheduler->advance(0.1);
+    recorder->stop();
+    ASSERT_TRUE(waitUntil([&] { return ended(); }));
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_TRUE(stopped.empty());
+    EXPECT_EQ(failures.front().kind(), RecordingError::Kind::media);
+    EXPECT_EQ(AutoZoomEngine::shared().samples().size(), 6u);
+    const QString path = log->opened.front().path;
+    EXPECT_TRUE(QFileInfo::exists(CursorSidecar::pathFor(path)));
+}
+
+TEST_F(RecordingServiceTest, ScreenThatCannotBeReadForASecondEndsTheRecordingLikeAStop)
+{
+    startAndWait();
+    waitForFrames(2);
+    display->failFrom = display->grabs.load();
+    ASSERT_TRUE(waitUntil([&] { return ended(); }));
+    ASSERT_EQ(stopped.size(), 1u);
+    EXPECT_TRUE(failures.empty());
+    EXPECT_FALSE(recorder->isActive());
+}
+
+TEST_F(RecordingServiceTest, SystemAudioFollowsTheFirstFrame)
+{
+    withAudio = true;
+    startAndWait();
+    ASSERT_TRUE(log->opened.front().audio);
+    ASSERT_TRUE(waitUntil([&] {
+        const std::lock_guard lock(log->mutex);
+        return log->audioTimes.size() >= 3;
+    }));
+    recorder->stop();
+    ASSERT_TRUE(waitUntil([&] { return ended(); }));
+    ASSERT_EQ(stopped.size(), 1u);
+    const std::lock_guard lock(log->mutex);
+    // Stamped by the clock they were heard at, on the timeline that starts at the first frame.
+    for (double t : log->audioTimes)
+        EXPECT_GT(t, -0.1);
+}

@@ -1,0 +1,373 @@
+#include "Platform/MovieReader.h"
+#include "Recording/AutoZoomEngine.h"
+#include "Recording/ClickHighlightController.h"
+#include "Recording/CursorSidecar.h"
+#include "Recording/RecordingService.h"
+#include "Recording/VideoComposer.h"
+#include "support/ScopedEnvironment.h"
+#include "support/X11TestWindow.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+using namespace vintrel;
+
+namespace {
+
+// Lets Qt run for a while, for recordings that must last in real time.
+void runFor(int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(5);
+    }
+}
+
+QByteArray run(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    process.waitForFinished(30000);
+    return process.readAllStandardOutput();
+}
+
+nlohmann::json probe(const QString &path)
+{
+    const QByteArray out =
+        run(QStringLiteral("ffprobe"),
+            {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_streams"),
+             QStringLiteral("-show_format"), QStringLiteral("-of"), QStringLiteral("json"), path});
+    return nlohmann::json::parse(out.toStdString(), nullptr, false);
+}
+
+std::vector<double> frameTimes(const QString &path)
+{
+    const QByteArray out =
+        run(QStringLiteral("ffprobe"),
+            {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
+             QStringLiteral("v"), QStringLiteral("-show_entries"), QStringLiteral("frame=pts_time"),
+             QStringLiteral("-of"), QStringLiteral("csv=p=0"), path});
+    std::vector<double> times;
+    for (const QByteArray &line : out.split('\n')) {
+        if (!line.trimmed().isEmpty())
+            times.push_back(line.trimmed().toDouble());
+    }
+    std::sort(times.begin(), times.end());
+    return times;
+}
+
+std::vector<nlohmann::json> streamsOf(const nlohmann::json &info, const std::string &type)
+{
+    std::vector<nlohmann::json> found;
+    if (info.is_object() && info.contains("streams")) {
+        for (const auto &stream : info.at("streams")) {
+            if (stream.value("codec_type", "") == type)
+                found.push_back(stream);
+        }
+    }
+    return found;
+}
+
+void xdotool(const QStringList &arguments)
+{
+    QProcess::execute(QStringLiteral("xdotool"), arguments);
+}
+
+// A program of its own that repaints its window every frame, as the screen under test.
+class AnimatedWindow {
+public:
+    explicit AnimatedWindow(QRect place)
+    {
+        m_process.start(QStringLiteral(VINTREL_ANIMATED_WINDOW),
+                        {QString::number(place.x()), QString::number(place.y()),
+                         QString::number(place.width()), QString::number(place.height())});
+        m_process.waitForStarted(5000);
+        runFor(700); // mapped and painting
+    }
+    ~AnimatedWindow()
+    {
+        m_process.kill();
+        m_process.waitForFinished(3000);
+    }
+
+private:
+    QProcess m_process;
+};
+
+class RecordingX11Test : public X11ConnectionTest {
+protected:
+    QTemporaryDir runtime;
+    ScopedEnvironment runtimeDir{"XDG_RUNTIME_DIR", runtime.path().toUtf8()};
+    bool withAudio = false;
+    std::unique_ptr<RecordingService> recorder;
+    int started = 0;
+    std::optional<RecordingError> failure;
+    std::optional<QString> stopped;
+
+    void SetUp() override
+    {
+        X11ConnectionTest::SetUp();
+        if (IsSkipped())
+            return;
+        if (QStandardPaths::findExecutable(QStringLiteral("ffprobe")).isEmpty())
+            GTEST_SKIP() << "ffprobe is not installed";
+        RecordingService::Setup setup;
+        setup.recordSystemAudio = [this] { return withAudio; };
+        setup.hideDesktopIcons = [] { return false; };
+        recorder = std::make_unique<RecordingService>(setup);
+        recorder->onStarted = [this] { ++started; };
+        recorder->onFailed = [this](const RecordingError &error) { failure = error; };
+        recorder->onStopped = [this](const QString &path) { stopped = path; };
+    }
+
+    // Records for about `ms` milliseconds, `during` included, and returns the file.
+    QString record(std::optional<Rect> region, int ms, const std::function<void()> &during = {})
+    {
+        recorder->start(region);
+        EXPECT_TRUE(waitFor([&] { return started > 0 || failure; }, 5000));
+        if (failure)
+            ADD_FAILURE() << failure->message().toStdString();
+        QElapsedTimer recording;
+        recording.start();
+        if (during)
+            during();
+        runFor(std::max(0, ms - int(recording.elapsed())));
+        recorder->stop();
+        EXPECT_TRUE(waitFor([&] { return stopped || failure; }, 10000));
+        if (failure)
+            ADD_FAILURE() << failure->message().toStdString();
+        return stopped.value_or(QString());
+    }
+};
+
+} // namespace
+
+TEST_F(RecordingX11Test, ScreenBecomesH264AtItsSizeWithoutAudioAndTheSidecarFollowsThePointer)
+{
+    const AnimatedWindow animated(QRect(200, 150, 800, 600));
+    const QString path = record(std::nullopt, 3000, [] {
+        xdotool({QStringLiteral("mousemove"), QStringLiteral("100"), QStringLiteral("120")});
+        runFor(1000);
+        xdotool({QStringLiteral("mousemove"), QStringLiteral("900"), QStringLiteral("700")});
+    });
+    ASSERT_FALSE(path.isEmpty());
+    const auto info = probe(path);
+    const auto video = streamsOf(info, "video");
+    ASSERT_EQ(video.size(), 1u) << info.dump();
+    EXPECT_EQ(video[0].value("codec_name", ""), "h264");
+    EXPECT_EQ(video[0].value("width", 0), 1920);
+    EXPECT_EQ(video[0].value("height", 0), 1080);
+    EXPECT_TRUE(streamsOf(info, "audio").empty());
+    const double duration = std::stod(info.at("format").value("duration", "0"));
+    EXPECT_GT(duration, 2.7);
+    EXPECT_LT(duration, 3.8);
+
+    const auto times = frameTimes(path);
+    ASSERT_GT(times.size(), 45u) << "an animated screen gives at least half of 30 frames a second";
+    EXPECT_NEAR(times.front(), 0.0, 1e-3);
+    for (size_t i = 1; i < times.size(); ++i)
+        EXPECT_GE(times[i] - times[i - 1], 1.0 / 30 - 1e-3) << "frame " << i;
+
+    // The sidecar's samples pass through both pointer positions, in order.
+    QFile sidecar(CursorSidecar::pathFor(path));
+    ASSERT_TRUE(sidecar.open(QIODevice::ReadOnly));
+    const auto samples = nlohmann::json::parse(sidecar.readAll().toStdString()).at("samples");
+    ASSERT_GT(samples.size(), 100u);
+    int firstAt = -1;
+    int secondAt = -1;
+    for (int i = 0; i < int(samples.size()); ++i) {
+        const double x = samples[i].at("x"), y = samples[i].at("y");
+        if (firstAt < 0 && std::abs(x - 100) < 1 && std::abs(y - 120) < 1)
+            firstAt = i;
+        if (std::abs(x - 900) < 1 && std::abs(y - 700) < 1)
+            secondAt = i;
+    }
+    EXPECT_GE(firstAt, 0);
+    EXPECT_GT(secondAt, firstAt);
+}
+
+TEST_F(RecordingX11Test, HalfPointAreaIsRecordedAtEvenPixels)
+{
+    const AnimatedWindow animated(QRect(0, 0, 640, 480));
+    // Cocoa y grows upwards from the bottom of the 1080-point screen.
+    const QString path = record(Rect(40, 1080 - 60 - 201, 301.5, 201), 1000);
+    ASSERT_FALSE(path.isEmpty());
+    const auto video = streamsOf(probe(path), "video");
+    ASSERT_EQ(video.size(), 1u);
+    EXPECT_EQ(video[0].value("width", 0), 300);
+    EXPECT_EQ(video[0].value("height", 0), 200);
+}
+
+namespace {
+
+// A PulseAudio server of the test's own whose only output is a null sink.
+class PrivateSoundServer {
+public:
+    PrivateSoundServer()
+    {
+        const QString dir = m_folder.path();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), dir);
+        env.insert(QStringLiteral("PULSE_RUNTIME_PATH"), dir + QStringLiteral("/run"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir);
+        m_server.setProcessEnvironment(env);
+        m_server.start(
+            QStringLiteral("pulseaudio"),
+            {QStringLiteral("-n"), QStringLiteral("--daemonize=no"),
+             QStringLiteral("--exit-idle-time=-1"), QStringLiteral("--disable-shm=true"),
+             QStringLiteral("--use-pid-file=false"), QStringLiteral("-L"),
+             QStringLiteral("module-null-sink sink_name=vintrel_test"), QStringLiteral("-L"),
+             QStringLiteral("module-native-protocol-unix auth-anonymous=1 socket=") + socket()});
+        m_server.waitForStarted(5000);
+        waitFor([&] { return QFile::exists(socket()); }, 5000);
+    }
+    ~PrivateSoundServer()
+    {
+        m_player.kill();
+        m_player.waitForFinished(3000);
+        m_server.kill();
+        m_server.waitForFinished(3000);
+    }
+    bool running() const { return QFile::exists(socket()); }
+    QString address() const { return QStringLiteral("unix:") + socket(); }
+    // Plays a tone into the null sink for `seconds`.
+    void playTone(double seconds)
+    {
+        const QString wav = m_folder.filePath(QStringLiteral("tone.wav"));
+        QProcess::execute(QStringLiteral("ffmpeg"),
+                          {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"),
+                           QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                           QStringLiteral("sine=frequency=440:duration=%1").arg(seconds), wav});
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("PULSE_SERVER"), address());
+        m_player.setProcessEnvironment(env);
+        m_player.start(QStringLiteral("paplay"), {wav});
+    }
+
+private:
+    QString socket() const { return m_folder.filePath(QStringLiteral("native")); }
+
+    QTemporaryDir m_folder;
+    QProcess m_server;
+    QProcess m_player;
+};
+
+} // namespace
+
+TEST_F(RecordingX11Test, SystemAudioIsOneAacTrackAndTheZoomedExportDropsIt)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pulseaudio")).isEmpty())
+        GTEST_SKIP() << "pulseaudio is not installed";
+    PrivateSoundServer sound;
+    ASSERT_TRUE(sound.running());
+    const ScopedEnvironment server("PULSE_SERVER", sound.address().toUtf8());
+    sound.playTone(6);
+    runFor(300);
+    withAudio = true;
+    const AnimatedWindow animated(QRect(600, 300, 400, 300));
+    // A still, green patch under a resting pointer.
+    const X11TestWindow patch(*x, Rect(1400, 700, 120, 120), 0x00c000, "vintrel-patch");
+    ASSERT_TRUE(patch.waitUntilShown(DisplayServer::shared()));
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("1460"), QStringLiteral("760")});
+    const QString path = record(std::nullopt, 3000);
+    ASSERT_FALSE(path.isEmpty());
+    const auto audio = streamsOf(probe(path), "audio");
+    ASSERT_EQ(audio.size(), 1u);
+    EXPECT_EQ(audio[0].value("codec_name", ""), "aac");
+    EXPECT_EQ(audio[0].value("sample_rate", ""), "48000");
+    EXPECT_EQ(audio[0].value("channels", 0), 2);
+
+    AutoZoomEngine engine(AutoZoomEngine::shared().samples());
+    const auto exported = VideoComposer::exportAutoZoom(path, {}, engine);
+    ASSERT_TRUE(exported) << exported.error().message().toStdString();
+    const auto info = probe(exported.value());
+    const auto video = streamsOf(info, "video");
+    ASSERT_EQ(video.size(), 1u);
+    EXPECT_EQ(video[0].value("width", 0), 1920);
+    EXPECT_EQ(video[0].value("height", 0), 1080);
+    EXPECT_TRUE(streamsOf(info, "audio").empty());
+
+    // The green patch covers about zoom² times as many pixels in the export's last frame.
+    const auto lastFrame = [](const QString &file) {
+        QImage last;
+        auto reader = MovieReader::open(file);
+        while (reader) {
+            auto next = reader.value()->nextVideoFrame();
+            if (!next || !next.value())
+                break;
+            last = next.value()->image;
+        }
+        return last;
+    };
+    const auto greenPixels = [](const QImage &image) {
+        int count = 0;
+        for (int y = 0; y < image.height(); y += 2) {
+            for (int x = 0; x < image.width(); x += 2) {
+                const QRgb p = image.pixel(x, y);
+                count += qGreen(p) > 150 && qRed(p) < 80 && qBlue(p) < 80;
+            }
+        }
+        return count;
+    };
+    const int before = greenPixels(lastFrame(path));
+    const int after = greenPixels(lastFrame(exported.value()));
+    ASSERT_GT(before, 1000);
+    EXPECT_GT(after, before * 1.8);
+}
+
+TEST_F(RecordingX11Test, LeftClicksOnOtherProgramsRingAndOthersDoNot)
+{
+    const X11TestWindow other(*x, Rect(300, 300, 300, 200), 0x3050a0, "vintrel-other");
+    ASSERT_TRUE(other.waitUntilShown(DisplayServer::shared()));
+    QWidget own;
+    own.setGeometry(1000, 300, 300, 200);
+    own.show();
+    runFor(500);
+    ClickHighlightController &rings = ClickHighlightController::shared();
+    rings.start();
+    ASSERT_TRUE(rings.isMonitoring());
+    runFor(200);
+
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("450"), QStringLiteral("400")});
+    xdotool({QStringLiteral("click"), QStringLiteral("3")});
+    runFor(200);
+    EXPECT_EQ(rings.ringCount(), 0u) << "right click";
+    const QPoint ownCentre = own.geometry().center();
+    xdotool({QStringLiteral("mousemove"), QString::number(ownCentre.x()),
+             QString::number(ownCentre.y())});
+    xdotool({QStringLiteral("click"), QStringLiteral("1")});
+    runFor(200);
+    EXPECT_EQ(rings.ringCount(), 0u) << "click on our own window";
+
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("450"), QStringLiteral("400")});
+    xdotool({QStringLiteral("click"), QStringLiteral("1")});
+    ASSERT_TRUE(waitFor([&] { return rings.ringCount() == 1; }, 2000));
+    // Drawn on screen at the pointer: the ring's stroke, 22 points left of the centre.
+    EXPECT_TRUE(waitFor(
+        [&] {
+            const QRgb pixel = rootPixel(DisplayServer::shared(), 450 - 22, 400);
+            return qRed(pixel) > 150 && qGreen(pixel) < 100;
+        },
+        1000));
+    // A second ring then stop(): both go at once.
+    xdotool({QStringLiteral("click"), QStringLiteral("1")});
+    ASSERT_TRUE(waitFor([&] { return rings.ringCount() == 2; }, 2000));
+    rings.stop();
+    EXPECT_EQ(rings.ringCount(), 0u);
+    EXPECT_TRUE(waitFor(
+        [&] {
+            return rootPixel(DisplayServer::shared(), 450 - 22, 400) == (0x3050a0u | 0xff000000u);
+        },
+        1000));
+}
