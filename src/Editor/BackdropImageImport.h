@@ -26,22 +26,15 @@ struct BackdropImportError {
 
 // Copies a picture the user chose into the backdrop images folder as "custom." and the
 // chosen file's extension (letter case kept), or "custom.png" when it has none. The file is
-// read once, must decode as an image of an offered format within the limits below, and those
-// same bytes are written to a temporary file in the folder and renamed over the target, so a
-// failed import never harms the picture already there. Choosing the file that already is the
-// target leaves it untouched.
+// read once and must decode through backdropImage (its formats, recognised by content, and its
+// size limits), and those same bytes are written to a temporary file in the folder and renamed over
+// the target, so a failed import never harms the picture already there. Choosing the file that
+// already is the target leaves it untouched.
 //
 // Blocking file work: call it off the GUI thread. Safe from any thread.
 namespace backdropImageImport {
 
-// Files larger than this are refused unread.
-inline constexpr qint64 maxFileBytes = qint64(64) << 20;
-// Pictures with a longer side or more pixels are refused before they are decoded.
-inline constexpr int maxPixelSide = 16384;
-inline constexpr qint64 maxPixelArea = qint64(1) << 26;
-
-// The types the open dialog offers, in order: PNG, JPEG, HEIC (only when a HEIC decoder is
-// installed), WebP and TIFF.
+// The types the open dialog offers, in order: PNG, JPEG, HEIC, WebP and TIFF.
 QStringList offeredMimeTypes();
 
 // "custom." followed by the extension of `sourcePath`, or "custom.png" without one.
