@@ -33,7 +33,7 @@ BackdropPanel::BackdropPanel(AppModel &model, Binding<bool> previewInEditor, QWi
     : QScrollArea(parent), m_model(model), m_previewInEditor(std::move(previewInEditor))
 {
     setObjectName(QStringLiteral("backdropPanel"));
-    setFixedSize(width, height);
+    setFixedSize(editorWidth, editorHeight);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setWidgetResizable(true);

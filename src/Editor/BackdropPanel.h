@@ -36,8 +36,9 @@ class PeltoGlassToggleCard;
 class BackdropPanel : public QScrollArea {
     Q_OBJECT
 public:
-    static constexpr int width = 320;
-    static constexpr int height = 560;
+    // The popover size the panel takes, in points.
+    static constexpr int editorWidth = 320;
+    static constexpr int editorHeight = 560;
 
     BackdropPanel(AppModel &model, Binding<bool> previewInEditor, QWidget *parent = nullptr);
     ~BackdropPanel() override;

@@ -102,7 +102,7 @@ TEST_F(BackdropWallpapers, OnlyTheChosenTileIsRingedInTheRenderedPanel)
     panel().show();
     // The whole column at its own height, not only what the scroll area shows.
     QWidget *body = panel().widget();
-    body->resize(BackdropPanel::width, body->heightForWidth(BackdropPanel::width));
+    body->resize(BackdropPanel::editorWidth, body->heightForWidth(BackdropPanel::editorWidth));
     const QImage image = render(*body);
     const QByteArray folder = qgetenv("VINTREL_RENDER_DIR");
     if (!folder.isEmpty())
@@ -131,7 +131,7 @@ TEST_F(BackdropWallpapers, ThePanelRendersUnderEveryFill)
             s.customImageName = QStringLiteral("custom.png");
         });
         QWidget *body = panel().widget();
-        body->resize(BackdropPanel::width, body->heightForWidth(BackdropPanel::width));
+        body->resize(BackdropPanel::editorWidth, body->heightForWidth(BackdropPanel::editorWidth));
         const QImage image = render(*body);
         EXPECT_FALSE(image.isNull());
         if (!folder.isEmpty()) {
