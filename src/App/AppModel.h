@@ -287,10 +287,6 @@ public:
                               bool recordUndo = true,
                               const std::optional<QUuid> &id = std::nullopt);
 
-    // Opens the image on the clipboard, when it holds one, as a new capture in the editor.
-    // Nothing, and no message, when it holds none.
-    void loadFromClipboard();
-
     // ---- Saving ----
     // Writes the image into the screenshots folder in the preferred format, named from the
     // capture title (the export service's default name when it is empty). On success, with
