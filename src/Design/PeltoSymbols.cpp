@@ -249,6 +249,46 @@ QPainterPath globe()
     path.addPath(stroked(polyline({{4.5, 16.5}, {19.5, 16.5}}), 1.4));
     return path.simplified();
 }
+QPainterPath squareArrowUp()
+{
+    // An open-topped box with an arrow rising out of it.
+    QPainterPath path =
+        stroked(polyline({{8.5, 9}, {5, 9}, {5, 21}, {19, 21}, {19, 9}, {15.5, 9}}));
+    path.addPath(stroked(polyline({{12, 2.5}, {12, 15}})));
+    path.addPath(stroked(polyline({{8.5, 6}, {12, 2.5}, {15.5, 6}})));
+    return path.simplified();
+}
+QPainterPath photo()
+{
+    // A framed landscape: a sun over two hills.
+    QPainterPath path = stroked(rounded(QRectF(2.5, 4.5, 19, 15), 2.5));
+    path.addPath(
+        stroked(polyline({{3.5, 17}, {9, 11.5}, {13, 15.5}, {15.5, 13}, {20.5, 18}}), 1.8));
+    path.addPath(ellipse({16, 9}, 1.8, 1.8));
+    return path.simplified();
+}
+QPainterPath rectangleOnRectangle()
+{
+    // A card in front of another, up and to the right of it.
+    const QRectF front(2.5, 8.5, 15, 11);
+    QPainterPath back = stroked(rounded(QRectF(6.5, 4.5, 15, 11), 2));
+    QPainterPath frontFill;
+    frontFill.addRoundedRect(front.adjusted(-1, -1, 1, 1), 3, 3);
+    QPainterPath path = back.subtracted(frontFill);
+    path.addPath(stroked(rounded(front, 2)));
+    return path.simplified();
+}
+QPainterPath rectanglePortrait()
+{
+    return stroked(rounded(QRectF(6, 2.5, 12, 19), 3.5));
+}
+QPainterPath rectangleTopThird()
+{
+    // An outlined rectangle whose top third is filled, inset from the outline.
+    QPainterPath path = stroked(rounded(QRectF(2.5, 5, 19, 14), 2.5));
+    path.addPath(rounded(QRectF(5.5, 8, 13, 3.2), 1));
+    return path.simplified();
+}
 QPainterPath squareArrowDown()
 {
     // An open-topped box with an arrow coming down into it.
@@ -368,9 +408,9 @@ QPainterPath shieldExclamation()
     return shield().united(stroked(shield())).subtracted(mark).simplified();
 }
 
-const std::array<Glyph, 45> &glyphs()
+const std::array<Glyph, 51> &glyphs()
 {
-    static const std::array<Glyph, 45> table{{
+    static const std::array<Glyph, 51> table{{
         {"checkmark", "object-select-symbolic",
          [] {
              return stroked(polyline({{5, 12.5}, {10, 17.5}, {19.5, 6.5}}), 2.4);
@@ -420,6 +460,15 @@ const std::array<Glyph, 45> &glyphs()
         {"arrow.triangle.2.circlepath", "view-refresh-symbolic", circlePathArrows},
         {"globe", "web-browser-symbolic", globe},
         {"square.and.arrow.down", "document-save-symbolic", squareArrowDown},
+        {"square.and.arrow.up", "document-send-symbolic", squareArrowUp},
+        {"chevron.up", "pan-up-symbolic",
+         [] {
+             return stroked(polyline({{6.5, 14.5}, {12, 9}, {17.5, 14.5}}), 2.4);
+         }},
+        {"photo", "image-x-generic-symbolic", photo},
+        {"rectangle.on.rectangle", "", rectangleOnRectangle},
+        {"rectangle.portrait", "", rectanglePortrait},
+        {"rectangle.topthird.inset.filled", "", rectangleTopThird},
         {"pencil.tip.crop.circle", "document-edit-symbolic", pencilInCircle},
         {"square.and.arrow.down.on.square", "document-save-as-symbolic", squareArrowDownOnSquare},
         {"gearshape", "preferences-system-symbolic", gearshape},

@@ -2,6 +2,7 @@
 
 #include "Platform/Clipboard.h"
 #include "Platform/FolderDialog.h"
+#include "Platform/OpenDialog.h"
 #include "Platform/SaveDialog.h"
 
 #include <QByteArray>
@@ -69,6 +70,18 @@ public:
 
 // A folder dialog that answers with a fixed folder, or dismisses when there is none.
 class FakeFolderDialog : public FolderDialog {
+public:
+    std::optional<QString> ask(const Request &request) override
+    {
+        requests.push_back(request);
+        return answer;
+    }
+    std::optional<QString> answer;
+    std::vector<Request> requests;
+};
+
+// An open dialog that answers with a fixed file, or dismisses when there is none.
+class FakeOpenDialog : public OpenDialog {
 public:
     std::optional<QString> ask(const Request &request) override
     {
