@@ -15,16 +15,34 @@ SharedInstance<AppActivationCoordinator> &sharedInstance()
 
 } // namespace
 
+void AppActivationCoordinator::startAsAccessory()
+{
+    const bool had = !m_owners.empty();
+    m_owners.clear();
+    if (had)
+        emit ownersChanged();
+    applyPolicy();
+}
+
 void AppActivationCoordinator::retainRegularWindow(Owner owner)
 {
     if (m_owners.insert(owner).second)
         emit ownersChanged();
+    applyPolicy();
 }
 
 void AppActivationCoordinator::releaseRegularWindow(Owner owner)
 {
     if (m_owners.erase(owner) > 0)
         emit ownersChanged();
+    applyPolicy();
+}
+
+void AppActivationCoordinator::applyPolicy()
+{
+    m_policy = m_owners.empty() ? Policy::accessory : Policy::regular;
+    ++m_applications;
+    emit policyApplied(m_policy);
 }
 
 AppActivationCoordinator &AppActivationCoordinator::shared()

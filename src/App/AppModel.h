@@ -173,6 +173,36 @@ public:
     // Opens the settings window on the named pane, or without naming one.
     void showSettings(const std::optional<QString> &tab);
 
+    // ---- Commands of the tray panel, the tray menu, the hotkeys and the URLs ----
+    void captureRegion();
+    void captureWindow();
+    void captureDisplay();
+    void captureFrontmostWindow();
+    void repeatLastRegion();
+    // Counts down `seconds`, or the stored delay when none is given.
+    void delayedCapture(std::optional<double> seconds);
+    void captureScrolling();
+    void captureInstantOCR();
+    void captureTranslate();
+    void toggleRecording();
+    void recordRegion();
+    void reopenEditor();
+    void restore(const CaptureShot &shot);
+    void loadFromClipboard();
+    void loadFromFile(const QString &path);
+
+    // Runs `body` on a scratch canvas of `image`: the user's capture, markup, selection,
+    // stacks, marquee, preview, canvas offset and extra and frame style are set aside, no edit
+    // reaches the capture history, and all of it is put back afterwards, also when `body`
+    // throws (the exception then goes on to the caller). A pending history save is carried
+    // out first, so no edit of the user's is lost; the title, summary, recognised text and
+    // codes are put back too, and the editor refits when the restored image differs in size.
+    void withSelftestCanvas(const Image &image, const std::function<void()> &body);
+
+    // Carries out the pending history save at once and waits until the history store has
+    // written everything handed to it. Called on the way out.
+    void flushForQuit();
+
     // ---- A new capture (the after-capture hub builds on these) ----
     // Makes the image the new, unedited capture: markup, layers, selection, stacks, marquee,
     // canvas offset and extra, recognised text and codes, title and summary all cleared. The

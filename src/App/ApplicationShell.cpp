@@ -1,0 +1,165 @@
+#include "App/ApplicationShell.h"
+
+#include "App/AppActivationCoordinator.h"
+#include "App/AppCommand.h"
+#include "App/AppModel.h"
+#include "App/FrontmostTracker.h"
+#include "App/HotkeyCenter.h"
+#include "App/URLSchemeHandler.h"
+#include "Foundation/DiagnosticLogger.h"
+#include "Foundation/PreferenceStore.h"
+#include "Foundation/Scheduler.h"
+#include "Intelligence/Model/LocalAIDiscovery.h"
+#include "MenuBar/StatusItemController.h"
+#include "Platform/DesktopEntry.h"
+#include "Preferences/SetupController.h"
+#include "Update/UpdateService.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QSocketNotifier>
+#include <QUrl>
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace vintrel {
+
+namespace {
+
+int signalPipe[2] = {-1, -1};
+
+void onSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const auto written = ::write(signalPipe[1], &byte, 1);
+}
+
+} // namespace
+
+ApplicationShell::ApplicationShell(QObject *parent) : QObject(parent) {}
+
+ApplicationShell::~ApplicationShell()
+{
+    if (qApp)
+        qApp->removeEventFilter(this);
+}
+
+void ApplicationShell::start(const QStringList &arguments)
+{
+    AppActivationCoordinator::shared().startAsAccessory();
+    HotkeyCenter &hotkeys = HotkeyCenter::shared();
+    hotkeys.setDispatcher([](HotkeyAction action) {
+        appCommands::run(appCommands::forHotkey(action), AppModel::shared());
+    });
+    hotkeys.install();
+    FrontmostTracker::shared().start();
+
+    m_statusItem = std::make_unique<StatusItemController>(
+        AppModel::shared(), StatusItemController::Actions{
+                                .quit = [this] { quit(); },
+                                .checkForUpdates = [] { UpdateService::shared().check(true); },
+                            });
+    m_statusItem->install();
+    qApp->installEventFilter(this);
+    desktopEntry::installSchemeHandlers(QCoreApplication::applicationFilePath());
+
+    // Every activation asks for the setup again, so a closed setup comes back while needed.
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive)
+            SetupController::shared().showIfNeeded();
+    });
+    Scheduler::shared().after(launchChecksDelay, this, [] {
+        SetupController::shared().showIfNeeded();
+        UpdateService::shared().checkOnLaunchIfNeeded();
+        LocalAIDiscovery::shared().searchIfMissing();
+    });
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [] {
+        AppModel::shared().flushForQuit();
+        PreferenceStore::shared().flush();
+        DiagnosticLogger::shared().waitUntilWritten();
+    });
+    handleArguments(arguments);
+}
+
+QByteArray ApplicationShell::messageFor(const QStringList &arguments)
+{
+    return arguments.join(QLatin1Char('\n')).toUtf8();
+}
+
+void ApplicationShell::handleArguments(const QStringList &arguments)
+{
+    for (const QString &argument : arguments) {
+        const QUrl url(argument, QUrl::StrictMode);
+        if (url.isValid() && URLSchemeHandler::isOurs(url))
+            URLSchemeHandler::handle(url);
+    }
+}
+
+void ApplicationShell::handleMessage(const QByteArray &message)
+{
+    const QStringList arguments =
+        QString::fromUtf8(message).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    bool anyURL = false;
+    for (const QString &argument : arguments)
+        anyURL = anyURL || URLSchemeHandler::isOurs(QUrl(argument));
+    if (!anyURL) {
+        // A launch without a URL is the user asking for the program.
+        if (m_statusItem)
+            m_statusItem->showPanel();
+        return;
+    }
+    handleArguments(arguments);
+}
+
+void ApplicationShell::quit()
+{
+    if (m_quitting)
+        return;
+    m_quitting = true;
+    if (m_statusItem)
+        m_statusItem->hidePanel();
+    // The flushing runs in aboutToQuit, which every road out of the event loop passes.
+    QCoreApplication::quit();
+}
+
+void ApplicationShell::quitOnSignals()
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0)
+        return;
+    m_signalNotifier = std::make_unique<QSocketNotifier>(signalPipe[0], QSocketNotifier::Read);
+    connect(m_signalNotifier.get(), &QSocketNotifier::activated, this, [this] {
+        char byte = 0;
+        [[maybe_unused]] const auto got = ::read(signalPipe[0], &byte, 1);
+        quit();
+    });
+    struct sigaction action {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (const int sig : {SIGTERM, SIGINT, SIGHUP})
+        ::sigaction(sig, &action, nullptr);
+}
+
+bool ApplicationShell::eventFilter(QObject *watched, QEvent *event)
+{
+    // Ctrl+, and Ctrl+Q in every window of ours, as the application menu's shortcuts.
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const auto mods = key->modifiers() & (Qt::ControlModifier | Qt::AltModifier |
+                                              Qt::ShiftModifier | Qt::MetaModifier);
+        if (mods == Qt::ControlModifier && key->key() == Qt::Key_Comma) {
+            AppModel::shared().showSettings(std::nullopt);
+            return true;
+        }
+        if (mods == Qt::ControlModifier && key->key() == Qt::Key_Q) {
+            quit();
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace vintrel

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QStringList>
+
+#include <memory>
+
+class QSocketNotifier;
+
+namespace vintrel {
+
+class StatusItemController;
+
+// The running program around the model: it starts the tray, the hotkeys and the tracker of the
+// front application, runs the delayed start-up checks, takes URLs from the command line and
+// from later launches, and quits without losing the last edits. GUI thread only.
+class ApplicationShell : public QObject {
+    Q_OBJECT
+
+public:
+    explicit ApplicationShell(QObject *parent = nullptr);
+    ~ApplicationShell() override;
+
+    // In this order: the accessory policy, the hotkeys, the front-application tracker, the
+    // tray, the desktop entry; 0.35 s later the setup check, the update check and the model
+    // search. `arguments` are the program's own (without its path): each URL among them is
+    // handled in order.
+    void start(const QStringList &arguments);
+
+    // A message of a later launch: its arguments one per line; none at all asks for the panel.
+    void handleMessage(const QByteArray &message);
+    static QByteArray messageFor(const QStringList &arguments);
+    // Hands each URL of `arguments` to the URL handler, in order; other arguments are ignored.
+    static void handleArguments(const QStringList &arguments);
+
+    // Carries out the pending history save, waits for the history and the log to be written,
+    // and ends the event loop.
+    void quit();
+    // Makes SIGTERM, SIGINT and SIGHUP quit as quit() does.
+    void quitOnSignals();
+
+    StatusItemController *statusItem() const { return m_statusItem.get(); }
+
+    static constexpr double launchChecksDelay = 0.35; // seconds
+
+private:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+    std::unique_ptr<StatusItemController> m_statusItem;
+    std::unique_ptr<QSocketNotifier> m_signalNotifier;
+    bool m_quitting = false;
+};
+
+} // namespace vintrel

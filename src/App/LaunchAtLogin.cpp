@@ -1,0 +1,60 @@
+#include "App/LaunchAtLogin.h"
+
+#include "App/AppModel.h"
+#include "Platform/DesktopEntry.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace vintrel {
+
+QString LaunchAtLogin::autostartPath()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
+        .filePath(QStringLiteral("autostart/vintrel.desktop"));
+}
+
+bool LaunchAtLogin::isEnabled()
+{
+    QFile file(autostartPath());
+    if (!QFileInfo(file).isFile() || !file.open(QIODevice::ReadOnly))
+        return false;
+    // A file can hold a few kilobytes at most; a huge one is no entry of ours.
+    const QByteArray content = file.read(64 * 1024);
+    for (const QByteArray &line : content.split('\n')) {
+        if (line.trimmed() == "Hidden=true")
+            return false;
+    }
+    return true;
+}
+
+Result<Done, FileError> LaunchAtLogin::apply(bool enabled, const QString &executable)
+{
+    if (enabled == isEnabled())
+        return Done{};
+    const QString path = autostartPath();
+    if (!enabled) {
+        QFile file(path);
+        if (!file.remove())
+            return FileError{FileError::Kind::IoFailed, path, file.errorString()};
+        return Done{};
+    }
+    const QString program =
+        executable.isEmpty() ? QCoreApplication::applicationFilePath() : executable;
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        return FileError{FileError::Kind::IoFailed, path,
+                         QStringLiteral("The autostart folder cannot be created.")};
+    return Files::writeAtomically(path, desktopEntry::text(program, true).toUtf8());
+}
+
+void LaunchAtLogin::set(bool enabled)
+{
+    if (const auto done = apply(enabled); !done)
+        AppModel::shared().setStatus(QStringLiteral("Login item failed \u2014 ") +
+                                     done.error().message);
+}
+
+} // namespace vintrel

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "Foundation/Files.h"
+#include "Foundation/Result.h"
+
+#include <QString>
+
+namespace vintrel {
+
+// Starting the program when the user logs in, through the XDG autostart file
+// `$XDG_CONFIG_HOME/autostart/vintrel.desktop`. GUI thread.
+class LaunchAtLogin {
+public:
+    LaunchAtLogin() = delete;
+
+    // True when the autostart file is there and not switched off (Hidden=true).
+    static bool isEnabled();
+    // Writes the file (atomically, naming this program's own path) or removes it; nothing when
+    // the state is already the asked one. A failure becomes the status line "Login item
+    // failed — " and its reason; the settings toggle is left to its caller.
+    static void set(bool enabled);
+
+    // The same, reporting instead of writing the status line. `executable` defaults to this
+    // program's own path.
+    [[nodiscard]] static Result<Done, FileError> apply(bool enabled,
+                                                       const QString &executable = {});
+    static QString autostartPath();
+};
+
+} // namespace vintrel

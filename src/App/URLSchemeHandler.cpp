@@ -1,0 +1,235 @@
+#include "App/URLSchemeHandler.h"
+
+#include "App/AppModel.h"
+#include "App/CapturePreferences.h"
+#include "Update/Selftest.h"
+
+#include <QDir>
+#include <QTimer>
+#include <QUrlQuery>
+
+#include <array>
+#include <cmath>
+#include <string_view>
+
+namespace vintrel::URLSchemeHandler {
+
+namespace {
+
+struct RouteName {
+    std::string_view text;
+    URLRoute route;
+};
+
+constexpr std::array<RouteName, 27> routeNames{{
+    {"grab/area", URLRoute::grabArea},
+    {"grab", URLRoute::grabArea},
+    {"area", URLRoute::grabArea},
+    {"grab/window", URLRoute::grabWindow},
+    {"window", URLRoute::grabWindow},
+    {"grab/fullscreen", URLRoute::grabFullscreen},
+    {"fullscreen", URLRoute::grabFullscreen},
+    {"display", URLRoute::grabFullscreen},
+    {"grab/repeat", URLRoute::grabRepeat},
+    {"repeat", URLRoute::grabRepeat},
+    {"grab/scrolling", URLRoute::grabScrolling},
+    {"scrolling", URLRoute::grabScrolling},
+    {"grab/delayed", URLRoute::grabDelayed},
+    {"delayed", URLRoute::grabDelayed},
+    {"ocr", URLRoute::ocr},
+    {"translate", URLRoute::translate},
+    {"settings", URLRoute::settings},
+    {"record/demo", URLRoute::recordDemo},
+    {"record", URLRoute::recordDemo},
+    {"record/area", URLRoute::recordArea},
+    {"window/front", URLRoute::windowFront},
+    {"front", URLRoute::windowFront},
+    {"load/clipboard", URLRoute::loadClipboard},
+    {"clipboard", URLRoute::loadClipboard},
+    {"load/file", URLRoute::loadFile},
+    {"file", URLRoute::loadFile},
+    {"selftest", URLRoute::selftest},
+}};
+
+QString trimmedOf(const QString &text, QLatin1Char c)
+{
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    while (start < end && text.at(start) == c)
+        ++start;
+    while (end > start && text.at(end - 1) == c)
+        --end;
+    return text.mid(start, end - start);
+}
+
+QString trimmedOfBlanks(const QString &text)
+{
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    const auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
+    while (start < end && blank(text.at(start)))
+        ++start;
+    while (end > start && blank(text.at(end - 1)))
+        --end;
+    return text.mid(start, end - start);
+}
+
+// The value of the first item named exactly `name`; nothing when there is none. An item
+// without "=" has an empty value.
+std::optional<QString> firstItem(const QList<QPair<QString, QString>> &items, const QString &name)
+{
+    for (const auto &[key, value] : items) {
+        if (key == name)
+            return value;
+    }
+    return std::nullopt;
+}
+
+std::optional<double> secondsFrom(const QString &value)
+{
+    if (value.isEmpty() || trimmedOfBlanks(value).size() != value.size() ||
+        value.trimmed().size() != value.size())
+        return std::nullopt;
+    bool ok = false;
+    const double seconds = value.toDouble(&ok);
+    // A countdown of infinite or undefined length is no countdown: the stored delay applies.
+    if (!ok || !std::isfinite(seconds))
+        return std::nullopt;
+    return std::clamp(seconds, 0.0, maxDelaySeconds);
+}
+
+std::optional<QString> pathFrom(const std::optional<QString> &value)
+{
+    if (!value || value->isEmpty() || value->contains(QChar(0)) || !QDir::isAbsolutePath(*value))
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+bool isOurs(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    return scheme == QLatin1String("vintrel") || scheme == QLatin1String("pelto");
+}
+
+std::optional<URLRequest> parse(const QUrl &url)
+{
+    if (!url.isValid() || !isOurs(url) || url.toEncoded().size() > maxURLLength)
+        return std::nullopt;
+
+    URLRequest request;
+    const QString host = url.host(QUrl::FullyDecoded).toLower();
+    const QString path = trimmedOf(url.path(QUrl::FullyDecoded), QLatin1Char('/')).toLower();
+    QStringList parts;
+    if (!host.isEmpty())
+        parts << host;
+    if (!path.isEmpty())
+        parts << path;
+    request.routeText = parts.join(QLatin1Char('/'));
+    for (const RouteName &name : routeNames) {
+        if (request.routeText == QLatin1String(name.text.data(), qsizetype(name.text.size()))) {
+            request.route = name.route;
+            break;
+        }
+    }
+
+    const QList<QPair<QString, QString>> items =
+        QUrlQuery(url.query(QUrl::FullyEncoded)).queryItems(QUrl::FullyDecoded);
+    if (const auto then = firstItem(items, QStringLiteral("then")); then && !then->isEmpty()) {
+        for (const QString &piece : then->split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            const QByteArray raw = trimmedOfBlanks(piece).toUtf8();
+            if (const auto action =
+                    enumFromRaw<ThenAction>(std::string_view(raw.constData(), raw.size()))) {
+                if (int(request.then.size()) < maxThenActions)
+                    request.then.push_back(*action);
+            }
+        }
+    }
+    if (const auto seconds = firstItem(items, QStringLiteral("seconds")))
+        request.seconds = secondsFrom(*seconds);
+    request.tab = firstItem(items, QStringLiteral("tab"));
+    request.path = pathFrom(firstItem(items, QStringLiteral("path")));
+    return request;
+}
+
+} // namespace vintrel::URLSchemeHandler
+
+// ---- Running a request ----
+
+namespace vintrel::URLSchemeHandler {
+
+namespace {
+
+void run(const URLRequest &request)
+{
+    // Switched off: nothing at all, the pending list included.
+    if (!CapturePreferences::urlSchemeEnabled())
+        return;
+    AppModel &model = AppModel::shared();
+    if (!request.route) {
+        model.setPendingActions({});
+        return;
+    }
+    model.setPendingActions(request.then);
+    switch (*request.route) {
+    case URLRoute::grabArea:
+        model.captureRegion();
+        break;
+    case URLRoute::grabWindow:
+        model.captureWindow();
+        break;
+    case URLRoute::grabFullscreen:
+        model.captureDisplay();
+        break;
+    case URLRoute::grabRepeat:
+        model.repeatLastRegion();
+        break;
+    case URLRoute::grabScrolling:
+        model.captureScrolling();
+        break;
+    case URLRoute::grabDelayed:
+        model.delayedCapture(request.seconds);
+        break;
+    case URLRoute::ocr:
+        model.captureInstantOCR();
+        break;
+    case URLRoute::translate:
+        model.captureTranslate();
+        break;
+    case URLRoute::settings:
+        model.showSettings(request.tab);
+        break;
+    case URLRoute::recordDemo:
+        model.toggleRecording();
+        break;
+    case URLRoute::recordArea:
+        model.recordRegion();
+        break;
+    case URLRoute::windowFront:
+        model.captureFrontmostWindow();
+        break;
+    case URLRoute::loadClipboard:
+        model.loadFromClipboard();
+        break;
+    case URLRoute::loadFile:
+        if (request.path)
+            model.loadFromFile(*request.path);
+        break;
+    case URLRoute::selftest:
+        (void)Selftest::run(true);
+        break;
+    }
+}
+
+} // namespace
+
+void handle(const QUrl &url)
+{
+    auto request = parse(url);
+    if (!request)
+        return;
+    QTimer::singleShot(0, &AppModel::shared(), [request = std::move(*request)] { run(request); });
+}
+
+} // namespace vintrel::URLSchemeHandler

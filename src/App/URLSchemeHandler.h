@@ -1,0 +1,70 @@
+#pragma once
+
+#include "App/ThenAction.h"
+
+#include <QString>
+#include <QUrl>
+
+#include <optional>
+#include <vector>
+
+namespace vintrel {
+
+// The routes of `vintrel://` (and the older `pelto://`) URLs, each with its short aliases.
+enum class URLRoute {
+    grabArea,       // grab/area, grab, area
+    grabWindow,     // grab/window, window
+    grabFullscreen, // grab/fullscreen, fullscreen, display
+    grabRepeat,     // grab/repeat, repeat
+    grabScrolling,  // grab/scrolling, scrolling
+    grabDelayed,    // grab/delayed, delayed; `seconds`
+    ocr,
+    translate,
+    settings,      // `tab`
+    recordDemo,    // record/demo, record
+    recordArea,    // record/area
+    windowFront,   // window/front, front
+    loadClipboard, // load/clipboard, clipboard
+    loadFile,      // load/file, file; `path`
+    selftest,
+};
+
+// What one URL asks for, read strictly: nothing in it can reach past its own field.
+struct URLRequest {
+    // The lower-case route text built from host and path ("grab/area").
+    QString routeText;
+    // None when the route is not one of the table's: the pending actions are then emptied.
+    std::optional<URLRoute> route;
+    // The first `then` item, split at commas, each piece trimmed of spaces and tabs and
+    // matched exactly; unknown names dropped. At most maxThenActions are kept.
+    std::vector<ThenAction> then;
+    // The first `seconds` item when the whole value is a finite number, limited to
+    // 0 … maxDelaySeconds.
+    std::optional<double> seconds;
+    // The first `tab` item, handed on as it is.
+    std::optional<QString> tab;
+    // The first `path` item when it is an absolute local path.
+    std::optional<QString> path;
+};
+
+// Turns URLs opened with the program into commands. Every malformed URL, and every route
+// outside the table, is ignored silently; nothing here ever ends the program.
+namespace URLSchemeHandler {
+
+inline constexpr int maxURLLength = 64 * 1024;
+inline constexpr int maxThenActions = 16;
+inline constexpr double maxDelaySeconds = 3600;
+
+// True for the schemes "vintrel" and "pelto", in any letter case.
+bool isOurs(const QUrl &url);
+// The request a URL of our schemes makes; nothing for another scheme, no scheme, or a URL
+// longer than maxURLLength.
+std::optional<URLRequest> parse(const QUrl &url);
+// Reads the URL now and, when it is ours, runs it after the current event has been handled:
+// unless URLs are switched off in the preferences, the `then` list replaces the model's
+// pending actions and the route's command starts. GUI thread.
+void handle(const QUrl &url);
+
+} // namespace URLSchemeHandler
+
+} // namespace vintrel

@@ -1,0 +1,137 @@
+#include "MenuBar/MenuBarRow.h"
+
+#include "Design/DesignColors.h"
+#include "Design/DesignContext.h"
+#include "Design/DesignFont.h"
+#include "Design/PeltoSymbols.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace vintrel {
+
+namespace {
+
+constexpr int horizontalPadding = 10;
+constexpr int verticalPadding = 6;
+constexpr int insetExtra = 10;
+constexpr int spacing = 10;
+constexpr int wellWidth = 18;
+constexpr int wellHeight = 16;
+constexpr int minSpacer = 12;
+constexpr int trailingSide = 10;
+constexpr qreal cornerRadius = 6;
+
+QFont titleFont()
+{
+    return DesignFont::system(13);
+}
+QFont shortcutFont()
+{
+    return DesignFont::system(12, QFont::Medium);
+}
+
+} // namespace
+
+MenuBarRow::MenuBarRow(Content content, std::function<void()> action, QWidget *parent)
+    : QAbstractButton(parent), m_content(std::move(content)), m_action(std::move(action))
+{
+    setAttribute(Qt::WA_Hover);
+    setFocusPolicy(Qt::NoFocus);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setEnabled(m_content.isEnabled);
+    setText(m_content.title);
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        if (m_content.isEnabled && m_action)
+            m_action();
+    });
+}
+
+void MenuBarRow::setContent(Content content)
+{
+    m_content = std::move(content);
+    setEnabled(m_content.isEnabled);
+    setText(m_content.title);
+    updateGeometry();
+    update();
+}
+
+int MenuBarRow::titleOffset() const
+{
+    return horizontalPadding + (m_content.inset ? insetExtra : 0) + wellWidth + spacing;
+}
+
+QSize MenuBarRow::sizeHint() const
+{
+    const QFontMetrics title(titleFont());
+    int width =
+        titleOffset() + title.horizontalAdvance(m_content.title) + minSpacer + horizontalPadding;
+    if (m_content.shortcut)
+        width += QFontMetrics(shortcutFont()).horizontalAdvance(*m_content.shortcut);
+    if (m_content.trailing)
+        width += spacing + trailingSide;
+    const int height = std::max(wellHeight, title.height()) + 2 * verticalPadding;
+    return QSize(width, height);
+}
+
+void MenuBarRow::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const ColorScheme scheme = DesignContext::scheme(this);
+    const bool hovered = m_hovered && m_content.isEnabled;
+    const QColor accent = DesignContext::accent(this);
+
+    if (hovered) {
+        QPainterPath background;
+        background.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
+        painter.fillPath(background, accent);
+    }
+    const QColor primary = hovered ? Qt::white : DesignColors::primary(scheme);
+    const QColor secondary = hovered ? DesignColors::white(0.85) : DesignColors::secondary(scheme);
+
+    int x = horizontalPadding + (m_content.inset ? insetExtra : 0);
+    const int midY = height() / 2;
+    if (m_content.symbol)
+        PeltoSymbols::paint(painter, *m_content.symbol,
+                            QRectF(x, midY - wellHeight / 2.0, wellWidth, wellHeight), primary);
+    x += wellWidth + spacing;
+
+    int right = width() - horizontalPadding;
+    if (m_content.trailing) {
+        PeltoSymbols::paint(
+            painter, *m_content.trailing,
+            QRectF(right - trailingSide, midY - trailingSide / 2.0, trailingSide, trailingSide),
+            secondary);
+        right -= trailingSide + spacing;
+    }
+    if (m_content.shortcut) {
+        painter.setFont(shortcutFont());
+        painter.setPen(secondary);
+        const int w = QFontMetrics(shortcutFont()).horizontalAdvance(*m_content.shortcut);
+        painter.drawText(QRect(right - w, 0, w, height()), Qt::AlignVCenter | Qt::AlignRight,
+                         *m_content.shortcut);
+        right -= w + minSpacer;
+    }
+    painter.setFont(titleFont());
+    painter.setPen(primary);
+    const QString title = QFontMetrics(titleFont())
+                              .elidedText(m_content.title, Qt::ElideRight, std::max(0, right - x));
+    painter.drawText(QRect(x, 0, std::max(0, right - x), height()),
+                     Qt::AlignVCenter | Qt::AlignLeft, title);
+}
+
+void MenuBarRow::enterEvent(QEnterEvent *)
+{
+    m_hovered = true;
+    update();
+}
+
+void MenuBarRow::leaveEvent(QEvent *)
+{
+    m_hovered = false;
+    update();
+}
+
+} // namespace vintrel

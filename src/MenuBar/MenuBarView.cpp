@@ -1,0 +1,291 @@
+#include "MenuBar/MenuBarView.h"
+
+#include "App/AppModel.h"
+#include "Design/DesignColors.h"
+#include "Design/DesignContext.h"
+#include "Design/DesignFont.h"
+#include "Foundation/Brand.h"
+#include "Foundation/PreferenceStore.h"
+#include "MenuBar/CaptureHistoryStore.h"
+#include "MenuBar/KoFiSupport.h"
+#include "MenuBar/MenuBarRow.h"
+#include "MenuBar/RecentCaptures.h"
+#include "Preferences/PermissionCoach.h"
+#include "Preferences/Permissions.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace vintrel {
+
+namespace {
+
+// A red dot 7 points across.
+class RecordingDot final : public QWidget {
+public:
+    RecordingDot() { setFixedSize(7, 7); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(255, 59, 48));
+        painter.drawEllipse(rect());
+    }
+};
+
+class Divider final : public QWidget {
+public:
+    Divider()
+    {
+        setFixedHeight(9);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setPen(DesignColors::separator(DesignContext::scheme(this)));
+        painter.drawLine(8, 4, width() - 9, 4);
+    }
+};
+
+bool isHotkeyPreference(const QString &key)
+{
+    return key.startsWith(QLatin1String("hotkey_")) || key.startsWith(QLatin1String("hotkeyOff_"));
+}
+
+} // namespace
+
+MenuBarView::MenuBarView(AppModel &model, QWidget *parent)
+    : QWidget(parent), m_model(model), m_screenOK(Permissions::hasScreenCapture())
+{
+    setFixedWidth(panelWidth);
+    auto *stack = new QVBoxLayout(this);
+    stack->setContentsMargins(6, 6, 6, 6);
+    stack->setSpacing(2);
+    stack->setSizeConstraint(QLayout::SetFixedSize);
+
+    m_recent = new RecentCaptures({}, [this](const CaptureShot &shot) {
+        dismissThen([this, shot] { m_model.restore(shot); });
+    });
+    stack->addWidget(m_recent);
+    m_recentDivider = divider();
+    stack->addWidget(m_recentDivider);
+
+    m_permissionRow = new MenuBarRow(
+        {.title = QStringLiteral("Grant Screen Recording\u2026"),
+         .symbol = QStringLiteral("exclamationmark.triangle")},
+        [this] {
+            dismissThen([] { PermissionCoach::shared().start(PermissionKind::screenRecording); });
+        });
+    m_allRows.push_back(m_permissionRow);
+    stack->addWidget(m_permissionRow);
+    m_permissionDivider = divider();
+    stack->addWidget(m_permissionDivider);
+
+    for (const AppCommand command :
+         {AppCommand::captureArea, AppCommand::captureScreen, AppCommand::captureWindow,
+          AppCommand::captureFrontWindow, AppCommand::copyText, AppCommand::translateArea})
+        stack->addWidget(addRow(command, false));
+
+    m_moreRow = new MenuBarRow({.title = QStringLiteral("More"),
+                                .symbol = QStringLiteral("ellipsis"),
+                                .trailing = QStringLiteral("chevron.right")},
+                               [this] {
+                                   m_moreOpen = !m_moreOpen;
+                                   refresh();
+                               });
+    m_allRows.push_back(m_moreRow);
+    stack->addWidget(m_moreRow);
+
+    m_moreGroup = new QWidget;
+    auto *more = new QVBoxLayout(m_moreGroup);
+    more->setContentsMargins(0, 0, 0, 0);
+    more->setSpacing(2);
+    for (const AppCommand command :
+         {AppCommand::scrollingCapture, AppCommand::repeatLastArea, AppCommand::delayedCapture,
+          AppCommand::recordDemo, AppCommand::recordArea, AppCommand::reopenEditor})
+        more->addWidget(addRow(command, true));
+    stack->addWidget(m_moreGroup);
+
+    stack->addWidget(divider());
+
+    m_recordingLine = new QWidget;
+    auto *line = new QHBoxLayout(m_recordingLine);
+    line->setContentsMargins(12, 6, 12, 6);
+    line->setSpacing(6);
+    line->addWidget(new RecordingDot, 0, Qt::AlignVCenter);
+    m_recordingText = new QLabel;
+    QFont caption = DesignFont::system(11);
+    caption.setStyleHint(QFont::SansSerif);
+    m_recordingText->setFont(caption);
+    QPalette palette = m_recordingText->palette();
+    palette.setColor(QPalette::WindowText, DesignColors::secondary(DesignContext::scheme(this)));
+    m_recordingText->setPalette(palette);
+    line->addWidget(m_recordingText, 1);
+    stack->addWidget(m_recordingLine);
+
+    auto *settings =
+        new MenuBarRow({.title = QStringLiteral("Settings\u2026"),
+                        .symbol = QStringLiteral("gearshape"),
+                        .shortcut = QStringLiteral("Ctrl+,")},
+                       [this] { dismissThen([this] { m_model.showSettings(std::nullopt); }); });
+    auto *kofi = new MenuBarRow({.title = QStringLiteral("Support on Ko-fi\u2026 \u2764\uFE0F"),
+                                 .symbol = QStringLiteral("cup.and.saucer.fill")},
+                                [this] { dismissThen([] { KoFiSupport::open(); }); });
+    auto *quit = new MenuBarRow({.title = QStringLiteral("Quit ") + Brand::displayName(),
+                                 .symbol = QStringLiteral("power"),
+                                 .shortcut = QStringLiteral("Ctrl+Q")},
+                                [this] { emit quitRequested(); });
+    for (MenuBarRow *row : {settings, kofi, quit}) {
+        m_allRows.push_back(row);
+        stack->addWidget(row);
+    }
+
+    connect(&m_model, &AppModel::changed, this, &MenuBarView::refresh);
+    connect(&m_model.recordingStatus(), &RecordingStatus::changed, this, &MenuBarView::refresh);
+    connect(&PreferenceStore::shared(), &PreferenceStore::changed, this,
+            [this](const QString &key) {
+                if (isHotkeyPreference(key) || key == QLatin1String("historyEnabled"))
+                    refresh();
+            });
+    refresh();
+}
+
+MenuBarView::~MenuBarView() = default;
+
+MenuBarRow *MenuBarView::addRow(AppCommand command, bool inset)
+{
+    auto *row = new MenuBarRow(
+        {.title = appCommands::title(command, m_model), .inset = inset},
+        [this, command] { dismissThen([this, command] { appCommands::run(command, m_model); }); });
+    m_rows[command] = row;
+    m_allRows.push_back(row);
+    return row;
+}
+
+QWidget *MenuBarView::divider()
+{
+    return new Divider;
+}
+
+QString MenuBarView::recordingLabel(double elapsed)
+{
+    const long long seconds =
+        std::isfinite(elapsed) ? (long long)std::trunc(std::clamp(elapsed, -1e15, 1e15)) : 0;
+    return QString::asprintf("Recording %lld:%02lld", seconds / 60, seconds % 60);
+}
+
+std::optional<QString> MenuBarView::shortcut(HotkeyAction action)
+{
+    const KeyCombo combo = hotkeyActions::effectiveCombo(action);
+    if (combo.isEmpty())
+        return std::nullopt;
+    return combo.display();
+}
+
+void MenuBarView::refreshScreenPermission()
+{
+    m_screenOK = Permissions::hasScreenCapture();
+    refresh();
+}
+
+void MenuBarView::refresh()
+{
+    const bool showStrip = CaptureHistoryStore::isEnabled() && !m_model.history().empty();
+    if (showStrip) {
+        std::vector<CaptureShot> shots = m_model.history();
+        if (shots.size() > std::size_t(CaptureHistoryStore::keepCount))
+            shots.resize(std::size_t(CaptureHistoryStore::keepCount));
+        // Thumbnails are rebuilt only when the list itself changed.
+        bool same = shots.size() == m_recent->shots().size();
+        for (std::size_t i = 0; same && i < shots.size(); ++i)
+            same = shots[i].id == m_recent->shots()[i].id &&
+                   shots[i].title == m_recent->shots()[i].title &&
+                   shots[i].image.isSameObject(m_recent->shots()[i].image);
+        if (!same)
+            m_recent->setShots(std::move(shots));
+    }
+    m_recent->setVisible(showStrip);
+    m_recentDivider->setVisible(showStrip);
+    m_permissionRow->setVisible(!m_screenOK);
+    m_permissionDivider->setVisible(!m_screenOK);
+
+    for (const auto &[command, row] : m_rows) {
+        const auto hotkey = appCommands::hotkey(command);
+        row->setContent({.title = appCommands::title(command, m_model),
+                         .symbol = appCommands::symbol(command, m_model),
+                         .shortcut = (hotkey && command != AppCommand::recordArea)
+                                         ? shortcut(*hotkey)
+                                         : std::nullopt,
+                         .inset = row->content().inset,
+                         .isEnabled = appCommands::isEnabled(command, m_model)});
+    }
+    m_rows[AppCommand::reopenEditor]->setVisible(m_model.capturedImage().has_value());
+    MenuBarRow::Content more = m_moreRow->content();
+    more.trailing = m_moreOpen ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right");
+    m_moreRow->setContent(more);
+    m_moreGroup->setVisible(m_moreOpen);
+
+    m_recordingLine->setVisible(m_model.isRecording());
+    m_recordingText->setText(recordingLabel(m_model.recordingElapsed()));
+    QTimer::singleShot(0, this, &MenuBarView::measure);
+}
+
+QStringList MenuBarView::visibleRowTitles() const
+{
+    QStringList titles;
+    for (MenuBarRow *row : findChildren<MenuBarRow *>()) {
+        if (row->isVisibleTo(this))
+            titles << row->content().title;
+    }
+    return titles;
+}
+
+MenuBarRow *MenuBarView::row(const QString &title) const
+{
+    for (MenuBarRow *row : findChildren<MenuBarRow *>()) {
+        if (row->content().title == title)
+            return row;
+    }
+    return nullptr;
+}
+
+void MenuBarView::dismissThen(std::function<void()> action)
+{
+    emit dismissRequested();
+    QTimer::singleShot(0, this, std::move(action));
+}
+
+void MenuBarView::measure()
+{
+    layout()->activate();
+    const QSizeF size = QSizeF(sizeHint());
+    if (size == m_contentSize)
+        return;
+    m_contentSize = size;
+    emit contentSizeChanged(size);
+}
+
+void MenuBarView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    measure();
+}
+
+void MenuBarView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    refreshScreenPermission();
+}
+
+} // namespace vintrel

@@ -1,0 +1,62 @@
+#include "MenuBar/MenuWindowFitter.h"
+
+#include <QScreen>
+#include <QWidget>
+
+#include <cmath>
+
+namespace vintrel {
+
+MenuBarAnchorStore &MenuBarAnchorStore::shared()
+{
+    static MenuBarAnchorStore store;
+    return store;
+}
+
+std::optional<MenuWindowFitter::Fit> MenuWindowFitter::fit(const QRect &current, const QSizeF &size,
+                                                           Anchor anchor, const QRect &available)
+{
+    if (!(size.width() > 1) || !(size.height() > 1))
+        return std::nullopt;
+    const int width = int(std::ceil(size.width()));
+    const int height = int(std::ceil(size.height()));
+    if (height == current.height() && width == current.width())
+        return Fit{current, false};
+    QRect frame(current.x(), anchor == Anchor::top ? current.y() : current.bottom() + 1 - height,
+                width, height);
+    // Kept on screen: what does not fit moves in, the tray edge first.
+    if (available.isValid()) {
+        if (frame.right() > available.right())
+            frame.moveRight(available.right());
+        if (frame.left() < available.left())
+            frame.moveLeft(available.left());
+        if (frame.bottom() > available.bottom())
+            frame.moveBottom(available.bottom());
+        if (frame.top() < available.top())
+            frame.moveTop(available.top());
+    }
+    return Fit{frame, frame != current};
+}
+
+void MenuWindowFitter::apply(QWidget *window, const QSizeF &size)
+{
+    if (!window)
+        return;
+    const QRect current = window->frameGeometry();
+    const QScreen *screen = window->screen();
+    const QRect available = screen ? screen->availableGeometry() : QRect();
+    const QRect whole = screen ? screen->geometry() : QRect();
+    const Anchor anchor = (whole.isValid() && current.center().y() > whole.center().y())
+                              ? Anchor::bottom
+                              : Anchor::top;
+    const auto fitted = fit(current, size, anchor, available);
+    if (!fitted)
+        return;
+    MenuBarAnchorStore::shared().frame = current;
+    if (fitted->resized) {
+        window->setGeometry(fitted->frame);
+        MenuBarAnchorStore::shared().frame = fitted->frame;
+    }
+}
+
+} // namespace vintrel

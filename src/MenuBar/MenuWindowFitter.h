@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QRect>
+#include <QSizeF>
+
+#include <optional>
+
+class QWidget;
+
+namespace vintrel {
+
+// Where the tray panel last stood on screen, for placing other panels near it. Qt global
+// coordinates (y down). Written only by the fitter; kept after the panel closes.
+class MenuBarAnchorStore {
+public:
+    static MenuBarAnchorStore &shared();
+    std::optional<QRect> frame;
+};
+
+// Sizes the tray panel's window to its content's measured size. The edge nearest the tray
+// stays where it is (the top edge under a top tray, the bottom edge above a bottom one), so
+// the panel grows away from the tray, and the panel is kept on its screen. GUI thread.
+class MenuWindowFitter {
+public:
+    enum class Anchor { top, bottom };
+
+    struct Fit {
+        QRect frame;  // the frame to record as the anchor
+        bool resized; // whether the window is to take that frame
+    };
+
+    // The frame for `size` (points; each side rounded up to a whole point) given the window's
+    // `current` frame and the `available` area of its screen. Nothing for a size whose width
+    // or height is 1 or less. A frame within half a point of the target in both sides stays.
+    static std::optional<Fit> fit(const QRect &current, const QSizeF &size, Anchor anchor,
+                                  const QRect &available);
+    // Applies fit() to `window` (a top-level panel) and records the anchor frame. The tray side
+    // is the one nearer the panel's screen edge.
+    static void apply(QWidget *window, const QSizeF &size);
+};
+
+} // namespace vintrel

@@ -1,0 +1,171 @@
+#include "MenuBar/RecentCaptures.h"
+
+#include "Design/DesignColors.h"
+#include "Design/DesignContext.h"
+#include "Design/DesignFont.h"
+
+#include <QApplication>
+#include <QDrag>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace vintrel {
+
+namespace {
+
+constexpr qreal cornerRadius = 5;
+
+// One thumbnail: a click selects, a drag carries the image out.
+class Thumbnail final : public QWidget {
+public:
+    Thumbnail(CaptureShot shot, std::function<void(const CaptureShot &)> onSelect)
+        : m_shot(std::move(shot)), m_onSelect(std::move(onSelect))
+    {
+        setFixedSize(RecentCaptures::thumbnailWidth, RecentCaptures::thumbnailHeight);
+        setCursor(Qt::PointingHandCursor);
+        // Titles come from outside: shown as plain text, never as markup.
+        setToolTip(QStringLiteral("<p style='white-space:pre'>%1</p>")
+                       .arg(RecentCaptures::tooltip(m_shot, QLocale()).toHtmlEscaped()));
+        setAccessibleName(RecentCaptures::accessibilityLabel(m_shot));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        QPainterPath clip;
+        const QRectF bounds = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        clip.addRoundedRect(bounds, cornerRadius, cornerRadius);
+        painter.setClipPath(clip);
+        if (!m_shot.image.isNull()) {
+            const QImage &bitmap = m_shot.image.bitmap();
+            painter.drawImage(QRectF(rect()), bitmap,
+                              RecentCaptures::cropFor(QSizeF(bitmap.size())));
+        }
+        painter.setClipping(false);
+        painter.setPen(QPen(DesignColors::primary(DesignContext::scheme(this), 0.15), 1));
+        painter.drawPath(clip);
+    }
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton)
+            m_pressAt = event->position().toPoint();
+    }
+    void mouseMoveEvent(QMouseEvent *event) override
+    {
+        if (!m_pressAt || !(event->buttons() & Qt::LeftButton) ||
+            (event->position().toPoint() - *m_pressAt).manhattanLength() <
+                QApplication::startDragDistance())
+            return;
+        m_pressAt.reset();
+        if (m_shot.image.isNull())
+            return;
+        auto *drag = new QDrag(this);
+        auto *mime = new QMimeData;
+        mime->setImageData(m_shot.image.bitmap());
+        drag->setMimeData(mime);
+        drag->setPixmap(grab());
+        drag->exec(Qt::CopyAction);
+    }
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        const bool click = m_pressAt && rect().contains(event->position().toPoint());
+        m_pressAt.reset();
+        if (click && event->button() == Qt::LeftButton && m_onSelect)
+            m_onSelect(m_shot);
+    }
+
+private:
+    CaptureShot m_shot;
+    std::function<void(const CaptureShot &)> m_onSelect;
+    std::optional<QPoint> m_pressAt;
+};
+
+} // namespace
+
+RecentCaptures::RecentCaptures(std::vector<CaptureShot> shots,
+                               std::function<void(const CaptureShot &)> onSelect, QWidget *parent)
+    : QWidget(parent), m_onSelect(std::move(onSelect))
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    auto *header = new QLabel(QStringLiteral("Recent"));
+    header->setFont(DesignFont::system(11, QFont::DemiBold));
+    QPalette palette = header->palette();
+    palette.setColor(QPalette::WindowText, DesignColors::secondary(DesignContext::scheme(this)));
+    header->setPalette(palette);
+    header->setContentsMargins(10, 0, 10, 0);
+    column->addWidget(header);
+
+    auto *scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidgetResizable(true);
+    scroll->setFixedHeight(thumbnailHeight + 2);
+    scroll->viewport()->setAutoFillBackground(false);
+    auto *content = new QWidget;
+    content->setAutoFillBackground(false);
+    m_strip = new QHBoxLayout(content);
+    m_strip->setContentsMargins(10, 0, 10, 2);
+    m_strip->setSpacing(6);
+    scroll->setWidget(content);
+    column->addWidget(scroll);
+    setShots(std::move(shots));
+}
+
+void RecentCaptures::setShots(std::vector<CaptureShot> shots)
+{
+    m_shots = std::move(shots);
+    rebuild();
+}
+
+void RecentCaptures::rebuild()
+{
+    while (QLayoutItem *item = m_strip->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    for (const CaptureShot &shot : m_shots)
+        m_strip->addWidget(new Thumbnail(shot, m_onSelect));
+    m_strip->addStretch(1);
+}
+
+QString RecentCaptures::tooltip(const CaptureShot &shot, const QLocale &locale)
+{
+    const QString time = locale.toString(shot.createdAt.toLocalTime().time(), QLocale::ShortFormat);
+    if (shot.title.isEmpty())
+        return time;
+    return shot.title + QStringLiteral(" \u00B7 ") + time;
+}
+
+QString RecentCaptures::accessibilityLabel(const CaptureShot &shot)
+{
+    return shot.title.isEmpty() ? QStringLiteral("Recent capture") : shot.title;
+}
+
+QRectF RecentCaptures::cropFor(const QSizeF &imageSize)
+{
+    if (imageSize.isEmpty())
+        return {};
+    const qreal target = qreal(thumbnailWidth) / thumbnailHeight;
+    const qreal aspect = imageSize.width() / imageSize.height();
+    if (aspect > target) {
+        const qreal width = imageSize.height() * target;
+        return QRectF((imageSize.width() - width) / 2, 0, width, imageSize.height());
+    }
+    const qreal height = imageSize.width() / target;
+    return QRectF(0, (imageSize.height() - height) / 2, imageSize.width(), height);
+}
+
+} // namespace vintrel

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "MenuBar/CaptureShot.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+class QHBoxLayout;
+
+namespace vintrel {
+
+// The "Recent" strip of the tray panel: a small thumbnail per capture, in the order given. A
+// click hands the capture to `onSelect`; dragging a thumbnail out carries its image. GUI thread.
+class RecentCaptures : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int thumbnailWidth = 62;
+    static constexpr int thumbnailHeight = 42;
+
+    RecentCaptures(std::vector<CaptureShot> shots,
+                   std::function<void(const CaptureShot &)> onSelect, QWidget *parent = nullptr);
+
+    void setShots(std::vector<CaptureShot> shots);
+    const std::vector<CaptureShot> &shots() const { return m_shots; }
+
+    // The capture time alone when the title is empty, else "title · time"; the time in the
+    // locale's short form. Plain text.
+    static QString tooltip(const CaptureShot &shot, const QLocale &locale);
+    // The title, or "Recent capture" without one.
+    static QString accessibilityLabel(const CaptureShot &shot);
+    // The part of an image of `imageSize` that fills a thumbnail with its aspect kept.
+    static QRectF cropFor(const QSizeF &imageSize);
+
+private:
+    void rebuild();
+
+    std::vector<CaptureShot> m_shots;
+    std::function<void(const CaptureShot &)> m_onSelect;
+    QHBoxLayout *m_strip = nullptr;
+};
+
+} // namespace vintrel

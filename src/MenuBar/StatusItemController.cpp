@@ -1,0 +1,210 @@
+#include "MenuBar/StatusItemController.h"
+
+#include "App/AppCommand.h"
+#include "App/AppModel.h"
+#include "Design/DesignColors.h"
+#include "Design/DesignContext.h"
+#include "Design/PeltoAppIcon.h"
+#include "Foundation/Brand.h"
+#include "MenuBar/MenuBarView.h"
+#include "MenuBar/MenuWindowFitter.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScreen>
+#include <QSystemTrayIcon>
+#include <QVBoxLayout>
+
+namespace vintrel {
+
+namespace {
+
+// The panel's surface: an opaque rounded card, since a tray popup has no compositor to rely
+// on.
+class PanelWindow final : public QWidget {
+public:
+    explicit PanelWindow(Qt::WindowFlags flags) : QWidget(nullptr, flags)
+    {
+        setAttribute(Qt::WA_TranslucentBackground, flags.testFlag(Qt::Popup));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const ColorScheme scheme = DesignContext::scheme(this);
+        QPainterPath card;
+        const qreal radius = windowFlags().testFlag(Qt::Popup) ? 10 : 0;
+        card.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+        painter.fillPath(card, palette().window());
+        painter.fillPath(card, DesignColors::material(DesignColors::Material::Thin, scheme));
+        painter.setPen(DesignColors::separator(scheme));
+        painter.drawPath(card);
+    }
+};
+
+} // namespace
+
+StatusItemController::StatusItemController(AppModel &model, Actions actions, QObject *parent)
+    : QObject(parent), m_model(model), m_actions(std::move(actions))
+{
+}
+
+StatusItemController::~StatusItemController() = default;
+
+void StatusItemController::install()
+{
+    buildMenu();
+    if (QSystemTrayIcon::isSystemTrayAvailable()) {
+        buildPanel(true);
+        m_tray = std::make_unique<QSystemTrayIcon>(PeltoAppIcon::shipped());
+        m_tray->setToolTip(Brand::displayName());
+        m_tray->setContextMenu(m_menu.get());
+        connect(m_tray.get(), &QSystemTrayIcon::activated, this,
+                [this](QSystemTrayIcon::ActivationReason reason) {
+                    if (reason == QSystemTrayIcon::Trigger)
+                        togglePanel();
+                });
+        m_tray->show();
+        return;
+    }
+    buildPanel(false);
+    showPanel();
+}
+
+void StatusItemController::buildPanel(bool asPopup)
+{
+    m_popup = asPopup;
+    m_window =
+        std::make_unique<PanelWindow>(asPopup ? Qt::Popup | Qt::FramelessWindowHint : Qt::Window);
+    m_window->setWindowTitle(Brand::displayName());
+    m_window->setObjectName(QStringLiteral("VintrelPanel"));
+    auto *layout = new QVBoxLayout(m_window.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    m_view = new MenuBarView(m_model);
+    layout->addWidget(m_view);
+    connect(m_view, &MenuBarView::dismissRequested, this, [this] {
+        // A panel window without a tray stays: it is the program's only way in.
+        if (m_popup)
+            hidePanel();
+    });
+    connect(m_view, &MenuBarView::quitRequested, this, [this] {
+        if (m_actions.quit)
+            m_actions.quit();
+    });
+    connect(m_view, &MenuBarView::contentSizeChanged, this, [this](QSizeF size) {
+        if (m_window->isVisible())
+            MenuWindowFitter::apply(m_window.get(), size);
+    });
+}
+
+void StatusItemController::buildMenu()
+{
+    m_menu = std::make_unique<QMenu>();
+    QMenu *capture = m_menu->addMenu(QStringLiteral("Capture"));
+    for (const AppCommand command : appCommands::captureMenu) {
+        if (command == AppCommand::recordDemo)
+            capture->addSeparator();
+        QAction *action = capture->addAction(appCommands::title(command, m_model));
+        action->setData(int(command));
+        connect(action, &QAction::triggered, this,
+                [this, command] { appCommands::run(command, m_model); });
+    }
+    connect(capture, &QMenu::aboutToShow, this, &StatusItemController::refreshMenu);
+    m_menu->addSeparator();
+    QAction *settings = m_menu->addAction(QStringLiteral("Settings\u2026"));
+    settings->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    connect(settings, &QAction::triggered, this, [this] { m_model.showSettings(std::nullopt); });
+    QAction *updates = m_menu->addAction(QStringLiteral("Check for Updates\u2026"));
+    connect(updates, &QAction::triggered, this, [this] {
+        if (m_actions.checkForUpdates)
+            m_actions.checkForUpdates();
+    });
+    m_menu->addSeparator();
+    QAction *quit = m_menu->addAction(QStringLiteral("Quit ") + Brand::displayName());
+    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    connect(quit, &QAction::triggered, this, [this] {
+        if (m_actions.quit)
+            m_actions.quit();
+    });
+}
+
+void StatusItemController::refreshMenu()
+{
+    for (QAction *action : m_menu->findChildren<QAction *>()) {
+        if (!action->data().isValid())
+            continue;
+        const auto command = AppCommand(action->data().toInt());
+        action->setText(appCommands::title(command, m_model));
+        action->setEnabled(appCommands::isEnabled(command, m_model));
+    }
+}
+
+QPoint StatusItemController::panelPosition() const
+{
+    const QRect icon = m_tray ? m_tray->geometry() : QRect();
+    const QPoint anchor = icon.isValid() ? icon.center() : QCursor::pos();
+    const QScreen *screen = QGuiApplication::screenAt(anchor);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1920, 1080);
+    const QSize size = m_window->sizeHint();
+    // Below a top tray, above a bottom one; kept on the screen either way.
+    const bool trayAtBottom = anchor.y() > available.center().y();
+    const int top = icon.isValid() ? (trayAtBottom ? icon.top() - size.height() : icon.bottom() + 1)
+                                   : (trayAtBottom ? anchor.y() - size.height() : anchor.y());
+    QRect frame(QPoint(anchor.x() - size.width() / 2, top), size);
+    if (frame.right() > available.right())
+        frame.moveRight(available.right());
+    if (frame.left() < available.left())
+        frame.moveLeft(available.left());
+    if (frame.bottom() > available.bottom())
+        frame.moveBottom(available.bottom());
+    if (frame.top() < available.top())
+        frame.moveTop(available.top());
+    return frame.topLeft();
+}
+
+void StatusItemController::showPanel()
+{
+    if (!m_window)
+        return;
+    m_view->refreshScreenPermission();
+    m_window->adjustSize();
+    if (m_popup)
+        m_window->move(panelPosition());
+    m_window->show();
+    m_window->raise();
+    m_window->activateWindow();
+}
+
+void StatusItemController::hidePanel()
+{
+    if (m_window)
+        m_window->hide();
+}
+
+void StatusItemController::togglePanel()
+{
+    if (isPanelVisible())
+        hidePanel();
+    else
+        showPanel();
+}
+
+bool StatusItemController::isPanelVisible() const
+{
+    return m_window && m_window->isVisible();
+}
+
+QWidget *StatusItemController::panelWindow() const
+{
+    return m_window.get();
+}
+
+} // namespace vintrel

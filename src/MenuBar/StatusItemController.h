@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QObject>
+#include <QPoint>
+
+#include <functional>
+#include <memory>
+
+class QMenu;
+class QSystemTrayIcon;
+class QWidget;
+
+namespace vintrel {
+
+class AppModel;
+class MenuBarView;
+
+// The program's place in the desktop's tray: the icon, its panel and its context menu. A left
+// click opens or closes the panel, a frameless popup placed at the icon (or at the pointer when
+// the tray does not say where the icon is); the context menu holds the application commands.
+// Without a tray the panel is a small normal window instead, shown at start and whenever a
+// second launch asks. GUI thread only.
+class StatusItemController : public QObject {
+    Q_OBJECT
+
+public:
+    struct Actions {
+        std::function<void()> quit;
+        std::function<void()> checkForUpdates;
+    };
+
+    StatusItemController(AppModel &model, Actions actions, QObject *parent = nullptr);
+    ~StatusItemController() override;
+
+    // Puts the icon in the tray, or shows the panel window when there is no tray.
+    void install();
+    bool hasTray() const { return m_tray != nullptr; }
+    // Opens the panel (at the icon, or as a window without a tray), or raises it.
+    void showPanel();
+    void hidePanel();
+    void togglePanel();
+    bool isPanelVisible() const;
+
+    QWidget *panelWindow() const;
+    MenuBarView *panel() const { return m_view; }
+    QMenu *contextMenu() const { return m_menu.get(); }
+
+private:
+    void buildPanel(bool asPopup);
+    void buildMenu();
+    void refreshMenu();
+    QPoint panelPosition() const;
+
+    AppModel &m_model;
+    Actions m_actions;
+    std::unique_ptr<QSystemTrayIcon> m_tray;
+    std::unique_ptr<QMenu> m_menu;
+    std::unique_ptr<QWidget> m_window;
+    MenuBarView *m_view = nullptr;
+    bool m_popup = false;
+};
+
+} // namespace vintrel

@@ -1,0 +1,133 @@
+#include "Platform/DesktopEntry.h"
+
+#include "Foundation/DiagnosticLogger.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <memory>
+
+namespace vintrel::desktopEntry {
+
+namespace {
+
+const QString xdgMime = QStringLiteral("/usr/bin/xdg-mime");
+const QString fileName = QStringLiteral("vintrel.desktop");
+
+// Asks xdg-mime for the handler of `type`; when it names none, makes ours the default.
+void registerIfUnhandled(const QString &type)
+{
+    auto *query = new QProcess;
+    QObject::connect(query, &QProcess::finished, query, [query, type](int code) {
+        const QByteArray current = query->readAllStandardOutput().trimmed();
+        query->deleteLater();
+        if (code != 0 || !current.isEmpty())
+            return;
+        auto *set = new QProcess;
+        QObject::connect(set, &QProcess::finished, set, [set, type](int status) {
+            if (status != 0)
+                DiagnosticLogger::log(QStringLiteral("xdg-mime could not make Vintrel the "
+                                                     "handler of %1")
+                                          .arg(type));
+            set->deleteLater();
+        });
+        QObject::connect(set, &QProcess::errorOccurred, set, [set](QProcess::ProcessError error) {
+            if (error == QProcess::FailedToStart)
+                set->deleteLater();
+        });
+        set->start(xdgMime, {QStringLiteral("default"), fileName, type});
+    });
+    QObject::connect(query, &QProcess::errorOccurred, query, [query](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            query->deleteLater();
+    });
+    query->start(xdgMime, {QStringLiteral("query"), QStringLiteral("default"), type});
+}
+
+} // namespace
+
+QStringList schemeHandlerTypes()
+{
+    return {QStringLiteral("x-scheme-handler/vintrel"), QStringLiteral("x-scheme-handler/pelto")};
+}
+
+QString execArgument(const QString &executable)
+{
+    static const QString reserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
+    bool needsQuotes = false;
+    for (const QChar c : executable)
+        needsQuotes = needsQuotes || reserved.contains(c);
+    QString argument;
+    if (needsQuotes) {
+        // Inside quotes, ", `, $ and \ take a backslash.
+        argument += QLatin1Char('"');
+        for (const QChar c : executable) {
+            if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') ||
+                c == QLatin1Char('\\'))
+                argument += QLatin1Char('\\');
+            argument += c;
+        }
+        argument += QLatin1Char('"');
+    } else {
+        argument = executable;
+    }
+    // The value is a string of the key file too (backslashes doubled), and a field code starts
+    // with %.
+    argument.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    argument.replace(QLatin1Char('%'), QStringLiteral("%%"));
+    argument.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
+    return argument;
+}
+
+QString text(const QString &executable, bool autostart)
+{
+    QString entry = QStringLiteral("[Desktop Entry]\n"
+                                   "Type=Application\n"
+                                   "Name=Vintrel\n"
+                                   "GenericName=Screenshot Tool\n"
+                                   "Comment=Capture, mark up and share screenshots\n");
+    entry += QStringLiteral("Exec=") + execArgument(executable) +
+             (autostart ? QString() : QStringLiteral(" %u")) + QLatin1Char('\n');
+    entry += QStringLiteral("Icon=vintrel\n"
+                            "Terminal=false\n"
+                            "Categories=Graphics;Utility;\n"
+                            "StartupNotify=false\n");
+    if (autostart)
+        entry += QStringLiteral("X-GNOME-Autostart-enabled=true\n");
+    else
+        entry += QStringLiteral("MimeType=") + schemeHandlerTypes().join(QLatin1Char(';')) +
+                 QStringLiteral(";\n");
+    return entry;
+}
+
+QString applicationsEntryPath()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+        .filePath(QStringLiteral("applications/") + fileName);
+}
+
+void installSchemeHandlers(const QString &executable)
+{
+    const QString path = applicationsEntryPath();
+    const QByteArray wanted = text(executable).toUtf8();
+    QFile existing(path);
+    const bool current = existing.open(QIODevice::ReadOnly) && existing.readAll() == wanted;
+    existing.close();
+    if (!current) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        if (const auto written = Files::writeAtomically(path, wanted); !written) {
+            DiagnosticLogger::log(
+                QStringLiteral("Desktop entry not written: %1").arg(written.error().message));
+            return;
+        }
+    }
+    if (!QFileInfo(xdgMime).isExecutable())
+        return;
+    for (const QString &type : schemeHandlerTypes())
+        registerIfUnhandled(type);
+}
+
+} // namespace vintrel::desktopEntry

@@ -1,0 +1,215 @@
+#include "Platform/SingleInstance.h"
+
+#include "Foundation/Files.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QLockFile>
+#include <QThread>
+#include <QTimer>
+#include <QtEndian>
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace vintrel {
+
+namespace {
+
+constexpr int readTimeoutMs = 2000;
+
+Result<QString, SingleInstanceError> folderFor(const QString &folder)
+{
+    if (!folder.isEmpty())
+        return folder;
+    auto found = Files::privateTemporaryFolder();
+    if (!found)
+        return SingleInstanceError{SingleInstanceError::Kind::noFolder, found.error().message};
+    return found.value();
+}
+
+// "instance-:1.0": one file name per display, with nothing of the key that could leave the
+// folder.
+QString baseName(const QString &key)
+{
+    QString safe;
+    for (const QChar c : key)
+        safe += (c.isLetterOrNumber() || c == QLatin1Char('.') || c == QLatin1Char('-'))
+                    ? c
+                    : QLatin1Char('_');
+    return QStringLiteral("instance-") + safe.left(64);
+}
+
+bool peerIsOurUser(QLocalSocket &socket)
+{
+    ucred credentials{};
+    socklen_t length = sizeof credentials;
+    if (::getsockopt(int(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &credentials,
+                     &length) != 0)
+        return false;
+    return credentials.uid == ::getuid();
+}
+
+} // namespace
+
+QString SingleInstanceError::message() const
+{
+    switch (kind) {
+    case Kind::noFolder:
+        return QStringLiteral("Vintrel's private runtime folder cannot be used: %1").arg(detail);
+    case Kind::listenFailed:
+        return QStringLiteral("Vintrel could not open its local socket: %1").arg(detail);
+    case Kind::notDelivered:
+        return QStringLiteral("The running Vintrel did not answer: %1").arg(detail);
+    }
+    return detail;
+}
+
+SingleInstance::SingleInstance(std::unique_ptr<QLockFile> lock,
+                               std::unique_ptr<QLocalServer> server)
+    : m_lock(std::move(lock)), m_server(std::move(server))
+{
+    connect(m_server.get(), &QLocalServer::newConnection, this, &SingleInstance::accept);
+}
+
+SingleInstance::~SingleInstance()
+{
+    if (m_server) {
+        const QString path = m_server->fullServerName();
+        m_server->close();
+        QLocalServer::removeServer(path);
+    }
+}
+
+QString SingleInstance::socketPath() const
+{
+    return m_server ? m_server->fullServerName() : QString();
+}
+
+Result<std::unique_ptr<SingleInstance>, SingleInstanceError>
+SingleInstance::elect(const QString &key, const QString &folder)
+{
+    const auto dir = folderFor(folder);
+    if (!dir)
+        return dir.error();
+    const QString base = QDir(dir.value()).filePath(baseName(key));
+    auto lock = std::make_unique<QLockFile>(base + QStringLiteral(".lock"));
+    // Never stale by age: the lock lasts as long as its process; a dead owner's lock is taken.
+    lock->setStaleLockTime(0);
+    if (!lock->tryLock(0)) {
+        if (lock->error() == QLockFile::LockFailedError)
+            return std::unique_ptr<SingleInstance>();
+        return SingleInstanceError{SingleInstanceError::Kind::noFolder,
+                                   QStringLiteral("the lock file %1 cannot be written")
+                                       .arg(base + QStringLiteral(".lock"))};
+    }
+    const QString socketPath = base + QStringLiteral(".socket");
+    // We hold the lock, so a socket there belongs to a program that is gone.
+    QLocalServer::removeServer(socketPath);
+    auto server = std::make_unique<QLocalServer>();
+    server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!server->listen(socketPath))
+        return SingleInstanceError{SingleInstanceError::Kind::listenFailed, server->errorString()};
+    return std::unique_ptr<SingleInstance>(new SingleInstance(std::move(lock), std::move(server)));
+}
+
+bool SingleInstance::isHeldElsewhere(const QString &key, const QString &folder)
+{
+    const auto dir = folderFor(folder);
+    if (!dir)
+        return false;
+    QLockFile lock(QDir(dir.value()).filePath(baseName(key)) + QStringLiteral(".lock"));
+    lock.setStaleLockTime(0);
+    if (lock.tryLock(0)) {
+        lock.unlock();
+        return false;
+    }
+    return lock.error() == QLockFile::LockFailedError;
+}
+
+void SingleInstance::accept()
+{
+    while (QLocalSocket *socket = m_server->nextPendingConnection()) {
+        socket->setParent(this);
+        if (!peerIsOurUser(*socket)) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        // A message is a 4-byte big-endian length and that many bytes. A peer that sends less
+        // within the timeout, or announces too much, is dropped.
+        auto buffer = std::make_shared<QByteArray>();
+        auto drop = [socket] {
+            socket->abort();
+            socket->deleteLater();
+        };
+        auto *timer = new QTimer(socket);
+        timer->setSingleShot(true);
+        connect(timer, &QTimer::timeout, socket, drop);
+        timer->start(readTimeoutMs);
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket, buffer, timer, drop] {
+            buffer->append(socket->readAll());
+            if (buffer->size() < 4)
+                return;
+            const quint32 length = qFromBigEndian<quint32>(buffer->constData());
+            if (length > quint32(maxMessageBytes) || buffer->size() > 4 + qsizetype(length)) {
+                timer->stop();
+                drop();
+                return;
+            }
+            if (buffer->size() < 4 + qsizetype(length))
+                return;
+            const QByteArray message = buffer->mid(4);
+            buffer->clear();
+            timer->stop();
+            socket->write("\x01", 1); // taken
+            socket->flush();
+            socket->disconnectFromServer();
+            socket->deleteLater();
+            emit messageReceived(message);
+        });
+    }
+}
+
+Result<Done, SingleInstanceError> SingleInstance::send(const QString &key,
+                                                       const QByteArray &message,
+                                                       double timeoutSeconds, const QString &folder)
+{
+    if (message.size() > maxMessageBytes)
+        return SingleInstanceError{SingleInstanceError::Kind::notDelivered,
+                                   QStringLiteral("the message is too long")};
+    const auto dir = folderFor(folder);
+    if (!dir)
+        return dir.error();
+    const QString socketPath = QDir(dir.value()).filePath(baseName(key) + ".socket");
+    QDeadlineTimer deadline(qint64(timeoutSeconds * 1000));
+    QString lastError = QStringLiteral("no answer");
+    // The running instance may be starting still: its socket appears shortly after its lock.
+    while (true) {
+        QLocalSocket socket;
+        socket.connectToServer(socketPath);
+        if (socket.waitForConnected(int(std::max<qint64>(1, deadline.remainingTime())))) {
+            QByteArray frame(4, '\0');
+            qToBigEndian<quint32>(quint32(message.size()), frame.data());
+            frame += message;
+            socket.write(frame);
+            while (socket.bytesToWrite() > 0 &&
+                   socket.waitForBytesWritten(int(std::max<qint64>(1, deadline.remainingTime()))))
+                ;
+            if (socket.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime()))) &&
+                socket.read(1) == QByteArray("\x01", 1))
+                return Done{};
+            lastError = socket.errorString();
+        } else {
+            lastError = socket.errorString();
+        }
+        if (deadline.hasExpired())
+            break;
+        QThread::msleep(50);
+    }
+    return SingleInstanceError{SingleInstanceError::Kind::notDelivered, lastError};
+}
+
+} // namespace vintrel

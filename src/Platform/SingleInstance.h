@@ -1,0 +1,68 @@
+#pragma once
+
+#include "Foundation/Result.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class QLocalServer;
+class QLockFile;
+
+namespace vintrel {
+
+struct SingleInstanceError {
+    enum class Kind {
+        noFolder,     // the private runtime folder is missing or not ours
+        listenFailed, // the socket could not be opened
+        notDelivered, // the running instance did not take the message in time
+    };
+    Kind kind;
+    QString detail;
+    QString message() const;
+};
+
+// One running program per user and X display. The first launch wins a lock file in the private
+// runtime folder and listens on a local socket beside it; a later launch finds the lock held,
+// hands its message to the socket and ends. The socket accepts only peers of our own user and
+// messages of at most maxMessageBytes. A socket left behind by a program that died is
+// replaced. GUI thread.
+class SingleInstance : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr int maxMessageBytes = 64 * 1024;
+
+    ~SingleInstance() override;
+
+    // Tries to become the running instance for `key` (the display, say). Null result with no
+    // error means another instance runs: use send(). `folder` is empty for the private
+    // runtime folder.
+    static Result<std::unique_ptr<SingleInstance>, SingleInstanceError>
+    elect(const QString &key, const QString &folder = {});
+    // Whether another process holds the instance for `key` now. Needs no application object,
+    // so a later launch can hand its message over without starting a GUI.
+    static bool isHeldElsewhere(const QString &key, const QString &folder = {});
+    // Hands `message` to the running instance for `key` and waits until it has taken it, for up
+    // to `timeoutSeconds` (a launch racing the first one's start is given that long too).
+    static Result<Done, SingleInstanceError> send(const QString &key, const QByteArray &message,
+                                                  double timeoutSeconds = 5,
+                                                  const QString &folder = {});
+
+    QString socketPath() const;
+
+signals:
+    // A message from a later launch, whole and of our own user.
+    void messageReceived(const QByteArray &message);
+
+private:
+    SingleInstance(std::unique_ptr<QLockFile> lock, std::unique_ptr<QLocalServer> server);
+    void accept();
+
+    std::unique_ptr<QLockFile> m_lock;
+    std::unique_ptr<QLocalServer> m_server;
+};
+
+} // namespace vintrel

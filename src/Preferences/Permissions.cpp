@@ -1,0 +1,12 @@
+#include "Preferences/Permissions.h"
+
+#include "Platform/DisplayServer.h"
+
+namespace vintrel {
+
+bool Permissions::hasScreenCapture()
+{
+    return DisplayServer::shared().access().granted;
+}
+
+} // namespace vintrel

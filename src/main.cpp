@@ -1,0 +1,98 @@
+// Vintrel: a screenshot and annotation tool that lives in the desktop's tray.
+
+#include "App/ApplicationShell.h"
+#include "Foundation/Brand.h"
+#include "Platform/DisplayProbe.h"
+#include "Platform/SingleInstance.h"
+#include "Update/Selftest.h"
+
+#include <QApplication>
+
+#include <cstdio>
+#include <cstring>
+
+using namespace vintrel;
+
+namespace {
+
+bool hasArgument(int argc, char **argv, const char *wanted)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], wanted) == 0)
+            return true;
+    }
+    return false;
+}
+
+void setIdentity()
+{
+    QApplication::setApplicationName(QStringLiteral("Vintrel"));
+    QApplication::setApplicationDisplayName(Brand::displayName());
+    QApplication::setApplicationVersion(Brand::version());
+    QApplication::setDesktopFileName(QStringLiteral("vintrel"));
+}
+
+// The self-test starts nothing else: no tray, socket, hotkeys or tracker, and needs no
+// display.
+int runSelftest(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    setIdentity();
+    return Selftest::runAndExitCode();
+}
+
+int handOver(const QString &key, const QStringList &arguments)
+{
+    const auto sent = SingleInstance::send(key, ApplicationShell::messageFor(arguments));
+    if (!sent) {
+        std::fprintf(stderr, "vintrel: %s\n", sent.error().message().toLocal8Bit().constData());
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (hasArgument(argc, argv, "--selftest"))
+        return runSelftest(argc, argv);
+
+    // The program is made for X11: a Wayland session reaches it through XWayland.
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QString failure;
+    if (!displayProbe::reachable(&failure)) {
+        std::fprintf(stderr, "vintrel: %s\n", failure.toLocal8Bit().constData());
+        return 1;
+    }
+
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+
+    // One program per user and display, chosen before any window, tray icon or grab exists. A
+    // later launch hands its arguments over without starting a GUI of its own.
+    const QString key = displayProbe::displayKey();
+    if (SingleInstance::isHeldElsewhere(key))
+        return handOver(key, arguments);
+
+    QApplication app(argc, argv);
+    setIdentity();
+    app.setQuitOnLastWindowClosed(false);
+    auto elected = SingleInstance::elect(key);
+    if (!elected) {
+        std::fprintf(stderr, "vintrel: %s\n", elected.error().message().toLocal8Bit().constData());
+        return 1;
+    }
+    std::unique_ptr<SingleInstance> instance = std::move(elected).value();
+    if (!instance)
+        return handOver(key, arguments); // another launch won the race
+
+    ApplicationShell shell;
+    QObject::connect(instance.get(), &SingleInstance::messageReceived, &shell,
+                     &ApplicationShell::handleMessage);
+    shell.quitOnSignals();
+    shell.start(arguments);
+    return app.exec();
+}

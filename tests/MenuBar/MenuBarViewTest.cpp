@@ -1,0 +1,168 @@
+#include "MenuBar/MenuBarView.h"
+#include "../App/ModelFixture.h"
+#include "App/CapturePreferences.h"
+#include "MenuBar/MenuBarRow.h"
+#include "MenuBar/MenuWindowFitter.h"
+#include "MenuBar/RecentCaptures.h"
+#include "Platform/DisplayServer.h"
+#include "support/DrainEvents.h"
+#include "support/FakeDisplayServer.h"
+
+#include <QLocale>
+
+using namespace vintrel;
+using namespace vintrel::testing;
+
+namespace {
+
+class MenuBarViewTest : public ModelFixture {
+protected:
+    ScopedShared<DisplayServer, FakeDisplayServer> m_display;
+};
+
+const QStringList mainRows{"Capture Area",
+                           "Capture Screen",
+                           "Capture Window",
+                           "Capture Front Window",
+                           "Copy Text from Screen",
+                           "Translate Area",
+                           "More"};
+
+QStringList expected(QStringList before, QStringList middle = {})
+{
+    QStringList all = before + mainRows + middle;
+    all << "Settings\u2026"
+        << "Support on Ko-fi\u2026 \u2764\uFE0F"
+        << "Quit Vintrel";
+    return all;
+}
+
+} // namespace
+
+TEST(MenuBarViewLabel, RecordingLabelCountsWholeSecondsInMinutes)
+{
+    struct Case {
+        double elapsed;
+        const char *label;
+    };
+    const Case cases[] = {{0, "Recording 0:00"},
+                          {59.9, "Recording 0:59"},
+                          {60, "Recording 1:00"},
+                          {3725, "Recording 62:05"},
+                          {std::nan(""), "Recording 0:00"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.elapsed);
+        EXPECT_EQ(MenuBarView::recordingLabel(c.elapsed), QString::fromUtf8(c.label));
+    }
+}
+
+TEST_F(MenuBarViewTest, RowsFollowTheModelThePermissionAndTheMoreGroup)
+{
+    m_display->accessAnswer = {false, QStringLiteral("no X")};
+    MenuBarView view(model());
+    EXPECT_EQ(view.visibleRowTitles(), expected({"Grant Screen Recording\u2026"}));
+
+    m_display->accessAnswer = {true, {}};
+    view.refreshScreenPermission();
+    EXPECT_EQ(view.visibleRowTitles(), expected({}));
+    EXPECT_EQ(view.row("Capture Area")->content().shortcut, QStringLiteral("Ctrl+Alt+Shift+4"));
+    EXPECT_EQ(view.row("More")->content().trailing, QStringLiteral("chevron.right"));
+
+    // More opens in place; Reopen Editor only once there is a capture.
+    view.row("More")->click();
+    EXPECT_TRUE(view.isMoreOpen());
+    EXPECT_EQ(view.row("More")->content().trailing, QStringLiteral("chevron.down"));
+    EXPECT_EQ(view.visibleRowTitles(),
+              expected({}, {"Scrolling Capture", "Repeat Last Area", "Delayed Capture",
+                            "Record Demo", "Record Area"}));
+    present();
+    EXPECT_TRUE(view.visibleRowTitles().contains("Reopen Editor"));
+
+    // A translate capture in flight: renamed and disabled. Recording: renamed, with its line.
+    model().setCaptureTranslateInFlight(true);
+    ASSERT_NE(view.row("Translating\u2026"), nullptr);
+    EXPECT_FALSE(view.row("Translating\u2026")->content().isEnabled);
+    model().recordingStatus().setRecording(true);
+    model().recordingStatus().setElapsed(65.2);
+    EXPECT_EQ(view.row("Stop Recording")->content().symbol, QStringLiteral("stop.circle"));
+    EXPECT_EQ(view.row("Record Area")->content().shortcut, std::nullopt);
+
+    // A hotkey switched off leaves its row without any text.
+    CapturePreferences::disableHotkey(QStringLiteral("window"));
+    EXPECT_EQ(view.row("Capture Window")->content().shortcut, std::nullopt);
+}
+
+TEST_F(MenuBarViewTest, TheRecentStripShowsOnlyWithHistoryAndAtMostKeepCount)
+{
+    for (int i = 0; i < 6; ++i)
+        present(solidImage(40 + i, 30));
+    MenuBarView view(model());
+    ASSERT_TRUE(view.recentStrip()->isVisibleTo(&view));
+    EXPECT_EQ(view.recentStrip()->shots().size(), std::size_t(CaptureHistoryStore::keepCount));
+    model().setHistoryEnabled(false);
+    view.refresh();
+    EXPECT_FALSE(view.recentStrip()->isVisibleTo(&view));
+}
+
+TEST_F(MenuBarViewTest, ACommandRowClosesThePanelFirstAndRunsOnceAfterwards)
+{
+    MenuBarView view(model());
+    std::vector<QString> order;
+    QObject::connect(&view, &MenuBarView::dismissRequested, [&] { order.push_back("dismiss"); });
+    view.dismissThen([&] { order.push_back("command"); });
+    EXPECT_EQ(order, std::vector<QString>{"dismiss"});
+    drainEvents();
+    EXPECT_EQ(order, (std::vector<QString>{"dismiss", "command"}));
+
+    bool quit = false;
+    QObject::connect(&view, &MenuBarView::quitRequested, [&] { quit = true; });
+    view.row("Quit Vintrel")->click();
+    EXPECT_TRUE(quit); // at once, not after the panel closes
+}
+
+TEST(MenuWindowFitter, FitsTheMeasuredSizeKeepingTheTrayEdgeAndTheScreen)
+{
+    using Anchor = MenuWindowFitter::Anchor;
+    const QRect screen(0, 0, 1920, 1080);
+    EXPECT_FALSE(MenuWindowFitter::fit({100, 500, 280, 380}, {0, 0}, Anchor::top, screen));
+    EXPECT_FALSE(MenuWindowFitter::fit({100, 500, 280, 380}, {300, 1}, Anchor::top, screen));
+
+    // Under a top tray the top edge stays; above a bottom tray the bottom edge does.
+    const auto top =
+        MenuWindowFitter::fit({100, 200, 280, 380}, {299.2, 410.01}, Anchor::top, screen);
+    ASSERT_TRUE(top);
+    EXPECT_TRUE(top->resized);
+    EXPECT_EQ(top->frame, QRect(100, 200, 300, 411));
+    const auto bottom =
+        MenuWindowFitter::fit({100, 500, 280, 380}, {299.2, 410.01}, Anchor::bottom, screen);
+    EXPECT_EQ(bottom->frame, QRect(100, 469, 300, 411));
+    EXPECT_EQ(bottom->frame.bottom(), 879);
+
+    // Growing past the screen's edge moves the panel back on.
+    const auto clamped =
+        MenuWindowFitter::fit({1800, 900, 100, 100}, {300, 400}, Anchor::top, screen);
+    EXPECT_EQ(clamped->frame, QRect(1620, 680, 300, 400));
+
+    // Already the right size: unchanged, but still a frame to record.
+    const auto same =
+        MenuWindowFitter::fit({100, 200, 300, 411}, {299.6, 410.2}, Anchor::top, screen);
+    EXPECT_FALSE(same->resized);
+    EXPECT_EQ(same->frame, QRect(100, 200, 300, 411));
+}
+
+TEST(RecentCaptures, TooltipsLabelsAndThumbnailCrops)
+{
+    const QLocale us(QLocale::English, QLocale::UnitedStates);
+    CaptureShot shot;
+    shot.createdAt = QDateTime(QDate(2024, 5, 1), QTime(9, 41));
+    EXPECT_TRUE(RecentCaptures::tooltip(shot, us).startsWith("9:41"));
+    EXPECT_EQ(RecentCaptures::accessibilityLabel(shot), "Recent capture");
+    shot.title = QStringLiteral("Invoice");
+    EXPECT_TRUE(
+        RecentCaptures::tooltip(shot, us).startsWith(QStringLiteral("Invoice \u00B7 9:41")));
+    EXPECT_EQ(RecentCaptures::accessibilityLabel(shot), "Invoice");
+
+    // Very wide and very tall captures are cropped to fill, not letterboxed.
+    EXPECT_EQ(RecentCaptures::cropFor({620, 42}), QRectF(279, 0, 62, 42));
+    EXPECT_EQ(RecentCaptures::cropFor({62, 420}), QRectF(0, 189, 62, 42));
+}
