@@ -80,6 +80,9 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     setIdentity();
     app.setQuitOnLastWindowClosed(false);
+    // A termination from here on ends the program through its quit, never half-way.
+    ApplicationShell shell;
+    shell.quitOnSignals();
     auto elected = SingleInstance::elect(key);
     if (!elected) {
         std::fprintf(stderr, "vintrel: %s\n", elected.error().message().toLocal8Bit().constData());
@@ -89,10 +92,8 @@ int main(int argc, char **argv)
     if (!instance)
         return handOver(key, arguments); // another launch won the race
 
-    ApplicationShell shell;
     QObject::connect(instance.get(), &SingleInstance::messageReceived, &shell,
                      &ApplicationShell::handleMessage);
-    shell.quitOnSignals();
     shell.start(arguments);
     return app.exec();
 }

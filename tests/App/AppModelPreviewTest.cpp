@@ -1,6 +1,5 @@
 #include "ModelFixture.h"
 
-
 using namespace vintrel;
 using namespace vintrel::testing;
 
