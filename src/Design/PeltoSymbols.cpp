@@ -1,5 +1,7 @@
 #include "Design/PeltoSymbols.h"
 
+#include "Design/PeltoSymbolGlyphs.h"
+
 #include <QIcon>
 #include <QPainter>
 #include <QPainterPathStroker>
@@ -12,46 +14,7 @@ namespace vintrel {
 
 namespace {
 
-// Glyphs are drawn on a 24-unit grid with 2-unit round strokes.
-constexpr qreal grid = 24;
-constexpr qreal strokeWidth = 2;
-
-QPainterPath stroked(const QPainterPath &path, qreal width = strokeWidth)
-{
-    QPainterPathStroker stroker;
-    stroker.setWidth(width);
-    stroker.setCapStyle(Qt::RoundCap);
-    stroker.setJoinStyle(Qt::RoundJoin);
-    return stroker.createStroke(path).simplified();
-}
-
-QPainterPath polyline(std::initializer_list<QPointF> points)
-{
-    QPainterPath path;
-    bool first = true;
-    for (const QPointF &p : points) {
-        if (first)
-            path.moveTo(p);
-        else
-            path.lineTo(p);
-        first = false;
-    }
-    return path;
-}
-
-QPainterPath ellipse(QPointF centre, qreal rx, qreal ry)
-{
-    QPainterPath path;
-    path.addEllipse(centre, rx, ry);
-    return path;
-}
-
-QPainterPath rounded(const QRectF &rect, qreal radius)
-{
-    QPainterPath path;
-    path.addRoundedRect(rect, radius, radius);
-    return path;
-}
+using namespace symbolGlyphs;
 
 const QPointF centre(12, 12);
 
@@ -302,12 +265,6 @@ QPainterPath numberCircle()
     return path.simplified();
 }
 
-struct Glyph {
-    const char *name;
-    const char *themeName;
-    std::function<QPainterPath()> build;
-};
-
 const std::array<Glyph, 35> &glyphs()
 {
     static const std::array<Glyph, 35> table{{
@@ -370,7 +327,7 @@ const Glyph *findGlyph(const QString &name)
         if (name == QLatin1String(glyph.name))
             return &glyph;
     }
-    return nullptr;
+    return findEditorGlyph(name);
 }
 
 } // namespace
