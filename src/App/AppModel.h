@@ -6,6 +6,7 @@
 #include "App/ThenAction.h"
 #include "Foundation/Geometry.h"
 #include "Foundation/Image.h"
+#include "Foundation/Result.h"
 #include "Foundation/Scheduler.h"
 #include "Markup/Annotation.h"
 #include "Markup/ImageOverlay.h"
@@ -13,6 +14,7 @@
 #include "Markup/MarkupStyles.h"
 #include "Markup/ResizeGeometry.h"
 #include "MenuBar/CaptureShot.h"
+#include "Rendering/ExportError.h"
 #include "Rendering/FrameStyle.h"
 
 #include <QColor>
@@ -216,6 +218,16 @@ public:
     // handed to the history store. Returns the shot.
     CaptureShot beginShot(const Image &image);
 
+    // ---- Saving ----
+    // Writes the image into the screenshots folder in the preferred format, named from
+    // captureTitle. With `announce` the status becomes "Saved <file name>"; a failure always
+    // sets "Save failed — <reason>". Returns the written file's name.
+    Result<QString, ExportError> save(const Image &image, bool announce = true);
+    // Asks where to save through the save dialog and writes the image there: "Saved <file
+    // name>" on success; a dismissed dialog (ExportError::Kind::Cancelled) leaves the status
+    // as it was. Returns when the dialog has been answered.
+    Result<QString, ExportError> saveAs(const Image &image);
+
     // ---- Undo, redo and adding ----
     // Saves the present state as an undo step (the oldest beyond undoLimit dropped) and
     // empties the redo stack.
@@ -286,13 +298,6 @@ public:
     void updateSelectedResize(ResizeAnchor anchor, Point point, bool lockSquare,
                               bool recordUndo = true,
                               const std::optional<QUuid> &id = std::nullopt);
-
-    // ---- Saving ----
-    // Writes the image into the screenshots folder in the preferred format, named from the
-    // capture title (the export service's default name when it is empty). On success, with
-    // `announce`, the status reads "Saved " and the file name; on failure, whatever
-    // `announce` is, "Save failed — " and the reason. Never throws.
-    void save(const Image &image, bool announce = true);
 
     // ---- Canvas growth ----
     // Pads the image where counting markup passes its edge (overhang plus 16 points); markup,

@@ -1,4 +1,4 @@
-// Saving and opening the clipboard's image, as far as the editor needs them today.
+// Opening the clipboard's image, as far as the editor needs it today.
 
 #include "App/AppModel.h"
 #include "App/CapturePreferences.h"
@@ -10,19 +10,6 @@
 #include <QFileInfo>
 
 namespace vintrel {
-
-void AppModel::save(const Image &image, bool announce)
-{
-    const auto written =
-        ExportService::saveToFolder(image, ExportPreferences::fileFormat(),
-                                    CapturePreferences::screenshotsFolder(), m_captureTitle);
-    if (!written) {
-        setStatus(QStringLiteral("Save failed — ") + written.error().message);
-        return;
-    }
-    if (announce)
-        setStatus(QStringLiteral("Saved ") + QFileInfo(written.value()).fileName());
-}
 
 void AppModel::loadFromClipboard()
 {

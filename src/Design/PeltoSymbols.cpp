@@ -265,9 +265,33 @@ QPainterPath numberCircle()
     return path.simplified();
 }
 
-const std::array<Glyph, 35> &glyphs()
+QPainterPath pencilInCircle()
 {
-    static const std::array<Glyph, 35> table{{
+    QPainterPath path = ring();
+    QPainterPath pencil;
+    pencil.moveTo(14.6, 6.8);
+    pencil.lineTo(17.2, 9.4);
+    pencil.lineTo(10.2, 16.4);
+    pencil.lineTo(6.9, 17.1);
+    pencil.lineTo(7.6, 13.8);
+    pencil.closeSubpath();
+    path.addPath(stroked(pencil, 1.6));
+    return path.simplified();
+}
+QPainterPath squareArrowDownOnSquare()
+{
+    // The save box with a second box peeking out behind it.
+    QPainterPath path =
+        stroked(polyline({{9.5, 10}, {7, 10}, {7, 21}, {19, 21}, {19, 10}, {16.5, 10}}));
+    path.addPath(stroked(polyline({{13, 3}, {13, 15}})));
+    path.addPath(stroked(polyline({{9.8, 12}, {13, 15.2}, {16.2, 12}})));
+    path.addPath(stroked(polyline({{4, 17.5}, {4, 7}, {7, 7}}), 1.6));
+    return path.simplified();
+}
+
+const std::array<Glyph, 37> &glyphs()
+{
+    static const std::array<Glyph, 37> table{{
         {"checkmark", "object-select-symbolic",
          [] {
              return stroked(polyline({{5, 12.5}, {10, 17.5}, {19.5, 6.5}}), 2.4);
@@ -317,6 +341,8 @@ const std::array<Glyph, 35> &glyphs()
         {"arrow.triangle.2.circlepath", "view-refresh-symbolic", circlePathArrows},
         {"globe", "web-browser-symbolic", globe},
         {"square.and.arrow.down", "document-save-symbolic", squareArrowDown},
+        {"pencil.tip.crop.circle", "document-edit-symbolic", pencilInCircle},
+        {"square.and.arrow.down.on.square", "document-save-as-symbolic", squareArrowDownOnSquare},
     }};
     return table;
 }
