@@ -21,7 +21,7 @@ BEGIN {
   # Folder -> library (tests/AIService tests the service process of src/ai-service).
   split("Foundation:foundation Platform:platform AIContract:aicontract Markup:markup " \
         "Rendering:rendering Design:design Capture:capture Recording:recording " \
-        "Intelligence:intelligence App:app Editor:app MenuBar:app Preferences:app Update:app " \
+        "Intelligence:intelligence App:app Editor:app MenuBar:app Preferences:app Selftest:app Update:app " \
         "ai-service:aiservice AIService:aiservice", pairs, " ")
   for (i in pairs) { split(pairs[i], p, ":"); library[p[1]] = p[2] }
   # Library -> the libraries it links directly; it sees those and all they see in turn.
