@@ -65,7 +65,10 @@ void AppModel::captureFrontmostWindow()
     // The grab waits on the X server and hides our windows through the GUI thread, so it runs
     // on a worker.
     background::run(
-        this, [] { return CaptureService::captureFrontWindow(); },
+        this,
+        [settings = CapturePreferences::captureSettings()] {
+            return CaptureService::captureFrontWindow(settings);
+        },
         [this](CaptureService::ImageResult image) {
             if (image)
                 present(*image);
@@ -80,27 +83,27 @@ void AppModel::captureDisplay()
         return;
     const QPointer<AppModel> self(this);
     const CaptureSettings settings = CapturePreferences::captureSettings();
-    CapturePickers::shared().pickDisplay(settings, [self](PickOutcome<CaptureScreen> outcome) {
-        if (!self)
-            return;
-        if (!outcome || !*outcome) {
-            self->pickEnded(outcome ? std::nullopt
-                                    : std::optional<QString>(outcome.error().message()));
-            return;
-        }
-        self->setStatus(QStringLiteral("Capturing display…"));
-        const CaptureScreen display = **outcome;
-        const bool showsCursor = CapturePreferences::includeCursor();
-        background::run(
-            self.data(),
-            [display, showsCursor] { return CaptureService::captureDisplay(display, showsCursor); },
-            [model = self.data()](CaptureService::ImageResult image) {
-                if (image)
-                    model->present(*image);
-                else
-                    model->setStatus(image.error().message());
-            });
-    });
+    CapturePickers::shared().pickDisplay(
+        settings, [self, settings](PickOutcome<CaptureScreen> outcome) {
+            if (!self)
+                return;
+            if (!outcome || !*outcome) {
+                self->pickEnded(outcome ? std::nullopt
+                                        : std::optional<QString>(outcome.error().message()));
+                return;
+            }
+            self->setStatus(QStringLiteral("Capturing display…"));
+            const CaptureScreen display = **outcome;
+            background::run(
+                self.data(),
+                [display, settings] { return CaptureService::captureDisplay(display, settings); },
+                [model = self.data()](CaptureService::ImageResult image) {
+                    if (image)
+                        model->present(*image);
+                    else
+                        model->setStatus(image.error().message());
+                });
+        });
 }
 
 } // namespace vintrel

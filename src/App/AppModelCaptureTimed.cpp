@@ -33,22 +33,22 @@ const CaptureScreen *screenOfArea(const ShareableContent &content, const LastReg
     return content.layout.main();
 }
 
-CaptureService::ImageResult captureArea(const LastRegion &area)
+CaptureService::ImageResult captureArea(const LastRegion &area, const CaptureSettings &settings)
 {
-    const auto content = CaptureService::shareable();
+    const auto content = CaptureService::shareable(settings);
     if (!content)
         return content.error();
     const CaptureScreen *screen = screenOfArea(*content, area);
     if (!screen)
         return CaptureError::noDisplay();
-    return CaptureService::captureRegion(*screen,
-                                         ScreenLayout::quartzLocalRect(area.cocoaRect, *screen));
+    return CaptureService::captureRegion(
+        *screen, ScreenLayout::quartzLocalRect(area.cocoaRect, *screen), settings);
 }
 
 // The whole display under the pointer now (the primary one when the pointer is on none).
-CaptureService::ImageResult captureDisplayUnderPointer(bool showsCursor)
+CaptureService::ImageResult captureDisplayUnderPointer(const CaptureSettings &settings)
 {
-    const auto content = CaptureService::shareable();
+    const auto content = CaptureService::shareable(settings);
     if (!content)
         return content.error();
     const CaptureScreen *screen = content->layout.main();
@@ -62,7 +62,7 @@ CaptureService::ImageResult captureDisplayUnderPointer(bool showsCursor)
     }
     if (!screen)
         return CaptureError::noDisplay();
-    return CaptureService::captureDisplay(*screen, showsCursor);
+    return CaptureService::captureDisplay(*screen, settings);
 }
 
 Result<Image, ScrollingCaptureError> scrollArea(const LastRegion &area,
@@ -70,7 +70,7 @@ Result<Image, ScrollingCaptureError> scrollArea(const LastRegion &area,
                                                 std::shared_ptr<const ScrollingStopFlags> flags,
                                                 std::stop_token stop)
 {
-    const auto content = CaptureService::shareable();
+    const auto content = CaptureService::shareable(settings.capture);
     if (!content)
         return ScrollingCaptureError::capture(content.error());
     const CaptureScreen *screen = screenOfArea(*content, area);
@@ -95,7 +95,10 @@ void AppModel::repeatLastRegion()
     }
     setStatus(QStringLiteral("Repeating last area"));
     background::run(
-        this, [area = *m_lastRegion] { return captureArea(area); },
+        this,
+        [area = *m_lastRegion, settings = CapturePreferences::captureSettings()] {
+            return captureArea(area, settings);
+        },
         [this](CaptureService::ImageResult image) {
             if (image)
                 present(*image);
@@ -147,8 +150,8 @@ void AppModel::countdownStep(std::int64_t remaining)
     setStatus(QStringLiteral("Capturing screen…"));
     background::run(
         this,
-        [showsCursor = CapturePreferences::includeCursor()] {
-            return captureDisplayUnderPointer(showsCursor);
+        [settings = CapturePreferences::captureSettings()] {
+            return captureDisplayUnderPointer(settings);
         },
         [this](CaptureService::ImageResult image) {
             if (image)
@@ -178,9 +181,9 @@ void AppModel::captureScrolling()
     }
     setStatus(QStringLiteral("Select area to scroll"));
     const QPointer<AppModel> self(this);
+    const CaptureSettings capture = CapturePreferences::captureSettings();
     CapturePickers::shared().pickRegion(
-        RegionPickMode::capture, CapturePreferences::captureSettings(),
-        [self](PickOutcome<Image> outcome) {
+        RegionPickMode::capture, capture, [self, capture](PickOutcome<Image> outcome) {
             if (!self)
                 return;
             if (!outcome) {
@@ -199,6 +202,7 @@ void AppModel::captureScrolling()
             ScrollingCapture::Settings settings;
             settings.reverseScroll = CapturePreferences::reverseScrollDirection();
             settings.maximumHeight = CapturePreferences::scrollingMaxHeight();
+            settings.capture = capture;
             background::run(
                 self.data(),
                 [area = *area, settings, flags = hud.stopFlags()](std::stop_token stop) {

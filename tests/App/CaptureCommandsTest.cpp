@@ -145,7 +145,7 @@ TEST_F(CaptureCommandsTest, ADisplayCaptureRunsOffTheGuiThreadAndShowsItsErrors)
     m_pickers->displayPicks.back()(pickedNothing<CaptureScreen>());
     EXPECT_EQ(model().status(), QStringLiteral("Ready"));
 
-    const ShareableContent content = CaptureService::shareable().value();
+    const ShareableContent content = CaptureService::shareable({}).value();
     model().captureDisplay();
     m_pickers->displayPicks.back()(PickOutcome<CaptureScreen>(content.displays().front()));
     EXPECT_EQ(model().status(), QStringLiteral("Capturing display…"));
