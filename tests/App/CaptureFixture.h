@@ -8,10 +8,10 @@
 #include "Capture/DelayedCaptureHUD.h"
 #include "Capture/ScrollingHUD.h"
 #include "Foundation/DiagnosticLogger.h"
-#include "ModelFixture.h"
 #include "support/FakeCaptureFrontEnd.h"
 #include "support/FakeDisplayServer.h"
 #include "support/FakePlatform.h"
+#include "support/ModelFixture.h"
 #include "support/WaitFor.h"
 
 #include <QDir>

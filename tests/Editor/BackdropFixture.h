@@ -4,9 +4,9 @@
 // editor, and the editor's frame-preview switch held by the test.
 
 #include "App/CapturePreferences.h"
-#include "App/ModelFixture.h"
 #include "Editor/BackdropPanel.h"
 #include "support/FakePlatform.h"
+#include "support/ModelFixture.h"
 #include "support/ScopedEnvironment.h"
 
 #include <QDir>
