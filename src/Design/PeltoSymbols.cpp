@@ -1,8 +1,9 @@
 #include "Design/PeltoSymbols.h"
 
+#include "Design/PeltoSymbolPaths.h"
+
 #include <QIcon>
 #include <QPainter>
-#include <QPainterPathStroker>
 
 #include <array>
 #include <cmath>
@@ -12,57 +13,8 @@ namespace vintrel {
 
 namespace {
 
-// Glyphs are drawn on a 24-unit grid with 2-unit round strokes.
-constexpr qreal grid = 24;
-constexpr qreal strokeWidth = 2;
+using namespace symbolPaths;
 
-QPainterPath stroked(const QPainterPath &path, qreal width = strokeWidth)
-{
-    QPainterPathStroker stroker;
-    stroker.setWidth(width);
-    stroker.setCapStyle(Qt::RoundCap);
-    stroker.setJoinStyle(Qt::RoundJoin);
-    return stroker.createStroke(path).simplified();
-}
-
-QPainterPath polyline(std::initializer_list<QPointF> points)
-{
-    QPainterPath path;
-    bool first = true;
-    for (const QPointF &p : points) {
-        if (first)
-            path.moveTo(p);
-        else
-            path.lineTo(p);
-        first = false;
-    }
-    return path;
-}
-
-QPainterPath ellipse(QPointF centre, qreal rx, qreal ry)
-{
-    QPainterPath path;
-    path.addEllipse(centre, rx, ry);
-    return path;
-}
-
-QPainterPath rounded(const QRectF &rect, qreal radius)
-{
-    QPainterPath path;
-    path.addRoundedRect(rect, radius, radius);
-    return path;
-}
-
-const QPointF centre(12, 12);
-
-QPainterPath ring()
-{
-    return stroked(ellipse(centre, 9.5, 9.5));
-}
-QPainterPath disc()
-{
-    return ellipse(centre, 10.5, 10.5);
-}
 QPainterPath checkStroke()
 {
     return stroked(polyline({{7.8, 12.4}, {10.8, 15.3}, {16.4, 8.9}}), 2.2);
@@ -308,9 +260,9 @@ struct Glyph {
     std::function<QPainterPath()> build;
 };
 
-const std::array<Glyph, 35> &glyphs()
+const std::array<Glyph, 50> &glyphs()
 {
-    static const std::array<Glyph, 35> table{{
+    static const std::array<Glyph, 50> table{{
         {"checkmark", "object-select-symbolic",
          [] {
              return stroked(polyline({{5, 12.5}, {10, 17.5}, {19.5, 6.5}}), 2.4);
@@ -360,6 +312,21 @@ const std::array<Glyph, 35> &glyphs()
         {"arrow.triangle.2.circlepath", "view-refresh-symbolic", circlePathArrows},
         {"globe", "web-browser-symbolic", globe},
         {"square.and.arrow.down", "document-save-symbolic", squareArrowDown},
+        {"viewfinder", "", viewfinder},
+        {"text.viewfinder", "", textViewfinder},
+        {"macwindow", "", appWindow},
+        {"macwindow.on.rectangle", "", appWindowOnRectangle},
+        {"arrow.counterclockwise", "", arrowCounterclockwise},
+        {"timer", "", timer},
+        {"arrow.down.doc", "", arrowDownDocument},
+        {"character.book.closed", "", characterBookClosed},
+        {"stop.circle", "media-playback-stop-symbolic", stopCircle},
+        {"pencil.tip.crop.circle", "", pencilTipCircle},
+        {"ellipsis", "view-more-horizontal-symbolic", ellipsis},
+        {"chevron.right", "pan-end-symbolic", chevronRight},
+        {"gearshape", "emblem-system-symbolic", gearshape},
+        {"cup.and.saucer.fill", "", cupAndSaucerFilled},
+        {"power", "system-shutdown-symbolic", power},
     }};
     return table;
 }
