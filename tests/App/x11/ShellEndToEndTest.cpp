@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRect>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -21,6 +22,11 @@ protected:
     {
         if (qEnvironmentVariableIsEmpty("DISPLAY"))
             GTEST_SKIP() << "needs an X display";
+        startProgram();
+    }
+
+    void startProgram()
+    {
         QDir root(m_sandbox.path());
         m_env = QProcessEnvironment::systemEnvironment();
         for (const char *name : {"home", "config", "data", "state", "cache", "run"})
@@ -70,14 +76,19 @@ protected:
         return second.exitStatus() == QProcess::NormalExit ? second.exitCode() : -1;
     }
 
-    bool windowTitled(const QString &title)
+    static QString xdotool(const QStringList &arguments)
     {
-        QProcess search;
-        search.start(QStringLiteral("xdotool"),
-                     {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                      QStringLiteral("--name"), QStringLiteral("^%1$").arg(title)});
-        search.waitForFinished(5000);
-        return !search.readAllStandardOutput().trimmed().isEmpty();
+        QProcess tool;
+        tool.start(QStringLiteral("xdotool"), arguments);
+        tool.waitForFinished(5000);
+        return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
+    }
+
+    static bool windowTitled(const QString &title)
+    {
+        return !xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                         QStringLiteral("--name"), QStringLiteral("^%1$").arg(title)})
+                    .isEmpty();
     }
 
     QTemporaryDir m_sandbox;
@@ -86,6 +97,88 @@ protected:
 };
 
 } // namespace
+
+// The same program with a system tray on the screen, as most desktops have one: trayer holds
+// the icons in a bar along the top edge.
+class TrayEndToEndTest : public ShellEndToEndTest {
+protected:
+    void SetUp() override
+    {
+        if (qEnvironmentVariableIsEmpty("DISPLAY"))
+            GTEST_SKIP() << "needs an X display";
+        m_trayer.start(QStringLiteral("trayer"),
+                       {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
+                        QStringLiteral("right"), QStringLiteral("--widthtype"),
+                        QStringLiteral("request"), QStringLiteral("--height"), QStringLiteral("28"),
+                        QStringLiteral("--expand"), QStringLiteral("false")});
+        if (!m_trayer.waitForStarted(5000))
+            GTEST_SKIP() << "trayer is not installed";
+        // The tray is there once it owns the tray selection; its bar is then mapped.
+        ASSERT_TRUE(waitFor(
+            [] {
+                return !xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                 QStringLiteral("--class"), QStringLiteral("trayer")})
+                            .isEmpty();
+            },
+            10000))
+            << "trayer never showed its bar";
+        startProgram();
+    }
+    void TearDown() override
+    {
+        ShellEndToEndTest::TearDown();
+        m_trayer.terminate();
+        if (!m_trayer.waitForFinished(5000))
+            m_trayer.kill();
+    }
+
+    // The on-screen frames of the program's visible windows.
+    static QList<QRect> windowFrames()
+    {
+        QList<QRect> frames;
+        const QStringList ids = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                         QStringLiteral("--classname"), QStringLiteral("vintrel")})
+                                    .split(u'\n', Qt::SkipEmptyParts);
+        for (const QString &id : ids)
+            frames << frameOf(id);
+        return frames;
+    }
+    // The tray icon is small; the panel is 300 points wide.
+    static QRect iconFrame()
+    {
+        for (const QRect &frame : windowFrames())
+            if (frame.isValid() && frame.width() < 100)
+                return frame;
+        return {};
+    }
+    static QRect panelFrame()
+    {
+        for (const QRect &frame : windowFrames())
+            if (frame.width() >= 250)
+                return frame;
+        return {};
+    }
+    static QRect frameOf(const QString &id)
+    {
+        QRect frame;
+        const QString shell =
+            xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id});
+        for (const QString &line : shell.split(u'\n')) {
+            const QString value = line.section(u'=', 1);
+            if (line.startsWith(QLatin1String("X=")))
+                frame.moveLeft(value.toInt());
+            else if (line.startsWith(QLatin1String("Y=")))
+                frame.moveTop(value.toInt());
+            else if (line.startsWith(QLatin1String("WIDTH=")))
+                frame.setWidth(value.toInt());
+            else if (line.startsWith(QLatin1String("HEIGHT=")))
+                frame.setHeight(value.toInt());
+        }
+        return frame;
+    }
+
+    QProcess m_trayer;
+};
 
 TEST_F(ShellEndToEndTest, ASecondLaunchHandsOverAndTheRunningProgramShowsItsPanel)
 {
@@ -118,4 +211,28 @@ TEST_F(ShellEndToEndTest, TerminationEndsTheProgramCleanlyAndFreesTheInstance)
     EXPECT_EQ(m_first.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(m_first.exitCode(), 0);
     EXPECT_TRUE(socketFiles().isEmpty());
+}
+
+TEST_F(TrayEndToEndTest, AClickOnTheTrayIconOpensThePanelBelowIt)
+{
+    QRect icon;
+    ASSERT_TRUE(waitFor([&] { return (icon = iconFrame()).isValid(); }, 10000))
+        << "the icon never appeared in the tray";
+    // With a tray the program starts quietly: no panel until the icon is clicked.
+    EXPECT_FALSE(panelFrame().isValid());
+    const auto clickIcon = [&] {
+        xdotool({QStringLiteral("mousemove"), QString::number(icon.center().x()),
+                 QString::number(icon.center().y()), QStringLiteral("click"), QStringLiteral("1")});
+    };
+    clickIcon();
+    QRect panel;
+    ASSERT_TRUE(waitFor([&] { return (panel = panelFrame()).isValid(); }, 10000))
+        << "a click on the icon showed no panel";
+    EXPECT_GT(panel.top(), icon.bottom()) << "the panel of a top tray opens below the icon";
+    EXPECT_LE(panel.right(), 1920) << "and stays on the screen";
+
+    // A second click on the icon closes it again.
+    clickIcon();
+    EXPECT_TRUE(waitFor([&] { return !panelFrame().isValid(); }, 10000));
+    EXPECT_EQ(m_first.state(), QProcess::Running);
 }
