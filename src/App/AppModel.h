@@ -66,6 +66,9 @@ public:
         std::optional<bool> shapeCorrection{};
         std::optional<RectangleStyle> rectangleStyle{};
         std::optional<bool> eraseMatchesBackground{};
+        // Only selected annotations of this kind take the change; none: every kind. A text
+        // size and a counter size both travel as fontSize, so each names its own kind.
+        std::optional<AnnotationKind> onlyKind{};
     };
 
     // Reads the frame style and the desktop-icons preference once, and starts loading the
@@ -283,6 +286,13 @@ public:
     void updateSelectedResize(ResizeAnchor anchor, Point point, bool lockSquare,
                               bool recordUndo = true,
                               const std::optional<QUuid> &id = std::nullopt);
+
+    // ---- Saving ----
+    // Writes the image into the screenshots folder in the preferred format, named from the
+    // capture title (the export service's default name when it is empty). On success, with
+    // `announce`, the status reads "Saved " and the file name; on failure, whatever
+    // `announce` is, "Save failed — " and the reason. Never throws.
+    void save(const Image &image, bool announce = true);
 
     // ---- Canvas growth ----
     // Pads the image where counting markup passes its edge (overhang plus 16 points); markup,

@@ -66,10 +66,6 @@ void AppModel::restore(const CaptureShot &)
 {
     notYet(*this, "Reopening a capture");
 }
-void AppModel::loadFromClipboard()
-{
-    notYet(*this, "Loading from the clipboard");
-}
 void AppModel::loadFromFile(const QString &)
 {
     notYet(*this, "Loading a file");

@@ -67,6 +67,8 @@ bool applyPathStyle(Annotation &note, ArrowPathStyle style)
 // The rules of one restyle pass on one annotation, in their order; true when anything changed.
 bool restyle(Annotation &note, const AppModel::StyleChange &c, const std::optional<Size> &image)
 {
+    if (c.onlyKind && note.kind != *c.onlyKind)
+        return false;
     bool changed = false;
     if (c.color && note.supportsColor()) {
         const bool erasePatch = note.kind == K::conceal && note.concealType == ConcealType::erase;

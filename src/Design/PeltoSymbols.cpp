@@ -1,9 +1,10 @@
 #include "Design/PeltoSymbols.h"
 
-#include "Design/PeltoSymbolPaths.h"
+#include "Design/PeltoSymbolGlyphs.h"
 
 #include <QIcon>
 #include <QPainter>
+#include <QPainterPathStroker>
 
 #include <array>
 #include <cmath>
@@ -13,8 +14,18 @@ namespace vintrel {
 
 namespace {
 
-using namespace symbolPaths;
+using namespace symbolGlyphs;
 
+const QPointF centre(12, 12);
+
+QPainterPath ring()
+{
+    return stroked(ellipse(centre, 9.5, 9.5));
+}
+QPainterPath disc()
+{
+    return ellipse(centre, 10.5, 10.5);
+}
 QPainterPath checkStroke()
 {
     return stroked(polyline({{7.8, 12.4}, {10.8, 15.3}, {16.4, 8.9}}), 2.2);
@@ -254,15 +265,9 @@ QPainterPath numberCircle()
     return path.simplified();
 }
 
-struct Glyph {
-    const char *name;
-    const char *themeName;
-    std::function<QPainterPath()> build;
-};
-
-const std::array<Glyph, 50> &glyphs()
+const std::array<Glyph, 35> &glyphs()
 {
-    static const std::array<Glyph, 50> table{{
+    static const std::array<Glyph, 35> table{{
         {"checkmark", "object-select-symbolic",
          [] {
              return stroked(polyline({{5, 12.5}, {10, 17.5}, {19.5, 6.5}}), 2.4);
@@ -312,21 +317,6 @@ const std::array<Glyph, 50> &glyphs()
         {"arrow.triangle.2.circlepath", "view-refresh-symbolic", circlePathArrows},
         {"globe", "web-browser-symbolic", globe},
         {"square.and.arrow.down", "document-save-symbolic", squareArrowDown},
-        {"viewfinder", "", viewfinder},
-        {"text.viewfinder", "", textViewfinder},
-        {"macwindow", "", appWindow},
-        {"macwindow.on.rectangle", "", appWindowOnRectangle},
-        {"arrow.counterclockwise", "", arrowCounterclockwise},
-        {"timer", "", timer},
-        {"arrow.down.doc", "", arrowDownDocument},
-        {"character.book.closed", "", characterBookClosed},
-        {"stop.circle", "media-playback-stop-symbolic", stopCircle},
-        {"pencil.tip.crop.circle", "", pencilTipCircle},
-        {"ellipsis", "view-more-horizontal-symbolic", ellipsis},
-        {"chevron.right", "pan-end-symbolic", chevronRight},
-        {"gearshape", "emblem-system-symbolic", gearshape},
-        {"cup.and.saucer.fill", "", cupAndSaucerFilled},
-        {"power", "system-shutdown-symbolic", power},
     }};
     return table;
 }
@@ -337,7 +327,9 @@ const Glyph *findGlyph(const QString &name)
         if (name == QLatin1String(glyph.name))
             return &glyph;
     }
-    return nullptr;
+    if (const Glyph *command = findCommandGlyph(name))
+        return command;
+    return findEditorGlyph(name);
 }
 
 } // namespace

@@ -1,16 +1,23 @@
-#include "Design/PeltoSymbolPaths.h"
+#include "Design/PeltoSymbolGlyphs.h"
 
+#include <array>
 #include <cmath>
 
 // The glyphs of the capture, recording and application commands. They follow the house rules
 // of the other glyphs: a 24-unit grid, 2-unit round strokes, thinner strokes only for detail
 // inside an outline.
 
-namespace vintrel::symbolPaths {
+namespace vintrel::symbolGlyphs {
 
 namespace {
 
 constexpr qreal degrees = M_PI / 180;
+const QPointF centre(12, 12);
+
+QPainterPath ring()
+{
+    return stroked(ellipse(centre, 9.5, 9.5));
+}
 
 // The point at `angle` degrees (counter-clockwise from three o'clock, as QPainterPath arcs
 // count) on the circle of `radius` round `at`.
@@ -66,21 +73,10 @@ QPainterPath window(const QRectF &frame)
     return path;
 }
 
-} // namespace
-
 QPainterPath viewfinder()
 {
     QPainterPath path = brackets(QRectF(3, 3, 18, 18), 5.5);
     path.addPath(ellipse(centre, 1.6, 1.6));
-    return path.simplified();
-}
-
-QPainterPath textViewfinder()
-{
-    QPainterPath path = brackets(QRectF(3, 3, 18, 18), 5.5);
-    path.addPath(stroked(polyline({{8, 9}, {16, 9}}), 1.7));
-    path.addPath(stroked(polyline({{8, 12.2}, {16, 12.2}}), 1.7));
-    path.addPath(stroked(polyline({{8, 15.4}, {13, 15.4}}), 1.7));
     return path.simplified();
 }
 
@@ -170,14 +166,6 @@ QPainterPath pencilTipCircle()
     return path.simplified();
 }
 
-QPainterPath ellipsis()
-{
-    QPainterPath path;
-    for (const qreal x : {5.5, 12.0, 18.5})
-        path.addPath(ellipse({x, 12}, 1.9, 1.9));
-    return path.simplified();
-}
-
 QPainterPath chevronRight()
 {
     return stroked(polyline({{9.5, 6.5}, {15, 12}, {9.5, 17.5}}), 2.4);
@@ -229,4 +217,30 @@ QPainterPath power()
     return path.simplified();
 }
 
-} // namespace vintrel::symbolPaths
+} // namespace
+
+const Glyph *findCommandGlyph(const QString &name)
+{
+    static const std::array<Glyph, 13> table{{
+        {"viewfinder", "", viewfinder},
+        {"macwindow", "", appWindow},
+        {"macwindow.on.rectangle", "", appWindowOnRectangle},
+        {"arrow.counterclockwise", "", arrowCounterclockwise},
+        {"timer", "", timer},
+        {"arrow.down.doc", "", arrowDownDocument},
+        {"character.book.closed", "", characterBookClosed},
+        {"stop.circle", "media-playback-stop-symbolic", stopCircle},
+        {"pencil.tip.crop.circle", "", pencilTipCircle},
+        {"chevron.right", "pan-end-symbolic", chevronRight},
+        {"gearshape", "emblem-system-symbolic", gearshape},
+        {"cup.and.saucer.fill", "", cupAndSaucerFilled},
+        {"power", "system-shutdown-symbolic", power},
+    }};
+    for (const Glyph &glyph : table) {
+        if (name == QLatin1String(glyph.name))
+            return &glyph;
+    }
+    return nullptr;
+}
+
+} // namespace vintrel::symbolGlyphs

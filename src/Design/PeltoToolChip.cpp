@@ -53,6 +53,22 @@ void PeltoToolChip::setSelected(bool selected)
     update();
 }
 
+void PeltoToolChip::setSymbol(const QString &symbol)
+{
+    if (m_symbol == symbol)
+        return;
+    m_symbol = symbol;
+    update();
+}
+
+void PeltoToolChip::setTint(std::optional<QColor> tint)
+{
+    if (m_tint == tint)
+        return;
+    m_tint = tint;
+    update();
+}
+
 QSize PeltoToolChip::sizeHint() const
 {
     return PeltoToolChipStyle::size;
@@ -90,7 +106,9 @@ void PeltoToolChip::paintEvent(QPaintEvent *)
     const auto lit = m_style.look(true, true, scheme, accent);
     const qreal hover = m_hover->value();
     const QColor fill = DesignColors::mix(rest.fill, lit.fill, hover);
-    const QColor label = DesignColors::mix(rest.label, lit.label, hover);
+    QColor label = DesignColors::mix(rest.label, lit.label, hover);
+    if (m_tint && !m_style.selected)
+        label = *m_tint;
     const qreal scale = 1 + (lit.scale - 1) * m_press->value();
 
     QPainter painter(this);

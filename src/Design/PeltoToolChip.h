@@ -5,6 +5,8 @@
 #include <QAbstractButton>
 #include <QColor>
 
+#include <optional>
+
 namespace vintrel {
 
 class AnimatedValue;
@@ -36,6 +38,10 @@ public:
     void setSelected(bool selected);
     bool isSelected() const { return m_style.selected; }
     QString symbol() const { return m_symbol; }
+    void setSymbol(const QString &symbol);
+    // A colour of its own for the symbol while not selected (a red Delete); none: the style's.
+    void setTint(std::optional<QColor> tint);
+    std::optional<QColor> tint() const { return m_tint; }
     bool isHovered() const { return m_hovered; }
 
     QSize sizeHint() const override;
@@ -50,6 +56,7 @@ private:
     void setHovered(bool hovered);
 
     QString m_symbol;
+    std::optional<QColor> m_tint;
     PeltoToolChipStyle m_style;
     bool m_hovered = false;
     AnimatedValue *m_hover;

@@ -43,9 +43,10 @@ QString hint(EditorTool tool)
 {
     switch (tool) {
     case T::select:
-        return QStringLiteral(u"Click to select · empty click deselects · ⌫ deletes · ↩ crops");
+        return QStringLiteral(
+            u"Click to select · empty click deselects · Backspace deletes · Enter crops");
     case T::crop:
-        return QStringLiteral(u"Drag a crop · ↩ to apply");
+        return QStringLiteral(u"Drag a crop · Enter to apply");
     case T::arrow:
         return QStringLiteral(
             u"Drag to draw · diamond or shaft middle bends · double-click straightens");
@@ -59,7 +60,7 @@ QString hint(EditorTool tool)
         return QStringLiteral(u"Drag to draw freehand");
     case T::text:
         return QStringLiteral(
-            u"Click for a text box · drag to size · click empty to finish · ⌫ deletes");
+            u"Click for a text box · drag to size · click empty to finish · Backspace deletes");
     case T::counter:
         return QStringLiteral(u"Hover to preview · click to place · drag to aim the tip");
     case T::highlight:

@@ -42,6 +42,14 @@ public:
         const QMimeData *now = clipboard->mimeData();
         return now && now->hasText() && now->text() == text;
     }
+
+    QImage image() const override
+    {
+        if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+            return {};
+        QClipboard *clipboard = QGuiApplication::clipboard();
+        return clipboard ? clipboard->image() : QImage();
+    }
 };
 
 SharedInstance<Clipboard> &sharedInstance()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QImage>
 #include <QString>
 
 #include <memory>
@@ -18,6 +19,9 @@ public:
     // Replaces the clipboard's contents with `text` as text/plain (UTF-8), and nothing else.
     // Returns whether the clipboard now holds it; an empty text is refused.
     virtual bool setText(const QString &text) = 0;
+    // The image the clipboard holds now, as the application that put it there offers it; a
+    // null image when it holds none.
+    virtual QImage image() const = 0;
 
     static Clipboard &shared();
     // Null restores the system clipboard.

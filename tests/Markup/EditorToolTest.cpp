@@ -66,5 +66,10 @@ TEST(EditorTool, FlagsAndGroups)
     EXPECT_EQ(toolGroups()[0].size(), 2u);
     EXPECT_EQ(toolGroups()[1].size(), 8u);
     EXPECT_EQ(toolGroups()[2].size(), 5u);
-    EXPECT_EQ(hint(T::crop), QString::fromUtf8("Drag a crop \u00b7 \u21a9 to apply"));
+    // Hints name keys in words, never as key glyphs.
+    EXPECT_EQ(hint(T::crop), QString::fromUtf8("Drag a crop \u00b7 Enter to apply"));
+    for (const T tool : allCases<T>()) {
+        for (const char16_t glyph : {u'\u232b', u'\u21a9', u'\u21e7', u'\u2318'})
+            EXPECT_FALSE(hint(tool).contains(QChar(glyph))) << rawValue(tool);
+    }
 }

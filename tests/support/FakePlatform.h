@@ -5,6 +5,7 @@
 #include "Platform/SaveDialog.h"
 
 #include <QByteArray>
+#include <QImage>
 #include <QString>
 
 #include <optional>
@@ -33,9 +34,12 @@ public:
         ++writes;
         return true;
     }
+    QImage image() const override { return held; }
     bool accepts = true;
     QByteArray contents;
     QString text;
+    // What image() answers: an image another application put on the clipboard.
+    QImage held;
     int writes = 0;
 };
 

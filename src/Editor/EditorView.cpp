@@ -1,0 +1,305 @@
+// The editor's state: construction from the preferences, the setters, the batches of changes
+// that redraw the screen once, and what the view follows of the model.
+
+#include "Editor/EditorView.h"
+
+#include "App/AppModel.h"
+#include "App/CapturePreferences.h"
+#include "Design/DesignContext.h"
+#include "Editor/EditorCanvasArea.h"
+#include "Editor/EditorPopover.h"
+#include "Editor/EditorToolbar.h"
+#include "Editor/EditorWindowController.h"
+#include "Editor/InstrumentsBar.h"
+#include "Editor/PropertiesStrip.h"
+#include "Editor/ToastBanner.h"
+#include "Intelligence/Recognition/CaptureIntelligence.h"
+#include "Markup/HexColor.h"
+
+#include <QKeyEvent>
+
+namespace vintrel {
+
+const std::vector<double> &EditorView::strokeWidths()
+{
+    static const std::vector<double> widths{2, 3, 4, 6, 8, 12};
+    return widths;
+}
+
+const std::vector<double> &EditorView::counterSizes()
+{
+    static const std::vector<double> sizes{10, 12, 14, 16, 18, 22, 28};
+    return sizes;
+}
+
+const std::vector<double> &EditorView::textSizes()
+{
+    static const std::vector<double> sizes{14, 18, 24, 32, 48};
+    return sizes;
+}
+
+EditorView::EditorView(AppModel &model, QWidget *parent) : EditorView(model, Setup{}, parent) {}
+
+EditorView::EditorView(AppModel &model, Setup setup, QWidget *parent)
+    : QWidget(parent), m_model(model), m_setup(std::move(setup)),
+      // Each getter reads afresh and never fails: a stored value that is missing or unusable
+      // gives the default, sizes come clamped, and bad ink text gives opaque red.
+      m_ink(colorFromPeltoHex(CapturePreferences::lastInkHex())),
+      m_lineWidth(CapturePreferences::lastLineWidth()),
+      m_fontSize(CapturePreferences::lastFontSize()),
+      m_counterSize(CapturePreferences::lastCounterSize()),
+      m_labelText(CapturePreferences::lastLabelText()),
+      m_handDrawn(CapturePreferences::lastHandDrawn()),
+      m_dashStyle(CapturePreferences::lastDashStyle()),
+      m_startCap(CapturePreferences::lastStartCap()), m_endCap(CapturePreferences::lastEndCap()),
+      m_pathStyle(CapturePreferences::lastPathStyle()),
+      m_arrowType(CapturePreferences::lastArrowType()),
+      m_concealType(CapturePreferences::lastConcealType()),
+      m_spotlightShape(CapturePreferences::lastSpotlightShape()),
+      m_blurStrength(CapturePreferences::lastBlurStrength()),
+      m_shapeFill(CapturePreferences::lastShapeFill()),
+      m_markupTextStyle(CapturePreferences::lastTextStyle()),
+      m_textBubble(CapturePreferences::lastTextBubble()),
+      m_shapeCorrection(CapturePreferences::lastShapeCorrection()),
+      m_rectangleStyle(CapturePreferences::lastRectangleStyle()),
+      m_previewFrameInEditor(CapturePreferences::previewFrameInEditor())
+{
+    // Keys reach the screen wherever the pointer is; the bars' controls never take the focus.
+    setFocusPolicy(Qt::StrongFocus);
+    setMinimumSize(minimumScreenSize);
+    m_seen = {m_model.selectedAnnotationIDs(), m_model.annotations(), m_model.frameStyle(),
+              m_model.canvasFitNonce()};
+    buildScreen();
+    m_shownContextID = propertiesContextID();
+    observeModel();
+}
+
+EditorView::~EditorView() = default;
+
+CaptureIntelligence &EditorView::intelligence() const
+{
+    return m_setup.intelligence ? *m_setup.intelligence : CaptureIntelligence::shared();
+}
+
+bool EditorView::reduceMotion() const
+{
+    return DesignContext::reduceMotion();
+}
+
+void EditorView::markDirty(unsigned what)
+{
+    m_dirty |= what;
+    if (m_batchDepth == 0)
+        refresh();
+}
+
+void EditorView::refresh()
+{
+    // A redraw can set off a change (the palette reports the ink it now shows); the running
+    // loop picks that up rather than redrawing inside itself.
+    if (m_refreshing)
+        return;
+    m_refreshing = true;
+    while (m_dirty != 0) {
+        const unsigned dirty = std::exchange(m_dirty, 0u);
+        if (dirty & dirtyInstruments)
+            m_instruments->refresh();
+        if (dirty & dirtyStrip) {
+            const QString context = propertiesContextID();
+            // A new tool or selection replaces the contents; a new value updates them in place.
+            const bool replaced = context != m_shownContextID;
+            m_shownContextID = context;
+            m_strip->refresh(replaced);
+        }
+        if (dirty & dirtyToolbar)
+            m_toolbar->refresh();
+        if (dirty & dirtyCanvas)
+            m_canvasArea->refresh();
+        if (dirty & dirtyToast)
+            m_toastBanner->setMessage(m_toast);
+        if (dirty & dirtyTitle)
+            syncWindowChrome();
+    }
+    m_refreshing = false;
+}
+
+// ---- Setters of the plain fields ----
+
+void EditorView::setTool(EditorTool tool)
+{
+    if (!store(m_tool, tool))
+        return;
+    // Choosing a tool stores nothing and restyles nothing.
+    markDirty(dirtyInstruments | dirtyStrip);
+}
+
+void EditorView::chooseTool(EditorTool tool)
+{
+    if (tool == m_tool)
+        return;
+    m_instruments->slidePillTo(tool);
+    setTool(tool);
+}
+
+void EditorView::setZoom(double zoom)
+{
+    if (store(m_zoom, zoom))
+        markDirty(dirtyToolbar | dirtyCanvas);
+}
+
+void EditorView::setFitZoom(bool fit)
+{
+    if (store(m_fitZoom, fit))
+        markDirty(dirtyToolbar | dirtyCanvas);
+}
+
+void EditorView::setHover(std::optional<QPointF> point, std::optional<QColor> color)
+{
+    const bool moved = store(m_hoverPoint, point);
+    if (store(m_hoverColor, color) || moved)
+        markDirty(dirtyToolbar);
+}
+
+void EditorView::setShowBackdrop(bool show)
+{
+    if (!store(m_showBackdrop, show))
+        return;
+    Batch batch(*this);
+    if (show)
+        showBackdropPopover();
+    else if (m_backdropPopover)
+        m_backdropPopover->dismiss();
+    markDirty(dirtyInstruments);
+}
+
+void EditorView::setEditorFocused(bool focused)
+{
+    m_editorFocused = focused;
+    if (focused)
+        setFocus(Qt::OtherFocusReason);
+    else if (hasFocus())
+        clearFocus();
+}
+
+void EditorView::setEditingText(std::optional<Annotation> note)
+{
+    const std::optional<QUuid> before =
+        m_editingText ? std::optional(m_editingText->id) : std::nullopt;
+    m_editingText = std::move(note);
+    const std::optional<QUuid> after =
+        m_editingText ? std::optional(m_editingText->id) : std::nullopt;
+    if (before == after)
+        return;
+    Batch batch(*this);
+    // The inline editor takes the keyboard while it is open; the markup it edits is drawn
+    // live, left out of the preview.
+    if (!m_editingText) {
+        m_model.endLiveEdit();
+        setEditorFocused(true);
+    } else {
+        setInlineTextDraft(m_editingText->text);
+        setEditorFocused(false);
+        m_model.beginLiveEdit({m_editingText->id});
+    }
+    markDirty(dirtyCanvas);
+}
+
+void EditorView::setInlineTextDraft(const QString &text)
+{
+    if (!store(m_inlineTextDraft, text))
+        return;
+    if (m_editingText)
+        m_model.liveFitText(m_editingText->id, m_inlineTextDraft);
+}
+
+// ---- Following the model ----
+
+void EditorView::observeModel()
+{
+    connect(&m_model, &AppModel::changed, this, &EditorView::modelChanged);
+    auto retitle = [this] { markDirty(dirtyTitle); };
+    connect(&intelligence(), &CaptureIntelligence::phaseChanged, this, retitle);
+    // A change of units redraws the sizes and rulers at once.
+    capturePreferenceKeys::showLogicalPixels.follow(
+        this, [this](bool) { markDirty(dirtyToolbar | dirtyCanvas | dirtyStrip); });
+}
+
+void EditorView::modelChanged()
+{
+    Batch batch(*this);
+    const bool selectionChanged = m_model.selectedAnnotationIDs() != m_seen.selection;
+    const bool annotationsChanged = m_model.annotations() != m_seen.annotations;
+    if (selectionChanged)
+        m_seen.selection = m_model.selectedAnnotationIDs();
+    if (annotationsChanged)
+        m_seen.annotations = m_model.annotations();
+
+    if (selectionChanged) {
+        if (!m_editingText)
+            setEditorFocused(true);
+        syncStyleWithSelection();
+    } else if (annotationsChanged && !m_applyingSelectionStyle) {
+        // After a new selection the sync above has read these annotations already.
+        syncStyleWithSelection();
+    }
+
+    if (m_model.frameStyle() != m_seen.frameStyle) {
+        m_seen.frameStyle = m_model.frameStyle();
+        // Stored first: the window's growth reads the stored style.
+        CapturePreferences::setFrameStyle(m_seen.frameStyle);
+        m_model.editor().growToFitCapturedImage();
+    }
+    if (m_model.canvasFitNonce() != m_seen.canvasFitNonce) {
+        m_seen.canvasFitNonce = m_model.canvasFitNonce();
+        setFitZoom(true);
+        setZoom(1);
+    }
+    markDirty(dirtyToolbar | dirtyStrip | dirtyCanvas | dirtyTitle);
+}
+
+// ---- Events ----
+
+bool EditorView::event(QEvent *event)
+{
+    // Tab and Shift+Tab copy colours here; they must not move the focus.
+    if (event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+            keyPressEvent(key);
+            return key->isAccepted();
+        }
+    }
+    return QWidget::event(event);
+}
+
+void EditorView::keyPressEvent(QKeyEvent *event)
+{
+    // Holding a key acts once.
+    if (event->isAutoRepeat()) {
+        event->ignore();
+        return;
+    }
+    const KeyResult result = handleKey(EditorKeyPress::from(*event));
+    event->setAccepted(result == KeyResult::handled);
+}
+
+void EditorView::focusInEvent(QFocusEvent *event)
+{
+    m_editorFocused = true;
+    QWidget::focusInEvent(event);
+}
+
+void EditorView::focusOutEvent(QFocusEvent *event)
+{
+    m_editorFocused = false;
+    QWidget::focusOutEvent(event);
+}
+
+void EditorView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    setEditorFocused(true);
+    syncWindowChrome();
+}
+
+} // namespace vintrel

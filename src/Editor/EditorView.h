@@ -1,0 +1,392 @@
+#pragma once
+
+#include "Editor/CanvasGestureState.h"
+#include "Editor/EditorKeyPress.h"
+#include "Foundation/Image.h"
+#include "Foundation/Result.h"
+#include "Intelligence/Recognition/OCRService.h"
+#include "Markup/Annotation.h"
+#include "Markup/EditorTool.h"
+#include "Markup/MarkupStyles.h"
+#include "Rendering/ExportError.h"
+#include "Rendering/FrameStyle.h"
+
+#include <QColor>
+#include <QPointF>
+#include <QSet>
+#include <QString>
+#include <QUuid>
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace vintrel {
+
+class AppModel;
+class CaptureIntelligence;
+class EditorCanvasArea;
+class EditorPopover;
+class EditorToolbar;
+class InstrumentsBar;
+class PropertiesStrip;
+class ToastBanner;
+
+// The annotation editor's screen around one capture: the window toolbar (commands and
+// readouts), the instruments bar of tools, the properties strip, the canvas area and the
+// toast. It holds the editor's own state: the current tool and the twenty tool styles, zoom,
+// the canvas's gesture state, the pointer readings and the short-lived feedback. The capture,
+// its markup, the selection and undo live in the model, which it changes only through its
+// operations.
+//
+// Every setter ignores a value equal to the one held; otherwise it stores the value and runs
+// that field's observer at once (remembering a tool style in the preferences, restyling the
+// selection, growing the window), then redraws what shows the field. Loading the selection's
+// style into the tool styles (syncStyleWithSelection) sets a guard for its own writes, so
+// those never restyle the selection back; the guard is down again when it returns.
+//
+// Built anew for each presented capture, from the preferences read once. GUI thread only.
+// Delays run through Scheduler::shared().
+class EditorView : public QWidget {
+    Q_OBJECT
+
+public:
+    // Recognises the text of an image; the default is OCRService::recognize.
+    using TextRecognizer =
+        std::function<void(const Image &, QObject *context, OCRService::TextHandler done)>;
+    struct Setup {
+        TextRecognizer recognizeText;                // null: OCRService::recognize
+        CaptureIntelligence *intelligence = nullptr; // null: CaptureIntelligence::shared()
+    };
+
+    // Heights of the two bars, in points.
+    static constexpr int instrumentsBarHeight = 34;
+    static constexpr int propertiesStripHeight = 34;
+    // The screen is never smaller than this, in points.
+    static constexpr QSize minimumScreenSize{520, 400};
+    // How long a toast and the Save check mark stay, and how long a copied colour stays
+    // marked, in seconds.
+    static constexpr double toastSeconds = 1.4;
+    static constexpr double copiedColorSeconds = 1.6;
+    // Stroke widths of the stroke menu and sizes of the counter and text menus, in points.
+    static const std::vector<double> &strokeWidths();
+    static const std::vector<double> &counterSizes();
+    static const std::vector<double> &textSizes();
+    // The blur-strength slider's range.
+    static constexpr double minimumBlurStrength = 0.15;
+    static constexpr double maximumBlurStrength = 1;
+
+    explicit EditorView(AppModel &model, QWidget *parent = nullptr);
+    EditorView(AppModel &model, Setup setup, QWidget *parent = nullptr);
+    ~EditorView() override;
+
+    AppModel &model() const { return m_model; }
+
+    // ---- Tool and tool styles ----
+    EditorTool tool() const { return m_tool; }
+    void setTool(EditorTool tool);
+    // Chooses a tool as a click on its button does: the highlight slides to it.
+    void chooseTool(EditorTool tool);
+    QColor ink() const { return m_ink; }
+    void setInk(const QColor &ink);
+    double lineWidth() const { return m_lineWidth; }
+    void setLineWidth(double width);
+    double fontSize() const { return m_fontSize; }
+    void setFontSize(double size);
+    double counterSize() const { return m_counterSize; }
+    void setCounterSize(double size);
+    QString labelText() const { return m_labelText; }
+    bool handDrawn() const { return m_handDrawn; }
+    void setHandDrawn(bool on);
+    LineDashStyle dashStyle() const { return m_dashStyle; }
+    void setDashStyle(LineDashStyle style);
+    ArrowCap startCap() const { return m_startCap; }
+    void setStartCap(ArrowCap cap);
+    ArrowCap endCap() const { return m_endCap; }
+    void setEndCap(ArrowCap cap);
+    ArrowPathStyle pathStyle() const { return m_pathStyle; }
+    void setPathStyle(ArrowPathStyle style);
+    ArrowType arrowType() const { return m_arrowType; }
+    void setArrowType(ArrowType type);
+    ConcealType concealType() const { return m_concealType; }
+    void setConcealType(ConcealType type);
+    SpotlightShape spotlightShape() const { return m_spotlightShape; }
+    void setSpotlightShape(SpotlightShape shape);
+    double blurStrength() const { return m_blurStrength; }
+    void setBlurStrength(double strength);
+    bool eraseMatchesBackground() const { return m_eraseMatchesBackground; }
+    void setEraseMatchesBackground(bool on);
+    ShapeFill shapeFill() const { return m_shapeFill; }
+    void setShapeFill(ShapeFill fill);
+    MarkupTextStyle markupTextStyle() const { return m_markupTextStyle; }
+    void setMarkupTextStyle(MarkupTextStyle style);
+    bool textBubble() const { return m_textBubble; }
+    void setTextBubble(bool on);
+    bool shapeCorrection() const { return m_shapeCorrection; }
+    void setShapeCorrection(bool on);
+    RectangleStyle rectangleStyle() const { return m_rectangleStyle; }
+    void setRectangleStyle(RectangleStyle style);
+
+    // ---- Zoom ----
+    // With fitZoom on the canvas fits the capture and `zoom` is not used for the scale.
+    double zoom() const { return m_zoom; }
+    void setZoom(double zoom);
+    bool fitZoom() const { return m_fitZoom; }
+    void setFitZoom(bool fit);
+
+    // ---- Canvas state ----
+    CanvasGestureState &gesture() { return m_gesture; }
+    const CanvasGestureState &gesture() const { return m_gesture; }
+    // The pointer over the capture, in the canvas's view points, and the capture's pixel
+    // colour there; none once the pointer has left.
+    std::optional<QPointF> hoverPoint() const { return m_hoverPoint; }
+    std::optional<QColor> hoverColor() const { return m_hoverColor; }
+    void setHover(std::optional<QPointF> point, std::optional<QColor> color);
+    // The colour last copied and its text, while the readout shows them.
+    std::optional<QColor> copiedColor() const { return m_copiedColor; }
+    std::optional<QString> copiedHex() const { return m_copiedHex; }
+
+    // ---- Backdrop, inline text, feedback ----
+    bool showBackdrop() const { return m_showBackdrop; }
+    void setShowBackdrop(bool show);
+    bool previewFrameInEditor() const { return m_previewFrameInEditor; }
+    void setPreviewFrameInEditor(bool on);
+    // The text note open in the inline editor.
+    const std::optional<Annotation> &editingText() const { return m_editingText; }
+    void setEditingText(std::optional<Annotation> note);
+    QString inlineTextDraft() const { return m_inlineTextDraft; }
+    void setInlineTextDraft(const QString &text);
+    std::optional<QString> toast() const { return m_toast; }
+    bool saveConfirmed() const { return m_saveConfirmed; }
+    bool ocrBusy() const { return m_ocrBusy; }
+    bool applyingSelectionStyle() const { return m_applyingSelectionStyle; }
+    // Whether the editor screen holds the keyboard focus; true moves the focus to it.
+    bool editorFocused() const { return m_editorFocused; }
+    void setEditorFocused(bool focused);
+    // The desktop's reduce-motion setting.
+    bool reduceMotion() const;
+
+    // ---- Window title ----
+    // The capture title, else the product's display name; used verbatim.
+    QString editorWindowTitle() const;
+    // "Naming…" while the current capture is being named and has no title yet, else the
+    // capture summary.
+    QString editorWindowSubtitle() const;
+    bool namingThisShot() const;
+
+    // ---- Keyboard ----
+    KeyResult handleKey(const EditorKeyPress &press);
+    // Deletes the selection, as one undo step; nothing without one.
+    void deleteMarkup();
+    // The Ctrl shortcuts: undo, redo, copy, save, select all, duplicate, new wobble, zoom.
+    KeyResult handleCommandKey(const EditorKeyPress &press);
+    // Moves the selection by an arrow key: 1 point, 10 with Shift, y up. Ignored without a
+    // selection or for any other key.
+    KeyResult nudge(const EditorKeyPress &press);
+    // The Escape action of the preferences, once there is nothing left to peel back.
+    void performEscapeAction();
+
+    // ---- Tool styles and the selection ----
+    // Loads the style the selected notes share into the tool styles, without restyling them.
+    void syncStyleWithSelection();
+    // The colour well's pick: the ink, remembered and applied to the selection.
+    void applyInk(const QColor &color);
+    // The hand-drawn chip: flips the look, remembers it and applies it to the selection.
+    void toggleHandDrawn();
+    // The match chip: erase patches take the surrounding colour again, selection included.
+    void matchEraseBackground();
+    // The Backdrop button and the K key: frame preview on, popover open, window grown.
+    void openBackdrop();
+
+    // ---- Selection predicates: the tool is of that kind, or a selected note is ----
+    bool selectedIsArrow() const;
+    bool selectedIsText() const;
+    bool selectedIsCounter() const;
+    bool selectedIsRuler() const;
+    bool selectedIsConceal() const;
+    bool selectedIsSpotlight() const;
+    bool selectedIsShape() const;
+    // The first selected arrow is classic; with none selected, the arrow tool draws classic.
+    bool selectedArrowIsClassic() const;
+    bool selectedHasDashableNonArrow() const;
+    // The number the next counter takes: one past the highest step, "1" without counters.
+    QString nextCounterLabel() const;
+
+    // ---- Properties strip ----
+    // The hint at the end of the strip.
+    QString activeHint() const;
+    // Names the strip's contents: the tool and the selected ids, sorted. A new value replaces
+    // the contents with a transition.
+    QString propertiesContextID() const;
+    // "XS" … "3XL" for the counter menu's sizes.
+    static QString counterSizeLabel(double size);
+
+    // ---- Commands ----
+    // Puts the finished image on the clipboard as PNG; then closes the window or says "Copied".
+    void copyImage(bool closeAfter = false);
+    // Saves the finished image into the screenshots folder and shows the outcome.
+    void saveImage();
+    // Pins the finished image on screen.
+    void pinShot();
+    // Recognises the capture's text and copies it, else the capture's QR codes.
+    void runOCR();
+    void revealScreenshotsFolder();
+
+    // ---- Readouts ----
+    // "W × H pt", or "W × H px" when sizes are shown in bitmap pixels.
+    static QString dimensionLabel(const Image &image);
+    // "Fit", or the zoom in whole percent.
+    QString zoomLabel() const;
+    // The copied colour, else the colour under the pointer, else the ink; and its text.
+    QColor displayedColor() const;
+    QString displayedColorText() const;
+    // Copies a colour's text in the preferred format, marks it in the readout for 1.6 s.
+    void copyColor(const QColor &color);
+    void copyDisplayedColor();
+    void copyHoverColor();
+
+    // ---- What the canvas and the commands share ----
+    // Shows a toast message for 1.4 s, unless a newer one replaces it.
+    void flash(const QString &message);
+    // The Save button's check mark for 1.4 s.
+    void pulseSaveConfirmed();
+    // The capture with its markup and layers, inside the frame when exports carry it. An
+    // error without a capture, or when a concealed area could not be hidden.
+    Result<Image, ExportError> composed() const;
+    // Drops the drawing in progress.
+    void resetDraft();
+    // Stores the inline editor's text in its note (one undo step) and closes the editor.
+    void commitEditingText();
+
+    // The widgets of the screen, for the window and for tests.
+    EditorToolbar *toolbar() const { return m_toolbar; }
+    InstrumentsBar *instrumentsBar() const { return m_instruments; }
+    PropertiesStrip *propertiesStrip() const { return m_strip; }
+    EditorCanvasArea *canvasArea() const { return m_canvasArea; }
+    ToastBanner *toastBanner() const { return m_toastBanner; }
+    // The Backdrop popover while it exists.
+    EditorPopover *backdropPopover() const { return m_backdropPopover; }
+
+protected:
+    bool event(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    // What a change asks to redraw; collected while a batch of changes runs.
+    enum Dirty : unsigned {
+        dirtyInstruments = 1u << 0,
+        dirtyStrip = 1u << 1,
+        dirtyToolbar = 1u << 2,
+        dirtyCanvas = 1u << 3,
+        dirtyToast = 1u << 4,
+        dirtyTitle = 1u << 5,
+    };
+    // Collects the redraws of the changes made while it lives, and runs them once at the end
+    // of the outermost batch.
+    class Batch {
+    public:
+        explicit Batch(EditorView &view) : m_view(view) { ++m_view.m_batchDepth; }
+        ~Batch()
+        {
+            if (--m_view.m_batchDepth == 0 && m_view.m_dirty != 0)
+                m_view.refresh();
+        }
+        Batch(const Batch &) = delete;
+        Batch &operator=(const Batch &) = delete;
+
+    private:
+        EditorView &m_view;
+    };
+    // What the view last saw of the model, to tell which of its values changed.
+    struct ModelSeen {
+        QSet<QUuid> selection;
+        std::vector<Annotation> annotations;
+        FrameStyle frameStyle;
+        std::int64_t canvasFitNonce = 0;
+    };
+
+    void buildScreen();
+    void observeModel();
+    void modelChanged();
+    void markDirty(unsigned what);
+    void refresh();
+    void syncWindowChrome();
+    void showBackdropPopover();
+    void scheduleToastClear(const QString &message);
+    void ocrFinished(const std::optional<QUuid> &shot, const QStringList &qrAtStart,
+                     Result<QString, OCRError> recognized);
+    // Stores a value unless it equals the one held; true when it stored.
+    template <typename T> static bool store(T &field, const T &value)
+    {
+        if (field == value)
+            return false;
+        field = value;
+        return true;
+    }
+    std::vector<const Annotation *> selectedNotes() const;
+    bool anySelected(const std::function<bool(const Annotation &)> &test) const;
+    CaptureIntelligence &intelligence() const;
+
+    AppModel &m_model;
+    const Setup m_setup;
+
+    EditorTool m_tool = EditorTool::select;
+    QColor m_ink;
+    double m_lineWidth;
+    double m_fontSize;
+    double m_counterSize;
+    QString m_labelText;
+    bool m_handDrawn;
+    LineDashStyle m_dashStyle;
+    ArrowCap m_startCap;
+    ArrowCap m_endCap;
+    ArrowPathStyle m_pathStyle;
+    ArrowType m_arrowType;
+    ConcealType m_concealType;
+    SpotlightShape m_spotlightShape;
+    double m_blurStrength;
+    bool m_eraseMatchesBackground = true;
+    ShapeFill m_shapeFill;
+    MarkupTextStyle m_markupTextStyle;
+    bool m_textBubble;
+    bool m_shapeCorrection;
+    RectangleStyle m_rectangleStyle;
+    double m_zoom = 1;
+    bool m_fitZoom = true;
+    CanvasGestureState m_gesture;
+    std::optional<QPointF> m_hoverPoint;
+    std::optional<QColor> m_hoverColor;
+    std::optional<QColor> m_copiedColor;
+    std::optional<QString> m_copiedHex;
+    bool m_showBackdrop = false;
+    std::optional<Annotation> m_editingText;
+    std::optional<QString> m_toast;
+    bool m_saveConfirmed = false;
+    bool m_ocrBusy = false;
+    int m_ocrRuns = 0;
+    bool m_applyingSelectionStyle = false;
+    QString m_inlineTextDraft;
+    bool m_previewFrameInEditor;
+    bool m_editorFocused = false;
+
+    ModelSeen m_seen;
+    int m_batchDepth = 0;
+    unsigned m_dirty = 0;
+    bool m_refreshing = false;
+    QString m_shownContextID;
+
+    EditorToolbar *m_toolbar = nullptr;
+    InstrumentsBar *m_instruments = nullptr;
+    PropertiesStrip *m_strip = nullptr;
+    EditorCanvasArea *m_canvasArea = nullptr;
+    ToastBanner *m_toastBanner = nullptr;
+    EditorPopover *m_backdropPopover = nullptr;
+};
+
+} // namespace vintrel

@@ -1,0 +1,175 @@
+// The commands that hand the capture out: copy, save, pin, text recognition and the folder,
+// with the toast and the Save check mark that confirm them.
+
+#include "Editor/EditorView.h"
+
+#include "App/AppModel.h"
+#include "App/CapturePreferences.h"
+#include "App/ExportPreferences.h"
+#include "Editor/EditorWindowController.h"
+#include "Foundation/DiagnosticLogger.h"
+#include "Foundation/Scheduler.h"
+#include "MenuBar/PinController.h"
+#include "Platform/Clipboard.h"
+#include "Rendering/ExportService.h"
+
+#include <QCoreApplication>
+
+namespace vintrel {
+
+namespace {
+
+QString failed(const char *what, const QString &reason)
+{
+    return QString::fromUtf8(what) + QStringLiteral(" failed — ") + reason;
+}
+
+QString clipboardRefused()
+{
+    return QCoreApplication::translate("EditorView", "The clipboard did not take it.");
+}
+
+} // namespace
+
+Result<Image, ExportError> EditorView::composed() const
+{
+    if (!m_model.capturedImage())
+        return ExportError::renderFailed();
+    return ExportService::composed(*m_model.capturedImage(), m_model.annotations(),
+                                   m_model.frameStyle(), m_model.imageOverlays(),
+                                   ExportPreferences::composeOptions());
+}
+
+void EditorView::copyImage(bool closeAfter)
+{
+    if (!m_model.capturedImage())
+        return;
+    const Result<Image, ExportError> image = composed();
+    if (!image) {
+        flash(failed("Copy", image.error().message));
+        return;
+    }
+    // The window closes, or "Copied" shows, only once the clipboard holds the image.
+    if (!ExportService::copyPNG(image.value())) {
+        flash(failed("Copy", clipboardRefused()));
+        return;
+    }
+    if (closeAfter)
+        m_model.editor().close();
+    else
+        flash(QStringLiteral("Copied"));
+}
+
+void EditorView::saveImage()
+{
+    if (!m_model.capturedImage())
+        return;
+    const Result<Image, ExportError> image = composed();
+    if (!image) {
+        flash(failed("Save", image.error().message));
+        return;
+    }
+    m_model.save(image.value(), true);
+    flash(m_model.status());
+    if (m_model.status().startsWith(QLatin1String("Saved")))
+        pulseSaveConfirmed();
+}
+
+void EditorView::pinShot()
+{
+    if (!m_model.capturedImage())
+        return;
+    const Result<Image, ExportError> image = composed();
+    if (!image) {
+        flash(failed("Pin", image.error().message));
+        return;
+    }
+    PinController::shared().pin(image.value());
+}
+
+void EditorView::revealScreenshotsFolder()
+{
+    ExportService::revealScreenshotsFolder(CapturePreferences::screenshotsFolder());
+}
+
+void EditorView::runOCR()
+{
+    if (!m_model.capturedImage())
+        return;
+    const Image image = *m_model.capturedImage();
+    // What the run belongs to, read now: a result for an earlier capture is dropped, and the
+    // codes it may fall back on are that capture's.
+    const std::optional<QUuid> shot = m_model.currentShotID();
+    const QStringList qrAtStart = m_model.lastQR();
+    ++m_ocrRuns;
+    m_ocrBusy = true;
+    markDirty(dirtyInstruments);
+    auto done = [this, shot, qrAtStart](Result<QString, OCRError> recognized) {
+        ocrFinished(shot, qrAtStart, std::move(recognized));
+    };
+    if (m_setup.recognizeText)
+        m_setup.recognizeText(image, this, std::move(done));
+    else
+        OCRService::recognize(image, this, std::move(done));
+}
+
+void EditorView::ocrFinished(const std::optional<QUuid> &shot, const QStringList &qrAtStart,
+                             Result<QString, OCRError> recognized)
+{
+    Batch batch(*this);
+    // Busy until the last of several runs ends.
+    if (--m_ocrRuns == 0) {
+        m_ocrBusy = false;
+        markDirty(dirtyInstruments);
+    }
+    if (m_model.currentShotID() != shot)
+        return;
+    if (!recognized)
+        DiagnosticLogger::log(QStringLiteral("Text recognition failed: ") +
+                              recognized.error().message());
+    const QString text = recognized ? recognized.value() : QString();
+    m_model.setLastOCR(text);
+    const QString result = !text.isEmpty() ? text : qrAtStart.join(QLatin1Char('\n'));
+    if (!result.isEmpty()) {
+        if (Clipboard::shared().setText(result))
+            flash(QStringLiteral("Text copied"));
+        else
+            flash(failed("Copy", clipboardRefused()));
+    } else if (!recognized) {
+        flash(failed("Text recognition", recognized.error().message()));
+    } else {
+        flash(QStringLiteral("No text found"));
+    }
+}
+
+// ---- Feedback ----
+
+void EditorView::flash(const QString &message)
+{
+    m_toast = message;
+    markDirty(dirtyToast);
+    scheduleToastClear(message);
+}
+
+void EditorView::scheduleToastClear(const QString &message)
+{
+    // A newer message keeps its own full time: an older timer finds it changed.
+    Scheduler::shared().after(toastSeconds, this, [this, message] {
+        if (m_toast == message) {
+            m_toast.reset();
+            markDirty(dirtyToast);
+        }
+    });
+}
+
+void EditorView::pulseSaveConfirmed()
+{
+    m_saveConfirmed = true;
+    markDirty(dirtyToolbar);
+    Scheduler::shared().after(toastSeconds, this, [this] {
+        m_saveConfirmed = false;
+        markDirty(dirtyToolbar);
+    });
+}
+
+} // namespace vintrel

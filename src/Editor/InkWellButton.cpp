@@ -1,0 +1,99 @@
+#include "Editor/InkWellButton.h"
+
+#include "Design/AnimatedValue.h"
+#include "Design/ContinuousCorners.h"
+#include "Design/DesignColors.h"
+#include "Design/DesignContext.h"
+#include "Design/PeltoAnimation.h"
+#include "Editor/EditorPopover.h"
+#include "Markup/HexColor.h"
+
+#include <QPainter>
+
+namespace vintrel {
+
+InkWellButton::InkWellButton(InkBinding ink, std::function<void(const QColor &)> onChange,
+                             QWidget *parent)
+    : QAbstractButton(parent), m_ink(std::move(ink)), m_onChange(std::move(onChange)),
+      m_palette(new InkPaletteView(m_ink, [this](const QColor &color) { m_onChange(color); })),
+      m_popover(new EditorPopover(m_palette, this, 4)),
+      m_hover(new AnimatedValue(0, this, [this] { update(); }))
+{
+    setObjectName(QStringLiteral("inkWell"));
+    setFocusPolicy(Qt::NoFocus);
+    setCursor(Qt::PointingHandCursor);
+    setFixedSize(sizeHint());
+    connect(this, &QAbstractButton::clicked, this, &InkWellButton::toggle);
+    updateTexts();
+}
+
+InkWellButton::~InkWellButton() = default;
+
+bool InkWellButton::isOpen() const
+{
+    return m_popover->isVisible();
+}
+
+void InkWellButton::toggle()
+{
+    if (isOpen())
+        m_popover->dismiss();
+    else
+        m_popover->showBelow(this);
+}
+
+void InkWellButton::inkChanged()
+{
+    updateTexts();
+    update();
+    m_palette->inkChanged();
+}
+
+void InkWellButton::updateTexts()
+{
+    const QString hex = peltoHex(m_ink.get());
+    setToolTip(tr("Colour — %1").arg(hex));
+    setAccessibleName(tr("Colour %1").arg(hex));
+}
+
+void InkWellButton::enterEvent(QEnterEvent *event)
+{
+    m_hover->animateTo(1, PeltoAnimation::easeOut(0.12));
+    QAbstractButton::enterEvent(event);
+}
+
+void InkWellButton::leaveEvent(QEvent *event)
+{
+    m_hover->animateTo(0, PeltoAnimation::easeOut(0.12));
+    QAbstractButton::leaveEvent(event);
+}
+
+void InkWellButton::paintEvent(QPaintEvent *)
+{
+    const ColorScheme scheme = DesignContext::scheme(this);
+    const bool dark = scheme == ColorScheme::Dark;
+    const qreal hover = m_hover->value();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF bounds(rect());
+    const qreal scale = 1 + 0.04 * hover;
+    painter.translate(bounds.center());
+    painter.scale(scale, scale);
+    painter.translate(-bounds.center());
+
+    const QPainterPath plate = ContinuousCorners::roundedRect(bounds, 8);
+    painter.fillPath(plate, DesignColors::white(dark ? 0.05 : 0.55));
+    painter.fillPath(plate, DesignColors::material(DesignColors::Material::UltraThin, scheme));
+
+    const QRectF chip = bounds.adjusted(3, 3, -3, -3);
+    painter.fillPath(ContinuousCorners::roundedRect(chip, 6), m_ink.get());
+    ContinuousCorners::strokeInside(painter, chip, 6, 0.5, DesignColors::white(dark ? 0.22 : 0.55));
+    painter.setPen(QPen(DesignColors::primary(scheme, 0.2 + 0.25 * hover), 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(ContinuousCorners::roundedRect(chip, 6));
+
+    ContinuousCorners::strokeInside(painter, bounds, 8, 0.5,
+                                    DesignColors::white(dark ? 0.1 : 0.35));
+}
+
+} // namespace vintrel

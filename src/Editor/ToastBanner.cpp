@@ -1,0 +1,152 @@
+#include "Editor/ToastBanner.h"
+
+#include "Design/AnimatedValue.h"
+#include "Design/ContinuousCorners.h"
+#include "Design/DesignColors.h"
+#include "Design/DesignContext.h"
+#include "Design/DesignFont.h"
+#include "Design/PeltoMotion.h"
+#include "Design/PeltoSuccessGreen.h"
+#include "Design/PeltoSymbols.h"
+#include "Design/SoftShadow.h"
+
+#include <QPainter>
+
+namespace vintrel {
+
+namespace {
+
+constexpr int sidePadding = 12;
+constexpr int verticalPadding = 8;
+constexpr int symbolSide = 13;
+constexpr int symbolGap = 6;
+
+// Messages that report a command that did not happen.
+const char *const failurePrefixes[] = {"Save failed", "Copy failed", "Pin failed",
+                                       "Text recognition failed"};
+
+} // namespace
+
+ToastBanner::Kind ToastBanner::kindOf(const QString &message)
+{
+    if (message.startsWith(QLatin1String("Saved")))
+        return Kind::success;
+    for (const char *prefix : failurePrefixes) {
+        if (message.startsWith(QLatin1String(prefix)))
+            return Kind::failure;
+    }
+    return Kind::neutral;
+}
+
+QString ToastBanner::symbolOf(Kind kind)
+{
+    return kind == Kind::failure ? QStringLiteral("xmark.circle.fill")
+                                 : QStringLiteral("checkmark.circle.fill");
+}
+
+ToastBanner::ToastBanner(QWidget *parent)
+    : QWidget(parent), m_presence(new AnimatedValue(0, this, [this] {
+          setVisible(m_presence->value() > 0.001 || m_message.has_value());
+          update();
+      }))
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setFont(DesignFont::system(11, QFont::DemiBold));
+    new SoftShadow(this, [this] {
+        const QRectF capsule = QRectF(rect()).adjusted(1, 1, -1, -1);
+        return SoftShadow::Params{ContinuousCorners::capsule(capsule),
+                                  DesignColors::black(0.16 * m_presence->value()), 6,
+                                  QPointF(0, 2)};
+    });
+    hide();
+}
+
+void ToastBanner::setMessage(const std::optional<QString> &message)
+{
+    if (message == m_message)
+        return;
+    m_message = message;
+    if (message)
+        m_shown = *message;
+    placeIn(m_screen);
+    if (message) {
+        show();
+        raise();
+    }
+    m_presence->animateTo(message ? 1 : 0, PeltoMotion::insert(DesignContext::reduceMotion()));
+    update();
+}
+
+QSize ToastBanner::sizeHint() const
+{
+    const QFontMetrics metrics(font());
+    const int text = metrics.horizontalAdvance(m_shown);
+    return {sidePadding * 2 + symbolSide + symbolGap + text + 2,
+            verticalPadding * 2 + std::max(metrics.height(), symbolSide) + 2};
+}
+
+void ToastBanner::placeIn(const QRect &screen)
+{
+    m_screen = screen;
+    const QSize size = sizeHint();
+    setGeometry(screen.left() + margin, screen.bottom() + 1 - margin - size.height(), size.width(),
+                size.height());
+}
+
+QColor ToastBanner::textColor() const
+{
+    switch (kind()) {
+    case Kind::success:
+        return PeltoSuccessGreen::color();
+    case Kind::failure:
+        return QColor(0xff, 0x3b, 0x30);
+    case Kind::neutral:
+        break;
+    }
+    return DesignColors::secondary(DesignContext::scheme(this));
+}
+
+QColor ToastBanner::borderColor() const
+{
+    if (kind() == Kind::success)
+        return DesignColors::withOpacity(PeltoSuccessGreen::color(), 0.22);
+    return DesignColors::primary(DesignContext::scheme(this), 0.08);
+}
+
+void ToastBanner::paintEvent(QPaintEvent *)
+{
+    const qreal presence = m_presence->value();
+    if (presence <= 0)
+        return;
+    const ColorScheme scheme = DesignContext::scheme(this);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(presence);
+    // Grows from 0.94 as it fades in, unless motion is reduced.
+    if (!DesignContext::reduceMotion()) {
+        const qreal scale = 0.94 + 0.06 * presence;
+        const QPointF centre = QRectF(rect()).center();
+        painter.translate(centre);
+        painter.scale(scale, scale);
+        painter.translate(-centre);
+    }
+    const QRectF capsule = QRectF(rect()).adjusted(1, 1, -1, -1);
+    const QPainterPath shape = ContinuousCorners::capsule(capsule);
+    const bool dark = scheme == ColorScheme::Dark;
+    painter.fillPath(shape, dark ? QColor(0x32, 0x33, 0x38, 242) : QColor(0xfb, 0xfb, 0xfc, 242));
+    ContinuousCorners::strokeInside(painter, capsule, capsule.height() / 2, 0.5, borderColor());
+
+    const QColor colour = textColor();
+    const QRectF symbol(capsule.left() + sidePadding, capsule.center().y() - symbolSide / 2.0,
+                        symbolSide, symbolSide);
+    PeltoSymbols::paint(painter, symbolOf(kind()), symbol, colour);
+    painter.setPen(colour);
+    painter.setFont(font());
+    const QRectF text(symbol.right() + symbolGap, capsule.top(),
+                      capsule.right() - symbol.right() - symbolGap - sidePadding + 1,
+                      capsule.height());
+    painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, m_shown);
+}
+
+} // namespace vintrel

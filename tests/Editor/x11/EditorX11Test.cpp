@@ -1,0 +1,154 @@
+// The editor on a real X server with a window manager: opening, the title, clicks on tools,
+// the Backdrop and the palette, typed tool letters and the toolbar's Copy.
+
+#include "App/AppModel.h"
+#include "App/CapturePreferences.h"
+#include "Editor/EditorPopover.h"
+#include "Editor/EditorToolbar.h"
+#include "Editor/EditorView.h"
+#include "Editor/EditorWindowController.h"
+#include "Editor/InkPaletteView.h"
+#include "Editor/InkWellButton.h"
+#include "Editor/InstrumentsBar.h"
+#include "Editor/PropertiesStrip.h"
+#include "Editor/ToolbarButton.h"
+#include "Foundation/PreferenceStore.h"
+#include "Markup/HexColor.h"
+#include "MenuBar/CaptureHistoryStore.h"
+#include "Preferences/PreferencesController.h"
+#include "Rendering/ExportService.h"
+#include "support/RecordingHistoryStore.h"
+#include "support/ScopedShared.h"
+#include "support/X11Input.h"
+#include "support/X11TestWindow.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <X11/keysym.h>
+#include <gtest/gtest.h>
+
+using namespace vintrel;
+using namespace vintrel::testing;
+
+namespace {
+
+class EditorX11Test : public X11ConnectionTest {
+protected:
+    void SetUp() override
+    {
+        X11ConnectionTest::SetUp();
+        if (IsSkipped())
+            return;
+        input = std::make_unique<X11Input>(*x);
+        m_model = std::make_unique<AppModel>();
+        QImage bitmap(320, 200, QImage::Format_ARGB32_Premultiplied);
+        bitmap.fill(QColor(40, 90, 160));
+        m_model->editor().present(Image::fromQImage(bitmap), *m_model);
+        ASSERT_TRUE(waitFor([&] {
+            QWidget *window = m_model->editor().window();
+            return window && window->isActiveWindow() && view().hasFocus();
+        })) << "the editor did not come up with the focus";
+    }
+    void TearDown() override
+    {
+        m_model.reset();
+        QCoreApplication::processEvents();
+    }
+
+    EditorView &view() { return *m_model->editor().view(); }
+    QWidget &window() { return *m_model->editor().window(); }
+    // Clicks the middle of a widget through the X server.
+    void click(QWidget *widget)
+    {
+        const QPoint centre = widget->mapToGlobal(widget->rect().center());
+        input->click(centre.x(), centre.y());
+    }
+    QString xTitle()
+    {
+        const auto reply = xcbAsk<xcb_get_property_reply_t>(
+            x->get(), xcb_get_property_reply,
+            xcb_get_property(x->get(), 0, xcb_window_t(window().winId()), x->atom("_NET_WM_NAME"),
+                             x->atom("UTF8_STRING"), 0, 1024));
+        if (!reply)
+            return {};
+        return QString::fromUtf8(
+            static_cast<const char *>(xcb_get_property_value(reply.reply.get())),
+            xcb_get_property_value_length(reply.reply.get()));
+    }
+
+    QTemporaryDir m_dir;
+    ScopedShared<PreferenceStore> m_preferences{
+        std::make_shared<PreferenceStore>(m_dir.filePath("preferences.json"))};
+    ScopedShared<CaptureHistoryStore, RecordingHistoryStore> m_store{
+        std::make_shared<RecordingHistoryStore>(
+            CaptureHistoryStore::Setup{.folder = m_dir.filePath("History")})};
+    ScopedShared<PreferencesController> m_settings;
+    std::unique_ptr<X11Input> input;
+    std::unique_ptr<AppModel> m_model;
+};
+
+TEST_F(EditorX11Test, TheTitleFollowsTheCaptureVerbatim)
+{
+    m_model->setCaptureTitle("Receipt [*] draft");
+    EXPECT_TRUE(waitFor([&] { return xTitle() == "Receipt [*] draft"; })) << xTitle().toStdString();
+    m_model->setCaptureSummary("Two lines of text");
+    EXPECT_TRUE(waitFor([&] {
+        return xTitle() == QString::fromUtf8("Receipt [*] draft — Two lines of text");
+    })) << xTitle().toStdString();
+}
+
+TEST_F(EditorX11Test, ToolsByClickAndByLetterWithoutAClick)
+{
+    input->chord({XK_r});
+    EXPECT_TRUE(waitFor([&] { return view().tool() == EditorTool::rectangle; }));
+    click(view().instrumentsBar()->button(EditorTool::text));
+    EXPECT_TRUE(waitFor([&] { return view().tool() == EditorTool::text; }));
+    // The click left the keyboard with the editor.
+    input->chord({XK_a});
+    EXPECT_TRUE(waitFor([&] { return view().tool() == EditorTool::arrow; }));
+    input->chord({XK_Shift_L, XK_o});
+    EXPECT_TRUE(waitFor([&] { return view().tool() == EditorTool::oval; }));
+}
+
+TEST_F(EditorX11Test, BackdropOpensItsPopoverBelowTheButton)
+{
+    QWidget *button = view().instrumentsBar()->backdropButton();
+    click(button);
+    ASSERT_TRUE(
+        waitFor([&] { return view().backdropPopover() && view().backdropPopover()->isVisible(); }));
+    EditorPopover *popover = view().backdropPopover();
+    const QRect anchor(button->mapToGlobal(QPoint(0, 0)), button->size());
+    EXPECT_GE(popover->geometry().top(), anchor.bottom());
+    EXPECT_EQ(popover->content()->width(), 320);
+    EXPECT_TRUE(view().previewFrameInEditor());
+    input->chord({XK_Escape});
+    EXPECT_TRUE(waitFor([&] { return !popover->isVisible(); }));
+}
+
+TEST_F(EditorX11Test, ASwatchPickedInThePaletteBecomesTheInk)
+{
+    InkWellButton *well = view().propertiesStrip()->inkWell();
+    click(well);
+    ASSERT_TRUE(waitFor([&] { return well->isOpen(); }));
+    InkSwatchButton *swatch = well->palette()->swatches()[1];
+    ASSERT_TRUE(waitFor([&] { return swatch->isVisible(); }));
+    click(swatch);
+    EXPECT_TRUE(waitFor([&] { return peltoHex(view().ink()) == "#AF52DE"; }))
+        << peltoHex(view().ink()).toStdString();
+}
+
+TEST_F(EditorX11Test, ToolbarCopyPutsTheFinishedImageOnTheClipboardAndCloses)
+{
+    const QImage expected =
+        view().composed().value().bitmap().convertToFormat(QImage::Format_ARGB32);
+    click(view().toolbar()->findChild<ToolbarButton *>("copy"));
+    ASSERT_TRUE(waitFor([&] { return !window().isVisible(); }));
+    const QMimeData *held = QGuiApplication::clipboard()->mimeData();
+    ASSERT_TRUE(held && held->hasFormat("image/png"));
+    const QImage copied = QImage::fromData(held->data("image/png"), "PNG");
+    EXPECT_EQ(copied.convertToFormat(QImage::Format_ARGB32), expected);
+}
+
+} // namespace
