@@ -1,10 +1,11 @@
 #include "MenuBar/PinController.h"
 
 #include "Foundation/SharedInstance.h"
+#include "MenuBar/PinPanel.h"
 
+#include <QCursor>
 #include <QGuiApplication>
-#include <QLabel>
-#include <QPixmap>
+#include <QPointer>
 #include <QScreen>
 
 #include <algorithm>
@@ -13,10 +14,10 @@ namespace vintrel {
 
 namespace {
 
-SharedInstance<PinController> &sharedSlot()
+SharedInstance<PinController> &sharedInstance()
 {
-    static SharedInstance<PinController> slot([] { return std::make_shared<PinController>(); });
-    return slot;
+    static SharedInstance<PinController> instance([] { return std::make_shared<PinController>(); });
+    return instance;
 }
 
 } // namespace
@@ -25,47 +26,54 @@ PinController::PinController() = default;
 
 PinController::~PinController()
 {
-    for (const QPointer<QWidget> &panel : m_panels)
-        delete panel.data();
+    for (PinPanel *panel : std::exchange(m_panels, {}))
+        delete panel;
 }
 
 PinController &PinController::shared()
 {
-    return sharedSlot().get();
+    return sharedInstance().get();
 }
 
 void PinController::setSharedForTesting(std::shared_ptr<PinController> controller)
 {
-    sharedSlot().replace(std::move(controller));
+    sharedInstance().replace(std::move(controller));
 }
 
 void PinController::pin(const Image &image)
 {
-    // Closed windows have deleted themselves; forget them.
-    std::erase_if(m_panels, [](const QPointer<QWidget> &panel) { return panel.isNull(); });
-    auto *panel = new QLabel(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint);
-    panel->setObjectName(QStringLiteral("pinPanel"));
-    panel->setAttribute(Qt::WA_DeleteOnClose);
-    QPixmap pixmap = QPixmap::fromImage(image.bitmap());
-    pixmap.setDevicePixelRatio(image.pixelScale());
-    panel->setPixmap(pixmap);
-    panel->adjustSize();
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        panel->move(screen->availableGeometry().center() - panel->rect().center());
-    m_panels.emplace_back(panel);
-    panel->show();
-    panel->raise();
-    panel->activateWindow();
+    QScreen *screen = QGuiApplication::screenAt(QCursor::pos());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    const QRect visible = screen ? screen->availableGeometry() : QRect();
+    const std::optional<Size> area =
+        visible.isEmpty() ? std::nullopt
+                          : std::optional<Size>(Size(visible.width(), visible.height()));
+
+    auto *panel = new PinPanel(image, area);
+    QPointer<PinPanel> weakPanel(panel);
+    QPointer<PinController> weakSelf(this);
+    panel->onClose = [weakPanel, weakSelf] {
+        if (weakPanel && weakSelf)
+            weakSelf->closed(weakPanel);
+    };
+    if (!visible.isEmpty()) {
+        const QSize size = panel->size();
+        panel->move(visible.x() + (visible.width() - size.width()) / 2,
+                    visible.y() + (visible.height() - size.height()) / 2);
+    }
+    panel->orderFrontAndFocus();
+    m_panels.push_back(panel);
 }
 
-std::vector<QWidget *> PinController::panels() const
+void PinController::closed(PinPanel *panel)
 {
-    std::vector<QWidget *> open;
-    for (const QPointer<QWidget> &panel : m_panels) {
-        if (panel)
-            open.push_back(panel.data());
-    }
-    return open;
+    const auto found = std::find(m_panels.begin(), m_panels.end(), panel);
+    if (found == m_panels.end())
+        return;
+    m_panels.erase(found);
+    // The close may come from the pin's own key or button handler: free it once that returns.
+    panel->deleteLater();
 }
 
 } // namespace vintrel

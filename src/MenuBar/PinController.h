@@ -3,36 +3,37 @@
 #include "Foundation/Image.h"
 
 #include <QObject>
-#include <QPointer>
 
 #include <memory>
 #include <vector>
 
-class QWidget;
-
 namespace vintrel {
 
-// Pins images on screen. For now a pin is a plain window above ordinary windows showing the
-// image and nothing else: no dragging, zoom, opacity or pin menu. The controller keeps each
-// window while it is open. GUI thread only.
+class PinPanel;
+
+// Opens pinned captures and keeps each alive while it is open. Any number may be open; each
+// is independent. Pins are never stored. GUI thread only.
 class PinController : public QObject {
     Q_OBJECT
 public:
     PinController();
     ~PinController() override;
 
-    // Opens a new window showing exactly `image`, centred on the primary screen, in front and
-    // active. Every call makes a new window.
-    virtual void pin(const Image &image);
-    // The pin windows open now, oldest first.
-    std::vector<QWidget *> panels() const;
-
     static PinController &shared();
-    // Replaces the process-wide controller; null brings back the default.
     static void setSharedForTesting(std::shared_ptr<PinController> controller);
 
+    // Opens a new pin of the image, centred on the screen that holds the pointer, in front
+    // with the keyboard focus; every call opens one more, the same image too.
+    // Virtual so tests can record pins without opening windows.
+    virtual void pin(const Image &image);
+
+    // The open pins, oldest first. A pin leaves the list when it closes.
+    const std::vector<PinPanel *> &panels() const { return m_panels; }
+
 private:
-    std::vector<QPointer<QWidget>> m_panels;
+    void closed(PinPanel *panel);
+
+    std::vector<PinPanel *> m_panels;
 };
 
 } // namespace vintrel

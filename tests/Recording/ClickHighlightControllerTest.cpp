@@ -1,7 +1,7 @@
 #include "Recording/ClickHighlightController.h"
 
-#include "support/ManualScheduler.h"
 #include "support/FakeMedia.h"
+#include "support/ManualScheduler.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "Recording/RecordingService.h"
 
-#include "support/ManualScheduler.h"
 #include "Recording/AutoZoomEngine.h"
 #include "Recording/CursorSidecar.h"
 #include "support/FakeDisplayServer.h"
 #include "support/FakeMedia.h"
+#include "support/ManualScheduler.h"
 #include "support/ScopedEnvironment.h"
 
 #include "support/EventLoop.h"

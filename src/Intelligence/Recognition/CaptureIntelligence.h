@@ -75,6 +75,14 @@ public:
     // "app: " and the class of the active window; empty when there is none.
     static QString frontmostContext();
 
+    // Puts the coordinator in a state without a run, for tests of the views that watch it.
+    void setStateForTesting(CaptureIntelligencePhase phase,
+                            std::optional<PeltoAIGenerateResponse> latest)
+    {
+        setLatest(std::move(latest));
+        setPhase(std::move(phase));
+    }
+
     static CaptureIntelligence &shared();
     static void setSharedForTesting(std::shared_ptr<CaptureIntelligence> intelligence);
 

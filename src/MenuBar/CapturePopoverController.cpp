@@ -1,0 +1,226 @@
+#include "MenuBar/CapturePopoverController.h"
+
+#include "App/AppModel.h"
+#include "App/CapturePreferences.h"
+#include "Capture/OverlayController.h"
+#include "Foundation/SharedInstance.h"
+#include "Intelligence/Recognition/CaptureIntelligence.h"
+#include "MenuBar/CapturePopoverView.h"
+#include "MenuBar/ThumbnailPanel.h"
+#include "Platform/DisplayServer.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <algorithm>
+#include <cmath>
+
+namespace vintrel {
+
+namespace {
+
+SharedInstance<CapturePopoverController> &sharedInstance()
+{
+    static SharedInstance<CapturePopoverController> instance(
+        [] { return std::make_shared<CapturePopoverController>(); });
+    return instance;
+}
+
+// X root pixels to Qt's global space: screens keep their native top-left corner and divide
+// the rest by their scale.
+QPointF qtPointFromNative(Point native)
+{
+    for (QScreen *screen : QGuiApplication::screens()) {
+        const QRect geometry = screen->geometry();
+        const double scale = screen->devicePixelRatio();
+        const QRectF nativeRect(geometry.topLeft(), QSizeF(geometry.size()) * scale);
+        if (nativeRect.contains(native.x, native.y))
+            return QPointF(geometry.topLeft()) +
+                   (QPointF(native.x, native.y) - QPointF(geometry.topLeft())) / scale;
+    }
+    return QPointF(native.x, native.y);
+}
+
+} // namespace
+
+CapturePopoverController::CapturePopoverController() = default;
+
+CapturePopoverController::~CapturePopoverController()
+{
+    dismiss();
+}
+
+CapturePopoverController &CapturePopoverController::shared()
+{
+    return sharedInstance().get();
+}
+
+void CapturePopoverController::setSharedForTesting(
+    std::shared_ptr<CapturePopoverController> controller)
+{
+    sharedInstance().replace(std::move(controller));
+}
+
+ThumbnailPanel *CapturePopoverController::panel() const
+{
+    return m_panel.data();
+}
+
+Size CapturePopoverController::fitted(Size imageSize)
+{
+    const double w = imageSize.width;
+    const double h = imageSize.height;
+    if (!(w > 0) || !(h > 0) || !std::isfinite(w) || !std::isfinite(h))
+        return Size(200, 120);
+    const double scale = std::min({1.0, imageMax.width / w, imageMax.height / h});
+    return Size(std::round(w * scale), std::round(h * scale));
+}
+
+std::optional<Point> CapturePopoverController::placement(Size panelSize,
+                                                         const std::optional<LastRegion> &region,
+                                                         const ScreenLayout &layout)
+{
+    if (!region)
+        return std::nullopt;
+    const CaptureScreen *screen = nullptr;
+    for (const CaptureScreen &candidate : layout.screens()) {
+        if (candidate.frame == region->screenFrame) {
+            screen = &candidate;
+            break;
+        }
+    }
+    if (!screen)
+        screen = layout.main();
+    if (!screen)
+        return std::nullopt;
+    const Rect &vf = screen->visibleFrame;
+    const Rect &r = region->cocoaRect;
+    const double w = panelSize.width;
+    const double h = panelSize.height;
+    double x = r.maxX() + margin;
+    double y = r.minY();
+    if (vf.maxX() < x + w)
+        x = r.minX() - w - margin;
+    // The lower bound first, so a panel that cannot fit between the margins keeps to the top
+    // and left of the upper bound.
+    x = std::min(std::max(x, vf.minX() + margin), vf.maxX() - w - margin);
+    y = std::min(std::max(y, vf.minY() + margin), vf.maxY() - h - margin);
+    return Point(x, y);
+}
+
+void CapturePopoverController::show(const Image &previewImage, const Image &baseImage,
+                                    AppModel &model)
+{
+    dismiss();
+    const Size previewSize = fitted(previewImage.size());
+    const double chromeWidth = std::max(previewSize.width, toolbarMinWidth);
+    const double height = previewSize.height + toolbarHeight;
+    const bool translucent = DisplayServer::shared().providesWindowPixmaps();
+
+    auto *panel = new ThumbnailPanel(QSize(int(std::lround(chromeWidth)), int(std::lround(height))),
+                                     translucent);
+    QPointer<CapturePopoverController> self(this);
+    QPointer<ThumbnailPanel> weakPanel(panel);
+    // Closes this popover only: a popover closed already (say while its dialog was open) must
+    // not close the one that replaced it.
+    auto onDismiss = [self, weakPanel] {
+        if (self && weakPanel)
+            self->dismissPanel(weakPanel);
+    };
+    panel->setView(new CapturePopoverView(previewImage, baseImage, previewSize, chromeWidth, model,
+                                          std::move(onDismiss)));
+    place(*panel);
+    panel->orderFrontAndFocus();
+    m_panel = panel;
+
+    if (!CapturePreferences::thumbnailUntilUsed()) {
+        installDismissMonitor();
+        if (!CaptureIntelligence::shared().isRunning())
+            scheduleAutoDismiss();
+    }
+    // The first naming check runs now that the panel is stored, so a popover shown while
+    // another capture is being named still counts down.
+    panel->view()->syncNamingHold();
+}
+
+void CapturePopoverController::dismiss()
+{
+    m_autoDismiss.cancel();
+    m_monitor.reset();
+    if (ThumbnailPanel *panel = m_panel.data()) {
+        m_panel.clear();
+        panel->retire();
+    }
+}
+
+void CapturePopoverController::dismissPanel(ThumbnailPanel *panel)
+{
+    if (panel == m_panel)
+        dismiss();
+    else if (panel)
+        panel->retire();
+}
+
+void CapturePopoverController::holdForNaming()
+{
+    m_autoDismiss.cancel();
+}
+
+void CapturePopoverController::resumeAutoDismissIfNeeded()
+{
+    if (m_panel && !CapturePreferences::thumbnailUntilUsed() && !m_autoDismiss.isPending())
+        scheduleAutoDismiss();
+}
+
+void CapturePopoverController::place(ThumbnailPanel &panel)
+{
+    const ScreenLayout layout = ScreenLayout::current();
+    const QSize size = panel.size();
+    const auto origin = placement(Size(size.width(), size.height()),
+                                  OverlayController::shared().lastRegion(), layout);
+    if (origin) {
+        const Point topLeft = layout.quartzGlobalPoint(Point(origin->x, origin->y + size.height()));
+        panel.move(int(std::lround(topLeft.x)), int(std::lround(topLeft.y)));
+        return;
+    }
+    if (QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        panel.move(area.x() + (area.width() - size.width()) / 2,
+                   area.y() + (area.height() - size.height()) / 2);
+    }
+}
+
+void CapturePopoverController::installDismissMonitor()
+{
+    QPointer<CapturePopoverController> self(this);
+    m_monitor = GlobalPressMonitor::shared().subscribe([self](const PointerPress &press) {
+        if (self)
+            self->outsidePress(press);
+    });
+}
+
+void CapturePopoverController::outsidePress(const PointerPress &press)
+{
+    if (!m_panel || (press.button != PointerButton::left && press.button != PointerButton::right))
+        return;
+    // A press on any window of ours (the popover, the editor, a dialog) leaves it open.
+    if (press.overOwnWindow)
+        return;
+    if (m_panel->frameGeometry().contains(qtPointFromNative(press.nativePosition).toPoint()))
+        return;
+    dismiss();
+}
+
+void CapturePopoverController::scheduleAutoDismiss()
+{
+    const double timeout = CapturePreferences::thumbnailTimeout();
+    if (!(timeout > 0) || !m_panel)
+        return;
+    QPointer<CapturePopoverController> self(this);
+    m_autoDismiss = Scheduler::shared().after(timeout, m_panel.data(), [self] {
+        if (self)
+            self->dismiss();
+    });
+}
+
+} // namespace vintrel

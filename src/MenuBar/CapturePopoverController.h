@@ -1,0 +1,83 @@
+#pragma once
+
+#include "Capture/ScreenLayout.h"
+#include "Foundation/Geometry.h"
+#include "Foundation/Image.h"
+#include "Foundation/Scheduler.h"
+#include "Markup/LastRegion.h"
+#include "Platform/GlobalPressMonitor.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <memory>
+#include <optional>
+
+namespace vintrel {
+
+class AppModel;
+class ThumbnailPanel;
+
+// Shows the floating thumbnail popover after a capture, beside the captured area: at most one
+// at a time. It closes after the thumbnail timeout, on a press of the left or right button
+// outside it (on a window of another program), when an action or key of the popover asks, or
+// at the next show. With "until used" on, only the popover itself or the next show closes it.
+// While the AI names the capture the countdown is held (see CapturePopoverView).
+//
+// States: closed; counting down (panel, monitor, timer); waiting (panel, monitor, no timer:
+// held for naming, or timeout 0); until used (panel only). Delays run on the shared Scheduler
+// with the panel as context. GUI thread only.
+class CapturePopoverController : public QObject {
+    Q_OBJECT
+public:
+    // The largest preview, the smallest popover width and the height of the action row under
+    // the preview, in points.
+    static constexpr Size imageMax{280, 220};
+    static constexpr double toolbarMinWidth = 268;
+    static constexpr double toolbarHeight = 44;
+    // Space between the popover and the captured area or the screen's edges, in points.
+    static constexpr double margin = 12;
+
+    CapturePopoverController();
+    ~CapturePopoverController() override;
+
+    static CapturePopoverController &shared();
+    static void setSharedForTesting(std::shared_ptr<CapturePopoverController> controller);
+
+    // Closes any open popover and shows a new one for the model's current capture.
+    void show(const Image &previewImage, const Image &baseImage, AppModel &model);
+    // Closes the open popover; nothing when none is open.
+    void dismiss();
+    // Stops the countdown; the outside-click monitor stays.
+    void holdForNaming();
+    // Starts the countdown afresh when a popover is open, not kept until used, and none runs.
+    void resumeAutoDismissIfNeeded();
+
+    // The open popover; null while closed.
+    ThumbnailPanel *panel() const;
+    bool isWatchingClicks() const { return m_monitor != nullptr; }
+    bool isCountingDown() const { return m_autoDismiss.isPending(); }
+
+    // The preview's size for an image of `imageSize` points: fitted into imageMax, never
+    // enlarged, rounded to whole points; 200 × 120 for an image without a usable size.
+    static Size fitted(Size imageSize);
+    // The popover's bottom-left corner, in the y-up global space of `layout`: 12 points right
+    // of the region (left of it when the right side has no room), level with its bottom, kept
+    // 12 points inside the visible frame of the region's screen (the main screen when that
+    // screen is gone). None, to centre the popover, without a region or a screen.
+    static std::optional<Point> placement(Size panelSize, const std::optional<LastRegion> &region,
+                                          const ScreenLayout &layout);
+
+private:
+    void dismissPanel(ThumbnailPanel *panel);
+    void place(ThumbnailPanel &panel);
+    void installDismissMonitor();
+    void scheduleAutoDismiss();
+    void outsidePress(const PointerPress &press);
+
+    QPointer<ThumbnailPanel> m_panel;
+    std::unique_ptr<GlobalPressMonitor::Subscription> m_monitor;
+    ScopedTask m_autoDismiss;
+};
+
+} // namespace vintrel

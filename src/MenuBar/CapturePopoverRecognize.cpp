@@ -1,0 +1,45 @@
+// Copy Text: the popover's preview read by text recognition, onto the clipboard.
+
+#include "App/AppModel.h"
+#include "Intelligence/Recognition/OCRService.h"
+#include "MenuBar/CapturePopoverView.h"
+#include "Platform/Clipboard.h"
+
+#include <QPointer>
+
+namespace vintrel {
+
+void CapturePopoverView::recognize()
+{
+    m_ocrBusy = true;
+    refresh();
+    QPointer<CapturePopoverView> view(this);
+    AppModel *model = &m_model;
+    const std::optional<QUuid> shot = m_shotID;
+    // The model is the context: a recognition outlives a closed popover and still copies.
+    OCRService::recognize(
+        m_previewImage, &m_model, [view, model, shot](Result<QString, OCRError> result) {
+            const QString text = result ? result.value() : QString();
+            // Only while this popover's capture is still the model's: a newer capture keeps its
+            // own recognised text and codes.
+            const bool current = model->currentShotID() == shot;
+            if (current)
+                model->setLastOCR(text);
+            const QString output =
+                !text.isEmpty() ? text
+                                : (current ? model->lastQR().join(QLatin1Char('\n')) : QString());
+            QString message;
+            if (output.isEmpty())
+                message = tr("No text found");
+            else if (Clipboard::shared().setText(output))
+                message = tr("Text copied");
+            else
+                message = tr("Copy failed");
+            if (!view)
+                return;
+            view->m_ocrBusy = false;
+            view->flash(message);
+        });
+}
+
+} // namespace vintrel

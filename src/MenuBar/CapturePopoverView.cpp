@@ -1,0 +1,294 @@
+#include "MenuBar/CapturePopoverView.h"
+
+#include "App/AppModel.h"
+#include "App/CapturePreferences.h"
+#include "Design/ContinuousCorners.h"
+#include "Design/DesignColors.h"
+#include "Design/DesignContext.h"
+#include "Editor/EditorWindowController.h"
+#include "Foundation/Scheduler.h"
+#include "Intelligence/Recognition/CaptureIntelligence.h"
+#include "MenuBar/CapturePopoverController.h"
+#include "MenuBar/PinController.h"
+#include "MenuBar/PopoverActionButton.h"
+#include "MenuBar/PopoverPreview.h"
+#include "MenuBar/ThumbnailPanel.h"
+#include "Platform/DisplayServer.h"
+#include "Rendering/ExportService.h"
+
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace vintrel {
+
+namespace {
+
+// A hairline between the preview and the action row.
+class PopoverDivider final : public QWidget {
+public:
+    explicit PopoverDivider(QWidget *parent) : QWidget(parent) { setFixedHeight(1); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        QColor line = DesignColors::separator(DesignContext::scheme(this));
+        line.setAlphaF(line.alphaF() * 0.5);
+        painter.fillRect(rect(), line);
+    }
+};
+
+} // namespace
+
+CapturePopoverView::CapturePopoverView(Image previewImage, Image baseImage, Size previewSize,
+                                       double chromeWidth, AppModel &model,
+                                       std::function<void()> onDismiss, QWidget *parent)
+    : QWidget(parent), m_previewImage(std::move(previewImage)), m_baseImage(std::move(baseImage)),
+      m_previewSize(previewSize), m_chromeWidth(chromeWidth), m_model(model),
+      m_onDismiss(std::move(onDismiss)), m_shotID(model.currentShotID()),
+      m_translucent(DisplayServer::shared().providesWindowPixmaps()),
+      m_preview(new PopoverPreview(*this))
+{
+    setFocusPolicy(Qt::StrongFocus);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(m_preview);
+    column->addWidget(new PopoverDivider(this));
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(6, 6, 6, 6);
+    row->setSpacing(0);
+    for (const ThumbnailAction action : thumbnailActions::all) {
+        auto *button = new PopoverActionButton(action, *this);
+        connect(button, &QAbstractButton::clicked, this, [this, action] { run(action); });
+        row->addWidget(button, 1);
+        m_buttons.push_back(button);
+    }
+    column->addLayout(row, 1);
+
+    CaptureIntelligence &intelligence = CaptureIntelligence::shared();
+    connect(&intelligence, &CaptureIntelligence::phaseChanged, this, [this] {
+        syncNamingHold();
+        refresh();
+    });
+    connect(&intelligence, &CaptureIntelligence::latestChanged, this, [this] { refresh(); });
+    connect(&m_model, &AppModel::changed, this, [this] { refresh(); });
+}
+
+CapturePopoverView::~CapturePopoverView() = default;
+
+bool CapturePopoverView::namingThisShot() const
+{
+    const auto &current = m_model.currentShotID();
+    return current && CaptureIntelligence::shared().isRunning(*current);
+}
+
+CapturePopoverView::Metadata CapturePopoverView::currentMetadata() const
+{
+    if (!m_model.captureTitle().isEmpty() || !m_model.captureSummary().isEmpty())
+        return {m_model.captureTitle(), m_model.captureSummary()};
+    // Only a reply made for this popover's capture: a reopened capture must never show the
+    // title of another.
+    if (m_shotID) {
+        const auto latest = CaptureIntelligence::shared().latestFor(*m_shotID);
+        if (latest && !latest->isEmpty())
+            return {latest->title, latest->summary};
+    }
+    return {};
+}
+
+void CapturePopoverView::syncNamingHold()
+{
+    if (m_retired)
+        return;
+    CapturePopoverController &controller = CapturePopoverController::shared();
+    if (namingThisShot())
+        controller.holdForNaming();
+    else
+        controller.resumeAutoDismissIfNeeded();
+}
+
+void CapturePopoverView::flash(const QString &message)
+{
+    m_toast = message;
+    refresh();
+    Scheduler::shared().after(feedbackSeconds, this, [this, message] {
+        if (m_toast == message) {
+            m_toast.reset();
+            refresh();
+        }
+    });
+}
+
+void CapturePopoverView::hoverEntered(ThumbnailAction action)
+{
+    m_hovered = action;
+    refresh();
+}
+
+void CapturePopoverView::hoverLeft(ThumbnailAction action)
+{
+    if (m_hovered != action)
+        return;
+    m_hovered.reset();
+    refresh();
+}
+
+void CapturePopoverView::dismiss()
+{
+    if (m_onDismiss)
+        m_onDismiss();
+}
+
+void CapturePopoverView::run(ThumbnailAction action)
+{
+    if (m_retired)
+        return;
+    switch (action) {
+    case ThumbnailAction::edit: {
+        AppModel &model = m_model;
+        const Image base = m_baseImage;
+        dismiss();
+        model.editor().present(base, model);
+        return;
+    }
+    case ThumbnailAction::copy:
+        // Say so when nothing reached the clipboard.
+        flash(ExportService::copyPNG(m_previewImage) ? tr("Copied") : tr("Copy failed"));
+        return;
+    case ThumbnailAction::save: {
+        static_cast<void>(m_model.save(m_previewImage, true));
+        const QString status = m_model.status();
+        flash(status);
+        if (status.startsWith(QLatin1String("Saved"))) {
+            m_saveConfirmed = true;
+            refresh();
+            Scheduler::shared().after(feedbackSeconds, this, [this] {
+                m_saveConfirmed = false;
+                refresh();
+            });
+        }
+        return;
+    }
+    case ThumbnailAction::revealFolder:
+        ExportService::revealScreenshotsFolder(CapturePreferences::screenshotsFolder());
+        return;
+    case ThumbnailAction::saveAs:
+        runNestedLoop([this] { static_cast<void>(m_model.saveAs(m_previewImage)); });
+        // Closed meanwhile (timeout, outside click, a new capture): it is freed now and must
+        // not close anything else.
+        if (!m_retired)
+            dismiss();
+        return;
+    case ThumbnailAction::ocr:
+        recognize();
+        return;
+    case ThumbnailAction::pin:
+        PinController::shared().pin(m_previewImage);
+        dismiss();
+        return;
+    case ThumbnailAction::discard:
+        dismiss();
+        return;
+    }
+}
+
+void CapturePopoverView::runNestedLoop(const std::function<void()> &work)
+{
+    ++m_nestedLoops;
+    work();
+    --m_nestedLoops;
+    if (m_retired)
+        freeWhenIdle();
+}
+
+void CapturePopoverView::retire()
+{
+    m_retired = true;
+    freeWhenIdle();
+}
+
+void CapturePopoverView::freeWhenIdle()
+{
+    if (m_nestedLoops > 0)
+        return;
+    // The panel owns this view; both go once control is back in the event loop.
+    if (QWidget *panel = window(); panel && panel != this)
+        panel->deleteLater();
+    else
+        deleteLater();
+}
+
+void CapturePopoverView::refresh()
+{
+    m_preview->refresh();
+    for (PopoverActionButton *button : m_buttons) {
+        button->setEnabled(!(button->action() == ThumbnailAction::ocr && m_ocrBusy));
+        button->update();
+    }
+}
+
+void CapturePopoverView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    setFocus(Qt::OtherFocusReason);
+}
+
+void CapturePopoverView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const ColorScheme scheme = DesignContext::scheme(this);
+    const QRectF bounds = rect();
+    QColor fill = DesignColors::material(DesignColors::Material::UltraThin, scheme);
+    if (!m_translucent)
+        fill.setAlpha(255); // no compositor: nothing would show through anyway
+    painter.fillPath(ContinuousCorners::roundedRect(bounds, ThumbnailPanel::cornerRadius), fill);
+    ContinuousCorners::strokeInside(painter, bounds, ThumbnailPanel::cornerRadius, 1,
+                                    DesignColors::primary(scheme, 0.12));
+}
+
+void CapturePopoverView::keyPressEvent(QKeyEvent *event)
+{
+    const Qt::KeyboardModifiers modifiers = event->modifiers();
+    switch (event->key()) {
+    case Qt::Key_Escape:
+        dismiss();
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        run(ThumbnailAction::edit);
+        return;
+    case Qt::Key_Backspace:
+    case Qt::Key_Delete:
+        run(ThumbnailAction::discard);
+        return;
+    default:
+        break;
+    }
+    if (modifiers.testFlag(Qt::ControlModifier)) {
+        switch (event->key()) {
+        case Qt::Key_C:
+            run(ThumbnailAction::copy);
+            return;
+        case Qt::Key_S:
+            run(modifiers.testFlag(Qt::ShiftModifier) ? ThumbnailAction::saveAs
+                                                      : ThumbnailAction::save);
+            return;
+        case Qt::Key_T:
+            run(ThumbnailAction::ocr);
+            return;
+        case Qt::Key_P:
+            run(ThumbnailAction::pin);
+            return;
+        default:
+            break;
+        }
+    }
+    QWidget::keyPressEvent(event);
+}
+
+} // namespace vintrel

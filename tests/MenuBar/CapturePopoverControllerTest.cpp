@@ -1,0 +1,208 @@
+#include "MenuBar/PopoverFixture.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <gtest/gtest.h>
+
+using namespace vintrel;
+using namespace vintrel::testing;
+
+namespace {
+
+TEST(CapturePopoverSizeTest, PreviewAndPanelSizesFollowTheImage)
+{
+    struct Case {
+        Size image;
+        Size preview;
+        Size panel;
+    };
+    const Case cases[] = {
+        {{2000, 1000}, {280, 140}, {280, 184}}, {{100, 50}, {100, 50}, {268, 94}},
+        {{600, 2200}, {60, 220}, {268, 264}},   {{0, 0}, {200, 120}, {268, 164}},
+        {{-5, 40}, {200, 120}, {268, 164}},     {{281, 3}, {280, 3}, {280, 47}}, // 2.99 rounds up
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.image.width) + " x " +
+                     ::testing::PrintToString(c.image.height));
+        const Size preview = CapturePopoverController::fitted(c.image);
+        EXPECT_EQ(preview, c.preview);
+        EXPECT_EQ(Size(std::max(preview.width, CapturePopoverController::toolbarMinWidth),
+                       preview.height + CapturePopoverController::toolbarHeight),
+                  c.panel);
+    }
+}
+
+CaptureScreen screen(Rect frame, Rect visible, bool primary = true)
+{
+    CaptureScreen s;
+    s.info.primary = primary;
+    s.frame = frame;
+    s.visibleFrame = visible;
+    return s;
+}
+
+TEST(CapturePopoverPlacementTest, SitsBesideTheRegionInsideTheVisibleFrame)
+{
+    // Two screens side by side; the visible frames leave a 40-point dock at the bottom.
+    const Rect left(0, 0, 1440, 900);
+    const Rect right(1440, 0, 1920, 1080);
+    const ScreenLayout layout(
+        {screen(left, Rect(0, 40, 1440, 860)), screen(right, Rect(1440, 40, 1920, 1040), false)});
+    const Size panel(280, 184);
+    struct Case {
+        const char *name;
+        LastRegion region;
+        std::optional<Point> origin;
+    };
+    const Case cases[] = {
+        {"right of the region", {Rect(100, 300, 400, 300), left}, Point(512, 300)},
+        {"left of a region near the right edge",
+         {Rect(1000, 300, 300, 300), left},
+         Point(1000 - 280 - 12, 300)},
+        {"above the dock for a region along the bottom",
+         {Rect(100, 0, 400, 100), left},
+         Point(512, 52)},
+        {"below the top edge", {Rect(100, 800, 400, 100), left}, Point(512, 900 - 184 - 12)},
+        {"on the second screen", {Rect(1500, 500, 200, 200), right}, Point(1712, 500)},
+        {"on the main screen when its screen is gone",
+         {Rect(3000, 500, 200, 200), Rect(3360, 0, 1000, 1000)},
+         Point(1440 - 280 - 12, 500)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto origin = CapturePopoverController::placement(panel, c.region, layout);
+        ASSERT_EQ(origin.has_value(), c.origin.has_value());
+        if (origin) {
+            EXPECT_EQ(*origin, *c.origin);
+        }
+    }
+    EXPECT_FALSE(CapturePopoverController::placement(panel, std::nullopt, layout));
+    EXPECT_FALSE(CapturePopoverController::placement(panel, cases[0].region, ScreenLayout()));
+}
+
+class CapturePopoverControllerTest : public PopoverFixture {};
+
+TEST_F(CapturePopoverControllerTest, CountsDownTheTimeoutAndThenCloses)
+{
+    CapturePreferences::setThumbnailTimeout(4);
+    showPopover(solidImage(2000, 1000));
+    ASSERT_TRUE(isOpen());
+    EXPECT_EQ(panel()->size(), QSize(280, 184));
+    EXPECT_TRUE(controller().isWatchingClicks());
+    EXPECT_TRUE(controller().isCountingDown());
+    advance(3.9);
+    EXPECT_TRUE(isOpen());
+    advance(0.2);
+    EXPECT_FALSE(isOpen());
+    EXPECT_EQ(m_presses->subscribers(), 0);
+    freeClosed();
+}
+
+TEST_F(CapturePopoverControllerTest, UntilUsedAndTimeoutZeroKeepThePopover)
+{
+    CapturePreferences::setThumbnailUntilUsed(true);
+    showPopover();
+    EXPECT_FALSE(controller().isWatchingClicks());
+    EXPECT_FALSE(controller().isCountingDown());
+    m_presses->press({PointerButton::left, Point(5, 5), false});
+    advance(120);
+    EXPECT_TRUE(isOpen());
+
+    CapturePreferences::setThumbnailUntilUsed(false);
+    CapturePreferences::setThumbnailTimeout(0);
+    showPopover();
+    EXPECT_TRUE(controller().isWatchingClicks());
+    EXPECT_FALSE(controller().isCountingDown());
+    advance(120);
+    EXPECT_TRUE(isOpen());
+    m_presses->press({PointerButton::left, Point(5, 5), false});
+    EXPECT_FALSE(isOpen());
+}
+
+TEST_F(CapturePopoverControllerTest, OnlyPressesOfOtherProgramsOutsideClose)
+{
+    showPopover();
+    // On a window of ours (this popover, the editor, a dialog).
+    m_presses->press({PointerButton::left, Point(5, 5), true});
+    // The middle button and wheel steps do not count.
+    m_presses->press({PointerButton::middle, Point(5, 5), false});
+    m_presses->press({PointerButton::other, Point(5, 5), false});
+    EXPECT_TRUE(isOpen());
+    m_presses->press({PointerButton::right, Point(5, 5), false});
+    EXPECT_FALSE(isOpen());
+}
+
+TEST_F(CapturePopoverControllerTest, ANewShowReplacesThePopoverItsTimerAndMonitor)
+{
+    showPopover();
+    QPointer<ThumbnailPanel> first = panel();
+    advance(5);
+    showPopover();
+    EXPECT_NE(panel(), first.data());
+    EXPECT_TRUE(first.isNull() || !first->isVisible());
+    EXPECT_EQ(m_presses->subscribers(), 1);
+    // The first popover's timer is gone: the new one gets its full six seconds.
+    advance(5.9);
+    EXPECT_TRUE(isOpen());
+    advance(0.2);
+    EXPECT_FALSE(isOpen());
+    freeClosed();
+    EXPECT_TRUE(first.isNull());
+}
+
+TEST_F(CapturePopoverControllerTest, NamingTheCaptureHoldsTheTimerUntilItEnds)
+{
+    present();
+    nameRunning(*model().currentShotID());
+    const Image image = *model().capturedImage();
+    controller().show(image, image, model());
+    EXPECT_FALSE(controller().isCountingDown());
+    advance(30);
+    EXPECT_TRUE(isOpen());
+    // Ends with a failure: the full timeout runs from now.
+    m_intelligence->setStateForTesting(CaptureIntelligencePhase::failed("no model"), std::nullopt);
+    EXPECT_TRUE(controller().isCountingDown());
+    advance(5.9);
+    EXPECT_TRUE(isOpen());
+    advance(0.2);
+    EXPECT_FALSE(isOpen());
+}
+
+TEST_F(CapturePopoverControllerTest, NamingAnotherCaptureStillCountsDown)
+{
+    nameRunning(QUuid::createUuid());
+    showPopover();
+    EXPECT_TRUE(controller().isCountingDown());
+    advance(6.1);
+    EXPECT_FALSE(isOpen());
+}
+
+TEST_F(CapturePopoverControllerTest, HoldAndResumeStartTheTimeoutAfresh)
+{
+    showPopover();
+    advance(4);
+    controller().holdForNaming();
+    EXPECT_TRUE(controller().isWatchingClicks());
+    advance(10);
+    EXPECT_TRUE(isOpen());
+    controller().resumeAutoDismissIfNeeded();
+    controller().resumeAutoDismissIfNeeded(); // one timer, not two
+    advance(5.9);
+    EXPECT_TRUE(isOpen());
+    advance(0.2);
+    EXPECT_FALSE(isOpen());
+    controller().resumeAutoDismissIfNeeded();
+    EXPECT_FALSE(controller().isCountingDown());
+    controller().dismiss();
+    controller().dismiss();
+}
+
+TEST_F(CapturePopoverControllerTest, APopoverWithoutARegionIsCentred)
+{
+    showPopover(solidImage(100, 50));
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(panel()->geometry().center().x(), area.center().x());
+    EXPECT_NEAR(panel()->geometry().center().y(), area.center().y(), 1);
+}
+
+} // namespace
