@@ -6,6 +6,8 @@
 #include "Foundation/Image.h"
 #include "Foundation/Result.h"
 
+#include <QString>
+
 #include <optional>
 #include <vector>
 
@@ -51,8 +53,10 @@ public:
     // A window picked by id with its Cocoa frame; falls back to the window's current place
     // and then to a crop of fresh snapshots.
     static ImageResult captureWindow(uint32_t id, const Rect &cocoaFrame);
-    // The front window of the application that was in front before this program.
-    static ImageResult captureFrontWindow();
+    // The front window of `targetApplication`: the application (X class name) that was last in
+    // front other than this program, as the caller remembered it, because by the time a
+    // command runs this program may itself be in front. No fallback on this road.
+    static ImageResult captureFrontWindow(const std::optional<QString> &targetApplication);
     // The window that captureFrontWindow takes: of the candidates, the first of the target
     // application, else the first. Nothing when no window qualifies.
     static std::optional<WindowInfo> frontWindow(const ShareableContent &content,

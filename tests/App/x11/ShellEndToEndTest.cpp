@@ -1,15 +1,9 @@
 // The real program under the test's X server, in a private XDG sandbox, driven as a user
 // would: launches from a terminal, URLs, signals.
 
+#include "EndToEndFixture.h"
 #include "Foundation/Json.h"
-#include "support/WaitFor.h"
 
-#include <QDir>
-#include <QProcess>
-#include <QProcessEnvironment>
-#include <QRect>
-#include <QTemporaryDir>
-#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <csignal>
@@ -18,85 +12,7 @@ using namespace vintrel;
 
 namespace {
 
-class ShellEndToEndTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        if (qEnvironmentVariableIsEmpty("DISPLAY"))
-            GTEST_SKIP() << "needs an X display";
-        startProgram();
-    }
-
-    void startProgram()
-    {
-        QDir root(m_sandbox.path());
-        m_env = QProcessEnvironment::systemEnvironment();
-        for (const char *name : {"home", "config", "data", "state", "cache", "run"})
-            root.mkpath(QString::fromLatin1(name));
-        QFile::setPermissions(root.filePath("run"), QFileDevice::ReadOwner |
-                                                        QFileDevice::WriteOwner |
-                                                        QFileDevice::ExeOwner);
-        m_env.insert("HOME", root.filePath("home"));
-        m_env.insert("XDG_CONFIG_HOME", root.filePath("config"));
-        m_env.insert("XDG_DATA_HOME", root.filePath("data"));
-        m_env.insert("XDG_STATE_HOME", root.filePath("state"));
-        m_env.insert("XDG_CACHE_HOME", root.filePath("cache"));
-        m_env.insert("XDG_RUNTIME_DIR", root.filePath("run"));
-        m_env.remove("QT_QPA_PLATFORM");
-        m_first.setProcessEnvironment(m_env);
-        m_first.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_first.start(QStringLiteral(VINTREL_PROGRAM), {});
-        ASSERT_TRUE(m_first.waitForStarted());
-        ASSERT_TRUE(waitFor([&] { return !socketFiles().isEmpty(); }, 20000))
-            << "the program never opened its socket";
-    }
-    void TearDown() override
-    {
-        if (m_first.state() != QProcess::NotRunning) {
-            m_first.terminate();
-            if (!m_first.waitForFinished(10000))
-                m_first.kill();
-        }
-    }
-
-    QStringList socketFiles() const
-    {
-        return QDir(m_sandbox.filePath("run/vintrel"))
-            .entryList({QStringLiteral("instance-*.socket")}, QDir::System);
-    }
-
-    // Runs a second launch to its end; its exit status.
-    int launch(const QStringList &arguments)
-    {
-        QProcess second;
-        second.setProcessEnvironment(m_env);
-        second.start(QStringLiteral(VINTREL_PROGRAM), arguments);
-        if (!second.waitForFinished(20000)) {
-            second.kill();
-            return -1;
-        }
-        return second.exitStatus() == QProcess::NormalExit ? second.exitCode() : -1;
-    }
-
-    static QString xdotool(const QStringList &arguments)
-    {
-        QProcess tool;
-        tool.start(QStringLiteral("xdotool"), arguments);
-        tool.waitForFinished(5000);
-        return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
-    }
-
-    static bool windowTitled(const QString &title)
-    {
-        return !xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                         QStringLiteral("--name"), QStringLiteral("^%1$").arg(title)})
-                    .isEmpty();
-    }
-
-    QTemporaryDir m_sandbox;
-    QProcessEnvironment m_env;
-    QProcess m_first;
-};
+class ShellEndToEndTest : public vintrel::testing::EndToEndTest {};
 
 } // namespace
 
@@ -134,17 +50,6 @@ protected:
             m_trayer.kill();
     }
 
-    // The on-screen frames of the program's visible windows.
-    static QList<QRect> windowFrames()
-    {
-        QList<QRect> frames;
-        const QStringList ids = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                         QStringLiteral("--classname"), QStringLiteral("vintrel")})
-                                    .split(u'\n', Qt::SkipEmptyParts);
-        for (const QString &id : ids)
-            frames << frameOf(id);
-        return frames;
-    }
     // The tray icon is small; the panel is 300 points wide.
     static QRect iconFrame()
     {
@@ -159,24 +64,6 @@ protected:
             if (frame.width() >= 250)
                 return frame;
         return {};
-    }
-    static QRect frameOf(const QString &id)
-    {
-        QRect frame;
-        const QString shell =
-            xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id});
-        for (const QString &line : shell.split(u'\n')) {
-            const QString value = line.section(u'=', 1);
-            if (line.startsWith(QLatin1String("X=")))
-                frame.moveLeft(value.toInt());
-            else if (line.startsWith(QLatin1String("Y=")))
-                frame.moveTop(value.toInt());
-            else if (line.startsWith(QLatin1String("WIDTH=")))
-                frame.setWidth(value.toInt());
-            else if (line.startsWith(QLatin1String("HEIGHT=")))
-                frame.setHeight(value.toInt());
-        }
-        return frame;
     }
 
     QProcess m_trayer;
@@ -200,16 +87,23 @@ TEST_F(ShellEndToEndTest, ASecondLaunchHandsOverAndTheRunningProgramShowsItsPane
 
 TEST_F(ShellEndToEndTest, TheSelfTestLeavesARunningProgramAlone)
 {
-    // It reports every case and exits 0 exactly when its report says so.
+    // Every case passes on a sound build: it exits 0 and writes the report it prints.
+    const QString reportPath = path("state/selftest.json");
     QProcess selftest;
     selftest.setProcessEnvironment(m_env);
-    selftest.start(QStringLiteral(VINTREL_PROGRAM), {QStringLiteral("--selftest")});
+    selftest.start(QStringLiteral(VINTREL_PROGRAM),
+                   {QStringLiteral("--selftest"), QStringLiteral("--selftest-out"), reportPath});
     ASSERT_TRUE(selftest.waitForFinished(60000));
-    const auto report = json::parse(selftest.readAllStandardOutput());
+    const QByteArray printed = selftest.readAllStandardOutput();
+    const auto report = json::parse(printed);
     ASSERT_TRUE(report);
     EXPECT_EQ(report.value().value("checks", 0), 25);
+    EXPECT_TRUE(report.value().value("ok", false)) << printed.toStdString();
     EXPECT_EQ(selftest.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(selftest.exitCode(), report.value().value("ok", false) ? 0 : 1);
+    EXPECT_EQ(selftest.exitCode(), 0);
+    QFile written(reportPath);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll() + '\n', printed);
 
     EXPECT_EQ(m_first.state(), QProcess::Running);
     EXPECT_EQ(socketFiles().size(), 1);
