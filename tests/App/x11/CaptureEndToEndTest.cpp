@@ -56,8 +56,7 @@ protected:
             },
             10000));
         // In front, as after a click on it, so the program's tracker sees it become active.
-        xdotool({"windowactivate", "--sync", id});
-        ASSERT_TRUE(waitFor([&] { return xdotool({"getactivewindow"}) == id; }, 10000));
+        ASSERT_TRUE(activate(id));
         m_pageWindow = id;
     }
 
@@ -67,6 +66,18 @@ protected:
         ASSERT_EQ(launch({url}), 0);
         ASSERT_TRUE(waitFor(overlayShown, 10000)) << "the area picker never showed";
         drag(area.topLeft(), area.topLeft() + QPoint(area.width(), area.height()));
+    }
+
+    // Asks the window manager until it has taken the window in: a window just mapped may not
+    // be managed yet.
+    static bool activate(const QString &id)
+    {
+        return waitFor(
+            [&] {
+                xdotool({"windowactivate", id});
+                return xdotool({"getactivewindow"}) == id;
+            },
+            10000);
     }
 
     static QString clipboardText()
@@ -144,8 +155,7 @@ TEST_F(CaptureEndToEndTest, TheFrontWindowIsTheLastOtherProgramsAndAPickedWindow
         if (frameOf(id).width() >= 250)
             own = id;
     ASSERT_FALSE(own.isEmpty()) << "the program's window is not shown";
-    xdotool({"windowactivate", "--sync", own});
-    ASSERT_TRUE(waitFor([&] { return xdotool({"getactivewindow"}) == own; }, 10000));
+    ASSERT_TRUE(activate(own));
     ASSERT_EQ(launch({QStringLiteral("vintrel://window/front?then=save")}), 0);
     const QRect frame = frameOf(m_pageWindow);
     const QImage front = savedPicture();
