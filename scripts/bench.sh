@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
 # Builds a release tree and runs every benchmark in bench/. Benchmarks of screen grabs run
-# under a private Xvfb at each screen size below and are compared, on the same screen, with
-# ImageMagick's `import -window root` and `scrot`. Text and QR recognition are compared with the
-# tesseract and zbarimg programs inside their own benchmark. Arguments go to every benchmark
-# program (`--benchmark_filter=Export`, `--benchmark_repetitions=5`, ...).
+# under a private Xvfb at each screen size below. The whole program is compared with other
+# screenshot programs doing the same work on the same screen by bench/shell/shell-bench.sh
+# (start-up, idle memory, hand-over, a full-screen capture to a PNG file). Text and QR
+# recognition are compared with the tesseract and zbarimg programs inside their own benchmark.
+# Arguments go to every benchmark program (`--benchmark_filter=Export`,
+# `--benchmark_repetitions=5`, ...).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${VINTREL_BENCH_DIR:-$root/build-release}"
 
 bash "$root/scripts/deps.sh"
 # Tools the benchmarks compare against.
-for p in scrot imagemagick xvfb tesseract-ocr zbar-tools; do
+for p in scrot maim flameshot trayer imagemagick xvfb tesseract-ocr zbar-tools; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" \
     || { apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$p" >/dev/null; }
 done
@@ -18,9 +20,11 @@ VINTREL_BUILD_DIR="$build" bash "$root/scripts/build.sh" \
   -DCMAKE_BUILD_TYPE=Release -DVINTREL_BUILD_TESTS=OFF -DVINTREL_BUILD_BENCH=ON
 
 # Benchmarks that grab the X screen, with the benchmark whose time is compared with the tools.
-declare -A screen_benches=([bench_CaptureGrab]=BM_CaptureMainDisplay)
+# An in-process grab is no match for whole programs that also start and encode a file: the
+# like-for-like comparison is the shell benchmark's capture to a PNG file.
+declare -A screen_benches=()
 # Benchmarks that need an X screen but compare with no tool: run at each screen size.
-declare -A x_benches=([bench_RegionPickerBench]=1)
+declare -A x_benches=([bench_RegionPickerBench]=1 [bench_CaptureGrab]=1)
 screen_sizes=(1920x1080 3840x2160)
 tool_runs=10
 
@@ -114,3 +118,6 @@ ffmpeg_frames=$(frames_in "$work/ffmpeg.mp4")
 echo "-- recording ${record_seconds} s: ours $ours_frames frames ($((expected - ours_frames)) dropped)," \
      "$(cpu_seconds "$work/ours.time") s CPU; ffmpeg x11grab $ffmpeg_frames frames" \
      "($((expected - ffmpeg_frames)) dropped), $(cpu_seconds "$work/ffmpeg.time") s CPU"
+
+# The whole program beside flameshot, scrot, maim and import, on the same private screens.
+bash "$root/bench/shell/shell-bench.sh" "$build/src/vintrel"

@@ -22,13 +22,16 @@ packages=(
   libpulse-dev libpocketsphinx-dev libsphinxbase-dev pocketsphinx-en-us
   # desktop services
   libsecret-1-dev dbus dbus-x11 gnome-keyring
-  # tools the program runs
-  zip unzip apertium apertium-eng-spa
-  # fonts
-  fonts-dejavu-core fonts-comic-neue
+  # tools the program runs; xdg-mime registers the URL schemes
+  zip unzip apertium apertium-eng-spa xdg-utils
+  # fonts: Inter for the interface, DejaVu Sans as its fallback and for digits in captures,
+  # Comic Neue for the hand-drawn style, colour emoji for the panel's heart
+  fonts-inter fonts-dejavu-core fonts-comic-neue fonts-noto-color-emoji
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb openbox xdotool xclip x11-utils ffmpeg imagemagick time
+  # a system tray for the tray icon's end-to-end test
+  trayer
   # recordings: the review window's player (Qt's GStreamer backend), and the sound server,
   # player and speech the recording tests use
   gstreamer1.0-libav gstreamer1.0-plugins-good pulseaudio pulseaudio-utils espeak-ng

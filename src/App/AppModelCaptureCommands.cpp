@@ -3,6 +3,7 @@
 #include "App/AppModel.h"
 #include "App/CapturePickers.h"
 #include "App/CapturePreferences.h"
+#include "App/FrontmostTracker.h"
 #include "Capture/CaptureService.h"
 #include "Foundation/Background.h"
 
@@ -62,12 +63,15 @@ void AppModel::captureFrontmostWindow()
     if (!requireScreenCapture())
         return;
     setStatus(QStringLiteral("Capturing front window…"));
+    // Read here: the tracker lives on the GUI thread. The panel or menu that ran this command
+    // may have put this program in front, so the remembered application is the target.
+    const std::optional<QString> target = FrontmostTracker::shared().lastOtherApplicationId();
     // The grab waits on the X server and hides our windows through the GUI thread, so it runs
     // on a worker.
     background::run(
         this,
-        [settings = CapturePreferences::captureSettings()] {
-            return CaptureService::captureFrontWindow(settings);
+        [target, settings = CapturePreferences::captureSettings()] {
+            return CaptureService::captureFrontWindow(target, settings);
         },
         [this](CaptureService::ImageResult image) {
             if (image)

@@ -383,12 +383,14 @@ std::optional<WindowInfo> CaptureService::frontWindow(const ShareableContent &co
     return *candidates.front();
 }
 
-CaptureService::ImageResult CaptureService::captureFrontWindow(const CaptureSettings &settings)
+CaptureService::ImageResult
+CaptureService::captureFrontWindow(const std::optional<QString> &targetApplication,
+                                   const CaptureSettings &settings)
 {
     const auto content = shareable(settings);
     if (!content)
         return content.error();
-    const auto chosen = frontWindow(content.value(), frontApplication(content.value()));
+    const auto chosen = frontWindow(content.value(), targetApplication);
     if (!chosen)
         return CaptureError::noWindow();
     return captureResolvedWindow(*chosen, content.value(), settings);

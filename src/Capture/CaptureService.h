@@ -7,6 +7,8 @@
 #include "Foundation/Image.h"
 #include "Foundation/Result.h"
 
+#include <QString>
+
 #include <optional>
 #include <vector>
 
@@ -59,8 +61,11 @@ public:
     // and then to a crop of fresh snapshots.
     static ImageResult captureWindow(uint32_t id, const Rect &cocoaFrame,
                                      const CaptureSettings &settings);
-    // The front window of the application that was in front before this program.
-    static ImageResult captureFrontWindow(const CaptureSettings &settings);
+    // The front window of `targetApplication`: the application (X class name) that was last in
+    // front other than this program, as the caller remembered it, because by the time a
+    // command runs this program may itself be in front. No fallback on this road.
+    static ImageResult captureFrontWindow(const std::optional<QString> &targetApplication,
+                                          const CaptureSettings &settings);
     // The window that captureFrontWindow takes: of the candidates, the first of the target
     // application, else the first. Nothing when no window qualifies.
     static std::optional<WindowInfo> frontWindow(const ShareableContent &content,

@@ -6,9 +6,11 @@ namespace vintrel {
 
 QFont DesignFont::system(int points, QFont::Weight weight)
 {
-    QFont font(QStringLiteral("DejaVu Sans"));
-    // DejaVu runs wide; a point less keeps the measured layouts close to their intent.
-    font.setPixelSize(std::max(1, points - 1));
+    QFont font;
+    // Inter is the interface face; DejaVu Sans stands in where it is not installed.
+    font.setFamilies({QStringLiteral("Inter"), QStringLiteral("DejaVu Sans")});
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(std::max(1, points));
     font.setWeight(weight);
     font.setHintingPreference(QFont::PreferNoHinting);
     font.setStyleStrategy(QFont::PreferAntialias);

@@ -16,8 +16,9 @@ PeltoChromeBar::PeltoChromeBar(QWidget *parent) : QWidget(parent)
         const bool dark = DesignContext::scheme(this) == ColorScheme::Dark;
         const QRectF hairline(bounds.left(), bounds.bottom() - 0.5, bounds.width(), 0.5);
         QLinearGradient gradient(hairline.topLeft(), hairline.topRight());
-        gradient.setColorAt(0, DesignColors::white(dark ? 0.10 : 0.38));
-        gradient.setColorAt(1, DesignColors::white(dark ? 0.03 : 0.10));
+        // A white line vanishes on a light window: the light scheme draws it in black.
+        gradient.setColorAt(0, dark ? DesignColors::white(0.10) : DesignColors::black(0.14));
+        gradient.setColorAt(1, dark ? DesignColors::white(0.03) : DesignColors::black(0.05));
         painter.fillRect(hairline, gradient);
     });
 }
@@ -26,7 +27,10 @@ void PeltoChromeBar::paintEvent(QPaintEvent *)
 {
     const ColorScheme scheme = DesignContext::scheme(this);
     QPainter painter(this);
-    painter.fillRect(rect(), DesignColors::white(scheme == ColorScheme::Dark ? 0.03 : 0.42));
+    // Without a live blur a white wash on a near-white window leaves no bar to see: the light
+    // scheme shades the bar a little instead, so its white menu chips stand out on it.
+    painter.fillRect(rect(), scheme == ColorScheme::Dark ? DesignColors::white(0.03)
+                                                         : DesignColors::black(0.035));
     painter.fillRect(rect(), DesignColors::material(DesignColors::Material::UltraThin, scheme));
 }
 

@@ -5,6 +5,7 @@
 #include "Design/DesignContext.h"
 #include "Design/DesignFont.h"
 #include "Design/PeltoSymbols.h"
+#include "Design/TabularDigits.h"
 
 #include <QPainter>
 
@@ -17,7 +18,6 @@ PeltoChromeMenuLabel::PeltoChromeMenuLabel(std::optional<QString> systemImage,
     : QWidget(parent), m_systemImage(std::move(systemImage)), m_title(std::move(title))
 {
     setAttribute(Qt::WA_TranslucentBackground);
-    // DejaVu's digits share one width, as the menus' changing numbers need.
     setFont(DesignFont::system(11, QFont::DemiBold));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
@@ -46,7 +46,7 @@ QSizeF PeltoChromeMenuLabel::contentSize() const
     }
     if (m_title) {
         const QFontMetricsF metrics(font());
-        width += (m_systemImage ? spacing : 0) + metrics.horizontalAdvance(*m_title);
+        width += (m_systemImage ? spacing : 0) + tabularDigits::width(font(), *m_title);
         height = std::max(height, metrics.height());
     }
     return {width, height};
@@ -68,10 +68,12 @@ void PeltoChromeMenuLabel::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QPainterPath shape = ContinuousCorners::roundedRect(bounds, cornerRadius);
-    painter.fillPath(shape, DesignColors::white(dark ? 0.05 : 0.55));
+    // In the light scheme a white chip with a white edge vanishes on the bar: it is whiter
+    // than the shaded bar and edged in a faint dark line instead.
+    painter.fillPath(shape, DesignColors::white(dark ? 0.05 : 0.85));
     painter.fillPath(shape, DesignColors::material(DesignColors::Material::UltraThin, scheme));
-    ContinuousCorners::strokeInside(painter, bounds, cornerRadius, 0.5,
-                                    DesignColors::white(dark ? 0.10 : 0.35));
+    ContinuousCorners::strokeInside(painter, bounds, cornerRadius, dark ? 0.5 : 1.0,
+                                    dark ? DesignColors::white(0.10) : DesignColors::black(0.11));
 
     const QColor ink = DesignColors::primary(scheme, 0.85);
     const QSizeF content = contentSize();
@@ -85,8 +87,9 @@ void PeltoChromeMenuLabel::paintEvent(QPaintEvent *)
     if (m_title) {
         painter.setFont(font());
         painter.setPen(ink);
-        painter.drawText(QRectF(x, 0, bounds.right() - x, bounds.height()),
-                         Qt::AlignLeft | Qt::AlignVCenter, *m_title);
+        // The menus' numbers change in place: their digits keep one width.
+        tabularDigits::draw(painter, QRectF(x, 0, bounds.right() - x, bounds.height()),
+                            Qt::AlignLeft, *m_title);
     }
 }
 

@@ -61,5 +61,8 @@ inline QPainterPath rounded(const QRectF &rect, qreal radius)
 
 // The glyphs of the editor's tools, styles and commands; null for other names.
 const Glyph *findEditorGlyph(const QString &name);
+// The glyphs of the capture, recording and application commands of the tray panel and menu;
+// null for other names.
+const Glyph *findCommandGlyph(const QString &name);
 
 } // namespace vintrel::symbolGlyphs

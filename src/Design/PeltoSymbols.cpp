@@ -490,6 +490,8 @@ const Glyph *findGlyph(const QString &name)
         if (name == QLatin1String(glyph.name))
             return &glyph;
     }
+    if (const Glyph *command = findCommandGlyph(name))
+        return command;
     return findEditorGlyph(name);
 }
 

@@ -4,10 +4,14 @@
 #include "Design/DesignContext.h"
 #include "Design/DesignFont.h"
 #include "Design/PeltoSymbols.h"
+#include "Design/TabularDigits.h"
 
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextLayout>
+
+#include <cmath>
 
 namespace vintrel {
 
@@ -26,6 +30,29 @@ constexpr qreal cornerRadius = 6;
 QFont titleFont()
 {
     return DesignFont::system(13);
+}
+
+// Draws a one-line title centred vertically in `rect`. Qt 6.4 picks no colour face for a
+// character that asks for emoji presentation (U+FE0F after it), and Inter has a plain heart of
+// its own, so such a character is set in the colour emoji face here.
+void drawTitle(QPainter &painter, const QRect &rect, const QString &text)
+{
+    QTextLayout layout(text, titleFont());
+    QList<QTextLayout::FormatRange> emoji;
+    for (qsizetype i = 1; i < text.size(); ++i) {
+        if (text[i] != QChar(0xFE0F))
+            continue;
+        const qsizetype start = (i >= 2 && text[i - 1].isLowSurrogate()) ? i - 2 : i - 1;
+        QTextCharFormat format;
+        format.setFontFamilies({QStringLiteral("Noto Color Emoji")});
+        emoji.push_back({int(start), int(i + 1 - start), format});
+    }
+    layout.setFormats(emoji);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(rect.width());
+    layout.endLayout();
+    layout.draw(&painter, QPointF(rect.left(), rect.center().y() + 0.5 - line.height() / 2));
 }
 QFont shortcutFont()
 {
@@ -68,7 +95,7 @@ QSize MenuBarRow::sizeHint() const
     int width =
         titleOffset() + title.horizontalAdvance(m_content.title) + minSpacer + horizontalPadding;
     if (m_content.shortcut)
-        width += QFontMetrics(shortcutFont()).horizontalAdvance(*m_content.shortcut);
+        width += int(std::ceil(tabularDigits::width(shortcutFont(), *m_content.shortcut)));
     if (m_content.trailing)
         width += spacing + trailingSide;
     const int height = std::max(wellHeight, title.height()) + 2 * verticalPadding;
@@ -109,17 +136,16 @@ void MenuBarRow::paintEvent(QPaintEvent *)
     if (m_content.shortcut) {
         painter.setFont(shortcutFont());
         painter.setPen(secondary);
-        const int w = QFontMetrics(shortcutFont()).horizontalAdvance(*m_content.shortcut);
-        painter.drawText(QRect(right - w, 0, w, height()), Qt::AlignVCenter | Qt::AlignRight,
-                         *m_content.shortcut);
+        const int w = int(std::ceil(tabularDigits::width(shortcutFont(), *m_content.shortcut)));
+        tabularDigits::draw(painter, QRectF(right - w, 0, w, height()), Qt::AlignRight,
+                            *m_content.shortcut);
         right -= w + minSpacer;
     }
     painter.setFont(titleFont());
     painter.setPen(primary);
     const QString title = QFontMetrics(titleFont())
                               .elidedText(m_content.title, Qt::ElideRight, std::max(0, right - x));
-    painter.drawText(QRect(x, 0, std::max(0, right - x), height()),
-                     Qt::AlignVCenter | Qt::AlignLeft, title);
+    drawTitle(painter, QRect(x, 0, std::max(0, right - x), height()), title);
 }
 
 void MenuBarRow::enterEvent(QEnterEvent *)

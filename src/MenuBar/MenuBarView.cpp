@@ -4,6 +4,7 @@
 #include "Design/DesignColors.h"
 #include "Design/DesignContext.h"
 #include "Design/DesignFont.h"
+#include "Design/TabularDigits.h"
 #include "Foundation/Brand.h"
 #include "Foundation/PreferenceStore.h"
 #include "MenuBar/CaptureHistoryStore.h"
@@ -38,6 +39,28 @@ protected:
         painter.setPen(Qt::NoPen);
         painter.setBrush(QColor(255, 59, 48));
         painter.drawEllipse(rect());
+    }
+};
+
+// The recording time: its digits keep one width, so the line does not shimmer every second.
+class TabularLabel final : public QLabel {
+public:
+    QSize sizeHint() const override
+    {
+        const QFontMetricsF metrics(font());
+        return QSize(int(std::ceil(tabularDigits::width(font(), text()))),
+                     int(std::ceil(metrics.height())));
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        painter.setFont(font());
+        painter.setPen(DesignColors::secondary(DesignContext::scheme(this)));
+        tabularDigits::draw(painter, QRectF(rect()), Qt::AlignLeft, text());
     }
 };
 
@@ -124,13 +147,8 @@ MenuBarView::MenuBarView(AppModel &model, QWidget *parent)
     line->setContentsMargins(12, 6, 12, 6);
     line->setSpacing(6);
     line->addWidget(new RecordingDot, 0, Qt::AlignVCenter);
-    m_recordingText = new QLabel;
-    QFont caption = DesignFont::system(11);
-    caption.setStyleHint(QFont::SansSerif);
-    m_recordingText->setFont(caption);
-    QPalette palette = m_recordingText->palette();
-    palette.setColor(QPalette::WindowText, DesignColors::secondary(DesignContext::scheme(this)));
-    m_recordingText->setPalette(palette);
+    m_recordingText = new TabularLabel;
+    m_recordingText->setFont(DesignFont::system(11));
     line->addWidget(m_recordingText, 1);
     stack->addWidget(m_recordingLine);
 

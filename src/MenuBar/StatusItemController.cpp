@@ -2,52 +2,20 @@
 
 #include "App/AppCommand.h"
 #include "App/AppModel.h"
-#include "Design/DesignColors.h"
-#include "Design/DesignContext.h"
 #include "Design/PeltoAppIcon.h"
 #include "Foundation/Brand.h"
 #include "MenuBar/MenuBarView.h"
+#include "MenuBar/MenuPanelSurface.h"
 #include "MenuBar/MenuWindowFitter.h"
 
 #include <QApplication>
 #include <QCursor>
 #include <QMenu>
-#include <QPainter>
-#include <QPainterPath>
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QVBoxLayout>
 
 namespace vintrel {
-
-namespace {
-
-// The panel's surface: an opaque rounded card, since a tray popup has no compositor to rely
-// on.
-class PanelWindow final : public QWidget {
-public:
-    explicit PanelWindow(Qt::WindowFlags flags) : QWidget(nullptr, flags)
-    {
-        setAttribute(Qt::WA_TranslucentBackground, flags.testFlag(Qt::Popup));
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const ColorScheme scheme = DesignContext::scheme(this);
-        QPainterPath card;
-        const qreal radius = windowFlags().testFlag(Qt::Popup) ? 10 : 0;
-        card.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
-        painter.fillPath(card, palette().window());
-        painter.fillPath(card, DesignColors::material(DesignColors::Material::Thin, scheme));
-        painter.setPen(DesignColors::separator(scheme));
-        painter.drawPath(card);
-    }
-};
-
-} // namespace
 
 StatusItemController::StatusItemController(AppModel &model, Actions actions, QObject *parent)
     : QObject(parent), m_model(model), m_actions(std::move(actions))
@@ -79,8 +47,8 @@ void StatusItemController::install()
 void StatusItemController::buildPanel(bool asPopup)
 {
     m_popup = asPopup;
-    m_window =
-        std::make_unique<PanelWindow>(asPopup ? Qt::Popup | Qt::FramelessWindowHint : Qt::Window);
+    m_window = std::make_unique<MenuPanelSurface>(asPopup ? Qt::Popup | Qt::FramelessWindowHint
+                                                          : Qt::Window);
     m_window->setWindowTitle(Brand::displayName());
     m_window->setObjectName(QStringLiteral("VintrelPanel"));
     auto *layout = new QVBoxLayout(m_window.get());

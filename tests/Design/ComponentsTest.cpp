@@ -16,9 +16,11 @@
 #include "Design/PeltoSwitch.h"
 #include "Design/PeltoSymbols.h"
 #include "Design/PeltoToolChip.h"
+#include "Design/TabularDigits.h"
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -83,9 +85,37 @@ TEST(DesignLayout, ChromeMenuLabelSizes)
     PeltoChromeMenuLabel both(QStringLiteral("circle"), QStringLiteral("a much longer title"));
     EXPECT_EQ(both.sizeHint().width() - titled.sizeHint().width(),
               PeltoChromeMenuLabel::symbolSide + PeltoChromeMenuLabel::spacing);
-    // Digits keep their width.
-    EXPECT_EQ(metrics.horizontalAdvance(QStringLiteral("11")),
-              metrics.horizontalAdvance(QStringLiteral("88")));
+    // Digits keep their width, so a size menu does not jump as its number changes.
+    EXPECT_EQ(PeltoChromeMenuLabel(std::nullopt, QStringLiteral("11 pt")).sizeHint(),
+              PeltoChromeMenuLabel(std::nullopt, QStringLiteral("88 pt")).sizeHint());
+}
+
+TEST(DesignText, TabularDigitsShareOneWidthAndKeepTheRestAsSet)
+{
+    const QFont font = DesignFont::system(13);
+    const QFontMetricsF metrics(font);
+    // Inter's own figures differ in width, which is why the cells exist.
+    EXPECT_EQ(tabularDigits::width(font, QStringLiteral("Recording 1:11")),
+              tabularDigits::width(font, QStringLiteral("Recording 0:48")));
+    EXPECT_DOUBLE_EQ(tabularDigits::width(font, QStringLiteral("Ctrl+Q")),
+                     metrics.horizontalAdvance(QStringLiteral("Ctrl+Q")));
+    EXPECT_DOUBLE_EQ(tabularDigits::width(font, QString()), 0);
+
+    // Drawn right-aligned, the text ends at the rectangle's right edge.
+    QImage image(200, 30, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    tabularDigits::draw(painter, QRectF(0, 0, 150, 30), Qt::AlignRight, QStringLiteral("4:05"));
+    painter.end();
+    int rightmost = -1;
+    for (int x = 0; x < image.width(); ++x)
+        for (int y = 0; y < image.height(); ++y)
+            if (qGray(image.pixel(x, y)) < 128)
+                rightmost = std::max(rightmost, x);
+    EXPECT_GT(rightmost, 140);
+    EXPECT_LE(rightmost, 150);
 }
 
 TEST(DesignLayout, RatingPips)

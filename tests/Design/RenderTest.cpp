@@ -1,6 +1,7 @@
 // Pixel checks of rendered components: each would catch a wrong colour or a missing state.
 
 #include "Design/DesignContext.h"
+#include "Design/PeltoAmbientBackground.h"
 #include "Design/PeltoButton.h"
 #include "Design/PeltoGlassPermissionCard.h"
 #include "Design/PeltoGlassSurface.h"
@@ -142,4 +143,39 @@ TEST(DesignRender, GrantedBadgeIsGreen)
             greenish += c.green() > c.red() + 60 && c.green() > c.blue() + 30 ? 1 : 0;
         }
     EXPECT_GT(greenish, 30);
+}
+
+TEST(DesignRender, AmbientGlowsShowNoBandingRings)
+{
+    // Through a glow's fading edge each channel changes by less than one 8-bit step over many
+    // pixels. Cut straight to 8 bits it climbs in flat steps, the rings; dithered, the mean of
+    // each 8 x 8 block follows the smooth value. A step shows as a kink between neighbouring
+    // block means, so their second differences stay small only without rings.
+    for (const ColorScheme scheme : {ColorScheme::Light, ColorScheme::Dark}) {
+        SCOPED_TRACE(int(scheme));
+        QImage image(900, 900, QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&image);
+        PeltoAmbientBackground::paint(painter, QRectF(image.rect()), scheme);
+        painter.end();
+        // Glow B sits 140 right of and 160 below the centre; its edge fades from about 60 to
+        // 200 pixels out.
+        using Channel = int (*)(QRgb);
+        const Channel channels[] = {[](QRgb c) { return qRed(c); },
+                                    [](QRgb c) { return qGreen(c); },
+                                    [](QRgb c) { return qBlue(c); }};
+        for (const Channel channel : channels) {
+            std::vector<double> means;
+            for (int x0 = 584; x0 < 800; x0 += 8) {
+                double sum = 0;
+                for (int x = x0; x < x0 + 8; ++x)
+                    for (int y = 608; y < 616; ++y)
+                        sum += channel(image.pixel(x, y));
+                means.push_back(sum / 64);
+            }
+            double kink = 0;
+            for (std::size_t i = 1; i + 1 < means.size(); ++i)
+                kink = std::max(kink, std::abs(means[i - 1] - 2 * means[i] + means[i + 1]));
+            EXPECT_LT(kink, 0.6); // a step of one level between blocks gives about 1 and more
+        }
+    }
 }

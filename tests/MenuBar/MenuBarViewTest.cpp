@@ -1,5 +1,7 @@
 #include "MenuBar/MenuBarView.h"
+#include "App/AppCommand.h"
 #include "App/CapturePreferences.h"
+#include "Design/PeltoSymbols.h"
 #include "MenuBar/MenuBarRow.h"
 #include "MenuBar/MenuWindowFitter.h"
 #include "MenuBar/RecentCaptures.h"
@@ -90,6 +92,39 @@ TEST_F(MenuBarViewTest, RowsFollowTheModelThePermissionAndTheMoreGroup)
     // A hotkey switched off leaves its row without any text.
     CapturePreferences::disableHotkey(QStringLiteral("window"));
     EXPECT_EQ(view.row("Capture Window")->content().shortcut, std::nullopt);
+}
+
+TEST_F(MenuBarViewTest, EverySymbolOfThePanelIsDrawnByOurOwnGlyphs)
+{
+    // Icon themes rarely have these names, so a row without a glyph of ours shows an empty well.
+    m_display->accessAnswer = {false, QStringLiteral("no X")};
+    MenuBarView view(model());
+    view.row("More")->click();
+    present();
+    QStringList names;
+    const auto collect = [&] {
+        for (MenuBarRow *row : view.findChildren<MenuBarRow *>()) {
+            for (const auto &name : {row->content().symbol, row->content().trailing})
+                if (name && !names.contains(*name))
+                    names << *name;
+        }
+    };
+    collect();
+    view.row("More")->click(); // the closed group's chevron
+    model().recordingStatus().setRecording(true);
+    model().setCaptureTranslateInFlight(true);
+    collect();
+    for (const AppCommand command : appCommands::captureMenu)
+        if (!names.contains(appCommands::symbol(command, model())))
+            names << appCommands::symbol(command, model());
+    EXPECT_GE(names.size(), 20);
+    const QRectF well(0, 0, 18, 16);
+    for (const QString &name : names) {
+        SCOPED_TRACE(name.toStdString());
+        const QPainterPath glyph = PeltoSymbols::glyph(name, well);
+        ASSERT_FALSE(glyph.isEmpty());
+        EXPECT_TRUE(well.adjusted(-0.5, -0.5, 0.5, 0.5).contains(glyph.boundingRect()));
+    }
 }
 
 TEST_F(MenuBarViewTest, TheRecentStripShowsOnlyWithHistoryAndAtMostKeepCount)

@@ -1,6 +1,9 @@
 // Shows every component of the design system, light on the left and dark on the right.
 // With `--render <file.png>` it lets the entrance animations finish, saves the window and quits.
+// With `--panel` it shows the tray panel instead, with its "More" group open and one row under
+// the pointer.
 
+#include "App/AppModel.h"
 #include "Design/ConfettiEmitterView.h"
 #include "Design/DesignColors.h"
 #include "Design/DesignContext.h"
@@ -27,9 +30,13 @@
 #include "Design/PeltoSettingsSection.h"
 #include "Design/PeltoSettingsToggleRow.h"
 #include "Design/PeltoToolChip.h"
+#include "MenuBar/MenuBarRow.h"
+#include "MenuBar/MenuBarView.h"
+#include "MenuBar/MenuPanelSurface.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QEnterEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QTimer>
@@ -216,6 +223,28 @@ QWidget *column(ColorScheme scheme)
     return background;
 }
 
+QWidget *panelColumn(ColorScheme scheme)
+{
+    auto *background = new PeltoAmbientBackground;
+    DesignContext::setScheme(background, scheme);
+    auto *layout = new QVBoxLayout(background);
+    layout->setContentsMargins(40, 40, 40, 40);
+    auto *surface = new MenuPanelSurface(Qt::Widget);
+    auto *inside = new QVBoxLayout(surface);
+    inside->setContentsMargins(0, 0, 0, 0);
+    auto *view = new MenuBarView(AppModel::shared());
+    inside->addWidget(view);
+    layout->addWidget(surface, 0, Qt::AlignLeft | Qt::AlignTop);
+    layout->addStretch(1);
+    if (MenuBarRow *more = view->row(QStringLiteral("More")))
+        more->click();
+    if (MenuBarRow *row = view->row(QStringLiteral("Capture Screen"))) {
+        QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
+        QCoreApplication::sendEvent(row, &enter);
+    }
+    return background;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -228,6 +257,9 @@ int main(int argc, char **argv)
                                     QStringLiteral("Save the gallery to <file> and quit."),
                                     QStringLiteral("file"));
     parser.addOption(render);
+    const QCommandLineOption panel(
+        QStringLiteral("panel"), QStringLiteral("Show the tray panel instead of the components."));
+    parser.addOption(panel);
     parser.process(app);
 
     QWidget window;
@@ -236,11 +268,12 @@ int main(int argc, char **argv)
     auto *layout = new QHBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(column(ColorScheme::Light));
-    layout->addWidget(column(ColorScheme::Dark));
+    const bool panels = parser.isSet(panel);
+    layout->addWidget(panels ? panelColumn(ColorScheme::Light) : column(ColorScheme::Light));
+    layout->addWidget(panels ? panelColumn(ColorScheme::Dark) : column(ColorScheme::Dark));
     // Wrapped texts make the height depend on the width: ask the layout for the height at the
     // gallery's width instead of the unwrapped size hint.
-    const int width = 1280;
+    const int width = panels ? 760 : 1280;
     const int height = layout->hasHeightForWidth() ? layout->totalHeightForWidth(width)
                                                    : window.minimumSizeHint().height();
     window.resize(width, height);

@@ -1,14 +1,9 @@
 // The real program under the test's X server, in a private XDG sandbox, driven as a user
 // would: launches from a terminal, URLs, signals.
 
+#include "EndToEndFixture.h"
 #include "Foundation/Json.h"
-#include "support/WaitFor.h"
 
-#include <QDir>
-#include <QProcess>
-#include <QProcessEnvironment>
-#include <QTemporaryDir>
-#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <csignal>
@@ -17,77 +12,62 @@ using namespace vintrel;
 
 namespace {
 
-class ShellEndToEndTest : public ::testing::Test {
+class ShellEndToEndTest : public vintrel::testing::EndToEndTest {};
+
+} // namespace
+
+// The same program with a system tray on the screen, as most desktops have one: trayer holds
+// the icons in a bar along the top edge.
+class TrayEndToEndTest : public ShellEndToEndTest {
 protected:
     void SetUp() override
     {
         if (qEnvironmentVariableIsEmpty("DISPLAY"))
             GTEST_SKIP() << "needs an X display";
-        QDir root(m_sandbox.path());
-        m_env = QProcessEnvironment::systemEnvironment();
-        for (const char *name : {"home", "config", "data", "state", "cache", "run"})
-            root.mkpath(QString::fromLatin1(name));
-        QFile::setPermissions(root.filePath("run"), QFileDevice::ReadOwner |
-                                                        QFileDevice::WriteOwner |
-                                                        QFileDevice::ExeOwner);
-        m_env.insert("HOME", root.filePath("home"));
-        m_env.insert("XDG_CONFIG_HOME", root.filePath("config"));
-        m_env.insert("XDG_DATA_HOME", root.filePath("data"));
-        m_env.insert("XDG_STATE_HOME", root.filePath("state"));
-        m_env.insert("XDG_CACHE_HOME", root.filePath("cache"));
-        m_env.insert("XDG_RUNTIME_DIR", root.filePath("run"));
-        m_env.remove("QT_QPA_PLATFORM");
-        m_first.setProcessEnvironment(m_env);
-        m_first.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_first.start(QStringLiteral(VINTREL_PROGRAM), {});
-        ASSERT_TRUE(m_first.waitForStarted());
-        ASSERT_TRUE(waitFor([&] { return !socketFiles().isEmpty(); }, 20000))
-            << "the program never opened its socket";
+        m_trayer.start(QStringLiteral("trayer"),
+                       {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
+                        QStringLiteral("right"), QStringLiteral("--widthtype"),
+                        QStringLiteral("request"), QStringLiteral("--height"), QStringLiteral("28"),
+                        QStringLiteral("--expand"), QStringLiteral("false")});
+        if (!m_trayer.waitForStarted(5000))
+            GTEST_SKIP() << "trayer is not installed";
+        // The tray is there once it owns the tray selection; its bar is then mapped.
+        ASSERT_TRUE(waitFor(
+            [] {
+                return !xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                 QStringLiteral("--class"), QStringLiteral("trayer")})
+                            .isEmpty();
+            },
+            10000))
+            << "trayer never showed its bar";
+        startProgram();
     }
     void TearDown() override
     {
-        if (m_first.state() != QProcess::NotRunning) {
-            m_first.terminate();
-            if (!m_first.waitForFinished(10000))
-                m_first.kill();
-        }
+        ShellEndToEndTest::TearDown();
+        m_trayer.terminate();
+        if (!m_trayer.waitForFinished(5000))
+            m_trayer.kill();
     }
 
-    QStringList socketFiles() const
+    // The tray icon is small; the panel is 300 points wide.
+    static QRect iconFrame()
     {
-        return QDir(m_sandbox.filePath("run/vintrel"))
-            .entryList({QStringLiteral("instance-*.socket")}, QDir::System);
+        for (const QRect &frame : windowFrames())
+            if (frame.isValid() && frame.width() < 100)
+                return frame;
+        return {};
     }
-
-    // Runs a second launch to its end; its exit status.
-    int launch(const QStringList &arguments)
+    static QRect panelFrame()
     {
-        QProcess second;
-        second.setProcessEnvironment(m_env);
-        second.start(QStringLiteral(VINTREL_PROGRAM), arguments);
-        if (!second.waitForFinished(20000)) {
-            second.kill();
-            return -1;
-        }
-        return second.exitStatus() == QProcess::NormalExit ? second.exitCode() : -1;
+        for (const QRect &frame : windowFrames())
+            if (frame.width() >= 250)
+                return frame;
+        return {};
     }
 
-    bool windowTitled(const QString &title)
-    {
-        QProcess search;
-        search.start(QStringLiteral("xdotool"),
-                     {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                      QStringLiteral("--name"), QStringLiteral("^%1$").arg(title)});
-        search.waitForFinished(5000);
-        return !search.readAllStandardOutput().trimmed().isEmpty();
-    }
-
-    QTemporaryDir m_sandbox;
-    QProcessEnvironment m_env;
-    QProcess m_first;
+    QProcess m_trayer;
 };
-
-} // namespace
 
 TEST_F(ShellEndToEndTest, ASecondLaunchHandsOverAndTheRunningProgramShowsItsPanel)
 {
@@ -107,16 +87,23 @@ TEST_F(ShellEndToEndTest, ASecondLaunchHandsOverAndTheRunningProgramShowsItsPane
 
 TEST_F(ShellEndToEndTest, TheSelfTestLeavesARunningProgramAlone)
 {
-    // It reports every case and exits 0 exactly when its report says so.
+    // Every case passes on a sound build: it exits 0 and writes the report it prints.
+    const QString reportPath = path("state/selftest.json");
     QProcess selftest;
     selftest.setProcessEnvironment(m_env);
-    selftest.start(QStringLiteral(VINTREL_PROGRAM), {QStringLiteral("--selftest")});
+    selftest.start(QStringLiteral(VINTREL_PROGRAM),
+                   {QStringLiteral("--selftest"), QStringLiteral("--selftest-out"), reportPath});
     ASSERT_TRUE(selftest.waitForFinished(60000));
-    const auto report = json::parse(selftest.readAllStandardOutput());
+    const QByteArray printed = selftest.readAllStandardOutput();
+    const auto report = json::parse(printed);
     ASSERT_TRUE(report);
     EXPECT_EQ(report.value().value("checks", 0), 25);
+    EXPECT_TRUE(report.value().value("ok", false)) << printed.toStdString();
     EXPECT_EQ(selftest.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(selftest.exitCode(), report.value().value("ok", false) ? 0 : 1);
+    EXPECT_EQ(selftest.exitCode(), 0);
+    QFile written(reportPath);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll() + '\n', printed);
 
     EXPECT_EQ(m_first.state(), QProcess::Running);
     EXPECT_EQ(socketFiles().size(), 1);
@@ -130,4 +117,28 @@ TEST_F(ShellEndToEndTest, TerminationEndsTheProgramCleanlyAndFreesTheInstance)
     EXPECT_EQ(m_first.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(m_first.exitCode(), 0);
     EXPECT_TRUE(socketFiles().isEmpty());
+}
+
+TEST_F(TrayEndToEndTest, AClickOnTheTrayIconOpensThePanelBelowIt)
+{
+    QRect icon;
+    ASSERT_TRUE(waitFor([&] { return (icon = iconFrame()).isValid(); }, 10000))
+        << "the icon never appeared in the tray";
+    // With a tray the program starts quietly: no panel until the icon is clicked.
+    EXPECT_FALSE(panelFrame().isValid());
+    const auto clickIcon = [&] {
+        xdotool({QStringLiteral("mousemove"), QString::number(icon.center().x()),
+                 QString::number(icon.center().y()), QStringLiteral("click"), QStringLiteral("1")});
+    };
+    clickIcon();
+    QRect panel;
+    ASSERT_TRUE(waitFor([&] { return (panel = panelFrame()).isValid(); }, 10000))
+        << "a click on the icon showed no panel";
+    EXPECT_GT(panel.top(), icon.bottom()) << "the panel of a top tray opens below the icon";
+    EXPECT_LE(panel.right(), 1920) << "and stays on the screen";
+
+    // A second click on the icon closes it again.
+    clickIcon();
+    EXPECT_TRUE(waitFor([&] { return !panelFrame().isValid(); }, 10000));
+    EXPECT_EQ(m_first.state(), QProcess::Running);
 }

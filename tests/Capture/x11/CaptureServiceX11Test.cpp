@@ -131,7 +131,7 @@ TEST_F(CaptureServiceX11Test, CoveredWindowShowsItsCoverUnlessAWindowPixmapExist
     EXPECT_TRUE(allPixels(whole->bitmap(), inImage(shown->nativeClientRect, origin), red));
 }
 
-TEST_F(CaptureServiceX11Test, FrontWindowIsTheActiveApplicationsWindowNeverADock)
+TEST_F(CaptureServiceX11Test, FrontWindowIsTheRememberedApplicationsWindowNeverADock)
 {
     const X11TestWindow back(*x, Rect(300, 200, 300, 300), red, "VintrelBack");
     ASSERT_TRUE(back.waitUntilShown(server()));
@@ -146,13 +146,24 @@ TEST_F(CaptureServiceX11Test, FrontWindowIsTheActiveApplicationsWindowNeverADock
         return active == front.id();
     })) << "the window manager did not activate the newest window";
 
-    const auto image = CaptureService::captureFrontWindow({});
-    ASSERT_TRUE(image) << image.error().message().toStdString();
-    const auto now = server().describeWindow(front.id());
-    ASSERT_TRUE(now);
-    EXPECT_EQ(image->bitmap().size(), now->nativeFrame.size.toQt().toSize());
-    EXPECT_TRUE(
-        allPixels(image->bitmap(), inImage(now->nativeClientRect, now->nativeFrame.origin), blue));
+    // The remembered application wins over the window that is active now: a command run from
+    // our panel finds our panel active.
+    struct Case {
+        const char *target;
+        const X11TestWindow *window;
+        QRgb colour;
+    };
+    const Case cases[] = {{"VintrelFront", &front, blue}, {"VintrelBack", &back, red}};
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.target);
+        const auto image = CaptureService::captureFrontWindow(QString::fromLatin1(k.target), {});
+        ASSERT_TRUE(image) << image.error().message().toStdString();
+        const auto now = server().describeWindow(k.window->id());
+        ASSERT_TRUE(now);
+        EXPECT_EQ(image->bitmap().size(), now->nativeFrame.size.toQt().toSize());
+        EXPECT_TRUE(allPixels(image->bitmap(),
+                              inImage(now->nativeClientRect, now->nativeFrame.origin), k.colour));
+    }
 }
 
 TEST_F(CaptureServiceX11Test, DesktopWindowIsLeftOutWhenAWindowPixmapExists)

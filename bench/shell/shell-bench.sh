@@ -1,0 +1,216 @@
+#!/usr/bin/env bash
+# The running program as a desktop sees it, beside the same work done by other screenshot
+# programs on the same private X screen, one after the other:
+#  - start to ready: from the launch until the tray icon is docked in the tray (trayer), for
+#    Vintrel and for flameshot's tray daemon, each in a profile that has started once before;
+#  - idle memory: resident and proportional set size three seconds after ready;
+#  - hand-over: a second launch with a URL, from its start until it has handed the URL to the
+#    running program and ended;
+#  - a full-screen capture to a PNG file: a second launch with
+#    vintrel://grab/fullscreen?then=save, from its start until the file is complete in the save
+#    folder, beside scrot, maim, ImageMagick's import and `flameshot full -p`, at 1920x1080 and
+#    3840x2160.
+# Medians of $VINTREL_SHELL_RUNS runs (10). Usage: shell-bench.sh <path of the vintrel program>
+set -euo pipefail
+program="$(realpath "$1")"
+runs="${VINTREL_SHELL_RUNS:-10}"
+
+work="$(mktemp -d /tmp/vintrel-shell-bench.XXXXXX)"
+pids=()
+stop_all() {
+  local pid
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  pids=()
+}
+trap 'stop_all; rm -rf "$work"' EXIT
+
+now_ns() { date +%s%N; }
+ms_since() { awk -v a="$1" -v b="$(now_ns)" 'BEGIN { printf "%.1f", (b - a) / 1e6 }'; }
+# The median of the numbers on standard input, one a line; other lines ("n/a") are skipped.
+median() {
+  awk '$1 ~ /^[0-9.]+$/ { print $1 }' | sort -n |
+    awk '{ v[NR] = $1 } END { if (NR == 0) print "n/a"; else if (NR % 2) print v[(NR + 1) / 2]; else printf "%.1f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (a + 0 > 0 && b + 0 > 0) printf "%.2f", a / b; else print "n/a" }'; }
+
+# Waits, polling, until a command succeeds; at most $1 seconds.
+wait_until() {
+  local limit=$(($(now_ns) + $1 * 1000000000))
+  shift
+  until "$@"; do
+    [ "$(now_ns)" -lt "$limit" ] || return 1
+    sleep 0.002
+  done
+}
+
+# A private X screen of the given size with openbox and a tray along its top edge, and a
+# session bus, shared by every program measured on it.
+start_desktop() {
+  local n=$((90 + RANDOM % 400))
+  while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
+  Xvfb ":$n" -screen 0 "$1x24" -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  pids+=($!)
+  export DISPLAY=":$n"
+  wait_until 10 xdpyinfo >/dev/null 2>&1
+  openbox --sm-disable >/dev/null 2>&1 &
+  pids+=($!)
+  trayer --edge top --align right --widthtype request --height 28 --expand false >/dev/null 2>&1 &
+  pids+=($!)
+  wait_until 10 tray_shown
+  local bus
+  bus="$(dbus-daemon --session --fork --print-address=1 --print-pid=1 | tr '\n' ' ')"
+  export DBUS_SESSION_BUS_ADDRESS="${bus%% *}"
+  pids+=("$(echo "$bus" | awk '{ print $2 }')")
+}
+stop_desktop() { stop_all; unset DBUS_SESSION_BUS_ADDRESS; }
+
+tray_shown() { xdotool search --onlyvisible --class trayer >/dev/null 2>&1; }
+# The number of icons docked in the tray: trayer keeps one child window per icon.
+docked_count() {
+  local tray
+  tray="$(xdotool search --onlyvisible --class trayer 2>/dev/null | head -n 1)"
+  [ -n "$tray" ] || { echo 0; return; }
+  xwininfo -children -id "$tray" 2>/dev/null |
+    awk '/child/ { n = ($1 ~ /^[0-9]+$/) ? $1 : 0 } END { print n + 0 }'
+}
+icon_docked() { [ "$(docked_count)" -gt "$1" ]; }
+
+# A fresh profile for one program: private XDG folders.
+use_profile() {
+  local root="$work/profile-$1"
+  mkdir -p "$root"/{home,config,data,state,cache,run}
+  chmod 700 "$root/run"
+  export HOME="$root/home" XDG_CONFIG_HOME="$root/config" XDG_DATA_HOME="$root/data"
+  export XDG_STATE_HOME="$root/state" XDG_CACHE_HOME="$root/cache" XDG_RUNTIME_DIR="$root/run"
+  export XDG_PICTURES_DIR="$root/home/Pictures"
+  mkdir -p "$root/home/Pictures/Screenshots"
+}
+
+# Starts `$@` in the background, waits for its tray icon and prints "pid milliseconds".
+start_daemon() {
+  local before start pid
+  before="$(docked_count)"
+  start="$(now_ns)"
+  "$@" >/dev/null 2>&1 &
+  pid=$!
+  if ! wait_until 30 icon_docked "$before"; then
+    kill "$pid" 2>/dev/null || true
+    echo "$pid n/a"
+    return
+  fi
+  echo "$pid $(ms_since "$start")"
+}
+stop_daemon() {
+  kill -TERM "$1" 2>/dev/null || true
+  for _ in $(seq 500); do kill -0 "$1" 2>/dev/null || return 0; sleep 0.01; done
+  kill -KILL "$1" 2>/dev/null || true
+}
+memory_of() { # pid -> "rss_mib pss_mib", or "n/a n/a" when it is gone
+  [ -r "/proc/$1/smaps_rollup" ] || { echo "n/a n/a"; return; }
+  awk '/^Rss:/ { r = $2 } /^Pss:/ { p = $2 } END { printf "%.1f %.1f\n", r / 1024, p / 1024 }' \
+    "/proc/$1/smaps_rollup"
+}
+
+# Start-up and idle memory of one tray program; prints "start_ms rss_mib pss_mib", medians.
+measure_daemon() {
+  local name="$1"
+  shift
+  use_profile "$name"
+  local pid ms
+  # The first start of a profile writes its settings and desktop entries: not measured.
+  read -r pid ms < <(start_daemon "$@")
+  sleep 2
+  stop_daemon "$pid"
+  : >"$work/$name.start"
+  : >"$work/$name.rss"
+  : >"$work/$name.pss"
+  for _ in $(seq "$runs"); do
+    read -r pid ms < <(start_daemon "$@")
+    echo "$ms" >>"$work/$name.start"
+    [ "$ms" != n/a ] || echo "$name: no tray icon within 30 s" >&2
+    sleep 3
+    read -r rss pss < <(memory_of "$pid")
+    echo "$rss" >>"$work/$name.rss"
+    echo "$pss" >>"$work/$name.pss"
+    stop_daemon "$pid"
+    wait_until 10 sh -c "[ \"\$(xdotool search --onlyvisible --classname $name 2>/dev/null | wc -l)\" -eq 0 ]" || true
+  done
+  echo "$(median <"$work/$name.start") $(median <"$work/$name.rss") $(median <"$work/$name.pss")"
+}
+
+# Wall time of a command run to its end, in milliseconds.
+time_once() {
+  local start
+  start="$(now_ns)"
+  "$@" >/dev/null 2>&1 || { echo n/a; return; }
+  ms_since "$start"
+}
+
+# CPU time (user and system) of a command run to its end, in milliseconds: on a busy machine
+# it tells what the launch costs apart from waiting for a processor.
+cpu_once() {
+  /usr/bin/time -f "%U %S" -o "$work/cpu.time" "$@" >/dev/null 2>&1 || { echo n/a; return; }
+  awk '{ printf "%.0f\n", ($1 + $2) * 1000 }' "$work/cpu.time"
+}
+
+# A second launch with the capture URL, until a new PNG is complete in the save folder (the
+# program writes it under a temporary name and renames it whole).
+vintrel_capture_once() {
+  local folder="$HOME/Pictures/Screenshots" count start
+  count="$(find "$folder" -name '*.png' | wc -l)"
+  start="$(now_ns)"
+  "$program" 'vintrel://grab/fullscreen?then=save' >/dev/null 2>&1 || { echo n/a; return; }
+  if ! wait_until 20 sh -c "[ \"\$(find '$folder' -name '*.png' | wc -l)\" -gt $count ]"; then
+    echo n/a
+    return
+  fi
+  ms_since "$start"
+}
+
+median_of_runs() { # command...
+  local i
+  for i in $(seq "$runs"); do "$@"; echo; done | median
+}
+
+echo "== the running program on a 1920x1080 X screen with a tray, medians of $runs runs"
+start_desktop 1920x1080
+read -r v_start v_rss v_pss < <(measure_daemon vintrel "$program")
+read -r f_start f_rss f_pss < <(measure_daemon flameshot flameshot)
+echo "-- start to ready: vintrel $v_start ms, flameshot $f_start ms (vintrel/flameshot $(ratio "$v_start" "$f_start"))"
+echo "-- idle memory: vintrel RSS $v_rss MiB, PSS $v_pss MiB; flameshot RSS $f_rss MiB," \
+     "PSS $f_pss MiB (RSS ratio $(ratio "$v_rss" "$f_rss"), PSS ratio $(ratio "$v_pss" "$f_pss"))"
+
+use_profile vintrel
+read -r pid _ < <(start_daemon "$program")
+sleep 1
+handover="$(median_of_runs time_once "$program" 'vintrel://bench/hand-over')"
+handover_cpu="$(median_of_runs cpu_once "$program" 'vintrel://bench/hand-over')"
+echo "-- hand-over of a URL to the running program: $handover ms, of which CPU $handover_cpu ms" \
+     "(target under 100 ms)"
+stop_daemon "$pid"
+stop_desktop
+
+for size in 1920x1080 3840x2160; do
+  echo "== a full-screen capture to a PNG file on a $size X screen, medians of $runs runs"
+  start_desktop "$size"
+  use_profile vintrel
+  read -r pid _ < <(start_daemon "$program")
+  sleep 1
+  # Without the capture commands a run would wait for a file that never comes: one try tells.
+  ours="$(vintrel_capture_once)"
+  if [ "$ours" != n/a ]; then ours="$(median_of_runs vintrel_capture_once)"; fi
+  stop_daemon "$pid"
+  use_profile flameshot
+  read -r fpid _ < <(start_daemon flameshot)
+  sleep 1
+  flame="$(median_of_runs time_once flameshot full -p "$work/flameshot.png")"
+  stop_daemon "$fpid"
+  scrot_ms="$(median_of_runs time_once scrot -o "$work/scrot.png")"
+  maim_ms="$(median_of_runs time_once maim "$work/maim.png")"
+  import_ms="$(median_of_runs time_once import -window root "$work/import.png")"
+  echo "-- vintrel $ours ms; scrot $scrot_ms ms ($(ratio "$scrot_ms" "$ours")x ours)," \
+       "maim $maim_ms ms ($(ratio "$maim_ms" "$ours")x), import $import_ms ms" \
+       "($(ratio "$import_ms" "$ours")x), flameshot $flame ms ($(ratio "$flame" "$ours")x)"
+  stop_desktop
+done

@@ -1,0 +1,231 @@
+// Captures through the real program, as a user takes them: by URL, hotkey, a drag on the area
+// picker, a click on a window; then the file, the clipboard and the windows that follow.
+
+#include "EndToEndFixture.h"
+
+#include <QFile>
+
+#include <csignal>
+
+using namespace vintrel;
+
+namespace {
+
+class CaptureEndToEndTest : public vintrel::testing::EndToEndTest {
+protected:
+    // Started by each test with the settings it needs.
+    void SetUp() override
+    {
+        if (qEnvironmentVariableIsEmpty("DISPLAY"))
+            GTEST_SKIP() << "needs an X display";
+    }
+    void TearDown() override
+    {
+        EndToEndTest::TearDown();
+        if (m_page.state() != QProcess::NotRunning) {
+            m_page.kill();
+            m_page.waitForFinished(5000);
+        }
+    }
+
+    // Nothing reaches the clipboard unless the test asks for it.
+    void startQuietly(const std::function<void(PreferenceStore &)> &more = {})
+    {
+        startProgram([&](PreferenceStore &store) {
+            store.setBool(QStringLiteral("autoCopy"), false);
+            // Exports of the plain capture, so sizes compare with the screen's.
+            store.setBool(QStringLiteral("applyFrameOnExport"), false);
+            if (more)
+                more(store);
+        });
+    }
+
+    // Another program's window of large black text on white, in front.
+    void showPage(const QRect &frame, const QString &text)
+    {
+        m_page.start(QStringLiteral(VINTREL_TEXT_PAGE),
+                     {QString::number(frame.x()), QString::number(frame.y()),
+                      QString::number(frame.width()), QString::number(frame.height()), text});
+        ASSERT_TRUE(m_page.waitForStarted());
+        ASSERT_TRUE(waitFor([&] { return m_page.canReadLine(); }, 10000));
+        QString id;
+        ASSERT_TRUE(waitFor(
+            [&] {
+                const QStringList ids = visibleWindows("--name", "^text page$");
+                return !ids.isEmpty() && (id = ids.front(), true);
+            },
+            10000));
+        // In front, as after a click on it, so the program's tracker sees it become active.
+        ASSERT_TRUE(activate(id));
+        m_pageWindow = id;
+    }
+
+    // Asks for an area by URL and drags over it once the picker covers the screen.
+    void pickArea(const QString &url, const QRect &area)
+    {
+        ASSERT_EQ(launch({url}), 0);
+        ASSERT_TRUE(waitFor(overlayShown, 10000)) << "the area picker never showed";
+        drag(area.topLeft(), area.topLeft() + QPoint(area.width(), area.height()));
+    }
+
+    // Asks the window manager until it has taken the window in: a window just mapped may not
+    // be managed yet.
+    static bool activate(const QString &id)
+    {
+        return waitFor(
+            [&] {
+                xdotool({"windowactivate", id});
+                return xdotool({"getactivewindow"}) == id;
+            },
+            10000);
+    }
+
+    static QString clipboardText()
+    {
+        return QString::fromUtf8(clipboard(QStringLiteral("UTF8_STRING"))).simplified();
+    }
+
+    QProcess m_page;
+    QString m_pageWindow;
+};
+
+} // namespace
+
+TEST_F(CaptureEndToEndTest, AFullScreenURLSavesAndCopiesTheScreenAndATerminationKeepsItsHistory)
+{
+    startQuietly();
+    ASSERT_EQ(launch({QStringLiteral("vintrel://grab/fullscreen?then=copy,save")}), 0);
+    const QImage saved = savedPicture();
+    ASSERT_FALSE(saved.isNull()) << "no PNG was saved";
+    EXPECT_EQ(saved.size(), QSize(1920, 1080));
+    QImage copied;
+    EXPECT_TRUE(waitFor(
+        [&] { return copied.loadFromData(clipboard(QStringLiteral("image/png")), "PNG"); }, 10000));
+    EXPECT_EQ(copied.size(), QSize(1920, 1080));
+
+    // Ended right after the capture, it still keeps the capture's history entry.
+    ::kill(pid_t(m_first.processId()), SIGTERM);
+    ASSERT_TRUE(m_first.waitForFinished(10000));
+    EXPECT_EQ(m_first.exitCode(), 0);
+    QFile index(path("data/Vintrel/History/index.json"));
+    ASSERT_TRUE(index.open(QIODevice::ReadOnly));
+    EXPECT_EQ(index.readAll().count("\"createdAt\""), 1);
+}
+
+TEST_F(CaptureEndToEndTest, XdgOpenReachesTheRunningProgram)
+{
+    startQuietly();
+    // The program installs its desktop entry at its start; the generic xdg-open finds it.
+    ASSERT_TRUE(
+        waitFor([&] { return QFile::exists(path("data/applications/vintrel.desktop")); }, 10000));
+    QProcess open;
+    open.setProcessEnvironment(m_env);
+    open.start(QStringLiteral("xdg-open"), {QStringLiteral("vintrel://grab/fullscreen?then=save")});
+    ASSERT_TRUE(open.waitForFinished(20000));
+    EXPECT_EQ(open.exitCode(), 0);
+    EXPECT_EQ(savedPicture().size(), QSize(1920, 1080));
+}
+
+TEST_F(CaptureEndToEndTest, TheAreaURLSavesTheDraggedArea)
+{
+    startQuietly();
+    pickArea(QStringLiteral("vintrel://grab/area?then=save"), QRect(300, 200, 400, 250));
+    EXPECT_EQ(savedPicture().size(), QSize(400, 250));
+}
+
+TEST_F(CaptureEndToEndTest, TheScreenHotkeyWithAutoSaveSavesTheScreen)
+{
+    startQuietly([](PreferenceStore &store) { store.setBool(QStringLiteral("autoSave"), true); });
+    // The hotkeys are grabbed once the program runs; a press before that would reach no one.
+    ASSERT_TRUE(waitFor([] { return windowTitled(QStringLiteral("Vintrel")); }, 10000));
+    xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+shift+3")});
+    EXPECT_EQ(savedPicture().size(), QSize(1920, 1080));
+}
+
+TEST_F(CaptureEndToEndTest, TheFrontWindowIsTheLastOtherProgramsAndAPickedWindowIsTheClickedOne)
+{
+    startQuietly();
+    const QRect page(200, 150, 640, 240);
+    showPage(page, QStringLiteral("front page"));
+    ASSERT_FALSE(HasFatalFailure());
+    // The user opens the program's own window first, as from the panel: the capture still
+    // takes the page, the last other program in front.
+    QString own;
+    for (const QString &id : visibleWindows("--name", "^Vintrel$"))
+        if (frameOf(id).width() >= 250)
+            own = id;
+    ASSERT_FALSE(own.isEmpty()) << "the program's window is not shown";
+    ASSERT_TRUE(activate(own));
+    ASSERT_EQ(launch({QStringLiteral("vintrel://window/front?then=save")}), 0);
+    const QRect frame = frameOf(m_pageWindow);
+    const QImage front = savedPicture();
+    ASSERT_FALSE(front.isNull()) << "no PNG was saved";
+    // The window with or without the window manager's frame, never the program's own window.
+    EXPECT_GE(front.width(), frame.width());
+    EXPECT_LE(front.width(), frame.width() + 20);
+    EXPECT_GE(front.height(), frame.height());
+    EXPECT_LE(front.height(), frame.height() + 40);
+    EXPECT_EQ(front.pixelColor(front.width() / 2, front.height() - 12), QColor(Qt::white));
+
+    for (const QString &name : QDir(shotsFolder()).entryList({"*.png"}, QDir::Files))
+        QFile::remove(QDir(shotsFolder()).filePath(name));
+    ASSERT_EQ(launch({QStringLiteral("vintrel://grab/window?then=save")}), 0);
+    ASSERT_TRUE(waitFor(overlayShown, 10000)) << "the window picker never showed";
+    xdotool({"mousemove", QString::number(page.center().x()), QString::number(page.center().y())});
+    xdotool({"click", "1"});
+    EXPECT_EQ(savedPicture().size(), front.size());
+}
+
+// The popover after a capture: its keys act on the capture.
+TEST_F(CaptureEndToEndTest, ThePopoverCopiesOnCtrlCAndClosesOnEsc)
+{
+    startQuietly();
+    ASSERT_EQ(launch({QStringLiteral("vintrel://grab/fullscreen")}), 0);
+    ASSERT_TRUE(waitFor([] { return windowTitled(QStringLiteral("Capture")); }, 10000))
+        << "no popover after the capture";
+    EXPECT_TRUE(clipboard(QStringLiteral("image/png")).isEmpty());
+    xdotool({QStringLiteral("key"), QStringLiteral("ctrl+c")});
+    QImage copied;
+    EXPECT_TRUE(waitFor(
+        [&] { return copied.loadFromData(clipboard(QStringLiteral("image/png")), "PNG"); }, 10000));
+    EXPECT_EQ(copied.size(), QSize(1920, 1080));
+
+    ASSERT_EQ(launch({QStringLiteral("vintrel://grab/fullscreen")}), 0);
+    ASSERT_TRUE(waitFor([] { return windowTitled(QStringLiteral("Capture")); }, 10000));
+    xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+    EXPECT_TRUE(waitFor([] { return !windowTitled(QStringLiteral("Capture")); }, 10000))
+        << "Esc left the popover open";
+    EXPECT_EQ(m_first.state(), QProcess::Running);
+}
+
+TEST_F(CaptureEndToEndTest, CopyTextFromScreenPutsTheDraggedWordsOnTheClipboard)
+{
+    startQuietly();
+    const QRect page(200, 150, 900, 200);
+    showPage(page, QStringLiteral("Vintrel reads this line"));
+    ASSERT_FALSE(HasFatalFailure());
+    pickArea(QStringLiteral("vintrel://ocr"), page.adjusted(20, 20, -20, -20));
+    QString text;
+    EXPECT_TRUE(waitFor([&] { return !(text = clipboardText()).isEmpty(); }, 20000));
+    EXPECT_EQ(text, QStringLiteral("Vintrel reads this line"));
+}
+
+TEST_F(CaptureEndToEndTest, TranslateAreaOnThisComputerShowsAndCopiesTheTranslation)
+{
+    if (!QFile::exists(QStringLiteral("/usr/share/apertium/modes/eng-spa.mode")))
+        GTEST_SKIP() << "apertium-eng-spa is not installed";
+    startQuietly([](PreferenceStore &store) {
+        store.setString(QStringLiteral("translateEngine"), QStringLiteral("apple"));
+        store.setString(QStringLiteral("translateTarget"), QStringLiteral("es"));
+        store.setBool(QStringLiteral("translateAutoCopy"), true);
+    });
+    const QRect page(200, 150, 1200, 200);
+    showPage(page, QStringLiteral("The cat sleeps in the house"));
+    ASSERT_FALSE(HasFatalFailure());
+    pickArea(QStringLiteral("vintrel://translate"), page.adjusted(20, 20, -20, -20));
+    EXPECT_TRUE(waitFor([] { return windowTitled(QStringLiteral("Translation")); }, 20000))
+        << "no translation panel";
+    QString text;
+    EXPECT_TRUE(waitFor([&] { return (text = clipboardText()).contains("casa"); }, 20000))
+        << text.toStdString();
+}

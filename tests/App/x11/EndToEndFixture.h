@@ -1,0 +1,195 @@
+#pragma once
+
+// The real program under the test's X server, in a private XDG sandbox, driven as a user
+// would: launches from a terminal, URLs, keys and pointer through xdotool, the clipboard
+// through xclip.
+
+#include "Foundation/PreferenceStore.h"
+#include "support/WaitFor.h"
+
+#include <QDir>
+#include <QImage>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRect>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace vintrel::testing {
+
+class EndToEndTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (qEnvironmentVariableIsEmpty("DISPLAY"))
+            GTEST_SKIP() << "needs an X display";
+        startProgram();
+    }
+
+    void TearDown() override
+    {
+        if (m_first.state() != QProcess::NotRunning) {
+            m_first.terminate();
+            if (!m_first.waitForFinished(10000))
+                m_first.kill();
+        }
+    }
+
+    // Writes the user's settings before the program starts, as a returning user has them.
+    void startProgram(const std::function<void(PreferenceStore &)> &settings = {})
+    {
+        QDir root(m_sandbox.path());
+        m_env = QProcessEnvironment::systemEnvironment();
+        for (const char *name : {"home", "config", "data", "state", "cache", "run", "shots"})
+            root.mkpath(QString::fromLatin1(name));
+        QFile::setPermissions(root.filePath("run"), QFileDevice::ReadOwner |
+                                                        QFileDevice::WriteOwner |
+                                                        QFileDevice::ExeOwner);
+        m_env.insert("HOME", root.filePath("home"));
+        m_env.insert("XDG_CONFIG_HOME", root.filePath("config"));
+        m_env.insert("XDG_DATA_HOME", root.filePath("data"));
+        m_env.insert("XDG_STATE_HOME", root.filePath("state"));
+        m_env.insert("XDG_CACHE_HOME", root.filePath("cache"));
+        m_env.insert("XDG_RUNTIME_DIR", root.filePath("run"));
+        m_env.remove("QT_QPA_PLATFORM");
+        if (settings) {
+            PreferenceStore store(root.filePath("config/Vintrel/preferences.json"));
+            store.setString(QStringLiteral("screenshotsFolder"), shotsFolder());
+            settings(store);
+            store.flush();
+        }
+        m_first.setProcessEnvironment(m_env);
+        m_first.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_first.start(QStringLiteral(VINTREL_PROGRAM), {});
+        ASSERT_TRUE(m_first.waitForStarted());
+        ASSERT_TRUE(waitFor([&] { return !socketFiles().isEmpty(); }, 20000))
+            << "the program never opened its socket";
+    }
+
+    QString path(const char *relative) const { return m_sandbox.filePath(relative); }
+    QString shotsFolder() const { return m_sandbox.filePath("shots"); }
+
+    QStringList socketFiles() const
+    {
+        return QDir(m_sandbox.filePath("run/vintrel"))
+            .entryList({QStringLiteral("instance-*.socket")}, QDir::System);
+    }
+
+    // Runs a second launch to its end; its exit status.
+    int launch(const QStringList &arguments)
+    {
+        QProcess second;
+        second.setProcessEnvironment(m_env);
+        second.start(QStringLiteral(VINTREL_PROGRAM), arguments);
+        if (!second.waitForFinished(20000)) {
+            second.kill();
+            return -1;
+        }
+        return second.exitStatus() == QProcess::NormalExit ? second.exitCode() : -1;
+    }
+
+    // The one picture saved into the screenshots folder, once it is whole; null when none came.
+    QImage savedPicture(int ms = 20000) const
+    {
+        QImage picture;
+        waitFor(
+            [&] {
+                const QStringList names = QDir(shotsFolder()).entryList({"*.png"}, QDir::Files);
+                return names.size() == 1 &&
+                       picture.load(QDir(shotsFolder()).filePath(names.front()));
+            },
+            ms);
+        return picture;
+    }
+
+    static QString run(const QString &program, const QStringList &arguments,
+                       QByteArray *bytes = nullptr)
+    {
+        QProcess tool;
+        tool.start(program, arguments);
+        if (!tool.waitForFinished(5000))
+            tool.kill();
+        const QByteArray out = tool.readAllStandardOutput();
+        if (bytes)
+            *bytes = out;
+        return QString::fromUtf8(out).trimmed();
+    }
+    static QString xdotool(const QStringList &arguments)
+    {
+        return run(QStringLiteral("xdotool"), arguments);
+    }
+    // What another client reads from the clipboard as `type`.
+    static QByteArray clipboard(const QString &type)
+    {
+        QByteArray bytes;
+        run(QStringLiteral("xclip"),
+            {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"), type,
+             QStringLiteral("-o")},
+            &bytes);
+        return bytes;
+    }
+    // Drags with the left button from `from` to `to` in steps, as a hand would.
+    static void drag(QPoint from, QPoint to)
+    {
+        xdotool(
+            {"mousemove", QString::number(from.x()), QString::number(from.y()), "mousedown", "1"});
+        for (int step = 1; step <= 4; ++step) {
+            const QPoint at = from + (to - from) * step / 4;
+            xdotool({"mousemove", QString::number(at.x()), QString::number(at.y())});
+        }
+        xdotool({"mouseup", "1"});
+    }
+
+    static QStringList visibleWindows(const QString &how, const QString &pattern)
+    {
+        return xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), how, pattern})
+            .split(u'\n', Qt::SkipEmptyParts);
+    }
+    static bool windowTitled(const QString &title)
+    {
+        return !visibleWindows(QStringLiteral("--name"), QStringLiteral("^%1$").arg(title))
+                    .isEmpty();
+    }
+    static QRect frameOf(const QString &id)
+    {
+        QRect frame;
+        const QString shell =
+            xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id});
+        for (const QString &line : shell.split(u'\n')) {
+            const QString value = line.section(u'=', 1);
+            if (line.startsWith(QLatin1String("X=")))
+                frame.moveLeft(value.toInt());
+            else if (line.startsWith(QLatin1String("Y=")))
+                frame.moveTop(value.toInt());
+            else if (line.startsWith(QLatin1String("WIDTH=")))
+                frame.setWidth(value.toInt());
+            else if (line.startsWith(QLatin1String("HEIGHT=")))
+                frame.setHeight(value.toInt());
+        }
+        return frame;
+    }
+    // The on-screen frames of the program's visible windows.
+    static QList<QRect> windowFrames()
+    {
+        QList<QRect> frames;
+        for (const QString &id : visibleWindows(QStringLiteral("--classname"), "vintrel"))
+            frames << frameOf(id);
+        return frames;
+    }
+    // The region picker covers the whole screen while it waits for a drag.
+    static bool overlayShown()
+    {
+        for (const QRect &frame : windowFrames())
+            if (frame.width() >= 1920 && frame.height() >= 1080)
+                return true;
+        return false;
+    }
+
+    QTemporaryDir m_sandbox;
+    QProcessEnvironment m_env;
+    QProcess m_first;
+};
+
+} // namespace vintrel::testing

@@ -1,0 +1,37 @@
+// A window of another program that shows one line of large black text on white, for the
+// end-to-end tests that read or translate text from the screen and capture a front window.
+// Arguments: x y width height text. Prints "shown" once the window is on the screen.
+
+#include <QApplication>
+#include <QLabel>
+#include <QTimer>
+
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("text-page"));
+    if (argc < 6)
+        return 2;
+    const QStringList arguments = QApplication::arguments();
+    QLabel page(arguments.at(5));
+    page.setWindowTitle(QStringLiteral("text page"));
+    page.setAlignment(Qt::AlignCenter);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(56);
+    page.setFont(font);
+    QPalette palette;
+    palette.setColor(QPalette::Window, Qt::white);
+    palette.setColor(QPalette::WindowText, Qt::black);
+    page.setPalette(palette);
+    page.setAutoFillBackground(true);
+    page.setGeometry(arguments.at(1).toInt(), arguments.at(2).toInt(), arguments.at(3).toInt(),
+                     arguments.at(4).toInt());
+    page.show();
+    QTimer::singleShot(0, &page, [] {
+        std::printf("shown\n");
+        std::fflush(stdout);
+    });
+    return QApplication::exec();
+}
