@@ -3,6 +3,7 @@
 // the canvas keeps its 8 ms frame), and a tool switch with its properties-strip rebuild
 // (target: under 16 ms). No Linux program does this work, so the targets are absolute.
 #include "App/AppModel.h"
+#include "BenchSandbox.h"
 #include "Editor/EditorView.h"
 #include "Foundation/PreferenceStore.h"
 #include "MenuBar/CaptureHistoryStore.h"
@@ -18,30 +19,6 @@
 using namespace vintrel;
 
 namespace {
-
-// Private preferences and history for the length of one benchmark.
-class Sandbox {
-public:
-    Sandbox()
-        : m_preferences(std::make_shared<PreferenceStore>(m_dir.filePath("preferences.json"))),
-          m_store(std::make_shared<CaptureHistoryStore>(
-              CaptureHistoryStore::Setup{.folder = m_dir.filePath("History")}))
-    {
-        PreferenceStore::setSharedForTesting(m_preferences);
-        CaptureHistoryStore::setSharedForTesting(m_store);
-    }
-    ~Sandbox()
-    {
-        m_store->flush();
-        CaptureHistoryStore::setSharedForTesting(nullptr);
-        PreferenceStore::setSharedForTesting(nullptr);
-    }
-
-private:
-    QTemporaryDir m_dir;
-    std::shared_ptr<PreferenceStore> m_preferences;
-    std::shared_ptr<CaptureHistoryStore> m_store;
-};
 
 // Fifty notes of mixed kinds; the first three, all rectangles, are selected and dragged.
 std::vector<Annotation> fiftyNotes()
@@ -66,7 +43,7 @@ std::vector<Annotation> fiftyNotes()
 // between the two runs is the view's share.
 void liveDragStep(benchmark::State &state)
 {
-    Sandbox sandbox;
+    bench::Sandbox sandbox;
     const bool withView = state.range(0) != 0;
     AppModel model;
     const Image image = bench::syntheticCapture(1);
@@ -94,7 +71,7 @@ void liveDragStep(benchmark::State &state)
 // contents built.
 void toolSwitch(benchmark::State &state)
 {
-    Sandbox sandbox;
+    bench::Sandbox sandbox;
     AppModel model;
     model.resetEditorState(bench::syntheticCapture(1));
     EditorView view(model);

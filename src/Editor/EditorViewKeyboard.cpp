@@ -213,7 +213,12 @@ void EditorView::commitEditingText()
     if (!m_editingText)
         return;
     const Annotation note = *m_editingText;
-    m_model.updateText(note.id, m_inlineTextDraft, note.fontSize);
+    // The size may have been changed in the strip while typing: the model's record has it.
+    double fontSize = note.fontSize;
+    for (const Annotation &current : m_model.annotations())
+        if (current.id == note.id)
+            fontSize = current.fontSize;
+    m_model.updateText(note.id, m_inlineTextDraft, fontSize);
     setEditingText(std::nullopt);
     setEditorFocused(true);
 }
