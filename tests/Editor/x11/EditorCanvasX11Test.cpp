@@ -3,6 +3,7 @@
 // at, and the finished image carries them.
 
 #include "App/AppModel.h"
+#include "App/CapturePreferences.h"
 #include "Editor/CanvasShot.h"
 #include "Editor/EditorCanvasArea.h"
 #include "Editor/EditorView.h"
@@ -107,13 +108,14 @@ TEST_F(EditorCanvasX11Test, DrawingsLandWhereTheyWereDrawnAtFitAndAtZoomTwo)
         EXPECT_NEAR(got.maxX(), want.maxX(), slack);
         EXPECT_NEAR(got.maxY(), want.maxY(), slack);
     }
-    // The finished image carries the rectangle's outline in the ink.
+    // The finished image, unframed, carries the rectangle's outline in the ink.
+    CapturePreferences::setApplyFrameOnExport(false);
     const Result<Image, ExportError> composed = view().composed();
     ASSERT_TRUE(composed.ok());
     const Image &image = composed.value();
     const double k = image.pixelWidth() / image.size().width;
     const QColor edge = image.bitmap().pixelColor(int(40 * k), int((image.size().height - 80) * k));
-    EXPECT_EQ(edge.red() > 200 && edge.green() < 80, true) << edge.name().toStdString();
+    EXPECT_TRUE(edge.red() > 200 && edge.green() < 80) << edge.name().toStdString();
 }
 
 } // namespace
