@@ -4,6 +4,7 @@
 #include "App/CapturePreferences.h"
 #include "Editor/EditorView.h"
 #include "Editor/LoupeSource.h"
+#include "Markup/NumberPin.h"
 #include "Rendering/FrameRenderer.h"
 
 #include <QPainter>
@@ -213,7 +214,9 @@ QRectF CanvasOverlays::bounds() const
         if (d.control)
             r |= QRectF(d.control->x, d.control->y, 0.01, 0.01);
         // Strokes, caps, pins, labels and bubbles reach past the points.
-        const double reach = 3 * d.lineWidth + 2.5 * d.fontSize + 60;
+        double reach = 3 * d.lineWidth + 2.5 * d.fontSize + 60;
+        if (d.tool == EditorTool::counter && d.layout)
+            reach += 3 * NumberPin::radius(d.layout->imageSize, d.pinFontSize, 2) * d.layout->scale;
         all |= inflated(r.normalized(), reach);
     };
     addDraft(draft);
