@@ -123,9 +123,11 @@ TEST_F(CanvasMouseCatcherTest, QuickPressesCountAsOneClickMore)
 TEST_F(CanvasMouseCatcherTest, OtherButtonsAndHoverGoToTheWidgetBelow)
 {
     struct Recorder : QWidget {
-        using QWidget::QWidget;
+        explicit Recorder(QWidget *parent) : QWidget(parent) { setMouseTracking(true); }
         int presses = 0;
+        int hovers = 0;
         void mousePressEvent(QMouseEvent *) override { ++presses; }
+        void mouseMoveEvent(QMouseEvent *) override { ++hovers; }
     };
     auto *below = new Recorder(window.get());
     below->setGeometry(catcher->geometry());
@@ -135,8 +137,12 @@ TEST_F(CanvasMouseCatcherTest, OtherButtonsAndHoverGoToTheWidgetBelow)
     sendPress(catcher, {20, 20}, Qt::RightButton);
     sendRelease(catcher, {20, 20}, Qt::RightButton);
     sendMove(catcher, {30, 30});
-    EXPECT_TRUE(events.empty());
+    sendPress(catcher, {20, 20});
+    sendRelease(catcher, {20, 20});
+    sendMove(catcher, {40, 40});
+    EXPECT_EQ(events.size(), 2u);
     EXPECT_EQ(below->presses, 1);
+    EXPECT_EQ(below->hovers, 2);
 }
 
 TEST_F(CanvasMouseCatcherTest, AGestureWhoseReleaseNeverComesIsCancelledOnce)
