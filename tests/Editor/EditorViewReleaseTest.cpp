@@ -295,5 +295,19 @@ TEST_F(EditorViewRelease, AGestureWithoutItsReleaseEndsCleanly)
     }
 }
 
+TEST_F(EditorViewRelease, EscapeDropsADraftForTheRestOfItsDrag)
+{
+    view().setTool(EditorTool::rectangle);
+    press({20, 280});
+    dragTo({60, 250});
+    ASSERT_TRUE(gesture().draftStart);
+    EXPECT_TRUE(type(Qt::Key_Escape));
+    EXPECT_FALSE(gesture().draftStart);
+    dragTo({100, 200});
+    EXPECT_FALSE(gesture().draftStart);
+    release({100, 200});
+    EXPECT_TRUE(model().annotations().empty());
+}
+
 } // namespace
 } // namespace vintrel::testing
