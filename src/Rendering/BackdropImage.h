@@ -28,6 +28,11 @@ std::optional<Format> formatOf(QByteArrayView head);
 // The picture in the file at `path`; none when the file is missing, too large, of another
 // format, damaged, or its picture exceeds the limits.
 std::optional<QImage> read(const QString &path);
+// The picture that `bytes` (a whole file, at most maxFileBytes) hold, on the same terms.
+std::optional<QImage> decode(const QByteArray &bytes);
+
+// The picture in an encoded file's bytes, under the same limits; none otherwise.
+std::optional<QImage> decode(const QByteArray &bytes);
 
 } // namespace backdropImage
 } // namespace vintrel
