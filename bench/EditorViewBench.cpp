@@ -6,6 +6,7 @@
 #include "BenchSandbox.h"
 #include "Editor/EditorView.h"
 #include "Foundation/PreferenceStore.h"
+#include "Markup/ImageGeometry.h"
 #include "MenuBar/CaptureHistoryStore.h"
 #include "SyntheticCapture.h"
 
@@ -67,6 +68,61 @@ void liveDragStep(benchmark::State &state)
                             : "model alone");
 }
 
+// One pointer event of a drag through the canvas's pointer road at scale 1, with 50 notes: a
+// selection drag (the model moves three notes, the view follows), or a freehand draft (the
+// view records a point). Painting is not included; it has its own benchmark.
+void pointerDragStep(benchmark::State &state)
+{
+    Sandbox sandbox;
+    const bool selection = state.range(0) != 0;
+    AppModel model;
+    model.resetEditorState(bench::syntheticCapture(1));
+    const std::vector<Annotation> notes = fiftyNotes();
+    model.setAnnotations(notes);
+    EditorView view(model);
+    view.resize(1200, 800);
+    const ImageGeometry::Layout layout{.scale = 1,
+                                       .origin = {0, 0},
+                                       .drawnSize = bench::capturePoints,
+                                       .imageSize = bench::capturePoints};
+    const auto toView = [&](Point image) {
+        const Point v = ImageGeometry::imageToView(image, layout);
+        return QPointF(v.x, v.y);
+    };
+    QPointF at;
+    if (selection) {
+        model.setSelectedAnnotationIDs({notes[0].id, notes[1].id, notes[2].id});
+        at = toView(notes[0].start + Point(30, 20));
+    } else {
+        view.setTool(EditorTool::freehand);
+        at = toView({3000, 1500});
+    }
+    view.mousePressed(at, layout, bench::capturePoints, Qt::NoModifier);
+    view.mouseDragged(at + QPointF(10, 0), layout, Qt::NoModifier);
+    const QPointF start = at;
+    QPointF step(2, 1);
+    int steps = 0;
+    for (auto _ : state) {
+        at += step;
+        view.mouseDragged(at, layout, Qt::NoModifier);
+        // Back and forth, so the stroke stays on the capture; a stroke never gets longer than
+        // a few thousand points.
+        if (++steps % 200 == 0)
+            step = -step;
+        if (!selection && steps % 4000 == 0) {
+            state.PauseTiming();
+            view.cancelGesture();
+            at = start;
+            view.mousePressed(at, layout, bench::capturePoints, Qt::NoModifier);
+            view.mouseDragged(at + QPointF(10, 0), layout, Qt::NoModifier);
+            state.ResumeTiming();
+        }
+    }
+    view.cancelGesture();
+    state.SetLabel(selection ? "selection drag; with the paint, under 8 ms"
+                             : "freehand draft; with the paint, under 8 ms");
+}
+
 // A tool switch, alternating between the arrow and the rectangle tools, with the strip's new
 // contents built.
 void toolSwitch(benchmark::State &state)
@@ -87,6 +143,7 @@ void toolSwitch(benchmark::State &state)
 } // namespace
 
 BENCHMARK(liveDragStep)->Arg(0)->Arg(1)->ArgName("view")->Unit(benchmark::kMicrosecond);
+BENCHMARK(pointerDragStep)->Arg(1)->Arg(0)->ArgName("selection")->Unit(benchmark::kMicrosecond);
 BENCHMARK(toolSwitch)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)

@@ -16,6 +16,9 @@ CanvasMouseCatcher::CanvasMouseCatcher(QWidget *parent) : QWidget(parent)
     setAttribute(Qt::WA_NoSystemBackground);
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     setAutoFillBackground(false);
+    // Moves without a button are handed on to the widget below (hover readouts), and a move
+    // with the button already up ends a gesture whose release was lost to another grab.
+    setMouseTracking(true);
 }
 
 int CanvasMouseCatcher::countClick(QPointF globalPoint, quint64 timestamp, bool qtSaysDouble)
@@ -48,9 +51,6 @@ void CanvasMouseCatcher::press(QMouseEvent *event, bool qtSaysDouble)
     event->accept();
     const int count = countClick(event->globalPosition(), event->timestamp(), qtSaysDouble);
     m_pressed = true;
-    // Tracking while pressed lets a move with the button already up reach us, so a release
-    // lost to another grab still ends the gesture.
-    setMouseTracking(true);
     if (onDown)
         onDown(event->position(), count, event->modifiers());
 }
@@ -88,7 +88,6 @@ void CanvasMouseCatcher::mouseReleaseEvent(QMouseEvent *event)
     }
     event->accept();
     m_pressed = false;
-    setMouseTracking(false);
     if (onUp)
         onUp(event->position(), event->modifiers());
 }
@@ -98,7 +97,6 @@ void CanvasMouseCatcher::cancel()
     if (!m_pressed)
         return;
     m_pressed = false;
-    setMouseTracking(false);
     if (onCancel)
         onCancel();
 }

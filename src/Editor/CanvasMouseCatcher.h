@@ -22,7 +22,8 @@ namespace vintrel {
 // up, the window deactivated or hidden) is reported once through onCancel instead of onUp.
 //
 // It paints nothing, takes no keyboard focus and takes the press that activates its window
-// as a normal press. Callbacks are read at the moment of each event, so replacing them takes
+// as a normal press. Other buttons, the wheel and moves without a button go on to the widget
+// below it. Callbacks are read at the moment of each event, so replacing them takes
 // effect at once. GUI thread only.
 class CanvasMouseCatcher : public QWidget {
     Q_OBJECT

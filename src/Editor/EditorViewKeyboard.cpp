@@ -28,8 +28,10 @@ KeyResult EditorView::handleKey(const EditorKeyPress &press)
     case Qt::Key_Escape:
         // Each press peels one layer back: the drawing, the selection, the marquee, and only
         // then the Escape action of the preferences.
+        // A drawing dropped while the button is still down stays dropped: the rest of that
+        // drag draws nothing.
         if (m_gesture.draftStart)
-            resetDraft();
+            cancelGesture();
         else if (!m_model.selectedAnnotationIDs().isEmpty())
             m_model.setSelectedAnnotationIDs({});
         else if (m_model.marqueeRect())
