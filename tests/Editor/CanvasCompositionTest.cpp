@@ -106,8 +106,9 @@ TEST_F(CanvasComposition, TheFramePreviewFollowsTheStyleAtTheCanvasScale)
         EXPECT_DOUBLE_EQ(v.shadowRadius, c.shadow);
         EXPECT_DOUBLE_EQ(v.shadowOffsetY, c.offset);
         EXPECT_EQ(v.borderWidth.has_value(), c.border >= 0);
-        if (v.borderWidth)
+        if (v.borderWidth) {
             EXPECT_DOUBLE_EQ(*v.borderWidth, c.border);
+        }
         EXPECT_EQ(v.showsFill, c.fill);
     }
 }

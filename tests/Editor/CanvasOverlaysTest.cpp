@@ -96,8 +96,9 @@ TEST_F(CanvasOverlaysTest, EachLayerShowsOnlyWithItsInputs)
         EXPECT_EQ(o.magnifier.has_value(), c.magnifier);
         EXPECT_EQ(o.liveMarquee.has_value(), c.liveMarquee);
         EXPECT_DOUBLE_EQ(o.draftOpacity, c.opacity);
-        if (c.liveMarquee) // a press shows a 1 x 1 marquee at once
+        if (c.liveMarquee) { // a press shows a 1 x 1 marquee at once
             EXPECT_EQ(o.liveMarquee->topLeft(), QPointF(50, 550));
+        }
     }
 }
 

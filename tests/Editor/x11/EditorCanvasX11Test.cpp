@@ -8,11 +8,13 @@
 #include "Editor/EditorCanvasArea.h"
 #include "Editor/EditorView.h"
 #include "Editor/EditorWindowController.h"
+#include "Editor/InlineCanvasTextView.h"
 #include "support/WaitFor.h"
 #include "support/X11Input.h"
 #include "support/X11TestWindow.h"
 
 #include <QScrollArea>
+#include <X11/keysym.h>
 #include <gtest/gtest.h>
 
 using namespace vintrel;
@@ -116,6 +118,28 @@ TEST_F(EditorCanvasX11Test, DrawingsLandWhereTheyWereDrawnAtFitAndAtZoomTwo)
     const double k = image.pixelWidth() / image.size().width;
     const QColor edge = image.bitmap().pixelColor(int(40 * k), int((image.size().height - 80) * k));
     EXPECT_TRUE(edge.red() > 200 && edge.green() < 80) << edge.name().toStdString();
+}
+
+TEST_F(EditorCanvasX11Test, TextIsTypedOntoTheCaptureAndKeptAtCtrlReturn)
+{
+    view().chooseTool(EditorTool::text);
+    const QPoint at = onScreen(Point(60, 150));
+    input->click(at.x(), at.y());
+    ASSERT_TRUE(waitFor([&] {
+        InlineCanvasTextView *editor = view().canvasArea()->shot()->textEditor();
+        return editor && editor->hasFocus();
+    })) << "the inline editor did not take the keyboard";
+    const std::size_t steps = m_model->undoSnapshots().size();
+    for (xcb_keysym_t key : {XK_h, XK_i, XK_space, XK_y, XK_o})
+        input->chord({key});
+    ASSERT_TRUE(waitFor([&] { return view().inlineTextDraft() == "hi yo"; }));
+    EXPECT_EQ(m_model->undoSnapshots().size(), steps); // nothing while typing
+    input->chord({XK_Control_L, XK_Return});
+    ASSERT_TRUE(waitFor([&] { return !view().editingText(); }));
+    ASSERT_FALSE(m_model->annotations().empty());
+    EXPECT_EQ(m_model->annotations().back().text, "hi yo");
+    EXPECT_EQ(m_model->undoSnapshots().size(), steps + 1);
+    EXPECT_TRUE(waitFor([&] { return view().hasFocus(); }));
 }
 
 } // namespace
