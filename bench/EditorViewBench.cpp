@@ -3,8 +3,10 @@
 // the canvas keeps its 8 ms frame), and a tool switch with its properties-strip rebuild
 // (target: under 16 ms). No Linux program does this work, so the targets are absolute.
 #include "App/AppModel.h"
+#include "BenchSandbox.h"
 #include "Editor/EditorView.h"
 #include "Foundation/PreferenceStore.h"
+#include "Markup/ImageGeometry.h"
 #include "MenuBar/CaptureHistoryStore.h"
 #include "SyntheticCapture.h"
 
@@ -18,30 +20,6 @@
 using namespace vintrel;
 
 namespace {
-
-// Private preferences and history for the length of one benchmark.
-class Sandbox {
-public:
-    Sandbox()
-        : m_preferences(std::make_shared<PreferenceStore>(m_dir.filePath("preferences.json"))),
-          m_store(std::make_shared<CaptureHistoryStore>(
-              CaptureHistoryStore::Setup{.folder = m_dir.filePath("History")}))
-    {
-        PreferenceStore::setSharedForTesting(m_preferences);
-        CaptureHistoryStore::setSharedForTesting(m_store);
-    }
-    ~Sandbox()
-    {
-        m_store->flush();
-        CaptureHistoryStore::setSharedForTesting(nullptr);
-        PreferenceStore::setSharedForTesting(nullptr);
-    }
-
-private:
-    QTemporaryDir m_dir;
-    std::shared_ptr<PreferenceStore> m_preferences;
-    std::shared_ptr<CaptureHistoryStore> m_store;
-};
 
 // Fifty notes of mixed kinds; the first three, all rectangles, are selected and dragged.
 std::vector<Annotation> fiftyNotes()
@@ -66,7 +44,7 @@ std::vector<Annotation> fiftyNotes()
 // between the two runs is the view's share.
 void liveDragStep(benchmark::State &state)
 {
-    Sandbox sandbox;
+    bench::Sandbox sandbox;
     const bool withView = state.range(0) != 0;
     AppModel model;
     const Image image = bench::syntheticCapture(1);
@@ -90,11 +68,66 @@ void liveDragStep(benchmark::State &state)
                             : "model alone");
 }
 
+// One pointer event of a drag through the canvas's pointer road at scale 1, with 50 notes: a
+// selection drag (the model moves three notes, the view follows), or a freehand draft (the
+// view records a point). Painting is not included; it has its own benchmark.
+void pointerDragStep(benchmark::State &state)
+{
+    bench::Sandbox sandbox;
+    const bool selection = state.range(0) != 0;
+    AppModel model;
+    model.resetEditorState(bench::syntheticCapture(1));
+    const std::vector<Annotation> notes = fiftyNotes();
+    model.setAnnotations(notes);
+    EditorView view(model);
+    view.resize(1200, 800);
+    const ImageGeometry::Layout layout{.scale = 1,
+                                       .origin = {0, 0},
+                                       .drawnSize = bench::capturePoints,
+                                       .imageSize = bench::capturePoints};
+    const auto toView = [&](Point image) {
+        const Point v = ImageGeometry::imageToView(image, layout);
+        return QPointF(v.x, v.y);
+    };
+    QPointF at;
+    if (selection) {
+        model.setSelectedAnnotationIDs({notes[0].id, notes[1].id, notes[2].id});
+        at = toView(notes[0].start + Point(30, 20));
+    } else {
+        view.setTool(EditorTool::freehand);
+        at = toView({3000, 1500});
+    }
+    view.mousePressed(at, layout, bench::capturePoints, Qt::NoModifier);
+    view.mouseDragged(at + QPointF(10, 0), layout, Qt::NoModifier);
+    const QPointF start = at;
+    QPointF step(2, 1);
+    int steps = 0;
+    for (auto _ : state) {
+        at += step;
+        view.mouseDragged(at, layout, Qt::NoModifier);
+        // Back and forth, so the stroke stays on the capture; a stroke never gets longer than
+        // a few thousand points.
+        if (++steps % 200 == 0)
+            step = -step;
+        if (!selection && steps % 4000 == 0) {
+            state.PauseTiming();
+            view.cancelGesture();
+            at = start;
+            view.mousePressed(at, layout, bench::capturePoints, Qt::NoModifier);
+            view.mouseDragged(at + QPointF(10, 0), layout, Qt::NoModifier);
+            state.ResumeTiming();
+        }
+    }
+    view.cancelGesture();
+    state.SetLabel(selection ? "selection drag; with the paint, under 8 ms"
+                             : "freehand draft; with the paint, under 8 ms");
+}
+
 // A tool switch, alternating between the arrow and the rectangle tools, with the strip's new
 // contents built.
 void toolSwitch(benchmark::State &state)
 {
-    Sandbox sandbox;
+    bench::Sandbox sandbox;
     AppModel model;
     model.resetEditorState(bench::syntheticCapture(1));
     EditorView view(model);
@@ -110,6 +143,7 @@ void toolSwitch(benchmark::State &state)
 } // namespace
 
 BENCHMARK(liveDragStep)->Arg(0)->Arg(1)->ArgName("view")->Unit(benchmark::kMicrosecond);
+BENCHMARK(pointerDragStep)->Arg(1)->Arg(0)->ArgName("selection")->Unit(benchmark::kMicrosecond);
 BENCHMARK(toolSwitch)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)

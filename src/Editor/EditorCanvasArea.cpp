@@ -1,90 +1,33 @@
 #include "Editor/EditorCanvasArea.h"
 
 #include "App/AppModel.h"
+#include "App/HotkeyAction.h"
+#include "App/KeyCombo.h"
 #include "Design/DesignContext.h"
 #include "Design/DesignFont.h"
 #include "Design/DesignText.h"
+#include "Design/PeltoAmbientBackground.h"
 #include "Design/PeltoGlassSurface.h"
 #include "Design/PeltoIconWell.h"
+#include "Editor/CanvasShot.h"
 #include "Editor/EditorView.h"
-#include "Rendering/PixelTools.h"
 
-#include <QContextMenuEvent>
-#include <QMenu>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <cmath>
 
 namespace vintrel {
 
-// The capture on the canvas, sized to the shot area of the current layout.
-class CanvasShot : public QWidget {
-public:
-    explicit CanvasShot(EditorCanvasArea &area) : m_area(area)
-    {
-        setMouseTracking(true);
-        setAttribute(Qt::WA_TranslucentBackground);
-        setFocusPolicy(Qt::NoFocus);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        const AppModel &model = m_area.m_view.model();
-        const std::optional<Image> &preview =
-            model.previewImage() ? model.previewImage() : model.capturedImage();
-        if (!preview)
-            return;
-        const ImageGeometry::Layout layout = m_area.layout();
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(QRectF(layout.origin.x, layout.origin.y, layout.drawnSize.width,
-                                 layout.drawnSize.height),
-                          preview->bitmap());
-    }
-
-    void mouseMoveEvent(QMouseEvent *event) override
-    {
-        EditorView &view = m_area.m_view;
-        const std::optional<Image> &image = view.model().capturedImage();
-        // A drag or a drawing keeps the last reading.
-        if (!image || view.gesture().isDraggingSelection || view.gesture().draftStart)
-            return;
-        const QPointF at = event->position();
-        const Point imagePoint = ImageGeometry::viewToImage(Point(at.x(), at.y()), m_area.layout());
-        view.setHover(at, PixelTools::color(*image, imagePoint));
-    }
-
-    void leaveEvent(QEvent *) override
-    {
-        EditorView &view = m_area.m_view;
-        if (view.gesture().isDraggingSelection || view.gesture().draftStart)
-            return;
-        view.setHover(std::nullopt, std::nullopt);
-    }
-
-    void contextMenuEvent(QContextMenuEvent *event) override
-    {
-        QMenu menu;
-        QAction *copy = menu.addAction(tr("Copy Text"));
-        EditorView &view = m_area.m_view;
-        connect(copy, &QAction::triggered, &view, [&view] { view.runOCR(); });
-        menu.exec(event->globalPos());
-    }
-
-private:
-    EditorCanvasArea &m_area;
-};
-
 namespace {
 
-QWidget *emptyCard()
+// The ambient background under a centred glass card: the symbol, the title and the hint.
+QWidget *emptyState()
 {
-    auto *holder = new QWidget;
-    holder->setAttribute(Qt::WA_TranslucentBackground);
+    auto *holder = new PeltoAmbientBackground;
     auto *outer = new QVBoxLayout(holder);
     auto *card = new PeltoGlassSurface(22, true);
     card->setMaximumWidth(320);
@@ -92,20 +35,49 @@ QWidget *emptyCard()
     column->setContentsMargins(28, 28, 28, 28);
     column->setSpacing(16);
     column->addWidget(new PeltoIconWell(QStringLiteral("camera.aperture")), 0, Qt::AlignHCenter);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(6);
     auto *title =
         new DesignText(QObject::tr("No capture yet"), DesignFont::system(17, QFont::DemiBold),
                        DesignText::Tone::Primary);
     title->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
-    column->addWidget(title);
+    texts->addWidget(title);
+    auto *hint = new DesignText(EditorCanvasArea::emptyStateHint(), DesignFont::system(13),
+                                DesignText::Tone::Secondary);
+    hint->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    hint->setWraps(true);
+    texts->addWidget(hint);
+    column->addLayout(texts);
     outer->addWidget(card, 0, Qt::AlignCenter);
     return holder;
 }
 
+// The scroll area leaves the wheel to the canvas while the capture is fitted.
+class CanvasScrollArea : public QScrollArea {
+public:
+    explicit CanvasScrollArea(EditorView &view, QWidget *parent) : QScrollArea(parent), m_view(view)
+    {
+    }
+
+protected:
+    void wheelEvent(QWheelEvent *event) override
+    {
+        if (m_view.fitZoom()) {
+            event->ignore();
+            return;
+        }
+        QScrollArea::wheelEvent(event);
+    }
+
+private:
+    EditorView &m_view;
+};
+
 } // namespace
 
 EditorCanvasArea::EditorCanvasArea(EditorView &view)
-    : m_view(view), m_scroll(new QScrollArea(this)), m_shot(new CanvasShot(*this)),
-      m_empty(emptyCard())
+    : m_view(view), m_scroll(new CanvasScrollArea(view, this)), m_shot(new CanvasShot(view, *this)),
+      m_empty(vintrel::emptyState())
 {
     setFocusPolicy(Qt::NoFocus);
     m_scroll->setFrameShape(QFrame::NoFrame);
@@ -114,8 +86,19 @@ EditorCanvasArea::EditorCanvasArea(EditorView &view)
     m_scroll->setAutoFillBackground(false);
     m_scroll->setWidget(m_shot);
     m_scroll->setWidgetResizable(false);
+    m_scroll->setAlignment(Qt::AlignCenter);
     m_empty->setParent(this);
     refresh();
+}
+
+EditorCanvasArea::~EditorCanvasArea() = default;
+
+QString EditorCanvasArea::emptyStateHint()
+{
+    const KeyCombo combo = hotkeyActions::effectiveCombo(HotkeyAction::region);
+    if (combo.isEmpty())
+        return tr("Capture a region from the tray icon to get started");
+    return tr("Press ") + combo.display() + tr(" to grab a region");
 }
 
 QImage EditorCanvasArea::checkerTile(bool dark)
@@ -131,7 +114,7 @@ QImage EditorCanvasArea::checkerTile(bool dark)
     return tile;
 }
 
-QSize EditorCanvasArea::viewport() const
+QSize EditorCanvasArea::viewportSize() const
 {
     return size();
 }
@@ -141,7 +124,7 @@ ImageGeometry::Layout EditorCanvasArea::layout() const
     const AppModel &model = m_view.model();
     const Size imageSize = model.capturedImage() ? model.capturedImage()->size() : Size(1, 1);
     const double gutter = model.frameStyle().editorGutter(m_view.previewFrameInEditor());
-    const QSize area = viewport();
+    const QSize area = viewportSize();
     return ImageGeometry::layout(Size(area.width(), area.height()), imageSize,
                                  m_view.fitZoom() ? 1 : m_view.zoom(), m_view.fitZoom(), gutter);
 }
@@ -155,13 +138,39 @@ void EditorCanvasArea::refresh()
         m_view.fitZoom() ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded;
     m_scroll->setHorizontalScrollBarPolicy(bars);
     m_scroll->setVerticalScrollBarPolicy(bars);
-    if (hasImage) {
-        const ImageGeometry::Layout layout = this->layout();
-        const QSize shot(int(std::ceil(layout.drawnSize.width + 2 * layout.origin.x)),
-                         int(std::ceil(layout.drawnSize.height + 2 * layout.origin.y)));
-        m_shot->resize(shot.expandedTo(viewport()));
+    if (!hasImage) {
+        m_shownScale.reset();
+        m_shot->refresh();
+        return;
     }
-    m_shot->update();
+    const ImageGeometry::Layout layout = this->layout();
+    QScrollBar *horizontal = m_scroll->horizontalScrollBar();
+    QScrollBar *vertical = m_scroll->verticalScrollBar();
+    // The image point at the middle of the view stays there when the scale changes.
+    std::optional<Point> anchor;
+    const QSize shown = m_scroll->viewport()->size();
+    if (m_shownScale && *m_shownScale != layout.scale) {
+        const QPointF centre = m_shot->mapFrom(m_scroll->viewport(),
+                                               QPointF(shown.width() / 2.0, shown.height() / 2.0));
+        // The layout the shot was drawn with, at the old scale.
+        ImageGeometry::Layout before = layout;
+        const double ratio = *m_shownScale / layout.scale;
+        before.scale = *m_shownScale;
+        before.drawnSize = Size(layout.drawnSize.width * ratio, layout.drawnSize.height * ratio);
+        before.origin = m_shotOrigin;
+        anchor = ImageGeometry::viewToImage(Point::fromQt(centre), before);
+    }
+    const QSize shot(int(std::ceil(layout.drawnSize.width + 2 * layout.origin.x)),
+                     int(std::ceil(layout.drawnSize.height + 2 * layout.origin.y)));
+    m_shot->resize(shot.expandedTo(viewportSize()));
+    if (anchor) {
+        const Point at = ImageGeometry::imageToView(*anchor, layout);
+        horizontal->setValue(int(std::lround(at.x - shown.width() / 2.0)));
+        vertical->setValue(int(std::lround(at.y - shown.height() / 2.0)));
+    }
+    m_shownScale = layout.scale;
+    m_shotOrigin = layout.origin;
+    m_shot->refresh();
 }
 
 void EditorCanvasArea::resizeEvent(QResizeEvent *event)

@@ -261,6 +261,9 @@ void EditorView::modelChanged()
 
 bool EditorView::event(QEvent *event)
 {
+    // A release can be lost to another window; the gesture must not wait for it.
+    if (event->type() == QEvent::WindowDeactivate || event->type() == QEvent::Hide)
+        cancelGesture();
     // Tab and Shift+Tab copy colours here; they must not move the focus.
     if (event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);

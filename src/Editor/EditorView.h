@@ -7,6 +7,7 @@
 #include "Intelligence/Recognition/OCRService.h"
 #include "Markup/Annotation.h"
 #include "Markup/EditorTool.h"
+#include "Markup/ImageGeometry.h"
 #include "Markup/MarkupStyles.h"
 #include "Rendering/ExportError.h"
 #include "Rendering/FrameStyle.h"
@@ -260,6 +261,44 @@ public:
     // Stores the inline editor's text in its note (one undo step) and closes the editor.
     void commitEditingText();
 
+    // ---- Pointer road of the canvas ----
+    // The canvas's left-button gestures, as its mouse catcher reports them. `at` is in the
+    // canvas's view points (origin top-left, y down, zoom applied, not clamped); `layout` is
+    // where the capture sat in the render the pointer saw; `imageSize` is the capture's size in
+    // image points (zero without one). Ctrl counts as Command and Alt as Option. The gesture
+    // lives in gesture(): its draft and marquee points are stored in image points, so a zoom
+    // or scroll mid-drag never moves them. Every model change goes through the model's
+    // editing operations.
+    //
+    // A press: picks a handle of the selection, selects or toggles the note under the pointer
+    // and arms a move, a bend or a text edit, or, on empty canvas, arms a draft or a marquee.
+    void mousePressed(QPointF at, const ImageGeometry::Layout &layout, Size imageSize,
+                      Qt::KeyboardModifiers modifiers);
+    // The second (or later) press of a multi-click: selects the note under the pointer, opens
+    // a text note for typing, straightens an arrow.
+    void doubleClick(QPointF at, const ImageGeometry::Layout &layout);
+    // A move with the button held: nothing until 3 view points from the press, then a
+    // selection drag (move, handle, bend; one undo step), a draft, or a marquee.
+    void mouseDragged(QPointF at, const ImageGeometry::Layout &layout,
+                      Qt::KeyboardModifiers modifiers);
+    // The release: ends the selection drag, commits the draft, opens a clicked text note,
+    // places a text box or counter on a click, marks a flood-filled region (Alt-click with the
+    // select tool) or sets the marquee; then clears the gesture.
+    void mouseReleased(QPointF at, const ImageGeometry::Layout &layout, Size imageSize,
+                       Qt::KeyboardModifiers modifiers);
+    // Ends a gesture whose release will not come (grab lost, window deactivated or hidden, a
+    // new capture): a selection drag ends as at a release, a draft or marquee is dropped.
+    void cancelGesture();
+    // The keyboard's modifiers now, for the Shift constraint of a draft, which follows the key
+    // rather than the event. Tests replace the source; null restores the keyboard.
+    static void setKeyboardModifiersForTesting(std::function<Qt::KeyboardModifiers()> source);
+
+    // Turns a finished drawing gesture into one new note of the current tool, as one undo
+    // step: `from` and `to` are its first and last points in image points (equal for a click);
+    // the path, bend and seed come from the draft in gesture(). A text box opens for typing.
+    // Nothing without a capture or with a tool that draws nothing.
+    void commit(Point from, Point to);
+
     // The widgets of the screen, for the window and for tests.
     EditorToolbar *toolbar() const { return m_toolbar; }
     InstrumentsBar *instrumentsBar() const { return m_instruments; }
@@ -332,6 +371,19 @@ private:
     std::vector<const Annotation *> selectedNotes() const;
     bool anySelected(const std::function<bool(const Annotation &)> &test) const;
     CaptureIntelligence &intelligence() const;
+
+    // ---- Pointer road of the canvas ----
+    void beginSelectionDrag(Point pressImage, const ImageGeometry::Layout &layout,
+                            Qt::KeyboardModifiers modifiers);
+    void handleSelectDrag(QPointF from, QPointF to, const ImageGeometry::Layout &layout,
+                          Qt::KeyboardModifiers modifiers);
+    void handleDrawDrag(QPointF from, QPointF to, const ImageGeometry::Layout &layout,
+                        Qt::KeyboardModifiers modifiers);
+    // Clears what a release leaves behind, so the next press starts clean.
+    void clearPressFields();
+    // The topmost selected note with a handle under the image point.
+    std::optional<std::pair<QUuid, AnnotationHitTest::Handle>>
+    selectionHandleAt(Point imagePoint, Size imageSize, double scale) const;
 
     AppModel &m_model;
     const Setup m_setup;

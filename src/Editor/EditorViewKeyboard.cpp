@@ -28,8 +28,10 @@ KeyResult EditorView::handleKey(const EditorKeyPress &press)
     case Qt::Key_Escape:
         // Each press peels one layer back: the drawing, the selection, the marquee, and only
         // then the Escape action of the preferences.
+        // A drawing dropped while the button is still down stays dropped: the rest of that
+        // drag draws nothing.
         if (m_gesture.draftStart)
-            resetDraft();
+            cancelGesture();
         else if (!m_model.selectedAnnotationIDs().isEmpty())
             m_model.setSelectedAnnotationIDs({});
         else if (m_model.marqueeRect())
@@ -213,7 +215,12 @@ void EditorView::commitEditingText()
     if (!m_editingText)
         return;
     const Annotation note = *m_editingText;
-    m_model.updateText(note.id, m_inlineTextDraft, note.fontSize);
+    // The size may have been changed in the strip while typing: the model's record has it.
+    double fontSize = note.fontSize;
+    for (const Annotation &current : m_model.annotations())
+        if (current.id == note.id)
+            fontSize = current.fontSize;
+    m_model.updateText(note.id, m_inlineTextDraft, fontSize);
     setEditingText(std::nullopt);
     setEditorFocused(true);
 }

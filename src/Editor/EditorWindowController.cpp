@@ -34,6 +34,9 @@ EditorWindowController::~EditorWindowController()
 void EditorWindowController::present(const Image &image, AppModel &model)
 {
     m_model = &model;
+    // A drag on the old capture ends before the new one arrives, so no live edit outlives it.
+    if (m_view)
+        m_view->cancelGesture();
     model.setCapturedImage(image);
     const bool fresh = !m_window;
     if (fresh) {

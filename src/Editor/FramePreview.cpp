@@ -1,0 +1,215 @@
+#include "Editor/FramePreview.h"
+
+#include "Design/ContinuousCorners.h"
+#include "Rendering/BackdropImage.h"
+#include "Rendering/ImageEffects.h"
+#include "Rendering/WallpaperPhotos.h"
+
+#include <QFileInfo>
+#include <QLinearGradient>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace vintrel {
+
+FramePreview::Values FramePreview::values(const FrameStyle &style, bool previewing, double scale)
+{
+    Values v;
+    if (!previewing)
+        return v;
+    v.gutter = style.editorGutter(true);
+    v.scaledGutter = v.gutter * scale;
+    v.cornerRadius = style.cornerRadius * scale;
+    v.shadowRadius = style.shadowBlur * scale;
+    v.shadowOpacity = style.shadowOpacity;
+    v.shadowOffsetY = style.shadowY * scale * 0.5;
+    if (style.borderThickness > 0)
+        v.borderWidth = style.borderThickness * scale;
+    v.showsFill = v.scaledGutter > 0.5;
+    return v;
+}
+
+std::optional<Image> FramePreview::photo(const FrameStyle &style,
+                                         const QString &backdropImagesDirectory)
+{
+    switch (style.fill) {
+    case FrameFillKind::wallpaper:
+        return WallpaperPhotos::shared().photo(style.wallpaper);
+    case FrameFillKind::image:
+        if (const std::optional<QString> path = style.customImageURL(backdropImagesDirectory)) {
+            // The panel stores a new pick under the same name, so the file's time and size tell
+            // a new picture from the one decoded before.
+            const QFileInfo info(*path);
+            const QDateTime modified = info.lastModified();
+            const qint64 size = info.size();
+            if (!m_picture || m_picture->path != *path || m_picture->modified != modified ||
+                m_picture->size != size) {
+                std::optional<Image> image;
+                if (const std::optional<QImage> read = backdropImage::read(*path))
+                    image = Image::fromQImage(*read);
+                m_picture = Picture{*path, modified, size, std::move(image)};
+            }
+            if (m_picture->image)
+                return m_picture->image;
+        }
+        return WallpaperPhotos::shared().photo(style.wallpaper);
+    case FrameFillKind::none:
+    case FrameFillKind::color:
+    case FrameFillKind::gradient:
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+void FramePreview::paintFill(QPainter &painter, const QRectF &rect, const FrameStyle &style,
+                             const QString &backdropImagesDirectory)
+{
+    auto diagonal = [&] {
+        const ColorPair colors = style.fillColors();
+        QLinearGradient gradient(rect.topLeft(), rect.bottomRight());
+        gradient.setColorAt(0, colors.first);
+        gradient.setColorAt(1, colors.second);
+        painter.fillRect(rect, gradient);
+    };
+    switch (style.fill) {
+    case FrameFillKind::none:
+        return;
+    case FrameFillKind::color:
+        painter.fillRect(rect, style.solidColor());
+        return;
+    case FrameFillKind::gradient:
+        diagonal();
+        return;
+    case FrameFillKind::wallpaper:
+    case FrameFillKind::image:
+        break;
+    }
+    const std::optional<Image> picture = photo(style, backdropImagesDirectory);
+    if (!picture || picture->isNull()) {
+        diagonal();
+        return;
+    }
+    // Covering, centred: the overflow is cut off equally on both sides.
+    const QImage &bitmap = picture->bitmap();
+    const double k = std::max(rect.width() / bitmap.width(), rect.height() / bitmap.height());
+    const QSizeF covered(bitmap.width() * k, bitmap.height() * k);
+    const QRectF target(rect.center().x() - covered.width() / 2,
+                        rect.center().y() - covered.height() / 2, covered.width(),
+                        covered.height());
+    painter.save();
+    painter.setClipRect(rect, Qt::IntersectClip);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(target, bitmap);
+    painter.restore();
+}
+
+void FramePreview::paintShadow(QPainter &painter, const QRectF &rect, const Values &v)
+{
+    if (!(v.shadowOpacity > 0) || rect.isEmpty())
+        return;
+    const double sigma = v.shadowRadius / 2;
+    auto cached = std::find_if(m_shadows.begin(), m_shadows.end(), [&](const Shadow &shadow) {
+        return shadow.radius == v.cornerRadius && shadow.sigma == sigma &&
+               shadow.opacity == v.shadowOpacity;
+    });
+    if (cached == m_shadows.end()) {
+        // A square just large enough for two corners and their blur; its middle row and column
+        // are what every straight stretch of the edge looks like.
+        const int margin = effects::shadowMargin(sigma);
+        const int keep = int(std::ceil(v.cornerRadius)) + 2 * margin + 2;
+        QImage shape(2 * keep + 1, 2 * keep + 1, QImage::Format_ARGB32_Premultiplied);
+        shape.fill(Qt::transparent);
+        {
+            QPainter layer(&shape);
+            layer.setRenderHint(QPainter::Antialiasing);
+            layer.fillPath(ContinuousCorners::roundedRect(QRectF(shape.rect()), v.cornerRadius),
+                           Qt::black);
+        }
+        if (m_shadows.size() >= 4)
+            m_shadows.erase(m_shadows.begin());
+        m_shadows.push_back(Shadow{
+            v.cornerRadius, sigma, v.shadowOpacity, keep, margin,
+            effects::shadowOf(shape, sigma, QColor::fromRgbF(0, 0, 0, float(v.shadowOpacity)))});
+        cached = m_shadows.end() - 1;
+    }
+    const Shadow &entry = *cached;
+    const QImage &shadow = entry.image;
+    if (shadow.isNull())
+        return;
+    const int margin = entry.margin;
+    const int side = 2 * entry.keep + 1;
+    const QRectF placed = rect.translated(0, v.shadowOffsetY);
+    if (placed.width() < side || placed.height() < side) {
+        // Too small to stretch: squeeze the corners in, which a small shadow hardly shows.
+        painter.drawImage(placed.adjusted(-margin, -margin, margin, margin), shadow);
+        return;
+    }
+    const double stretchX = placed.width() - side + 1;
+    const double stretchY = placed.height() - side + 1;
+    const int mid = entry.keep + margin;
+    const double columns[3][3] = {
+        {0, double(mid), double(mid)},
+        {double(mid), 1, stretchX},
+        {double(mid + 1), double(shadow.width() - mid - 1), double(shadow.width() - mid - 1)}};
+    const double rows[3][3] = {
+        {0, double(mid), double(mid)},
+        {double(mid), 1, stretchY},
+        {double(mid + 1), double(shadow.height() - mid - 1), double(shadow.height() - mid - 1)}};
+    double y = placed.y() - margin;
+    for (const auto &row : rows) {
+        double x = placed.x() - margin;
+        for (const auto &column : columns) {
+            painter.drawImage(QRectF(x, y, column[2], row[2]), shadow,
+                              QRectF(column[0], row[0], column[1], row[1]));
+            x += column[2];
+        }
+        y += row[2];
+    }
+}
+
+void FramePreview::paint(QPainter &painter, const QRectF &exposed, const FrameStyle &style,
+                         bool previewing, const ImageGeometry::Layout &layout, const Image &shown,
+                         const QString &backdropImagesDirectory)
+{
+    const Values v = values(style, previewing, layout.scale);
+    const QRectF image(layout.origin.x, layout.origin.y, layout.drawnSize.width,
+                       layout.drawnSize.height);
+    painter.save();
+    painter.setClipRect(exposed, Qt::IntersectClip);
+    if (v.showsFill) {
+        const QRectF band =
+            image.adjusted(-v.scaledGutter, -v.scaledGutter, v.scaledGutter, v.scaledGutter);
+        if (band.intersects(exposed))
+            paintFill(painter, band, style, backdropImagesDirectory);
+    }
+    paintShadow(painter, image, v);
+
+    // Only the exposed part of the capture is scaled and drawn.
+    const QRectF visible = image.intersected(exposed);
+    if (!visible.isEmpty() && !shown.isNull()) {
+        const QImage &bitmap = shown.bitmap();
+        const double kx = bitmap.width() / image.width();
+        const double ky = bitmap.height() / image.height();
+        const QRectF source((visible.x() - image.x()) * kx, (visible.y() - image.y()) * ky,
+                            visible.width() * kx, visible.height() * ky);
+        painter.save();
+        if (v.cornerRadius > 0) {
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setClipPath(ContinuousCorners::roundedRect(image, v.cornerRadius),
+                                Qt::IntersectClip);
+        }
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, std::abs(kx - 1) > 1e-9);
+        painter.drawImage(visible, bitmap, source);
+        painter.restore();
+    }
+    if (v.borderWidth) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        ContinuousCorners::strokeInside(painter, image, v.cornerRadius, *v.borderWidth,
+                                        style.borderColor());
+    }
+    painter.restore();
+}
+
+} // namespace vintrel

@@ -1,0 +1,321 @@
+#include "EditorFixture.h"
+
+#include "App/HotkeyAction.h"
+#include "Editor/CanvasMouseCatcher.h"
+#include "Editor/CanvasShot.h"
+#include "Editor/EditorCanvasArea.h"
+#include "Editor/FramePreview.h"
+#include "Editor/InlineCanvasTextView.h"
+
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+
+namespace vintrel::testing {
+namespace {
+
+class CanvasComposition : public EditorFixture {
+protected:
+    EditorView &open(Image image, QSize canvas)
+    {
+        present(image);
+        EditorView &v = makeView();
+        // The canvas keeps this size whatever the editor's layout would give it.
+        v.canvasArea()->setFixedSize(canvas);
+        v.canvasArea()->refresh();
+        return v;
+    }
+    QImage grabShot() { return view().canvasArea()->shot()->grab().toImage(); }
+    // Types the text into a widget, one key press per character.
+    static void typeInto(QWidget *widget, const QString &text)
+    {
+        for (const QChar c : text) {
+            QKeyEvent event(QEvent::KeyPress,
+                            c == ' ' ? int(Qt::Key_Space) : int(c.toUpper().unicode()),
+                            Qt::NoModifier, QString(c));
+            QCoreApplication::sendEvent(widget, &event);
+        }
+    }
+};
+
+TEST_F(CanvasComposition, TheLayoutFitsShrinksOrZoomsAndSizesTheShotArea)
+{
+    struct Case {
+        const char *name;
+        Size image;
+        bool fit;
+        double zoom;
+        bool frame;
+        double scale;
+        Point origin;
+        QSize shot;
+    };
+    const Case cases[] = {
+        {"fit shrinks", {2000, 1000}, true, 1, false, 0.5, {0, 50}, {1000, 600}},
+        {"fit never enlarges", {400, 300}, true, 1, false, 1, {300, 150}, {1000, 600}},
+        {"fixed zoom 2 scrolls", {2000, 1000}, false, 2, false, 2, {0, 0}, {4000, 2000}},
+        {"frame gutter of 48", {904, 504}, true, 1, true, 1, {48, 48}, {1000, 600}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FrameStyle style;
+        style.fill = FrameFillKind::color;
+        style.padding = 20;
+        model().setFrameStyle(style);
+        CapturePreferences::setPreviewFrameInEditor(c.frame);
+        EditorView &v = open(solidImage(c.image.width, c.image.height), {1000, 600});
+        v.setFitZoom(c.fit);
+        v.setZoom(c.zoom);
+        const ImageGeometry::Layout layout = v.canvasArea()->layout();
+        EXPECT_DOUBLE_EQ(layout.scale, c.scale);
+        EXPECT_EQ(layout.origin, c.origin);
+        EXPECT_EQ(v.canvasArea()->shot()->size(), c.shot);
+        EXPECT_EQ(v.canvasArea()->shot()->catcher()->size(), c.shot);
+    }
+}
+
+TEST_F(CanvasComposition, TheFramePreviewFollowsTheStyleAtTheCanvasScale)
+{
+    FrameStyle style;
+    style.fill = FrameFillKind::none;
+    style.padding = 0;
+    style.cornerRadius = 20;
+    style.cornerStyle = FrameCornerStyle::sharp;
+    style.shadowBlur = 28;
+    style.shadowY = 16;
+    style.shadowOpacity = 0.45;
+    style.borderThickness = 0.03;
+    struct Case {
+        const char *name;
+        bool previewing;
+        double scale;
+        double gutter, radius, shadow, offset, border;
+        bool fill;
+    };
+    const Case cases[] = {
+        {"off: nothing", false, 1, 0, 0, 0, 0, -1, false},
+        {"on, fill none: a clear 32 band", true, 1, 32, 20, 28, 8, 0.03, true},
+        {"on at half scale: all halved", true, 0.5, 16, 10, 14, 4, 0.015, true},
+        {"on at a tiny scale: no band", true, 0.01, 0.32, 0.2, 0.28, 0.08, 0.0003, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const FramePreview::Values v = FramePreview::values(style, c.previewing, c.scale);
+        EXPECT_DOUBLE_EQ(v.scaledGutter, c.gutter);
+        EXPECT_DOUBLE_EQ(v.cornerRadius, c.radius);
+        EXPECT_DOUBLE_EQ(v.shadowRadius, c.shadow);
+        EXPECT_DOUBLE_EQ(v.shadowOffsetY, c.offset);
+        EXPECT_EQ(v.borderWidth.has_value(), c.border >= 0);
+        if (v.borderWidth) {
+            EXPECT_DOUBLE_EQ(*v.borderWidth, c.border);
+        }
+        EXPECT_EQ(v.showsFill, c.fill);
+    }
+}
+
+TEST_F(CanvasComposition, APreviewedColourFrameBandsTheCaptureOnTheCanvas)
+{
+    FrameStyle style;
+    style.fill = FrameFillKind::color;
+    style.solidHex = "#00FF00";
+    style.padding = 20;
+    style.cornerRadius = 20;
+    style.shadowOpacity = 0;
+    model().setFrameStyle(style);
+    CapturePreferences::setPreviewFrameInEditor(true);
+    open(solidImage(904, 504, QColor(0, 0, 255)), {1000, 600});
+    const QImage shot = grabShot();
+    EXPECT_EQ(shot.pixelColor(24, 300), QColor(0, 255, 0));  // the band
+    EXPECT_EQ(shot.pixelColor(500, 300), QColor(0, 0, 255)); // the capture
+    EXPECT_EQ(shot.pixelColor(49, 49), QColor(0, 255, 0));   // a rounded corner shows the band
+    EXPECT_EQ(shot.pixelColor(60, 60), QColor(0, 0, 255));
+
+    view().setPreviewFrameInEditor(false);
+    view().canvasArea()->refresh();
+    const QImage plain = grabShot();
+    EXPECT_EQ(plain.pixelColor(49, 49), QColor(0, 0, 255)); // square corners, whole viewport
+}
+
+TEST_F(CanvasComposition, TheBackdropPictureIsReadAgainOnlyWhenTheFileChanges)
+{
+    QDir().mkpath(CapturePreferences::backdropImagesDirectory());
+    const QString path = QDir(CapturePreferences::backdropImagesDirectory()).filePath("custom.png");
+    auto write = [&](QColor color, QSize size) {
+        QImage picture(size, QImage::Format_RGB32);
+        picture.fill(color);
+        ASSERT_TRUE(picture.save(path));
+    };
+    write(Qt::red, {40, 40});
+    FrameStyle style;
+    style.fill = FrameFillKind::image;
+    style.customImageName = "custom.png";
+    FramePreview preview;
+    const auto first = preview.photo(style, CapturePreferences::backdropImagesDirectory());
+    ASSERT_TRUE(first);
+    const auto again = preview.photo(style, CapturePreferences::backdropImagesDirectory());
+    EXPECT_TRUE(again->isSameObject(*first));
+    write(Qt::blue, {41, 40}); // a new pick under the same name
+    const auto next = preview.photo(style, CapturePreferences::backdropImagesDirectory());
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->bitmap().pixelColor(0, 0), QColor(Qt::blue));
+}
+
+TEST_F(CanvasComposition, HoverReadsTheCaptureUnlessAGestureRuns)
+{
+    CapturePreferences::setPreviewFrameInEditor(true);
+    QImage bitmap(200, 100, QImage::Format_ARGB32_Premultiplied);
+    bitmap.fill(Qt::red);
+    QPainter(&bitmap).fillRect(0, 0, 10, 100, Qt::blue);
+    open(Image::fromQImage(bitmap), {1000, 600});
+    CanvasMouseCatcher *catcher = view().canvasArea()->shot()->catcher();
+    auto move = [&](QPointF at) {
+        QMouseEvent event(QEvent::MouseMove, at, catcher->mapToGlobal(at), Qt::NoButton,
+                          Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(catcher, &event);
+    };
+    const ImageGeometry::Layout layout = view().canvasArea()->layout();
+    // Over the gutter, left of the capture: the nearest edge pixel.
+    move(QPointF(layout.origin.x - 10, layout.origin.y + 50));
+    EXPECT_EQ(view().hoverColor(), QColor(Qt::blue));
+    // A drawing in progress keeps the reading, leaving included.
+    view().gesture().draftStart = Point(1, 1);
+    move(QPointF(layout.origin.x + 100, layout.origin.y + 50));
+    EXPECT_EQ(view().hoverColor(), QColor(Qt::blue));
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(catcher, &leave);
+    EXPECT_TRUE(view().hoverPoint());
+    view().gesture().draftStart.reset();
+    QCoreApplication::sendEvent(catcher, &leave);
+    EXPECT_FALSE(view().hoverPoint());
+    EXPECT_FALSE(view().hoverColor());
+}
+
+TEST_F(CanvasComposition, AZoomChangeKeepsTheMiddleImagePointInPlace)
+{
+    open(solidImage(2000, 1000), {1000, 600});
+    view().resize(1100, 800);
+    view().show();
+    QCoreApplication::processEvents();
+    view().setFitZoom(false);
+    view().setZoom(1);
+    QCoreApplication::processEvents();
+    QScrollArea *scroll = view().canvasArea()->scrollArea();
+    scroll->horizontalScrollBar()->setValue(300);
+    scroll->verticalScrollBar()->setValue(100);
+    const QSize shown = scroll->viewport()->size();
+    const Point before =
+        ImageGeometry::viewToImage(Point(300 + shown.width() / 2.0, 100 + shown.height() / 2.0),
+                                   view().canvasArea()->layout());
+    view().setZoom(2);
+    QCoreApplication::processEvents();
+    const Point after = ImageGeometry::viewToImage(
+        Point(scroll->horizontalScrollBar()->value() + shown.width() / 2.0,
+              scroll->verticalScrollBar()->value() + shown.height() / 2.0),
+        view().canvasArea()->layout());
+    EXPECT_NEAR(after.x, before.x, 1);
+    EXPECT_NEAR(after.y, before.y, 1);
+}
+
+TEST_F(CanvasComposition, TheInlineEditorSitsInTheBoxInTheNotesLook)
+{
+    const ImageGeometry::Layout layout = ImageGeometry::layout(Size(800, 600), Size(800, 600));
+    struct Case {
+        const char *name;
+        Annotation note;
+        QRectF frame;
+        QColor text;
+    };
+    const Case cases[] = {
+        {"plain: inset 2, in the ink",
+         Annotation{.kind = AnnotationKind::text,
+                    .start = {100, 100},
+                    .end = {300, 160},
+                    .color = QColor(200, 0, 0),
+                    .fontSize = 20,
+                    .textBubble = false},
+         QRectF(102, 442, 196, 56), QColor(200, 0, 0)},
+        {"bubble on a light fill: black text inset by the pads",
+         Annotation{.kind = AnnotationKind::text,
+                    .start = {100, 100},
+                    .end = {300, 160},
+                    .color = QColor(255, 255, 0),
+                    .fontSize = 20,
+                    .textBubble = true},
+         QRectF(108.4, 445.6, 183.2, 48.8), Qt::black},
+        {"too narrow: 20 wide, 1.2 x the font high",
+         Annotation{.kind = AnnotationKind::text,
+                    .start = {100, 100},
+                    .end = {110, 110},
+                    .color = QColor(0, 0, 200),
+                    .fontSize = 30,
+                    .textBubble = false},
+         QRectF(95, 477, 20, 36), QColor(0, 0, 200)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto p = InlineCanvasTextView::placement(c.note, layout);
+        EXPECT_NEAR(p.frame.x(), c.frame.x(), 0.01);
+        EXPECT_NEAR(p.frame.y(), c.frame.y(), 0.01);
+        EXPECT_NEAR(p.frame.width(), c.frame.width(), 0.01);
+        EXPECT_NEAR(p.frame.height(), c.frame.height(), 0.01);
+        EXPECT_EQ(p.textColor, c.text);
+        EXPECT_EQ(p.bubble.has_value(), c.note.textBubble);
+    }
+}
+
+TEST_F(CanvasComposition, TypingGrowsTheBoxAndTheKeysEndIt)
+{
+    open(solidImage(800, 600), {800, 600});
+    const std::vector<QUuid> ids = add({Annotation{.kind = AnnotationKind::text,
+                                                   .start = {100, 100},
+                                                   .end = {140, 130},
+                                                   .textBubble = false}});
+    model().setSelectedAnnotationIDs({ids[0]});
+    const std::size_t undoBefore = model().undoSnapshots().size();
+    view().setEditingText(note(ids[0]));
+    InlineCanvasTextView *editor = view().canvasArea()->shot()->textEditor();
+    ASSERT_TRUE(editor);
+    const double widthBefore = note(ids[0]).end.x - note(ids[0]).start.x;
+    typeInto(editor, "  a much longer line");
+    QKeyEvent newline(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+    QCoreApplication::sendEvent(editor, &newline);
+    typeInto(editor, "second  ");
+    EXPECT_GT(note(ids[0]).end.x - note(ids[0]).start.x, widthBefore);
+    EXPECT_EQ(model().undoSnapshots().size(), undoBefore); // no step while typing
+    // A size picked in the strip while typing is kept by the commit.
+    view().setFontSize(32);
+    const std::size_t beforeCommit = model().undoSnapshots().size();
+    sendKey(editor, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_FALSE(view().editingText());
+    EXPECT_EQ(note(ids[0]).text, "a much longer line\nsecond");
+    EXPECT_EQ(note(ids[0]).fontSize, 32);
+    EXPECT_EQ(model().undoSnapshots().size(), beforeCommit + 1);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(view().canvasArea()->shot()->textEditor());
+}
+
+TEST_F(CanvasComposition, EscapeOnAnEmptyNewBoxDeletesIt)
+{
+    open(solidImage(800, 600), {800, 600});
+    const std::vector<QUuid> ids =
+        add({Annotation{.kind = AnnotationKind::text, .start = {100, 100}, .end = {140, 130}}});
+    view().setEditingText(note(ids[0]));
+    view().setInlineTextDraft("");
+    sendKey(view().canvasArea()->shot()->textEditor(), Qt::Key_Escape);
+    EXPECT_TRUE(model().annotations().empty());
+}
+
+TEST_F(CanvasComposition, TheEmptyStateHintNamesTheShortcutOrTheTray)
+{
+    const QString region = rawText(HotkeyAction::region);
+    CapturePreferences::setHotkey(region, 21, 0x120000); // Ctrl+Shift+4
+    EXPECT_EQ(EditorCanvasArea::emptyStateHint(),
+              "Press " + hotkeyActions::effectiveCombo(HotkeyAction::region).display() +
+                  " to grab a region");
+    CapturePreferences::disableHotkey(region);
+    EXPECT_EQ(EditorCanvasArea::emptyStateHint(),
+              "Capture a region from the tray icon to get started");
+}
+
+} // namespace
+} // namespace vintrel::testing
