@@ -73,7 +73,7 @@ void liveDragStep(benchmark::State &state)
 // view records a point). Painting is not included; it has its own benchmark.
 void pointerDragStep(benchmark::State &state)
 {
-    Sandbox sandbox;
+    bench::Sandbox sandbox;
     const bool selection = state.range(0) != 0;
     AppModel model;
     model.resetEditorState(bench::syntheticCapture(1));
