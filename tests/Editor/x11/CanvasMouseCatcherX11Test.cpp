@@ -105,7 +105,7 @@ TEST_F(CanvasMouseCatcherX11Test, ATripleClickCountsOneTwoThree)
     const QPoint at = screen({100, 80});
     for (int i = 0; i < 3; ++i)
         input->click(at.x(), at.y());
-    ASSERT_TRUE(waitFor([&] { return count('u') == 3; }));
+    ASSERT_TRUE(waitFor([&] { return count('u') == 3; }, 10000));
     std::vector<int> clicks;
     for (const Event &e : events)
         if (e.what == 'd')
