@@ -153,13 +153,6 @@ std::optional<QImage> decode(const QByteArray &bytes)
 {
     if (bytes.isEmpty() || bytes.size() > maxFileBytes)
         return std::nullopt;
-    return decode(bytes);
-}
-
-std::optional<QImage> decode(const QByteArray &bytes)
-{
-    if (bytes.isEmpty() || bytes.size() > maxFileBytes)
-        return std::nullopt;
     const std::optional<Format> format =
         formatOf(QByteArrayView(bytes).first(std::min<qsizetype>(bytes.size(), 64)));
     if (!format)

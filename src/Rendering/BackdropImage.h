@@ -31,8 +31,5 @@ std::optional<QImage> read(const QString &path);
 // The picture that `bytes` (a whole file, at most maxFileBytes) hold, on the same terms.
 std::optional<QImage> decode(const QByteArray &bytes);
 
-// The picture in an encoded file's bytes, under the same limits; none otherwise.
-std::optional<QImage> decode(const QByteArray &bytes);
-
 } // namespace backdropImage
 } // namespace vintrel
