@@ -7,6 +7,9 @@
 
 #include "SettingsFixture.h"
 
+#include <QAbstractButton>
+#include <QGuiApplication>
+
 namespace vintrel::testing {
 
 inline ScreenInfo screen(uint32_t id, const Rect &native, bool primary, double visibleInsetTop = 0)
