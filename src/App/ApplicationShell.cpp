@@ -12,6 +12,7 @@
 #include "Intelligence/Model/LocalAIDiscovery.h"
 #include "MenuBar/StatusItemController.h"
 #include "Platform/DesktopEntry.h"
+#include "Preferences/Permissions.h"
 #include "Preferences/SetupController.h"
 #include "Update/UpdateService.h"
 
@@ -49,6 +50,8 @@ ApplicationShell::~ApplicationShell()
 
 void ApplicationShell::start(const QStringList &arguments)
 {
+    // Read now: a relaunch reopens this build even when the file is replaced meanwhile.
+    Permissions::rememberExecutable();
     AppActivationCoordinator::shared().startAsAccessory();
     HotkeyCenter &hotkeys = HotkeyCenter::shared();
     hotkeys.setDispatcher([](HotkeyAction action) {

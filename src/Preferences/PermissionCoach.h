@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Foundation/Scheduler.h"
 #include "Preferences/Permissions.h"
 
 #include <QObject>
@@ -9,25 +10,60 @@
 
 namespace vintrel {
 
-// Guides the user to a permission the program lacks. The guide card itself comes with the
-// setup subsystem; until then start() remembers the permission and explains it in the status
-// line. GUI thread.
+class PermissionCoachOverlayController;
+
+// Walks the user through one missing permission: floats a card over the desktop's settings
+// window (or low in the middle of the primary screen when none is found) that says what is
+// missing in this session's terms, follows that window every 0.12 s, hides while another
+// window is active, and turns into "Access granted" once the check reads granted, ending 2.6 s
+// later. A drop of the program's icon is noted but grants nothing. GUI thread.
 class PermissionCoach : public QObject {
     Q_OBJECT
 
 public:
-    using QObject::QObject;
+    static constexpr double tickSeconds = 0.12;
+    static constexpr double successSeconds = 2.6;
+
+    explicit PermissionCoach(QObject *parent = nullptr);
+    ~PermissionCoach() override;
 
     static PermissionCoach &shared();
     static void setSharedForTesting(std::shared_ptr<PermissionCoach> coach);
 
-    // Stops any coaching and starts it for `kind`.
+    // Ends any coaching and starts one for `kind`.
     void start(PermissionKind kind);
+    // Ends the current coaching; safe while idle.
+    void stop();
+    // A drop of the icon that the target took as a copy.
+    void noteDropSucceeded();
+
     // The permission being coached, if any.
     std::optional<PermissionKind> coaching() const { return m_kind; }
+    PermissionCoachOverlayController *overlay() const { return m_overlay.get(); }
+    bool userDismissed() const { return m_userDismissed; }
+    bool isShowingSuccess() const { return m_showingSuccess; }
+    bool didPresentOverlay() const { return m_didPresentOverlay; }
+    std::optional<double> dropSucceededAt() const { return m_dropSucceededAt; }
+    // Each coaching's number; the delayed end after success stops only its own.
+    quint64 coachingNumber() const { return m_coaching; }
+
+    // One tick: grant check, window tracking, card placement.
+    void refreshPosition();
 
 private:
+    void startTracking();
+    void evaluateGrantSuccess(PermissionKind kind);
+    void presentSuccess(bool needsRelaunch);
+
+    std::unique_ptr<PermissionCoachOverlayController> m_overlay;
+    ScopedTask m_trackingTimer;
     std::optional<PermissionKind> m_kind;
+    bool m_userDismissed = false;
+    bool m_wasGrantedAtStart = false;
+    bool m_didPresentOverlay = false;
+    bool m_showingSuccess = false;
+    std::optional<double> m_dropSucceededAt;
+    quint64 m_coaching = 0;
 };
 
 } // namespace vintrel

@@ -1,10 +1,27 @@
 #include "Preferences/Permissions.h"
 
+#include "App/AppModel.h"
+#include "Foundation/Brand.h"
 #include "Platform/DisplayServer.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
+#include <QProcess>
 
 namespace vintrel {
+
+namespace {
+// Waits for the old instance ($1) to end, then starts the program ($2). The pid and path
+// arrive as arguments and are never spliced into the script.
+constexpr const char *relaunchScript = "while kill -0 \"$1\" 2>/dev/null; do sleep 0.2; done\n"
+                                       "exec \"$2\"\n";
+
+QString &rememberedExecutable()
+{
+    static QString path;
+    return path;
+}
+} // namespace
 
 bool Permissions::hasScreenCapture()
 {
@@ -34,5 +51,88 @@ bool Permissions::hasAccessibility()
 }
 
 void Permissions::openAccessibilitySettings() {}
+
+const QStringList &Permissions::systemSettingsBundleIDs()
+{
+    static const QStringList names{QStringLiteral("gnome-control-center"),
+                                   QStringLiteral("systemsettings"),
+                                   QStringLiteral("xfce4-settings-manager")};
+    return names;
+}
+
+void Permissions::rememberExecutable()
+{
+    const QString target = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
+    rememberedExecutable() = target.isEmpty() ? QCoreApplication::applicationFilePath() : target;
+}
+
+QString Permissions::executable()
+{
+    if (rememberedExecutable().isEmpty())
+        rememberExecutable();
+    return rememberedExecutable();
+}
+
+bool Permissions::startRelaunchWaiter(const QString &shell, qint64 pid, const QString &program)
+{
+    if (pid <= 0 || program.isEmpty())
+        return false;
+    return QProcess::startDetached(
+        shell, {QStringLiteral("-c"), QString::fromLatin1(relaunchScript),
+                QStringLiteral("vintrel-relaunch"), QString::number(pid), program});
+}
+
+void Permissions::relaunch()
+{
+    relaunch(RelaunchSetup{});
+}
+
+void Permissions::relaunch(const RelaunchSetup &setup)
+{
+    // A new instance started now would hand over to this one through the single-instance
+    // socket and exit, so the waiter starts it once this process is gone.
+    if (!startRelaunchWaiter(setup.shell, QCoreApplication::applicationPid(), executable())) {
+        AppModel::shared().setStatus(
+            QCoreApplication::translate("Permissions", "Could not reopen %1.")
+                .arg(Brand::displayName()));
+        return;
+    }
+    if (setup.quit)
+        setup.quit();
+    else
+        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
+namespace permissionKinds {
+
+bool isGranted(PermissionKind kind)
+{
+    return kind == PermissionKind::screenRecording ? Permissions::hasScreenCapture()
+                                                   : Permissions::hasAccessibility();
+}
+
+void openSettings(PermissionKind kind)
+{
+    if (kind == PermissionKind::screenRecording)
+        Permissions::openScreenRecordingSettings();
+    else
+        Permissions::openAccessibilitySettings();
+}
+
+QString instruction(PermissionKind kind)
+{
+    const QString name = Brand::displayName();
+    if (kind == PermissionKind::screenRecording)
+        return QCoreApplication::translate("Permissions",
+                                           "This X session does not let %1 read the screen. "
+                                           "Start %1 as a trusted client in an X11 session.")
+            .arg(name);
+    return QCoreApplication::translate("Permissions",
+                                       "This X server has no XTEST extension, which %1 needs to "
+                                       "scroll for you. Enable XTEST, then reopen %1.")
+        .arg(name);
+}
+
+} // namespace permissionKinds
 
 } // namespace vintrel

@@ -1,7 +1,15 @@
 #include "Preferences/SetupController.h"
 
+#include "App/AppActivationCoordinator.h"
 #include "Foundation/SharedInstance.h"
+#include "Intelligence/Model/LocalAIPreferences.h"
 #include "Preferences/Permissions.h"
+#include "Preferences/SetupView.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QVBoxLayout>
 
 namespace vintrel {
 
@@ -14,6 +22,11 @@ SharedInstance<SetupController> &slot()
 }
 } // namespace
 
+SetupController::~SetupController()
+{
+    delete m_window;
+}
+
 SetupController &SetupController::shared()
 {
     return slot().get();
@@ -24,10 +37,71 @@ void SetupController::setSharedForTesting(std::shared_ptr<SetupController> contr
     slot().replace(std::move(controller));
 }
 
-void SetupController::showIfNeeded()
+bool SetupController::missingRequiredPermissions()
 {
     if (!Permissions::hasScreenCapture())
-        ++m_timesNeeded;
+        return true;
+    return !Permissions::hasAccessibility();
+}
+
+void SetupController::showIfNeeded()
+{
+    if (!m_putAway && needsSetup())
+        show();
+}
+
+SetupView *SetupController::view() const
+{
+    return m_window ? m_window->view() : nullptr;
+}
+
+void SetupController::show()
+{
+    AppActivationCoordinator::shared().retainRegularWindow(AppActivationCoordinator::Owner::setup);
+    if (!m_window) {
+        m_window = new SetupWindow(*this);
+        if (QScreen *screen = QGuiApplication::primaryScreen()) {
+            QRect frame = m_window->frameGeometry();
+            frame.moveCenter(screen->availableGeometry().center());
+            m_window->move(frame.topLeft());
+        }
+    }
+    m_window->show();
+    m_window->raise();
+    m_window->activateWindow();
+}
+
+void SetupController::finish()
+{
+    LocalAIPreferences::setSetupSeen(true);
+    if (m_window)
+        m_window->close();
+}
+
+void SetupController::windowWillClose()
+{
+    m_putAway = true;
+    AppActivationCoordinator::shared().releaseRegularWindow(AppActivationCoordinator::Owner::setup);
+}
+
+SetupWindow::SetupWindow(SetupController &controller)
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowCloseButtonHint),
+      m_controller(controller), m_view(new SetupView)
+{
+    setObjectName(QStringLiteral("setupWindow"));
+    setWindowTitle(tr("Set Up Vintrel"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_view);
+    setFixedSize(SetupView::width, SetupView::height);
+}
+
+void SetupWindow::closeEvent(QCloseEvent *event)
+{
+    QWidget::closeEvent(event);
+    if (event->isAccepted())
+        m_controller.windowWillClose();
 }
 
 } // namespace vintrel

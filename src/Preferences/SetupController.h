@@ -1,29 +1,68 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
+#include <QWidget>
 
 #include <memory>
 
 namespace vintrel {
 
-// The first-run setup window's controller. The window comes with the setup subsystem; until
-// then showIfNeeded() only decides whether it would be needed. GUI thread.
+class SetupView;
+class SetupWindow;
+
+// Decides when the first-run setup window shows, shows it and ends it. It is needed while the
+// screen cannot be read or input cannot be synthesized, at no other time. Once the user has
+// put it away ("Later", "I’m ready" or the close button) it stays away for the rest of the
+// run, as a missing permission here is often not the user's to change; the next launch asks
+// again. The window is made once and kept. GUI thread.
 class SetupController : public QObject {
     Q_OBJECT
 
 public:
     using QObject::QObject;
+    ~SetupController() override;
 
     static SetupController &shared();
     static void setSharedForTesting(std::shared_ptr<SetupController> controller);
 
-    // Shows the setup window when screen capture is not allowed; otherwise nothing.
+    // Screen capture missing, or else input synthesis missing (read only when capture is
+    // allowed). Neither prompts.
+    static bool missingRequiredPermissions();
+    static bool needsSetup() { return missingRequiredPermissions(); }
+
+    // Shows the window when the setup is needed and was not put away in this run.
     void showIfNeeded();
-    // How often showIfNeeded() found a permission missing.
-    int timesNeeded() const { return m_timesNeeded; }
+    // Takes the setup hold, makes the window on first use and brings it forward.
+    void show();
+    // Marks the setup seen and closes the window.
+    void finish();
+
+    SetupWindow *window() const { return m_window; }
+    SetupView *view() const;
+    bool putAwayForRun() const { return m_putAway; }
 
 private:
-    int m_timesNeeded = 0;
+    friend class SetupWindow;
+    void windowWillClose();
+
+    QPointer<SetupWindow> m_window;
+    bool m_putAway = false;
+};
+
+// The setup window: 540 × 640, fixed, with only a close button.
+class SetupWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit SetupWindow(SetupController &controller);
+    SetupView *view() const { return m_view; }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    SetupController &m_controller;
+    SetupView *m_view;
 };
 
 } // namespace vintrel

@@ -1,0 +1,227 @@
+#include "Preferences/LocalAISetupPage.h"
+
+#include "Design/DesignFont.h"
+#include "Design/DesignText.h"
+#include "Design/PeltoButton.h"
+#include "Design/PeltoGlassSurface.h"
+#include "Design/PeltoSuccessGreen.h"
+#include "Intelligence/Model/LocalAICatalog.h"
+#include "Intelligence/Model/LocalAIDiscovery.h"
+#include "Intelligence/Model/LocalAIDownloader.h"
+#include "Intelligence/Model/LocalAIFoundCopyBanner.h"
+#include "Intelligence/Model/LocalAIPreferences.h"
+#include "Platform/FolderDialog.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedWidget>
+
+namespace vintrel {
+
+LocalAISetupPage::LocalAISetupPage(std::function<void()> onBack, std::function<void()> onContinue,
+                                   QWidget *parent)
+    : QWidget(parent), m_onBack(std::move(onBack)), m_onContinue(std::move(onContinue))
+{
+    setObjectName(QStringLiteral("localAIPage"));
+    QVBoxLayout *column = setupPage::column(this);
+    auto *title = new QLabel(tr("Setup local <span style=\"color: palette(mid)\">AI</span>"));
+    title->setTextFormat(Qt::RichText);
+    title->setFont(DesignFont::system(28, QFont::DemiBold));
+    column->addWidget(title);
+    column->addSpacing(8);
+    column->addWidget(setupPage::lede(tr("Download the files Vintrel needs to name and summarise "
+                                         "captures privately on this computer.")));
+    column->addSpacing(28);
+    column->addWidget(makeDownloadCard());
+    column->addSpacing(16);
+
+    m_banner = new LocalAIFoundCopyBanner(QString(), false, [] {
+        if (const std::optional<QString> &found = LocalAIDiscovery::shared().found())
+            LocalAIDownloader::shared().copyFromExisting(*found);
+    });
+    m_banner->setObjectName(QStringLiteral("foundCopyBanner"));
+    column->addWidget(m_banner);
+    m_searching = new DesignText(tr("Looking for a copy on this computer…"), DesignFont::system(11),
+                                 DesignText::Tone::Tertiary);
+    column->addWidget(m_searching);
+    column->addSpacing(12);
+    column->addWidget(makeBadges());
+    m_failure = new DesignText(QString(), DesignFont::system(11), DesignText::Tone::Custom);
+    m_failure->setObjectName(QStringLiteral("failure"));
+    m_failure->setCustomColor(
+        [](const QWidget *) { return QColor::fromRgbF(1, 0.23f, 0.19f, 0.85f); });
+    m_failure->setWraps(true);
+    column->addSpacing(10);
+    column->addWidget(m_failure);
+    column->addStretch(1);
+    column->addSpacing(16);
+    column->addWidget(makeFooter());
+
+    connect(&LocalAIDownloader::shared(), &LocalAIDownloader::phaseChanged, this,
+            [this] { update(); });
+    connect(&LocalAIDiscovery::shared(), &LocalAIDiscovery::changed, this, [this] { update(); });
+    update();
+}
+
+QWidget *LocalAISetupPage::makeDownloadCard()
+{
+    auto *card = new PeltoGlassSurface;
+    auto *column = new QVBoxLayout(card);
+    column->setContentsMargins(18, 18, 18, 18);
+    column->setSpacing(16);
+    auto *top = new QHBoxLayout;
+    top->setSpacing(14);
+    auto *tile = new QLabel(QStringLiteral("📁"));
+    tile->setFixedSize(48, 42);
+    tile->setAlignment(Qt::AlignCenter);
+    tile->setStyleSheet(QStringLiteral("background: rgba(10,132,255,36); border-radius: 10px;"
+                                       "font-size: 22px;"));
+    top->addWidget(tile, 0, Qt::AlignTop);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(4);
+    texts->addWidget(new DesignText(tr("Download Local AI files"),
+                                    DesignFont::system(15, QFont::DemiBold),
+                                    DesignText::Tone::Primary));
+    m_folderButton = new QPushButton;
+    m_folderButton->setObjectName(QStringLiteral("modelsFolder"));
+    m_folderButton->setFlat(true);
+    m_folderButton->setFont(DesignFont::system(12));
+    m_folderButton->setStyleSheet(QStringLiteral("text-align: left; border: none; padding: 0;"));
+    m_folderButton->setToolTip(tr("Choose a different folder"));
+    m_folderButton->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    connect(m_folderButton, &QPushButton::clicked, this, [this] { pickFolder(); });
+    texts->addWidget(m_folderButton);
+    top->addLayout(texts, 1);
+    column->addLayout(top);
+
+    m_status = new QStackedWidget;
+    m_start = PeltoButton::make<PeltoSecondaryButtonStyle>(tr("Start Download"));
+    m_start->setObjectName(QStringLiteral("startDownload"));
+    connect(m_start, &QAbstractButton::clicked, this, [] { LocalAIDownloader::shared().start(); });
+    m_progress = new QProgressBar;
+    m_progress->setObjectName(QStringLiteral("progress"));
+    m_progress->setRange(0, 1000);
+    m_progress->setFixedHeight(34);
+    m_progress->setTextVisible(true);
+    auto *done = new QLabel(tr("✓  Downloaded"));
+    done->setObjectName(QStringLiteral("downloaded"));
+    done->setAlignment(Qt::AlignCenter);
+    done->setFixedHeight(34);
+    done->setFont(DesignFont::system(13, QFont::DemiBold));
+    QColor green = PeltoSuccessGreen::color();
+    done->setStyleSheet(QStringLiteral("background: rgba(%1,%2,%3,26); border-radius: 17px;")
+                            .arg(green.red())
+                            .arg(green.green())
+                            .arg(green.blue()));
+    m_status->addWidget(m_start);
+    m_status->addWidget(m_progress);
+    m_status->addWidget(done);
+    m_status->setFixedHeight(34);
+    column->addWidget(m_status);
+    return card;
+}
+
+QWidget *LocalAISetupPage::makeBadges()
+{
+    auto *bar = new PeltoGlassSurface(22, false);
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(0, 10, 0, 10);
+    row->setSpacing(0);
+    const QStringList titles{LocalAICatalog::shared().displaySize, tr("No data collection"),
+                             tr("Turn it off anytime")};
+    for (int i = 0; i < titles.size(); ++i) {
+        if (i > 0) {
+            auto *divider = new QFrame;
+            divider->setFrameShape(QFrame::VLine);
+            divider->setFixedHeight(18);
+            row->addWidget(divider);
+        }
+        auto *badge = new DesignText(titles[i], DesignFont::system(11, QFont::Medium),
+                                     DesignText::Tone::Secondary);
+        badge->setAlignment(Qt::AlignCenter);
+        row->addWidget(badge, 1);
+    }
+    return bar;
+}
+
+QWidget *LocalAISetupPage::makeFooter()
+{
+    auto *footer = new QWidget;
+    auto *row = new QHBoxLayout(footer);
+    row->setContentsMargins(0, 0, 0, 0);
+    PeltoButton *back = setupPage::backButton();
+    connect(back, &QAbstractButton::clicked, this, [this] { m_onBack(); });
+    m_next = PeltoButton::make<PeltoPrimaryButtonStyle>(tr("Next"));
+    m_next->setObjectName(QStringLiteral("next"));
+    connect(m_next, &QAbstractButton::clicked, this, [this] { m_onContinue(); });
+    m_skip = PeltoButton::make<PeltoSecondaryButtonStyle>(tr("Skip download"));
+    m_skip->setObjectName(QStringLiteral("skipDownload"));
+    connect(m_skip, &QAbstractButton::clicked, this, [this] {
+        LocalAIDownloader::shared().cancel();
+        m_onContinue();
+    });
+    row->addWidget(back);
+    row->addStretch(1);
+    row->addWidget(m_next);
+    row->addWidget(m_skip);
+    return footer;
+}
+
+QAbstractButton *LocalAISetupPage::defaultButton() const
+{
+    return m_next->isVisibleTo(this) ? m_next : m_skip;
+}
+
+void LocalAISetupPage::update()
+{
+    const LocalAIDownloader &downloader = LocalAIDownloader::shared();
+    const LocalAIDiscovery &discovery = LocalAIDiscovery::shared();
+    const LocalAIPhase &phase = downloader.phase();
+    const bool installed = phase.kind() == LocalAIPhase::Kind::downloaded;
+    m_folderButton->setText(LocalAIPreferences::displayPath());
+    m_folderButton->setEnabled(!downloader.isBusy());
+    if (downloader.isBusy()) {
+        m_status->setCurrentWidget(m_progress);
+        m_progress->setValue(int(phase.transferFraction().value_or(0) * 1000));
+        m_progress->setFormat(phase.transferLabel());
+    } else {
+        m_status->setCurrentIndex(installed ? 2 : 0);
+    }
+    const bool showBanner = discovery.found().has_value() && !installed;
+    if (showBanner) {
+        m_banner->setSource(*discovery.found());
+        m_banner->setBusy(downloader.isBusy());
+    }
+    m_banner->setVisible(showBanner);
+    m_searching->setVisible(!showBanner && discovery.isSearching() && !installed);
+    const bool failed = phase.kind() == LocalAIPhase::Kind::failed;
+    m_failure->setText(failed ? phase.message() : QString());
+    m_failure->setVisible(failed);
+    m_next->setVisible(installed);
+    m_skip->setVisible(!installed);
+}
+
+void LocalAISetupPage::pickFolder()
+{
+    const std::optional<QString> chosen = FolderDialog::shared().ask(
+        {LocalAIPreferences::modelsFolder(), tr("Choose"),
+         tr("Vintrel will download the local AI model into this folder.")});
+    if (!chosen || chosen->isEmpty())
+        return;
+    LocalAIPreferences::setModelsFolder(*chosen);
+    LocalAIDownloader::shared().refresh();
+    LocalAIDiscovery::shared().restart();
+    update();
+}
+
+void LocalAISetupPage::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    LocalAIDownloader::shared().refresh();
+    LocalAIDiscovery::shared().searchIfMissing();
+    update();
+}
+
+} // namespace vintrel

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "Foundation/Geometry.h"
+#include "Preferences/Permissions.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+namespace vintrel {
+
+// The card's window: frameless, above other windows, on every desktop, and never takes the
+// focus, so the settings window keeps it while the user drags from the card.
+class PermissionCoachPanel : public QWidget {
+    Q_OBJECT
+public:
+    explicit PermissionCoachPanel(QWidget *parent = nullptr);
+    // Puts `card` in the panel in place of the one it held.
+    void setCard(QWidget *card);
+    QWidget *card() const { return m_card; }
+
+private:
+    QWidget *m_card = nullptr;
+};
+
+// The visible side of one coaching: owns the panel, switches it from the guide card to the
+// success card and places it over the lower part of the settings window. Rectangles are in
+// Cocoa global points (origin at the primary screen's bottom-left, y up). GUI thread.
+class PermissionCoachOverlayController {
+public:
+    static constexpr Size guideSize{360, 118};
+    static constexpr Size successSize{360, 124};
+
+    PermissionCoachOverlayController(PermissionKind kind, std::function<void()> onClose,
+                                     std::function<void()> onDropSucceeded);
+    ~PermissionCoachOverlayController();
+    PermissionCoachOverlayController(const PermissionCoachOverlayController &) = delete;
+    PermissionCoachOverlayController &operator=(const PermissionCoachOverlayController &) = delete;
+
+    // Creates the panel on first use, then sizes, places and shows it.
+    void present(const Rect &settingsFrame, const Rect &visibleFrame);
+    // Sizes, places and shows an existing panel; nothing before present().
+    void updatePosition(const Rect &settingsFrame, const Rect &visibleFrame);
+    // Orders the panel out, keeping it.
+    void hide();
+    // Replaces the guide card with the success card; nothing before present().
+    void showSuccess(bool needsRelaunch);
+    // Removes the panel for good.
+    void close();
+
+    // The card's origin for a settings window frame, the visible frame of its screen and the
+    // card size: right of the window's 170-point sidebar, 14 points above its bottom, kept 8
+    // points inside the visible frame.
+    static Point anchoredOrigin(const Rect &settingsFrame, const Rect &visibleFrame, Size card);
+
+    PermissionCoachPanel *panel() const { return m_panel; }
+    bool isShowingSuccess() const { return m_showingSuccess; }
+    // The Cocoa frame the panel was last placed at.
+    Rect placedFrame() const { return m_placed; }
+
+private:
+    void place(const Rect &settingsFrame, const Rect &visibleFrame);
+
+    PermissionKind m_kind;
+    std::function<void()> m_onClose;
+    std::function<void()> m_onDropSucceeded;
+    QPointer<PermissionCoachPanel> m_panel;
+    bool m_showingSuccess = false;
+    Rect m_placed;
+};
+
+} // namespace vintrel

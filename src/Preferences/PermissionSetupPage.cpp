@@ -1,0 +1,207 @@
+#include "Preferences/PermissionSetupPage.h"
+
+#include "App/CapturePreferences.h"
+#include "Design/DesignFont.h"
+#include "Design/DesignText.h"
+#include "Design/PeltoAppIcon.h"
+#include "Design/PeltoButton.h"
+#include "Design/PeltoGlassMetrics.h"
+#include "Design/PeltoGlassPermissionCard.h"
+#include "Design/PeltoGlassSurface.h"
+#include "Platform/FolderDialog.h"
+#include "Preferences/PermissionCoach.h"
+#include "Preferences/Permissions.h"
+#include "Preferences/SetupController.h"
+
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace vintrel {
+
+PermissionSetupPage::PermissionSetupPage(std::function<void()> onNext, QWidget *parent)
+    : QWidget(parent), m_onNext(std::move(onNext)), m_screenOK(Permissions::hasScreenCapture()),
+      m_accessibilityOK(Permissions::hasAccessibility()),
+      m_folder(CapturePreferences::screenshotsFolder())
+{
+    setObjectName(QStringLiteral("permissionsPage"));
+    QVBoxLayout *column = setupPage::column(this);
+    column->addWidget(makeHeader());
+    column->addSpacing(24);
+
+    m_screenCard = new PeltoGlassPermissionCard(
+        tr("Allow screen recording"), tr("Needed to take screenshots and record your screen."),
+        QStringLiteral("gearshape"), m_screenOK,
+        [] { PermissionCoach::shared().start(PermissionKind::screenRecording); });
+    m_screenCard->setObjectName(QStringLiteral("screenCard"));
+    m_accessibilityCard = new PeltoGlassPermissionCard(
+        tr("Allow accessibility access"), tr("Needed for scrolling capture."),
+        QStringLiteral("lock.fill"), m_accessibilityOK,
+        [] { PermissionCoach::shared().start(PermissionKind::accessibility); });
+    m_accessibilityCard->setObjectName(QStringLiteral("accessibilityCard"));
+    column->addWidget(m_screenCard);
+    column->addSpacing(14);
+    column->addWidget(m_accessibilityCard);
+    column->addSpacing(14 + 4);
+    column->addWidget(makeFolderSection());
+    column->addStretch(1);
+    column->addSpacing(16);
+
+    m_note = new DesignText(QString(), DesignFont::system(11), DesignText::Tone::Tertiary);
+    m_note->setObjectName(QStringLiteral("permissionsNote"));
+    m_note->setWraps(true);
+    column->addWidget(m_note);
+    column->addSpacing(14);
+    column->addWidget(makeFooter());
+
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
+        if (s == Qt::ApplicationActive)
+            refreshPermissionState();
+    });
+    applyState();
+}
+
+QWidget *PermissionSetupPage::makeHeader()
+{
+    auto *header = new QWidget;
+    auto *row = new QHBoxLayout(header);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(16);
+    auto *icon = new QLabel;
+    icon->setPixmap(PeltoAppIcon::image().pixmap(52, 52));
+    icon->setFixedSize(52, 52);
+    row->addWidget(icon, 0, Qt::AlignVCenter);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(5);
+    auto *title = new DesignText(tr("Set up permissions"), DesignFont::system(24, QFont::DemiBold),
+                                 DesignText::Tone::Primary);
+    texts->addWidget(title);
+    texts->addWidget(setupPage::lede(
+        tr("Vintrel needs a few system permissions to capture your screen and shortcuts.")));
+    row->addLayout(texts, 1);
+    return header;
+}
+
+QWidget *PermissionSetupPage::makeFolderSection()
+{
+    auto *section = new QWidget;
+    auto *column = new QVBoxLayout(section);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+    auto *label =
+        new DesignText(tr("Save folder").toUpper(), DesignFont::system(13, QFont::DemiBold),
+                       DesignText::Tone::Secondary);
+    column->addWidget(label);
+    auto *surface = new PeltoGlassSurface(PeltoGlassMetrics::insetRadius, false);
+    auto *row = new QHBoxLayout(surface);
+    row->setContentsMargins(14, 12, 14, 12);
+    row->setSpacing(12);
+    m_folderText = new DesignText(m_folder, DesignFont::system(13), DesignText::Tone::Primary);
+    m_folderText->setObjectName(QStringLiteral("saveFolder"));
+    m_folderText->setOpacity(0.82);
+    m_folderText->setMinimumWidth(40);
+    m_folderText->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    row->addWidget(m_folderText, 1);
+    row->addSpacing(8);
+    auto *choose = PeltoButton::make<PeltoSecondaryButtonStyle>(tr("Choose…"));
+    choose->setObjectName(QStringLiteral("chooseFolder"));
+    connect(choose, &QAbstractButton::clicked, this, [this] { pickFolder(); });
+    row->addWidget(choose);
+    column->addWidget(surface);
+    return section;
+}
+
+QWidget *PermissionSetupPage::makeFooter()
+{
+    auto *footer = new QWidget;
+    auto *row = new QHBoxLayout(footer);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(10);
+    auto *later = PeltoButton::make<PeltoGhostButtonStyle>(tr("Later"));
+    later->setObjectName(QStringLiteral("later"));
+    connect(later, &QAbstractButton::clicked, this, [] { SetupController::shared().finish(); });
+    m_reopen = PeltoButton::make<PeltoSecondaryButtonStyle>(tr("Quit and reopen"));
+    m_reopen->setObjectName(QStringLiteral("quitAndReopen"));
+    connect(m_reopen, &QAbstractButton::clicked, this, [] { Permissions::relaunch(); });
+    m_next = PeltoButton::make<PeltoPrimaryButtonStyle>(tr("Next"));
+    m_next->setObjectName(QStringLiteral("next"));
+    connect(m_next, &QAbstractButton::clicked, this, [this] {
+        if (allGranted() && m_onNext)
+            m_onNext();
+    });
+    row->addWidget(later);
+    row->addStretch(1);
+    row->addWidget(m_reopen);
+    row->addWidget(m_next);
+    return footer;
+}
+
+QAbstractButton *PermissionSetupPage::defaultButton() const
+{
+    return m_next;
+}
+
+QString PermissionSetupPage::missingText() const
+{
+    // Says in this session's terms what is missing, then the general advice.
+    QStringList lines;
+    if (!m_screenOK)
+        lines << permissionKinds::instruction(PermissionKind::screenRecording);
+    if (!m_accessibilityOK)
+        lines << permissionKinds::instruction(PermissionKind::accessibility);
+    lines << tr("After granting permissions, you may need to quit and reopen Vintrel.");
+    return lines.join(QLatin1Char('\n'));
+}
+
+void PermissionSetupPage::applyState()
+{
+    m_screenCard->setGranted(m_screenOK);
+    m_accessibilityCard->setGranted(m_accessibilityOK);
+    m_note->setText(missingText());
+    m_note->setVisible(!allGranted());
+    m_reopen->setVisible(!m_screenOK);
+    m_next->setEnabled(allGranted());
+}
+
+void PermissionSetupPage::refreshPermissionState()
+{
+    m_screenOK = Permissions::hasScreenCapture();
+    m_accessibilityOK = Permissions::hasAccessibility();
+    applyState();
+}
+
+void PermissionSetupPage::pickFolder()
+{
+    const std::optional<QString> chosen = FolderDialog::shared().ask({m_folder, {}, {}});
+    if (!chosen || chosen->isEmpty())
+        return;
+    CapturePreferences::setScreenshotsFolder(*chosen);
+    m_folder = CapturePreferences::screenshotsFolder();
+    m_folderText->setText(m_folder);
+}
+
+void PermissionSetupPage::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    startPolling();
+}
+
+void PermissionSetupPage::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    stopPolling();
+}
+
+void PermissionSetupPage::startPolling()
+{
+    stopPolling();
+    m_poll = Scheduler::shared().every(pollSeconds, this, [this] { refreshPermissionState(); });
+}
+
+void PermissionSetupPage::stopPolling()
+{
+    m_poll.cancel();
+}
+
+} // namespace vintrel

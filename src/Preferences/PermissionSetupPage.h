@@ -1,0 +1,63 @@
+#pragma once
+
+#include "Foundation/Scheduler.h"
+#include "Preferences/SetupPageParts.h"
+
+#include <QWidget>
+
+#include <functional>
+
+namespace vintrel {
+
+class DesignText;
+class PeltoButton;
+class PeltoGlassPermissionCard;
+
+// The first setup page: whether the screen can be read and input synthesized, each with a
+// card that starts the coach, the save folder, and "Later", "Quit and reopen" and "Next".
+// While shown it reads both checks every 0.5 s and whenever the program becomes active; it
+// stops when hidden, the window's closing included. GUI thread.
+class PermissionSetupPage : public QWidget, public SetupPageWidget {
+    Q_OBJECT
+public:
+    static constexpr double pollSeconds = 0.5;
+
+    explicit PermissionSetupPage(std::function<void()> onNext, QWidget *parent = nullptr);
+
+    QAbstractButton *defaultButton() const override;
+    bool screenOK() const { return m_screenOK; }
+    bool accessibilityOK() const { return m_accessibilityOK; }
+    bool allGranted() const { return m_screenOK && m_accessibilityOK; }
+    bool isPolling() const { return m_poll.isPending(); }
+    QString folder() const { return m_folder; }
+
+    void refreshPermissionState();
+    void pickFolder();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    QWidget *makeHeader();
+    QWidget *makeFolderSection();
+    QWidget *makeFooter();
+    void startPolling();
+    void stopPolling();
+    void applyState();
+    QString missingText() const;
+
+    std::function<void()> m_onNext;
+    bool m_screenOK;
+    bool m_accessibilityOK;
+    QString m_folder;
+    ScopedTask m_poll;
+    PeltoGlassPermissionCard *m_screenCard = nullptr;
+    PeltoGlassPermissionCard *m_accessibilityCard = nullptr;
+    DesignText *m_folderText = nullptr;
+    DesignText *m_note = nullptr;
+    PeltoButton *m_reopen = nullptr;
+    PeltoButton *m_next = nullptr;
+};
+
+} // namespace vintrel

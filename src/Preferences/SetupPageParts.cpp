@@ -1,0 +1,40 @@
+#include "Preferences/SetupPageParts.h"
+
+#include "Design/DesignFont.h"
+#include "Design/DesignText.h"
+#include "Design/PeltoButton.h"
+
+#include <QVBoxLayout>
+
+namespace vintrel {
+
+QVBoxLayout *setupPage::column(QWidget *page)
+{
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(28, 12, 28, 24);
+    layout->setSpacing(0);
+    return layout;
+}
+
+DesignText *setupPage::title(const QString &text)
+{
+    return new DesignText(text, DesignFont::system(28, QFont::DemiBold), DesignText::Tone::Primary);
+}
+
+DesignText *setupPage::lede(const QString &text)
+{
+    auto *line = new DesignText(text, DesignFont::system(13), DesignText::Tone::Secondary);
+    line->setWraps(true);
+    line->setLineSpacing(2);
+    return line;
+}
+
+PeltoButton *setupPage::backButton()
+{
+    auto *back =
+        PeltoButton::make<PeltoGhostButtonStyle>(QStringLiteral("‹  ") + QObject::tr("Back"));
+    back->setObjectName(QStringLiteral("back"));
+    return back;
+}
+
+} // namespace vintrel

@@ -1,0 +1,171 @@
+#include "App/AppModel.h"
+#include "App/CapturePreferences.h"
+#include "Design/PeltoButton.h"
+#include "Intelligence/Model/LocalAIPreferences.h"
+#include "Preferences/PermissionSetupPage.h"
+#include "Preferences/Permissions.h"
+#include "Preferences/SetupView.h"
+
+#include "SetupFixture.h"
+#include "support/WaitFor.h"
+
+#include <QFileInfo>
+#include <QProcess>
+
+using namespace vintrel;
+using namespace vintrel::testing;
+
+namespace {
+
+class SetupControllerTest : public SetupFixture {
+protected:
+    SetupController &setup() { return *m_setup; }
+    bool holdsSetup() const
+    {
+        return m_coordinator->regularWindowOwners().count(AppActivationCoordinator::Owner::setup);
+    }
+    bool windowShown() { return setup().window() && setup().window()->isVisible(); }
+    PermissionSetupPage *permissionsPage()
+    {
+        return qobject_cast<PermissionSetupPage *>(setup().view()->pageWidget());
+    }
+};
+
+TEST_F(SetupControllerTest, IsNeededExactlyWhileACheckFails)
+{
+    struct Case {
+        bool screen, input, needed;
+    };
+    for (const Case &c : {Case{true, true, false}, Case{false, true, true}, Case{true, false, true},
+                          Case{false, false, true}}) {
+        SCOPED_TRACE(::testing::Message() << "screen " << c.screen << " input " << c.input);
+        grant(c.screen, c.input);
+        EXPECT_EQ(SetupController::needsSetup(), c.needed);
+    }
+    grant(true, true);
+    setup().showIfNeeded();
+    EXPECT_EQ(setup().window(), nullptr);
+    EXPECT_FALSE(holdsSetup());
+}
+
+TEST_F(SetupControllerTest, ShowsOneWindowWithOneHoldAndLaterKeepsItAwayForTheRun)
+{
+    grant(true, false);
+    setup().showIfNeeded();
+    ASSERT_TRUE(windowShown());
+    SetupWindow *first = setup().window();
+    EXPECT_EQ(first->size(), QSize(540, 640));
+    EXPECT_EQ(first->windowTitle(), QStringLiteral("Set Up Vintrel"));
+    setup().show();
+    EXPECT_EQ(setup().window(), first);
+    EXPECT_EQ(m_coordinator->regularWindowOwners().size(), 1u);
+
+    auto *later = first->findChild<QAbstractButton *>(QStringLiteral("later"));
+    ASSERT_TRUE(later);
+    later->click();
+    EXPECT_FALSE(windowShown());
+    EXPECT_FALSE(holdsSetup());
+    EXPECT_TRUE(LocalAIPreferences::setupSeen());
+    // The permission is still missing, and activations come and go: it stays away.
+    activate();
+    setup().showIfNeeded();
+    EXPECT_FALSE(windowShown());
+}
+
+TEST_F(SetupControllerTest, TheCloseButtonGivesTheHoldBackWithoutMarkingTheSetupSeen)
+{
+    grant(false, false);
+    setup().finish(); // before any window: only the flag
+    EXPECT_FALSE(holdsSetup());
+    LocalAIPreferences::setSetupSeen(false);
+    setup().show();
+    setup().window()->close();
+    EXPECT_FALSE(holdsSetup());
+    EXPECT_FALSE(LocalAIPreferences::setupSeen());
+    setup().showIfNeeded();
+    EXPECT_FALSE(windowShown());
+}
+
+TEST_F(SetupControllerTest, PermissionsPageFollowsTheChecksWhileShownAndStopsWhenClosed)
+{
+    grant(false, true);
+    setup().show();
+    PermissionSetupPage *page = permissionsPage();
+    ASSERT_TRUE(page);
+    auto *next = page->findChild<QAbstractButton *>(QStringLiteral("next"));
+    auto *reopen = page->findChild<QAbstractButton *>(QStringLiteral("quitAndReopen"));
+    EXPECT_FALSE(next->isEnabled());
+    EXPECT_TRUE(reopen->isVisible());
+
+    grant(true, false);
+    m_scheduler->advance(PermissionSetupPage::pollSeconds);
+    EXPECT_FALSE(reopen->isVisible());
+    EXPECT_FALSE(next->isEnabled());
+    grant(true, true);
+    m_scheduler->advance(PermissionSetupPage::pollSeconds);
+    EXPECT_TRUE(next->isEnabled());
+
+    setup().window()->close();
+    EXPECT_FALSE(page->isPolling());
+}
+
+TEST_F(SetupControllerTest, ChosenSaveFolderIsStoredAtOnceAndCancelChangesNothing)
+{
+    grant(false, false);
+    setup().show();
+    PermissionSetupPage *page = permissionsPage();
+    const QString before = CapturePreferences::screenshotsFolder();
+    page->pickFolder(); // the dialog is dismissed
+    EXPECT_EQ(CapturePreferences::screenshotsFolder(), before);
+    m_folders->answer = path("Shots");
+    page->pickFolder();
+    EXPECT_EQ(CapturePreferences::screenshotsFolder(), path("Shots"));
+    EXPECT_EQ(page->folder(), path("Shots"));
+}
+
+TEST_F(SetupControllerTest, PagesChangeInOrderAndBackwardsCountsAsBackward)
+{
+    grant(true, true);
+    setup().show();
+    SetupView *view = setup().view();
+    view->go(SetupPage::localAI);
+    EXPECT_TRUE(view->movingForward());
+    view->go(SetupPage::permissions);
+    EXPECT_FALSE(view->movingForward());
+    view->go(SetupPage::permissions);
+    EXPECT_FALSE(view->movingForward());
+    EXPECT_EQ(view->pageWidget()->objectName(), QStringLiteral("permissionsPage"));
+}
+
+// The waiter reopens the program only once the old process has gone.
+TEST_F(SetupControllerTest, RelaunchWaiterStartsTheProgramOnlyAfterTheOldProcessEnded)
+{
+    const QString marker = path("reopened");
+    const QString standIn = path("stand-in.sh");
+    QFile script(standIn);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(QStringLiteral("#!/bin/sh\ntouch '%1'\n").arg(marker).toUtf8());
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    QProcess old;
+    old.start(QStringLiteral("/bin/sleep"), {QStringLiteral("30")});
+    ASSERT_TRUE(old.waitForStarted());
+    ASSERT_TRUE(
+        Permissions::startRelaunchWaiter(QStringLiteral("/bin/bash"), old.processId(), standIn));
+    // Several of the waiter's polls pass while the old process lives.
+    EXPECT_FALSE(waitFor([&] { return QFileInfo::exists(marker); }, 700));
+    old.kill();
+    old.waitForFinished();
+    EXPECT_TRUE(waitFor([&] { return QFileInfo::exists(marker); }, 5000));
+}
+
+TEST_F(SetupControllerTest, ARelaunchThatCannotStartLeavesTheProgramRunningAndSaysSo)
+{
+    bool quit = false;
+    Permissions::relaunch({path("no-such-shell"), [&] { quit = true; }});
+    EXPECT_FALSE(quit);
+    EXPECT_EQ(m_model->status(), QStringLiteral("Could not reopen Vintrel."));
+}
+
+} // namespace
