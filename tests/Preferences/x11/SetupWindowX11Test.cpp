@@ -6,7 +6,7 @@
 #include "Preferences/ShortcutSetupPage.h"
 #include "Update/UpdateService.h"
 
-#include "../SetupFixture.h"
+#include "SetupFixture.h"
 #include "support/WaitFor.h"
 #include "support/X11Input.h"
 
