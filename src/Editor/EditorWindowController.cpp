@@ -3,6 +3,7 @@
 #include "App/AppActivationCoordinator.h"
 #include "App/AppModel.h"
 #include "App/CapturePreferences.h"
+#include "Editor/EditorToolbar.h"
 #include "Editor/EditorView.h"
 #include "Foundation/Brand.h"
 #include "Recording/RecordingReviewView.h"
@@ -24,6 +25,11 @@ namespace vintrel {
 namespace {
 
 using editorWindowSizing::SizePolicy;
+
+// The capture shows at its own size only while the sizing knows the bars' real heights.
+static_assert(editorWindowSizing::chromeHeight ==
+              EditorToolbar::height + EditorView::instrumentsBarHeight +
+                  EditorView::propertiesStripHeight + 2 * editorWindowSizing::canvasInset);
 using Owner = AppActivationCoordinator::Owner;
 
 // A top-level window that tells its controller when it closes and when its place or

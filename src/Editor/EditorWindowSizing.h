@@ -23,11 +23,14 @@ namespace editorWindowSizing {
 // current frame equally on both sides, never shrinking it.
 enum class SizePolicy { exact, growOnly };
 
-// The capture's stand-in when there is none, and the room the editor's bars and canvas inset
-// take around the capture.
+// The capture's stand-in when there is none, and the room the editor's bars and the canvas's
+// inset of 8 points on each side take around the capture: the window toolbar (44), the
+// instruments bar and the properties strip (34 each). The title bar is the window manager's,
+// outside the client area.
 inline constexpr Size fallbackImageSize{1280, 800};
-inline constexpr int chromeWidth = 16;
-inline constexpr int chromeHeight = 16 + 34 + 28 + 34;
+inline constexpr int canvasInset = 8;
+inline constexpr int chromeWidth = 2 * canvasInset;
+inline constexpr int chromeHeight = 44 + 34 + 34 + 2 * canvasInset;
 // The smallest content the computed size asks for, and the least the screen limits allow.
 inline constexpr QSize minimumContent{900, 560};
 inline constexpr QSize minimumLimits{640, 420};

@@ -59,11 +59,11 @@ TEST_F(EditorWindowControllerTest, PresentingSizesAndCentresThenTheFramePreviewG
     showCapture(1000, 600);
     // The offscreen platform frames windows with 2 points on each side.
     ASSERT_EQ(window().frameGeometry(), window().geometry().marginsAdded(QMargins(2, 2, 2, 2)));
-    EXPECT_EQ(window().geometry(), QRect(452, 184, 1016, 712));
+    EXPECT_EQ(window().geometry(), QRect(452, 176, 1016, 728));
     EXPECT_EQ(window().windowTitle(), Brand::displayName());
     EXPECT_TRUE(m_coordinator->regularWindowOwners().contains(Owner::editor));
 
-    // Preview on, with a solid frame of padding 48 and shadow 20: 1132 × 828 about the centre.
+    // Preview on, with a solid frame of padding 48 and shadow 20: 1132 × 844 about the centre.
     FrameStyle style = model().frameStyle();
     style.fill = FrameFillKind::color;
     style.padding = 48;
@@ -71,14 +71,14 @@ TEST_F(EditorWindowControllerTest, PresentingSizesAndCentresThenTheFramePreviewG
     model().setFrameStyle(style);
     CapturePreferences::setPreviewFrameInEditor(true);
     controller().growToFitCapturedImage();
-    EXPECT_EQ(window().geometry(), QRect(394, 126, 1132, 828));
+    EXPECT_EQ(window().geometry(), QRect(394, 118, 1132, 844));
 
     // Turned off again, the window does not shrink; an exact fit does.
     CapturePreferences::setPreviewFrameInEditor(false);
     controller().growToFitCapturedImage();
-    EXPECT_EQ(window().geometry().size(), QSize(1132, 828));
+    EXPECT_EQ(window().geometry().size(), QSize(1132, 844));
     controller().fitToCapturedImage();
-    EXPECT_EQ(window().geometry(), QRect(452, 184, 1016, 712));
+    EXPECT_EQ(window().geometry(), QRect(452, 176, 1016, 728));
 
     // A capture larger than the screen is scaled by its content, and its frame cut to the
     // limits; no screen at all is taken as 1440 × 900 at the origin.

@@ -38,10 +38,10 @@ TEST(EditorWindowSizing, ContentFitsTheCaptureTheBarsAndThePreviewedFrame)
         QSize content;
     };
     const Case cases[] = {
-        {"capture and bars", Size(1000, 600), solidFrame(48, 20), false, {1016, 712}},
+        {"capture and bars", Size(1000, 600), solidFrame(48, 20), false, {1016, 728}},
         {"the minimum wins both ways", Size(600, 300), solidFrame(48, 20), false, {900, 560}},
-        {"gutter 48 and shadow 20", Size(1000, 600), solidFrame(48, 20), true, {1132, 828}},
-        {"a faint shadow still takes 8", Size(1000, 600), solidFrame(48, 3), true, {1120, 816}},
+        {"gutter 48 and shadow 20", Size(1000, 600), solidFrame(48, 20), true, {1132, 844}},
+        {"a faint shadow still takes 8", Size(1000, 600), solidFrame(48, 3), true, {1120, 832}},
         {"no fill: a gutter of 32",
          Size(1000, 600),
          [] {
@@ -50,9 +50,9 @@ TEST(EditorWindowSizing, ContentFitsTheCaptureTheBarsAndThePreviewedFrame)
              return style;
          }(),
          true,
-         {1088, 784}},
-        {"fractional points round up", Size(1000.2, 600.5), solidFrame(48, 20), false, {1017, 713}},
-        {"no capture: 1280 × 800", std::nullopt, solidFrame(48, 20), false, {1296, 912}},
+         {1088, 800}},
+        {"fractional points round up", Size(1000.2, 600.5), solidFrame(48, 20), false, {1017, 729}},
+        {"no capture: 1280 × 800", std::nullopt, solidFrame(48, 20), false, {1296, 928}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -111,7 +111,7 @@ TEST_F(EditorWindowX11Test, CapturesSmallAndLargeGetTheirPlaceInTheWorkArea)
     const QRect area = window().screen()->availableGeometry();
     ASSERT_EQ(area.size(), QSize(1920, 1080)) << "openbox without panels";
     const QMargins margins = window().windowHandle()->frameMargins();
-    QRect frame = centredFrame(QSize(1016, 712));
+    QRect frame = centredFrame(QSize(1016, 728));
     EXPECT_TRUE(settledAt(frame.marginsRemoved(margins)))
         << "client at " << xClientRect().x() << "," << xClientRect().y() << " "
         << xClientRect().width() << "×" << xClientRect().height();
@@ -131,25 +131,25 @@ TEST_F(EditorWindowX11Test, TheFramePreviewGrowsTheWindowAndNeverShrinksIt)
 {
     presentCapture(1000, 600);
     const QMargins margins = window().windowHandle()->frameMargins();
-    ASSERT_TRUE(settledAt(centredFrame(QSize(1016, 712)).marginsRemoved(margins)));
+    ASSERT_TRUE(settledAt(centredFrame(QSize(1016, 728)).marginsRemoved(margins)));
     const QPoint centre = xClientRect().center();
 
     // K: the frame is previewed. The default style pads 48 with a shadow of 28.
     input->chord({XK_k});
-    EXPECT_TRUE(waitFor([&] { return xClientRect().size() == QSize(1140, 836); }))
+    EXPECT_TRUE(waitFor([&] { return xClientRect().size() == QSize(1140, 852); }))
         << xClientRect().width() << "×" << xClientRect().height();
     EXPECT_LE((xClientRect().center() - centre).manhattanLength(), 2) << "grown about its centre";
     input->chord({XK_Escape}); // the Backdrop popover
     view().setPreviewFrameInEditor(false);
     QCoreApplication::processEvents();
-    EXPECT_EQ(xClientRect().size(), QSize(1140, 836));
+    EXPECT_EQ(xClientRect().size(), QSize(1140, 852));
 
     // A second presentation keeps the window and its rule, and fits it exactly again.
     QWidget *first = &window();
     presentCapture(1000, 600);
     EXPECT_EQ(&window(), first);
     EXPECT_TRUE(editor().hasKeyFilter());
-    EXPECT_TRUE(settledAt(centredFrame(QSize(1016, 712)).marginsRemoved(margins)));
+    EXPECT_TRUE(settledAt(centredFrame(QSize(1016, 728)).marginsRemoved(margins)));
 }
 
 TEST_F(EditorWindowX11Test, TypedEscapeBackspaceAndEnterActOnSelectionAndMarqueeNotOnText)
