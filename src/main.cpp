@@ -4,7 +4,7 @@
 #include "Foundation/Brand.h"
 #include "Platform/DisplayProbe.h"
 #include "Platform/SingleInstance.h"
-#include "Update/Selftest.h"
+#include "Selftest/Selftest.h"
 
 #include <QApplication>
 

@@ -16,8 +16,11 @@ SharedInstance<AppModel> &sharedSlot()
 {
     // The program's model lives for the whole run and is never torn down, so nothing of it
     // outlives the application object at exit.
-    static SharedInstance<AppModel> slot(
-        [] { return std::shared_ptr<AppModel>(new AppModel, [](AppModel *) {}); });
+    static SharedInstance<AppModel> slot([] {
+        std::shared_ptr<AppModel> model(new AppModel, [](AppModel *) {});
+        model->connectServices();
+        return model;
+    });
     return slot;
 }
 

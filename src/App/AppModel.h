@@ -8,6 +8,7 @@
 #include "Foundation/Image.h"
 #include "Foundation/Result.h"
 #include "Foundation/Scheduler.h"
+#include "Foundation/SerialQueue.h"
 #include "Markup/Annotation.h"
 #include "Markup/ImageOverlay.h"
 #include "Markup/LastRegion.h"
@@ -34,6 +35,7 @@ namespace vintrel {
 
 class EditorWindowController;
 class RecordingService;
+struct PeltoAIGenerateResponse;
 
 // The program's one model: the capture being worked on (base image, markup, selection,
 // marquee, image layers, preview), its undo history, the backdrop frame, the status line, the
@@ -178,23 +180,86 @@ public:
     // Opens the settings window on the named pane, or without naming one.
     void showSettings(const std::optional<QString> &tab);
 
-    // ---- Commands of the tray panel, the tray menu, the hotkeys and the URLs ----
+    // Gives the shared services that report back to the model (AI naming, the translation
+    // panel, the window picker's failures) their hooks to this model. shared() calls it once.
+    void connectServices();
+
+    // ---- Capture commands of the tray panel, the menu, the hotkeys and the URLs ----
+    // Each first checks that the screen can be read (else the status says why and nothing
+    // opens), then reports its progress and outcome in the status line. Grabs run on worker
+    // threads; their images come back to present() on the GUI thread.
     void captureRegion();
     void captureWindow();
-    void captureDisplay();
     void captureFrontmostWindow();
+    void captureDisplay();
+    // The last picked area again, on the screen it was picked on (the primary screen when
+    // that one is gone); a region pick when there is none.
     void repeatLastRegion();
-    // Counts down `seconds`, or the stored delay when none is given.
+    // Counts down whole seconds with the countdown badge, then captures the display under the
+    // pointer. `seconds` is rounded half away from zero, at least 1; none, or a value that is
+    // not finite, takes the stored delay. A countdown already running is replaced.
     void delayedCapture(std::optional<double> seconds);
+    // Stops the countdown and hides its badge; "Ready" only while the countdown's text shows.
+    void cancelDelayedCapture();
+    bool isCountingDown() const { return m_countdownTick.isPending(); }
+    // A region pick, then that area page by page while the page scrolls, stitched.
     void captureScrolling();
-    void captureInstantOCR();
-    void captureTranslate();
     void toggleRecording();
     void recordRegion();
-    void reopenEditor();
-    void restore(const CaptureShot &shot);
+
+    // The after-capture hub: the image becomes the current capture and enters the history;
+    // it is copied and saved when the preferences say so, its QR codes are read, AI naming
+    // starts; then the pending URL actions run, or the popover or the editor opens.
+    void present(const Image &image);
+
+    // ---- Loaders and quick commands ----
+    // The clipboard's image, or the picture in a file, as a new capture; nothing at all when
+    // there is none (decoded off the GUI thread, within size limits).
     void loadFromClipboard();
     void loadFromFile(const QString &path);
+    // The editor on the current capture, else on the newest history image (without markup).
+    void reopenEditor();
+    // Copies the text of a picked area to the clipboard.
+    void captureInstantOCR();
+    // Translates the text of a picked area in the translation panel; one at a time.
+    void captureTranslate();
+
+    // ---- The history ----
+    // Makes a history entry the current capture again, with its markup, title and summary.
+    void restore(const CaptureShot &shot);
+    // Stores the title and summary that naming produced: in the model while that capture is
+    // current, and in its history entry (memory and disk) while it is listed.
+    void applyAIMetadata(const QUuid &shotID, const PeltoAIGenerateResponse &response);
+
+    // ---- Saving and the after-capture actions ----
+    // Writes the image into the screenshots folder in the preferred format, named from the
+    // capture title. With `announce` the status becomes "Saved <file name>"; a failure always
+    // sets "Save failed — <reason>". Returns the written file's name. Encodes on the calling
+    // thread: the editor and the popover wait for the outcome.
+    Result<QString, ExportError> save(const Image &image, bool announce = true);
+    // The same save on the export queue: the status changes, and `done` runs, on the GUI
+    // thread when the write has ended, in request order with the other exports.
+    void saveInBackground(const Image &image, bool announce,
+                          std::function<void(const Result<QString, ExportError> &)> done = {});
+    // Puts the image on the clipboard as PNG, encoded on the export queue; the clipboard is
+    // written on the GUI thread in request order, so a later copy always wins.
+    void copyInBackground(const Image &image);
+    // Asks where to save through the save dialog and writes the image there: "Saved <file
+    // name>" on success; a dismissed dialog (ExportError::Kind::Cancelled) leaves the status
+    // as it was. Returns when the dialog has been answered.
+    Result<QString, ExportError> saveAs(const Image &image);
+    // The capture composed for output (markup, layers, and the frame when the preferences ask
+    // for it); none without a capture; the error when a concealed area could not be hidden.
+    std::optional<Result<Image, ExportError>> exportImage() const;
+    // Runs one after-capture action; nothing without a capture.
+    void performThenAction(ThenAction action);
+    // Empties pendingActions, then runs each action in order; stops when another capture has
+    // become current meanwhile (during a modal Save As).
+    void drainPendingActions();
+
+    // The countdown length for `seconds` (see delayedCapture) with `stored` as the fallback:
+    // rounded half away from zero, at least 1, clamped to the largest 64-bit whole number.
+    static std::int64_t countdownLength(std::optional<double> seconds, std::int64_t stored);
 
     // Runs `body` on a scratch canvas of `image`: the user's capture, markup, selection,
     // stacks, marquee, preview, canvas offset and extra and frame style are set aside, no edit
@@ -210,23 +275,14 @@ public:
 
     // ---- A new capture (the after-capture hub builds on these) ----
     // Makes the image the new, unedited capture: markup, layers, selection, stacks, marquee,
-    // canvas offset and extra, recognised text and codes, title and summary all cleared. The
-    // preview, the history, currentShotID and the status are left to the caller.
+    // canvas offset and extra, recognised text and codes, title and summary all cleared, and
+    // a live edit still running ended without growth or save. The preview, the history,
+    // currentShotID and the status are left to the caller.
     void resetEditorState(const Image &image);
     // Makes a new history entry for the image the current one: a fresh id in currentShotID
     // and, while the history is on, the shot first in `history` (cut to historyLimit()) and
     // handed to the history store. Returns the shot.
     CaptureShot beginShot(const Image &image);
-
-    // ---- Saving ----
-    // Writes the image into the screenshots folder in the preferred format, named from
-    // captureTitle. With `announce` the status becomes "Saved <file name>"; a failure always
-    // sets "Save failed — <reason>". Returns the written file's name.
-    Result<QString, ExportError> save(const Image &image, bool announce = true);
-    // Asks where to save through the save dialog and writes the image there: "Saved <file
-    // name>" on success; a dismissed dialog (ExportError::Kind::Cancelled) leaves the status
-    // as it was. Returns when the dialog has been answered.
-    Result<QString, ExportError> saveAs(const Image &image);
 
     // ---- Undo, redo and adding ----
     // Saves the present state as an undo step (the oldest beyond undoLimit dropped) and
@@ -313,6 +369,16 @@ signals:
 
 private:
     struct StoredShot;
+
+    // True when the screen can be read; else the status says why.
+    bool requireScreenCapture();
+    // Reads QR codes off the GUI thread; applied only while `image` is still the capture.
+    void detectCodes(const Image &image);
+    // Ends a region, window or display pick that produced nothing or failed.
+    void pickEnded(const std::optional<QString> &error);
+    void countdownStep(std::int64_t remaining);
+    void reportSave(const Result<QString, ExportError> &saved, bool announce);
+    void reportExportFailure(ThenAction action, const ExportError &error);
     struct TextEditStart;
 
     template <typename T> void publish(T &field, T value);
@@ -372,6 +438,13 @@ private:
     std::unique_ptr<TextEditStart> m_textEditStart;
     // Counts history switches and clears, so a load started before one is not applied after.
     std::uint64_t m_historyGeneration = 0;
+    // Counts the captures made current (new, restored), so work of one capture can tell.
+    std::uint64_t m_captureGeneration = 0;
+    // The next second of the delayed capture's countdown, while it runs.
+    ScopedTask m_countdownTick;
+    // Encodes and writes copies and saves one at a time, in request order.
+    const std::unique_ptr<SerialQueue> m_exportQueue =
+        std::make_unique<SerialQueue>(QStringLiteral("app.pelto.capture.export"));
 
     const std::unique_ptr<EditorWindowController> m_editor;
     const std::unique_ptr<RecordingService> m_recording;

@@ -1,13 +1,27 @@
-// The model's side of a new capture: the reset of the editor state and the history entry.
+// The model's side of a new capture: the reset of the editor state, the history entry, the
+// after-capture hub and the QR codes of the capture.
 
 #include "App/AppModel.h"
 #include "App/AppModelParts.h"
+#include "App/CapturePickers.h"
+#include "App/CapturePreferences.h"
+#include "App/CaptureViews.h"
+#include "Foundation/Background.h"
+#include "Foundation/DiagnosticLogger.h"
+#include "Intelligence/Recognition/CaptureIntelligence.h"
+#include "Intelligence/Recognition/OCRService.h"
 #include "MenuBar/CaptureHistoryStore.h"
+#include "Preferences/Permissions.h"
 
 namespace vintrel {
 
 void AppModel::resetEditorState(const Image &image)
 {
+    ++m_captureGeneration;
+    // A drag of the previous capture's markup ends here, without growth or save: its
+    // annotations are gone, and the new capture's preview must not wait for the drag's end.
+    m_liveEditing = false;
+    m_liveExcludedIDs.clear();
     setCapturedImage(image);
     setAnnotations({});
     setImageOverlays({});
@@ -41,6 +55,63 @@ CaptureShot AppModel::beginShot(const Image &image)
         m_storedShot = std::make_unique<StoredShot>(StoredShot{shot.id, image, shot.createdAt});
     }
     return shot;
+}
+
+void AppModel::present(const Image &image)
+{
+    resetEditorState(image);
+    // Every kind of capture takes the area last picked on the region overlay, so a repeat
+    // after a window or display capture still repeats that area.
+    setLastRegion(CapturePickers::shared().lastRegion());
+    const CaptureShot shot = beginShot(image);
+    setStatus(QStringLiteral("Ready"));
+    rebuildPreview(0);
+    // The plain capture, not the composed export: no frame.
+    if (CapturePreferences::autoCopy())
+        copyInBackground(image);
+    if (CapturePreferences::autoSave())
+        saveInBackground(image, false);
+    detectCodes(image);
+    CaptureIntelligence::shared().enqueue(shot.id, image);
+    if (!m_pendingActions.empty()) {
+        drainPendingActions();
+    } else if (CapturePreferences::afterCapture() == AfterCaptureAction::editor) {
+        CaptureViews::shared().presentEditor(image, *this);
+    } else {
+        CaptureViews::shared().showPopover(image, image, *this);
+    }
+    const Size size = image.size();
+    DiagnosticLogger::log(
+        QStringLiteral("Captured %1×%2").arg(qint64(size.width)).arg(qint64(size.height)));
+}
+
+void AppModel::detectCodes(const Image &image)
+{
+    if (image.isNull())
+        return;
+    background::run(
+        this, [image] { return OCRService::qrCodes(image); },
+        [this, image](std::vector<QString> codes) {
+            if (codes.empty())
+                return;
+            // Another capture, a restore, a crop or a growth has replaced the image meanwhile:
+            // these codes are not the capture's any more.
+            if (!m_capturedImage || !m_capturedImage->isSameObject(image))
+                return;
+            setLastQR(QStringList(codes.begin(), codes.end()));
+            setStatus(QStringLiteral("QR: ") + codes.front());
+        });
+}
+
+bool AppModel::requireScreenCapture()
+{
+    if (Permissions::hasScreenCapture() || Permissions::requestScreenCaptureIfNeeded())
+        return true;
+    // No prompt and no settings pane can grant access here, so the status says what stands in
+    // the way instead.
+    setStatus(Permissions::screenCaptureDenialReason());
+    Permissions::openScreenRecordingSettings();
+    return false;
 }
 
 } // namespace vintrel

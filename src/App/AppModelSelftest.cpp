@@ -95,6 +95,8 @@ void AppModel::flushForQuit()
         endLiveEdit();
     persistHistoryAnnotations();
     CaptureHistoryStore::shared().flush();
+    // Automatic saves still being written reach their files.
+    m_exportQueue->drain();
 }
 
 } // namespace vintrel

@@ -132,4 +132,9 @@ bool CapturePreferences::isHotkeyDisabled(const QString &identifier)
     return keys::hotkeyOff.value(identifier);
 }
 
+CaptureSettings CapturePreferences::captureSettings()
+{
+    return {includeCursor(), hideDesktopIcons(), windowCaptureMode()};
+}
+
 } // namespace vintrel

@@ -246,6 +246,9 @@ public:
     static void disableHotkey(const QString &identifier);
     static void resetHotkey(const QString &identifier);
     static bool isHotkeyDisabled(const QString &identifier);
+
+    // The pointer, desktop-icon and window-shadow choices of one capture, each read once.
+    static CaptureSettings captureSettings();
 };
 
 } // namespace vintrel

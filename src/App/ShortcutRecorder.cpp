@@ -66,13 +66,19 @@ void ShortcutRecorder::setCombo(KeyCombo combo)
     update();
 }
 
-void ShortcutRecorder::setConflicted(bool conflicted)
+void ShortcutRecorder::setConflicted(bool conflicted, const QString &tooltip)
 {
+    m_conflictText = tooltip;
     if (m_conflicted == conflicted)
         return;
     m_conflicted = conflicted;
     updateGeometry();
     update();
+}
+
+QString ShortcutRecorder::conflictText() const
+{
+    return m_conflictText.isEmpty() ? QString::fromUtf8(conflictTooltip) : m_conflictText;
 }
 
 QString ShortcutRecorder::text() const
@@ -174,7 +180,7 @@ bool ShortcutRecorder::event(QEvent *event)
     if (event->type() == QEvent::ToolTip) {
         auto *help = static_cast<QHelpEvent *>(event);
         if (m_conflicted && warningRect().contains(help->pos()))
-            QToolTip::showText(help->globalPos(), QString::fromUtf8(conflictTooltip), this);
+            QToolTip::showText(help->globalPos(), conflictText().toHtmlEscaped(), this);
         else
             QToolTip::hideText();
         return true;

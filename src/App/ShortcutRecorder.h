@@ -45,9 +45,12 @@ public:
 
     KeyCombo combo() const { return m_combo; }
     void setCombo(KeyCombo combo);
-    // The window system refused the combination; shows it in red with a warning mark.
+    // The window system refused the combination, or another action uses it too; shows it in
+    // red with a warning mark whose tooltip is `tooltip` (conflictTooltip when empty).
     bool isConflicted() const { return m_conflicted; }
-    void setConflicted(bool conflicted);
+    void setConflicted(bool conflicted, const QString &tooltip = {});
+    // The warning mark's tooltip while conflicted.
+    QString conflictText() const;
     void setOnChange(OnChange onChange) { m_onChange = std::move(onChange); }
 
     bool isRecording() const { return m_recording; }
@@ -78,6 +81,7 @@ private:
 
     KeyCombo m_combo;
     bool m_conflicted = false;
+    QString m_conflictText;
     bool m_recording = false;
     bool m_hovered = false;
     OnChange m_onChange;

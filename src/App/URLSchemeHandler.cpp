@@ -2,7 +2,7 @@
 
 #include "App/AppModel.h"
 #include "App/CapturePreferences.h"
-#include "Update/Selftest.h"
+#include "Selftest/Selftest.h"
 
 #include <QDir>
 #include <QTimer>

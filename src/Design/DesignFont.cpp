@@ -15,4 +15,13 @@ QFont DesignFont::system(int points, QFont::Weight weight)
     return font;
 }
 
+QFont DesignFont::monospaced(int points, QFont::Weight weight)
+{
+    QFont font = system(points, weight);
+    font.setFamilies({QStringLiteral("DejaVu Sans Mono"), QStringLiteral("monospace")});
+    font.setStyleHint(QFont::Monospace);
+    font.setFixedPitch(true);
+    return font;
+}
+
 } // namespace vintrel

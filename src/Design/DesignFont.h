@@ -10,6 +10,8 @@ class DesignFont {
 public:
     DesignFont() = delete;
     static QFont system(int points, QFont::Weight weight = QFont::Normal);
+    // The same at a fixed pitch, for codes such as hex colours.
+    static QFont monospaced(int points, QFont::Weight weight = QFont::Normal);
 };
 
 } // namespace vintrel

@@ -54,6 +54,9 @@ void DesignText::setWraps(bool wraps)
     m_wraps = wraps;
     QSizePolicy policy = sizePolicy();
     policy.setHorizontalPolicy(wraps ? QSizePolicy::Expanding : QSizePolicy::Preferred);
+    // A fixed height would hold wrapped text to its height at its natural width, cutting off
+    // the lines it takes when the layout gives it less width than that.
+    policy.setVerticalPolicy(wraps ? QSizePolicy::Minimum : QSizePolicy::Fixed);
     policy.setHeightForWidth(wraps);
     setSizePolicy(policy);
     updateGeometry();

@@ -21,8 +21,11 @@ PeltoGlassToggleCard::PeltoGlassToggleCard(const QString &title, const QString &
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(4);
-    texts->addWidget(
-        new DesignText(title, DesignFont::system(15, QFont::DemiBold), DesignText::Tone::Primary));
+    // The title wraps too, so a narrow card (a popover's) grows taller instead of wider.
+    auto *titleText =
+        new DesignText(title, DesignFont::system(15, QFont::DemiBold), DesignText::Tone::Primary);
+    titleText->setWraps(true);
+    texts->addWidget(titleText);
     auto *detailText = new DesignText(detail, DesignFont::system(13), DesignText::Tone::Secondary);
     detailText->setWraps(true);
     detailText->setLineSpacing(2);

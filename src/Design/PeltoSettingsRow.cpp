@@ -30,17 +30,48 @@ PeltoSettingsRow::PeltoSettingsRow(const QString &title, std::optional<QString> 
     line->setSpacing(12);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    texts->addWidget(
-        new DesignText(title, DesignFont::system(13, QFont::Medium), DesignText::Tone::Primary));
+    m_title =
+        new DesignText(title, DesignFont::system(13, QFont::Medium), DesignText::Tone::Primary);
+    m_title->setObjectName(QStringLiteral("title"));
+    texts->addWidget(m_title);
     if (subtitle) {
-        auto *text = new DesignText(*subtitle, DesignFont::system(11), DesignText::Tone::Secondary);
-        text->setWraps(true);
-        texts->addWidget(text);
+        m_subtitle = new DesignText(*subtitle, DesignFont::system(11), DesignText::Tone::Secondary);
+        m_subtitle->setObjectName(QStringLiteral("subtitle"));
+        m_subtitle->setWraps(true);
+        texts->addWidget(m_subtitle);
     }
     line->addLayout(texts, 1);
     line->addSpacing(8); // the least room between the texts and the control
     if (trailing)
         line->addWidget(trailing, 0, Qt::AlignVCenter | Qt::AlignRight);
+}
+
+void PeltoSettingsRow::setShowDivider(bool show)
+{
+    if (show == m_showDivider)
+        return;
+    m_showDivider = show;
+    QMargins margins = padding;
+    if (show)
+        margins.setBottom(margins.bottom() + int(dividerThickness));
+    layout()->setContentsMargins(margins);
+    update();
+}
+
+QString PeltoSettingsRow::title() const
+{
+    return m_title->text();
+}
+
+void PeltoSettingsRow::setTitle(const QString &title)
+{
+    m_title->setText(title);
+}
+
+void PeltoSettingsRow::setSubtitle(const QString &subtitle)
+{
+    if (m_subtitle)
+        m_subtitle->setText(subtitle);
 }
 
 void PeltoSettingsRow::paintEvent(QPaintEvent *)

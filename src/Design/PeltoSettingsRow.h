@@ -6,6 +6,8 @@
 
 namespace vintrel {
 
+class DesignText;
+
 // One line of a settings section: a title, an optional subtitle, a trailing control, and a
 // divider under it that starts below the text.
 class PeltoSettingsRow : public QWidget {
@@ -18,12 +20,19 @@ public:
 
     QWidget *trailing() const { return m_trailing; }
     bool showsDivider() const { return m_showDivider; }
+    void setShowDivider(bool show);
+    QString title() const;
+    void setTitle(const QString &title);
+    // Replaces the subtitle of a row made with one.
+    void setSubtitle(const QString &subtitle);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
     QWidget *m_trailing;
+    DesignText *m_title;
+    DesignText *m_subtitle = nullptr;
     bool m_showDivider;
 };
 

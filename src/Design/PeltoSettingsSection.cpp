@@ -31,14 +31,28 @@ PeltoSettingsSection::PeltoSettingsSection(std::optional<QString> title,
     m_rows->setContentsMargins(0, 0, 0, 0);
     m_rows->setSpacing(0);
     column->addWidget(m_card);
-    if (footer) {
-        auto *text = new DesignText(*footer, DesignFont::system(11), DesignText::Tone::Tertiary);
-        text->setWraps(true);
-        auto *holder = new QHBoxLayout;
-        holder->setContentsMargins(6, 0, 6, 0);
-        holder->addWidget(text);
-        column->addLayout(holder);
-    }
+    m_footer = new DesignText(footer.value_or(QString()), DesignFont::system(11),
+                              DesignText::Tone::Tertiary);
+    m_footer->setObjectName(QStringLiteral("footer"));
+    m_footer->setWraps(true);
+    m_footer->setVisible(footer.has_value());
+    auto *holder = new QHBoxLayout;
+    holder->setContentsMargins(6, 0, 6, 0);
+    holder->addWidget(m_footer);
+    column->addLayout(holder);
+}
+
+std::optional<QString> PeltoSettingsSection::footer() const
+{
+    if (m_footer->isHidden())
+        return std::nullopt;
+    return m_footer->text();
+}
+
+void PeltoSettingsSection::setFooter(const std::optional<QString> &footer)
+{
+    m_footer->setText(footer.value_or(QString()));
+    m_footer->setVisible(footer.has_value());
 }
 
 void PeltoSettingsSection::addRow(QWidget *row)

@@ -8,6 +8,7 @@ class QVBoxLayout;
 
 namespace vintrel {
 
+class DesignText;
 class PeltoGlassSurface;
 
 // A group of rows on one glass card, with an optional upper-case title above the card and an
@@ -24,9 +25,14 @@ public:
     void addRow(QWidget *row);
     PeltoGlassSurface *card() const { return m_card; }
 
+    // The text under the card; none hides it.
+    std::optional<QString> footer() const;
+    void setFooter(const std::optional<QString> &footer);
+
 private:
     PeltoGlassSurface *m_card;
     QVBoxLayout *m_rows;
+    DesignText *m_footer;
 };
 
 } // namespace vintrel

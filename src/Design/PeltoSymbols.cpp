@@ -249,6 +249,46 @@ QPainterPath globe()
     path.addPath(stroked(polyline({{4.5, 16.5}, {19.5, 16.5}}), 1.4));
     return path.simplified();
 }
+QPainterPath squareArrowUp()
+{
+    // An open-topped box with an arrow rising out of it.
+    QPainterPath path =
+        stroked(polyline({{8.5, 9}, {5, 9}, {5, 21}, {19, 21}, {19, 9}, {15.5, 9}}));
+    path.addPath(stroked(polyline({{12, 2.5}, {12, 15}})));
+    path.addPath(stroked(polyline({{8.5, 6}, {12, 2.5}, {15.5, 6}})));
+    return path.simplified();
+}
+QPainterPath photo()
+{
+    // A framed landscape: a sun over two hills.
+    QPainterPath path = stroked(rounded(QRectF(2.5, 4.5, 19, 15), 2.5));
+    path.addPath(
+        stroked(polyline({{3.5, 17}, {9, 11.5}, {13, 15.5}, {15.5, 13}, {20.5, 18}}), 1.8));
+    path.addPath(ellipse({16, 9}, 1.8, 1.8));
+    return path.simplified();
+}
+QPainterPath rectangleOnRectangle()
+{
+    // A card in front of another, up and to the right of it.
+    const QRectF front(2.5, 8.5, 15, 11);
+    QPainterPath back = stroked(rounded(QRectF(6.5, 4.5, 15, 11), 2));
+    QPainterPath frontFill;
+    frontFill.addRoundedRect(front.adjusted(-1, -1, 1, 1), 3, 3);
+    QPainterPath path = back.subtracted(frontFill);
+    path.addPath(stroked(rounded(front, 2)));
+    return path.simplified();
+}
+QPainterPath rectanglePortrait()
+{
+    return stroked(rounded(QRectF(6, 2.5, 12, 19), 3.5));
+}
+QPainterPath rectangleTopThird()
+{
+    // An outlined rectangle whose top third is filled, inset from the outline.
+    QPainterPath path = stroked(rounded(QRectF(2.5, 5, 19, 14), 2.5));
+    path.addPath(rounded(QRectF(5.5, 8, 13, 3.2), 1));
+    return path.simplified();
+}
 QPainterPath squareArrowDown()
 {
     // An open-topped box with an arrow coming down into it.
@@ -289,9 +329,88 @@ QPainterPath squareArrowDownOnSquare()
     return path.simplified();
 }
 
-const std::array<Glyph, 37> &glyphs()
+QPainterPath gearOutline()
 {
-    static const std::array<Glyph, 37> table{{
+    // Eight teeth round a ring.
+    QPainterPath gear;
+    const int teeth = 8;
+    for (int i = 0; i < teeth * 4; ++i) {
+        const qreal angle = (i - 0.5) * M_PI / (teeth * 2);
+        const qreal radius = (i % 4 == 0 || i % 4 == 1) ? 10.2 : 7.6;
+        const QPointF p(12 + radius * std::cos(angle), 12 + radius * std::sin(angle));
+        if (i == 0)
+            gear.moveTo(p);
+        else
+            gear.lineTo(p);
+    }
+    gear.closeSubpath();
+    return gear;
+}
+QPainterPath gearshape()
+{
+    QPainterPath path = stroked(gearOutline(), 1.8);
+    path.addPath(stroked(ellipse(centre, 3, 3), 1.8));
+    return path.simplified();
+}
+QPainterPath gearshapeFill()
+{
+    return gearOutline().united(stroked(gearOutline(), 1.8)).subtracted(ellipse(centre, 3.2, 3.2));
+}
+QPainterPath viewfinder()
+{
+    // Four corner brackets round a camera body.
+    QPainterPath path;
+    path.addPath(stroked(polyline({{2.5, 7.5}, {2.5, 2.5}, {7.5, 2.5}})));
+    path.addPath(stroked(polyline({{16.5, 2.5}, {21.5, 2.5}, {21.5, 7.5}})));
+    path.addPath(stroked(polyline({{21.5, 16.5}, {21.5, 21.5}, {16.5, 21.5}})));
+    path.addPath(stroked(polyline({{7.5, 21.5}, {2.5, 21.5}, {2.5, 16.5}})));
+    QPainterPath body = rounded(QRectF(6, 8.5, 12, 8.5), 1.8);
+    body.addRect(QRectF(9.5, 7, 5, 2));
+    path.addPath(body.subtracted(ellipse({12, 12.8}, 2.4, 2.4)));
+    return path.simplified();
+}
+QPainterPath book(bool filled)
+{
+    const QRectF cover(5, 2.5, 14.5, 19);
+    QPainterPath path =
+        filled ? rounded(cover, 2).united(stroked(rounded(cover, 2))) : stroked(rounded(cover, 2));
+    const QPainterPath spine = stroked(polyline({{8.5, 2.5}, {8.5, 21.5}}), 1.6);
+    path = filled ? path.subtracted(spine) : path.united(spine);
+    // A letter on the cover.
+    const QPainterPath letter = stroked(polyline({{11.2, 15}, {13.8, 8}, {16.4, 15}}), 1.5)
+                                    .united(stroked(polyline({{12.2, 12.6}, {15.4, 12.6}}), 1.4));
+    path = filled ? path.subtracted(letter) : path.united(letter);
+    return path.simplified();
+}
+QPainterPath sliders()
+{
+    QPainterPath path;
+    const std::array<qreal, 3> knobs{15.5, 8, 13};
+    for (int i = 0; i < 3; ++i) {
+        const qreal y = 5.5 + i * 6.5;
+        path.addPath(stroked(polyline({{3, y}, {21, y}}), 1.8));
+        path.addPath(ellipse({knobs[std::size_t(i)], y}, 2.6, 2.6));
+    }
+    return path.simplified();
+}
+QPainterPath keyboardFill()
+{
+    QPainterPath path = rounded(QRectF(1.5, 5, 21, 14.5), 3);
+    for (int row = 0; row < 2; ++row)
+        for (int col = 0; col < 5; ++col)
+            path = path.subtracted(ellipse({6 + col * 3.0, 9.6 + row * 3.0}, 0.95, 0.95));
+    return path.subtracted(stroked(polyline({{8.5, 15.4}, {15.5, 15.4}}), 1.8)).simplified();
+}
+QPainterPath shieldExclamation()
+{
+    QPainterPath mark = stroked(polyline({{12, 7.5}, {12, 12.8}}), 2.2);
+    mark.addPath(ellipse({12, 16.2}, 1.3, 1.3));
+    return shield().united(stroked(shield())).subtracted(mark).simplified();
+}
+
+const std::array<Glyph, 51> &glyphs()
+{
+    static const std::array<Glyph, 51> table{{
         {"checkmark", "object-select-symbolic",
          [] {
              return stroked(polyline({{5, 12.5}, {10, 17.5}, {19.5, 6.5}}), 2.4);
@@ -341,8 +460,26 @@ const std::array<Glyph, 37> &glyphs()
         {"arrow.triangle.2.circlepath", "view-refresh-symbolic", circlePathArrows},
         {"globe", "web-browser-symbolic", globe},
         {"square.and.arrow.down", "document-save-symbolic", squareArrowDown},
+        {"square.and.arrow.up", "document-send-symbolic", squareArrowUp},
+        {"chevron.up", "pan-up-symbolic",
+         [] {
+             return stroked(polyline({{6.5, 14.5}, {12, 9}, {17.5, 14.5}}), 2.4);
+         }},
+        {"photo", "image-x-generic-symbolic", photo},
+        {"rectangle.on.rectangle", "", rectangleOnRectangle},
+        {"rectangle.portrait", "", rectanglePortrait},
+        {"rectangle.topthird.inset.filled", "", rectangleTopThird},
         {"pencil.tip.crop.circle", "document-edit-symbolic", pencilInCircle},
         {"square.and.arrow.down.on.square", "document-save-as-symbolic", squareArrowDownOnSquare},
+        {"gearshape", "preferences-system-symbolic", gearshape},
+        {"gearshape.fill", "preferences-system-symbolic", gearshapeFill},
+        {"camera.viewfinder", "camera-photo-symbolic", viewfinder},
+        {"keyboard.fill", "input-keyboard-symbolic", keyboardFill},
+        {"character.book.closed", "accessories-dictionary-symbolic", [] { return book(false); }},
+        {"character.book.closed.fill", "accessories-dictionary-symbolic",
+         [] { return book(true); }},
+        {"slider.horizontal.3", "preferences-other-symbolic", sliders},
+        {"exclamationmark.shield.fill", "security-low-symbolic", shieldExclamation},
     }};
     return table;
 }

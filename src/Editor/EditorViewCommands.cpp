@@ -69,7 +69,7 @@ void EditorView::saveImage()
         flash(failed("Save", image.error().message));
         return;
     }
-    m_model.save(image.value(), true);
+    static_cast<void>(m_model.save(image.value(), true));
     flash(m_model.status());
     if (m_model.status().startsWith(QLatin1String("Saved")))
         pulseSaveConfirmed();

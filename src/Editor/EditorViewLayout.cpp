@@ -63,8 +63,10 @@ void EditorView::resizeEvent(QResizeEvent *event)
 void EditorView::showBackdropPopover()
 {
     if (!m_backdropPopover) {
-        auto *panel = new BackdropPanel(m_model, *this);
-        panel->setFixedWidth(BackdropPanel::editorWidth);
+        // The panel fixes its own size; it writes the frame preview through this view.
+        auto *panel = new BackdropPanel(
+            m_model, Binding<bool>{[this] { return previewFrameInEditor(); },
+                                   [this](bool on) { setPreviewFrameInEditor(on); }});
         m_backdropPopover = new EditorPopover(panel, this);
         // The popover's own dismissal (Escape, a press outside) closes the binding.
         connect(m_backdropPopover, &EditorPopover::dismissed, this,

@@ -40,6 +40,16 @@ template <typename E> constexpr auto allCases()
     return values;
 }
 
+// The position of a case in declaration order.
+template <typename E> constexpr std::size_t caseIndex(E value)
+{
+    for (std::size_t i = 0; i < EnumTable<E>::cases.size(); ++i) {
+        if (EnumTable<E>::cases[i].value == value)
+            return i;
+    }
+    return 0;
+}
+
 template <typename E> constexpr std::string_view rawValue(E value)
 {
     return entryOf(value).raw;

@@ -29,6 +29,31 @@ public:
         return now && now->hasFormat(pngType) && now->data(pngType) == png;
     }
 
+    std::optional<QByteArray> imageData(const QStringList &types, qint64 maxBytes) const override
+    {
+        if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+            return std::nullopt;
+        const QClipboard *clipboard = QGuiApplication::clipboard();
+        const QMimeData *mime = clipboard ? clipboard->mimeData() : nullptr;
+        if (!mime)
+            return std::nullopt;
+        QStringList offered = mime->formats();
+        // PNG keeps every pixel and alpha, so it wins over whatever else is offered.
+        if (offered.removeAll(pngType) > 0)
+            offered.prepend(pngType);
+        for (const QString &type : offered) {
+            if (!types.contains(type))
+                continue;
+            const QByteArray bytes = mime->data(type);
+            if (bytes.isEmpty())
+                continue;
+            if (bytes.size() > maxBytes)
+                return std::nullopt;
+            return bytes;
+        }
+        return std::nullopt;
+    }
+
     bool setText(const QString &text) override
     {
         if (text.isEmpty() || !qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
@@ -59,6 +84,11 @@ SharedInstance<Clipboard> &sharedInstance()
 }
 
 } // namespace
+
+std::optional<QByteArray> Clipboard::imageData(const QStringList &, qint64) const
+{
+    return std::nullopt;
+}
 
 Clipboard &Clipboard::shared()
 {

@@ -7,6 +7,7 @@
 #include <QDBusPendingCallWatcher>
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QProcess>
 
 namespace vintrel {
 
@@ -38,6 +39,11 @@ public:
                                  openUrl(folder);
                              finished->deleteLater();
                          });
+    }
+
+    bool startTool(const QString &program, const QStringList &arguments) override
+    {
+        return QProcess::startDetached(program, arguments);
     }
 
 private:

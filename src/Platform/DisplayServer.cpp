@@ -35,6 +35,11 @@ std::optional<PointerPlace> DisplayServer::pointerPlace()
     return std::nullopt;
 }
 
+bool DisplayServer::canSynthesizeInput()
+{
+    return false;
+}
+
 Result<Done, PlatformError> DisplayServer::scroll(int)
 {
     return PlatformError{QStringLiteral("This display cannot scroll a page for the capture.")};

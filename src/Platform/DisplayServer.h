@@ -163,6 +163,8 @@ public:
     virtual void hideOwnWindowsOver(const Rect &nativeArea);
     // Where the pointer is now; nothing when the window system cannot say.
     virtual std::optional<PointerPlace> pointerPlace();
+    // Whether synthetic input (XTEST) can be sent, which scrolling a page needs.
+    virtual bool canSynthesizeInput();
     // Turns the mouse wheel by `clicks` notches where the pointer rests, through XTEST:
     // positive turns it down (the page shows what lies below), negative up. Fails when no
     // input can be synthesized.

@@ -40,6 +40,7 @@ public:
 
     void hideOwnWindowsOver(const Rect &nativeArea) override;
     std::optional<PointerPlace> pointerPlace() override;
+    bool canSynthesizeInput() override;
     Result<Done, PlatformError> scroll(int clicks) override;
     Result<std::unique_ptr<EscapeKeyGrab>, PlatformError>
     grabEscapeKey(std::function<void()> onPress) override;

@@ -33,6 +33,12 @@ std::optional<PointerPlace> X11DisplayServer::pointerPlace()
     return PointerPlace{Point(pointer->root_x, pointer->root_y), pointer->child};
 }
 
+bool X11DisplayServer::canSynthesizeInput()
+{
+    const auto s = session(nullptr);
+    return s && s->xtest;
+}
+
 Result<Done, PlatformError> X11DisplayServer::scroll(int clicks)
 {
     QString failure;

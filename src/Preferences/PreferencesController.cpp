@@ -1,6 +1,14 @@
 #include "Preferences/PreferencesController.h"
 
+#include "App/AppActivationCoordinator.h"
 #include "Foundation/SharedInstance.h"
+#include "Preferences/PreferencesView.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <QWidget>
 
 namespace vintrel {
 
@@ -17,6 +25,11 @@ SharedInstance<PreferencesController> &sharedSlot()
 
 PreferencesController::PreferencesController(QObject *parent) : QObject(parent) {}
 
+PreferencesController::~PreferencesController()
+{
+    delete m_window;
+}
+
 PreferencesController &PreferencesController::shared()
 {
     return sharedSlot().get();
@@ -29,8 +42,51 @@ void PreferencesController::setSharedForTesting(std::shared_ptr<PreferencesContr
 
 void PreferencesController::show(const std::optional<QString> &tab)
 {
-    // The settings window itself comes with the settings pages; the tab waits for it.
-    m_requestedTab = tab;
+    m_pendingTab = tab;
+    AppActivationCoordinator::shared().retainRegularWindow(
+        AppActivationCoordinator::Owner::settings);
+    if (!m_window)
+        buildWindow();
+    if (m_window->isMinimized())
+        m_window->setWindowState(m_window->windowState() & ~Qt::WindowMinimized);
+    m_window->show();
+    m_window->raise();
+    m_window->activateWindow();
+}
+
+void PreferencesController::buildWindow()
+{
+    auto *window = new QWidget(nullptr, Qt::Window);
+    window->setObjectName(QStringLiteral("settingsWindow"));
+    window->setWindowTitle(tr("Settings"));
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    auto *layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_view = new PreferencesView(*this);
+    layout->addWidget(m_view);
+    window->setMinimumSize(minimumSize);
+    window->resize(contentSize);
+    // Centred once, here; later requests leave the window where the user put it.
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        QRect frame(QPoint(), contentSize);
+        frame.moveCenter(screen->availableGeometry().center());
+        window->move(frame.topLeft());
+    }
+    window->installEventFilter(this);
+    m_window = window;
+}
+
+bool PreferencesController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_window && event->type() == QEvent::Close)
+        windowWillClose();
+    return QObject::eventFilter(watched, event);
+}
+
+void PreferencesController::windowWillClose()
+{
+    AppActivationCoordinator::shared().releaseRegularWindow(
+        AppActivationCoordinator::Owner::settings);
 }
 
 } // namespace vintrel

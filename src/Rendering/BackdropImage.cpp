@@ -146,8 +146,12 @@ std::optional<QImage> read(const QString &path)
     const qint64 size = file.size();
     if (size <= 0 || size > maxFileBytes)
         return std::nullopt;
-    const QByteArray bytes = file.read(size);
-    if (bytes.isEmpty())
+    return decode(file.read(size));
+}
+
+std::optional<QImage> decode(const QByteArray &bytes)
+{
+    if (bytes.isEmpty() || bytes.size() > maxFileBytes)
         return std::nullopt;
     const std::optional<Format> format =
         formatOf(QByteArrayView(bytes).first(std::min<qsizetype>(bytes.size(), 64)));

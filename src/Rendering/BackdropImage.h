@@ -28,6 +28,8 @@ std::optional<Format> formatOf(QByteArrayView head);
 // The picture in the file at `path`; none when the file is missing, too large, of another
 // format, damaged, or its picture exceeds the limits.
 std::optional<QImage> read(const QString &path);
+// The picture that `bytes` (a whole file, at most maxFileBytes) hold, on the same terms.
+std::optional<QImage> decode(const QByteArray &bytes);
 
 } // namespace backdropImage
 } // namespace vintrel

@@ -161,8 +161,13 @@ std::optional<QByteArray> ImageEncoder::encode(const Image &image, const QString
     if (image.isNull())
         return std::nullopt;
     const QImage &bitmap = image.bitmap();
-    if (contentType == QLatin1String("image/png"))
+    if (contentType == QLatin1String("image/png")) {
+        // Grabs come back with a constant alpha channel; an opaque picture is written as 8-bit
+        // RGB, which is smaller and quicker to compress. Anything translucent keeps its alpha.
+        if (isOpaque(bitmap))
+            return encodeWithQt(bitmap.convertToFormat(QImage::Format_RGB888), "png", std::nullopt);
         return encodeWithQt(bitmap, "png", std::nullopt);
+    }
     if (contentType == QLatin1String("image/jpeg"))
         return encodeWithQt(bitmap, "jpeg", quality);
     if (contentType == QLatin1String("image/tiff"))

@@ -122,10 +122,12 @@ TEST_F(AppModelState, ThenActionsMatchTheirRawValuesExactly)
 
 TEST_F(AppModelState, ShowSettingsNamesThePane)
 {
-    model().showSettings(QStringLiteral("translate"));
-    EXPECT_EQ(m_settings->requestedTab(), QStringLiteral("translate"));
-    model().showSettings(std::nullopt);
-    EXPECT_FALSE(m_settings->requestedTab().has_value());
+    // An id that names no tab stays pending, so what the model handed over can be read back.
+    model().showSettings(QStringLiteral("Translate"));
+    EXPECT_EQ(m_settings->pendingTab(), QStringLiteral("Translate"));
+    ASSERT_NE(m_settings->window(), nullptr);
+    EXPECT_TRUE(m_settings->window()->isVisible());
+    m_settings->window()->close();
 }
 
 TEST_F(AppModelState, TheSharedModelIsOne)

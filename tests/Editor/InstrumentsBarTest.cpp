@@ -5,6 +5,10 @@
 #include "Editor/EditorWindowController.h"
 #include "Editor/InstrumentsBar.h"
 
+#include "App/CapturePreferences.h"
+#include "support/WaitFor.h"
+
+#include <QBuffer>
 #include <QMenu>
 
 namespace vintrel::testing {
@@ -93,10 +97,15 @@ TEST_F(InstrumentsBarTest, NewFromClipboardOpensTheClipboardImageAndNothingWitho
     EXPECT_EQ(model().capturedImage()->size(), Size(300, 200)) << "no image, nothing happens";
     QImage held(64, 48, QImage::Format_ARGB32_Premultiplied);
     held.fill(Qt::darkGreen);
-    m_clipboard->held = held;
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    held.save(&buffer, "PNG");
+    m_clipboard->offered = png;
+    // The clipboard's image takes the whole capture road, which opens the editor here.
+    CapturePreferences::setAfterCapture(AfterCaptureAction::editor);
     moreItem("New from Clipboard")->trigger();
-    ASSERT_TRUE(model().capturedImage());
-    EXPECT_EQ(model().capturedImage()->size(), Size(64, 48));
+    ASSERT_TRUE(waitFor([&] { return model().capturedImage()->size() == Size(64, 48); }));
     ASSERT_TRUE(model().editor().view());
     EXPECT_NE(model().editor().view(), &view()) << "a new editor for the new capture";
     model().editor().close();

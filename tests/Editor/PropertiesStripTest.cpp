@@ -18,11 +18,6 @@ protected:
     QStringList shown() const { return m_view->propertiesStrip()->controlNames(); }
 };
 
-QStringList operator+(const char *head, const QStringList &tail)
-{
-    return QStringList{head} + tail;
-}
-
 TEST_F(PropertiesStripContents, ToolsAloneShowTheirGroupsInOrder)
 {
     const QStringList stroke{"inkWell", "strokeSizeMenu", "handDrawnToggle", "divider"};

@@ -291,3 +291,25 @@ TEST(ExportComposed, AFailedConcealIsReportedFramedOrNot)
         EXPECT_EQ(result.error(), ExportError::renderFailed());
     }
 }
+
+TEST(ImageEncoder, OpaquePngsAreWrittenWithoutAlphaAndTranslucentOnesKeepIt)
+{
+    QImage opaque(6, 4, QImage::Format_ARGB32_Premultiplied);
+    opaque.fill(QColor(10, 200, 30));
+    QImage translucent = opaque.copy();
+    translucent.setPixel(2, 1, qRgba(0, 0, 0, 0));
+
+    const struct {
+        QImage source;
+        bool keepsAlpha;
+    } cases[] = {{opaque, false}, {translucent, true}};
+    for (const auto &[source, keepsAlpha] : cases) {
+        SCOPED_TRACE(keepsAlpha ? "translucent" : "opaque");
+        const auto png = ImageEncoder::encode(Image::fromQImage(source), "image/png");
+        ASSERT_TRUE(png);
+        QImage decoded;
+        ASSERT_TRUE(decoded.loadFromData(*png, "PNG"));
+        EXPECT_EQ(decoded.hasAlphaChannel(), keepsAlpha);
+        EXPECT_EQ(decoded.convertToFormat(QImage::Format_ARGB32_Premultiplied), source);
+    }
+}

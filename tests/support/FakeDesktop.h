@@ -14,6 +14,11 @@ public:
         calls.append(QStringLiteral("open ") + url.toString(QUrl::FullyEncoded));
     }
     void reveal(const QString &path) override { calls.append(QStringLiteral("reveal ") + path); }
+    bool startTool(const QString &program, const QStringList &arguments) override
+    {
+        calls.append(QStringLiteral("start ") + (QStringList{program} + arguments).join(u' '));
+        return true;
+    }
 
     QStringList calls;
 };

@@ -124,6 +124,7 @@ public:
         ++hideCalls;
     }
     std::optional<PointerPlace> pointerPlace() override { return pointer; }
+    bool canSynthesizeInput() override { return synthesizesInput; }
     Result<Done, PlatformError> scroll(int clicks) override
     {
         if (!synthesizesInput)

@@ -2,11 +2,13 @@
 
 #include "Platform/Clipboard.h"
 #include "Platform/FolderDialog.h"
+#include "Platform/OpenDialog.h"
 #include "Platform/SaveDialog.h"
 
 #include <QByteArray>
 #include <QImage>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <vector>
@@ -34,8 +36,19 @@ public:
         ++writes;
         return true;
     }
+    std::optional<QByteArray> imageData(const QStringList &types, qint64 maxBytes) const override
+    {
+        ++imageReads;
+        if (!offered || !types.contains(offeredType) || offered->size() > maxBytes)
+            return std::nullopt;
+        return offered;
+    }
     QImage image() const override { return held; }
     bool accepts = true;
+    // What another program put on the clipboard for imageData(), and under which type.
+    std::optional<QByteArray> offered;
+    QString offeredType = QStringLiteral("image/png");
+    mutable int imageReads = 0;
     QByteArray contents;
     QString text;
     // What image() answers: an image another application put on the clipboard.
@@ -57,6 +70,18 @@ public:
 
 // A folder dialog that answers with a fixed folder, or dismisses when there is none.
 class FakeFolderDialog : public FolderDialog {
+public:
+    std::optional<QString> ask(const Request &request) override
+    {
+        requests.push_back(request);
+        return answer;
+    }
+    std::optional<QString> answer;
+    std::vector<Request> requests;
+};
+
+// An open dialog that answers with a fixed file, or dismisses when there is none.
+class FakeOpenDialog : public OpenDialog {
 public:
     std::optional<QString> ask(const Request &request) override
     {

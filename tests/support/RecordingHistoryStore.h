@@ -23,6 +23,11 @@ public:
         annotationWrites.push_back(id);
         CaptureHistoryStore::updateAnnotations(id, list);
     }
+    void updateMetadata(const QUuid &id, const QString &title, const QString &summary) override
+    {
+        metadataWrites.push_back({id, title, summary});
+        CaptureHistoryStore::updateMetadata(id, title, summary);
+    }
     void clear() override
     {
         ++clears;
@@ -34,6 +39,12 @@ public:
 
     std::vector<QUuid> saves;
     std::vector<QUuid> annotationWrites;
+    struct Metadata {
+        QUuid id;
+        QString title;
+        QString summary;
+    };
+    std::vector<Metadata> metadataWrites;
     int clears = 0;
 };
 

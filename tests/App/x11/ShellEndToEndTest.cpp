@@ -1,6 +1,7 @@
 // The real program under the test's X server, in a private XDG sandbox, driven as a user
 // would: launches from a terminal, URLs, signals.
 
+#include "Foundation/Json.h"
 #include "support/WaitFor.h"
 
 #include <QDir>
@@ -8,6 +9,7 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <csignal>
 
@@ -105,7 +107,17 @@ TEST_F(ShellEndToEndTest, ASecondLaunchHandsOverAndTheRunningProgramShowsItsPane
 
 TEST_F(ShellEndToEndTest, TheSelfTestLeavesARunningProgramAlone)
 {
-    EXPECT_EQ(launch({QStringLiteral("--selftest")}), 1); // its checks are not built yet
+    // It reports every case and exits 0 exactly when its report says so.
+    QProcess selftest;
+    selftest.setProcessEnvironment(m_env);
+    selftest.start(QStringLiteral(VINTREL_PROGRAM), {QStringLiteral("--selftest")});
+    ASSERT_TRUE(selftest.waitForFinished(60000));
+    const auto report = json::parse(selftest.readAllStandardOutput());
+    ASSERT_TRUE(report);
+    EXPECT_EQ(report.value().value("checks", 0), 25);
+    EXPECT_EQ(selftest.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(selftest.exitCode(), report.value().value("ok", false) ? 0 : 1);
+
     EXPECT_EQ(m_first.state(), QProcess::Running);
     EXPECT_EQ(socketFiles().size(), 1);
     EXPECT_EQ(launch({}), 0); // still the one that answers

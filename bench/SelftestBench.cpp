@@ -1,0 +1,69 @@
+// The self-test's costs: the 13 additions of "annotate-all-tools" on the 400 by 300 fixture
+// (each an undo step, a growth test and an immediate preview rebuild; its check allows 400 ms,
+// the aim is under 100 ms), and a whole command-line run with its private profile, printed to
+// nowhere (aim: under 1 s).
+#include "App/AppModel.h"
+#include "Selftest/Selftest.h"
+#include "Selftest/SelftestCanvasChecks.h"
+#include "Selftest/SelftestFixture.h"
+#include "Selftest/SelftestProfile.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+using namespace vintrel;
+
+namespace {
+
+void annotateAllTools(benchmark::State &state)
+{
+    auto profile = SelftestProfile::install();
+    if (!profile) {
+        state.SkipWithError("no private profile");
+        return;
+    }
+    AppModel model;
+    const Image fixture = SelftestFixture::standard();
+    const std::vector<Annotation> set = SelftestCanvasChecks::markupSet(QStringLiteral("Vintrel"));
+    for (auto _ : state) {
+        state.PauseTiming();
+        model.resetEditorState(fixture);
+        model.rebuildPreview(0);
+        state.ResumeTiming();
+        for (const Annotation &note : set)
+            model.addAnnotation(note);
+        benchmark::DoNotOptimize(model.previewImage());
+    }
+}
+
+void wholeCommandLineRun(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QStringList arguments = {QStringLiteral("vintrel"), QStringLiteral("--selftest"),
+                                   QStringLiteral("--selftest-out"),
+                                   dir.filePath(QStringLiteral("selftest.json"))};
+    for (auto _ : state) {
+        QBuffer out;
+        QBuffer err;
+        out.open(QIODevice::WriteOnly);
+        err.open(QIODevice::WriteOnly);
+        benchmark::DoNotOptimize(Selftest::runAndExitCode({arguments, &out, &err}));
+    }
+}
+
+} // namespace
+
+BENCHMARK(annotateAllTools)->Iterations(20)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(wholeCommandLineRun)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

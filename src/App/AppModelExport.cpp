@@ -1,0 +1,173 @@
+// How a capture leaves the program: the save commands, the composed export image, and the
+// after-capture actions that a URL queues.
+//
+// Encoding a large capture takes long enough to be felt, so the automatic copy and save and
+// the queued copy, save and pin actions encode on one serial export queue; their results are
+// applied on the GUI thread in the order they were asked for.
+
+#include "App/AppModel.h"
+#include "App/CapturePreferences.h"
+#include "App/CaptureViews.h"
+#include "App/ExportPreferences.h"
+#include "Foundation/Background.h"
+#include "Platform/Clipboard.h"
+#include "Rendering/ExportService.h"
+
+#include <QFileInfo>
+
+namespace vintrel {
+
+namespace {
+
+// An empty title lets the export service name the file after the product and the time.
+std::optional<QString> suggestedName(const QString &title)
+{
+    return title.trimmed().isEmpty() ? std::nullopt : std::optional<QString>(title);
+}
+
+Result<QString, ExportError> fileNameOf(const Result<QString, ExportError> &written)
+{
+    if (!written)
+        return written.error();
+    return QFileInfo(*written).fileName();
+}
+
+} // namespace
+
+void AppModel::reportSave(const Result<QString, ExportError> &saved, bool announce)
+{
+    if (saved) {
+        if (announce)
+            setStatus(QStringLiteral("Saved ") + *saved);
+        return;
+    }
+    // A dismissed dialog is not a failure and says nothing.
+    if (saved.error().kind == ExportError::Kind::Cancelled)
+        return;
+    setStatus(QStringLiteral("Save failed — ") + saved.error().message);
+}
+
+Result<QString, ExportError> AppModel::save(const Image &image, bool announce)
+{
+    const Result<QString, ExportError> saved = fileNameOf(ExportService::saveToFolder(
+        image, ExportPreferences::fileFormat(), CapturePreferences::screenshotsFolder(),
+        suggestedName(m_captureTitle)));
+    reportSave(saved, announce);
+    return saved;
+}
+
+void AppModel::saveInBackground(const Image &image, bool announce,
+                                std::function<void(const Result<QString, ExportError> &)> done)
+{
+    // The preferences and the title as they are now, when the save was asked for.
+    background::run(
+        *m_exportQueue, this,
+        [image, format = ExportPreferences::fileFormat(),
+         folder = CapturePreferences::screenshotsFolder(), name = suggestedName(m_captureTitle)] {
+            return fileNameOf(ExportService::saveToFolder(image, format, folder, name));
+        },
+        [this, announce, done = std::move(done)](Result<QString, ExportError> saved) {
+            reportSave(saved, announce);
+            if (done)
+                done(saved);
+        });
+}
+
+void AppModel::copyInBackground(const Image &image)
+{
+    background::run(
+        *m_exportQueue, this, [image] { return ExportService::pngData(image); },
+        [](std::optional<QByteArray> png) {
+            // An image that cannot be encoded leaves the clipboard as it was.
+            if (png)
+                Clipboard::shared().setPng(*png);
+        });
+}
+
+Result<QString, ExportError> AppModel::saveAs(const Image &image)
+{
+    const Result<QString, ExportError> saved = fileNameOf(ExportService::saveAs(
+        image, ExportPreferences::fileFormat(), CapturePreferences::screenshotsFolder(),
+        suggestedName(m_captureTitle)));
+    reportSave(saved, true);
+    return saved;
+}
+
+std::optional<Result<Image, ExportError>> AppModel::exportImage() const
+{
+    if (!m_capturedImage)
+        return std::nullopt;
+    return ExportService::composed(*m_capturedImage, m_annotations, m_frameStyle, m_overlays,
+                                   ExportPreferences::composeOptions());
+}
+
+void AppModel::reportExportFailure(ThenAction action, const ExportError &error)
+{
+    // Nothing readable under a concealed area leaves the program; the status says why.
+    setStatus(action == ThenAction::save || action == ThenAction::saveAs
+                  ? QStringLiteral("Save failed — ") + error.message
+                  : error.message);
+}
+
+void AppModel::performThenAction(ThenAction action)
+{
+    if (!m_capturedImage)
+        return;
+    CaptureViews &views = CaptureViews::shared();
+    switch (action) {
+    case ThenAction::edit:
+        views.presentEditor(*m_capturedImage, *this);
+        return;
+    case ThenAction::thumbnail:
+        views.showPopover(m_previewImage.value_or(*m_capturedImage), *m_capturedImage, *this);
+        return;
+    case ThenAction::copy:
+    case ThenAction::save:
+    case ThenAction::saveAs:
+    case ThenAction::pin:
+        break;
+    }
+    const std::optional<Result<Image, ExportError>> composed = exportImage();
+    if (!*composed) {
+        reportExportFailure(action, composed->error());
+        return;
+    }
+    const Image &image = composed->value();
+    switch (action) {
+    case ThenAction::copy:
+        copyInBackground(image);
+        return;
+    case ThenAction::save:
+        saveInBackground(image, true);
+        return;
+    case ThenAction::saveAs:
+        static_cast<void>(saveAs(image));
+        return;
+    case ThenAction::pin:
+        // Through the export queue too, so the pin opens after a copy or save asked before it.
+        background::run(
+            *m_exportQueue, this, [] {}, [image] { CaptureViews::shared().pin(image); });
+        return;
+    case ThenAction::edit:
+    case ThenAction::thumbnail:
+        return;
+    }
+}
+
+void AppModel::drainPendingActions()
+{
+    if (m_pendingActions.empty())
+        return;
+    // Emptied before the first runs, so a capture taken during one of them (a modal Save As
+    // lets events through) does not run them again.
+    const std::vector<ThenAction> actions = std::exchange(m_pendingActions, {});
+    const std::uint64_t capture = m_captureGeneration;
+    for (const ThenAction action : actions) {
+        // They belong to the capture they were queued for; a newer one does not take the rest.
+        if (m_captureGeneration != capture)
+            return;
+        performThenAction(action);
+    }
+}
+
+} // namespace vintrel

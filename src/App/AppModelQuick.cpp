@@ -1,0 +1,135 @@
+// Images from outside as new captures, reopening the editor, and the two quick commands that
+// read or translate the text of an area without making it a capture.
+
+#include "App/AppModel.h"
+#include "App/CapturePickers.h"
+#include "App/CapturePreferences.h"
+#include "App/CaptureViews.h"
+#include "App/ImageImport.h"
+#include "Foundation/Background.h"
+#include "Intelligence/Translation/TranslateSettings.h"
+#include "Platform/Clipboard.h"
+#include "Rendering/BackdropImage.h"
+
+#include <QPointer>
+
+namespace vintrel {
+
+namespace {
+
+// The clipboard types whose pictures imageImport can read; PNG is asked for first.
+const QStringList clipboardImageTypes = {
+    QStringLiteral("image/png"),  QStringLiteral("image/jpeg"), QStringLiteral("image/webp"),
+    QStringLiteral("image/tiff"), QStringLiteral("image/heic"), QStringLiteral("image/heif"),
+};
+
+} // namespace
+
+void AppModel::loadFromClipboard()
+{
+    std::optional<QByteArray> bytes =
+        Clipboard::shared().imageData(clipboardImageTypes, backdropImage::maxFileBytes);
+    if (!bytes)
+        return;
+    background::run(
+        this, [bytes = std::move(*bytes)] { return imageImport::decode(bytes); },
+        [this](std::optional<QImage> picture) {
+            if (picture)
+                present(Image::fromQImage(*picture));
+        });
+}
+
+void AppModel::loadFromFile(const QString &path)
+{
+    // The path comes from a URL: it is read as it stands, a tilde included, and only when it
+    // names a regular file of a bounded size.
+    background::run(
+        this, [path] { return imageImport::readFile(path); },
+        [this](std::optional<QImage> picture) {
+            if (picture)
+                present(Image::fromQImage(*picture));
+        });
+}
+
+void AppModel::reopenEditor()
+{
+    // Only the image of a history entry: restore() is the road that brings back its markup.
+    std::optional<Image> image = m_capturedImage;
+    if (!image && !m_history.empty())
+        image = m_history.front().image;
+    if (image)
+        CaptureViews::shared().presentEditor(*image, *this);
+}
+
+void AppModel::captureInstantOCR()
+{
+    if (!requireScreenCapture())
+        return;
+    const QPointer<AppModel> self(this);
+    CapturePickers::shared().pickRegion(
+        RegionPickMode::ocr, CapturePreferences::captureSettings(),
+        [self](PickOutcome<Image> outcome) {
+            if (!self)
+                return;
+            if (!outcome) {
+                self->setStatus(outcome.error().message());
+                return;
+            }
+            // A cancelled pick leaves the status as it was.
+            if (!*outcome)
+                return;
+            CaptureViews::shared().recognizeText(
+                **outcome, self.data(), [model = self.data()](Result<QString, OCRError> text) {
+                    // A failed recognition reads as no text.
+                    const QString found = text ? *text : QString();
+                    if (found.isEmpty()) {
+                        model->setStatus(QStringLiteral("No text found"));
+                        return;
+                    }
+                    Clipboard::shared().setText(found);
+                    model->setStatus(QStringLiteral("Copied OCR text"));
+                });
+        });
+}
+
+void AppModel::captureTranslate()
+{
+    if (!requireScreenCapture())
+        return;
+    if (m_captureTranslateInFlight) {
+        setStatus(QStringLiteral("Translation already in progress"));
+        return;
+    }
+    if (TranslateSettings::needsEngineSetup()) {
+        setStatus(QStringLiteral(
+            "On-device translation isn't set up. Switch to Translate API in Settings."));
+        showSettings(QStringLiteral("translate"));
+        return;
+    }
+    setCaptureTranslateInFlight(true);
+    setStatus(QStringLiteral("Select text to translate"));
+    const QPointer<AppModel> self(this);
+    // The picker answers every request exactly once, with nothing for one it refused or that
+    // a newer pick displaced, so the flag never stays set.
+    CapturePickers::shared().pickRegion(
+        RegionPickMode::translate, CapturePreferences::captureSettings(),
+        [self](PickOutcome<Image> outcome) {
+            if (!self)
+                return;
+            if (!outcome || !*outcome) {
+                self->setCaptureTranslateInFlight(false);
+                self->pickEnded(outcome ? std::nullopt
+                                        : std::optional<QString>(outcome.error().message()));
+                return;
+            }
+            self->setStatus(QStringLiteral("Translating…"));
+            const std::optional<LastRegion> area = CapturePickers::shared().lastRegion();
+            CaptureViews::shared().translate(
+                **outcome, area ? std::optional<Rect>(area->screenFrame) : std::nullopt, [self] {
+                    if (self)
+                        self->setCaptureTranslateInFlight(false);
+                });
+        });
+}
+
+} // namespace vintrel

@@ -1,0 +1,88 @@
+// A history entry made current again, the AI naming results, and the hooks through which the
+// shared services report back to the model.
+
+#include "AIContract/PeltoAIRecords.h"
+#include "App/AppActivationCoordinator.h"
+#include "App/AppModel.h"
+#include "App/CapturePreferences.h"
+#include "App/CaptureViews.h"
+#include "Capture/WindowPickerController.h"
+#include "Intelligence/Recognition/CaptureIntelligence.h"
+#include "Intelligence/Translation/TranslateHUDPanel.h"
+#include "Intelligence/Translation/TranslatePanelController.h"
+#include "Markup/NumberPin.h"
+#include "MenuBar/CaptureHistoryStore.h"
+
+namespace vintrel {
+
+void AppModel::restore(const CaptureShot &shot)
+{
+    // Edits of the last 0.4 s reach the store before it is read below: the store's queue
+    // runs this write first.
+    persistHistoryAnnotations();
+    std::vector<Annotation> markup = m_currentShotID == shot.id
+                                         ? m_annotations
+                                         : CaptureHistoryStore::shared().annotations(shot.id);
+    resetEditorState(shot.image);
+    setCurrentShotID(shot.id);
+    for (Annotation &note : markup)
+        NumberPin::normalizeCounterIfNeeded(note, shot.image.size());
+    setAnnotations(std::move(markup));
+    setCaptureTitle(shot.title);
+    setCaptureSummary(shot.summary);
+    setStatus(shot.title.isEmpty() ? QStringLiteral("Ready") : shot.title);
+    rebuildPreview(0);
+    if (CapturePreferences::recentClickAction() == AfterCaptureAction::thumbnail)
+        CaptureViews::shared().showPopover(m_previewImage.value_or(shot.image), shot.image, *this);
+    else
+        CaptureViews::shared().presentEditor(shot.image, *this);
+    detectCodes(shot.image);
+}
+
+void AppModel::applyAIMetadata(const QUuid &shotID, const PeltoAIGenerateResponse &response)
+{
+    if (response.isEmpty())
+        return;
+    if (m_currentShotID == shotID) {
+        setCaptureTitle(response.title);
+        setCaptureSummary(response.summary);
+        if (!response.title.isEmpty())
+            setStatus(response.title);
+    }
+    // An earlier capture's entry takes its own result, while the current capture keeps its
+    // title.
+    for (std::size_t i = 0; i < m_history.size(); ++i) {
+        if (m_history[i].id != shotID)
+            continue;
+        std::vector<CaptureShot> history = m_history;
+        history[i].title = response.title;
+        history[i].summary = response.summary;
+        setHistory(std::move(history));
+        CaptureHistoryStore::shared().updateMetadata(shotID, response.title, response.summary);
+        return;
+    }
+}
+
+void AppModel::connectServices()
+{
+    CaptureIntelligence::shared().setAppHooks({
+        .isRecording = [this] { return isRecording(); },
+        .applyAIMetadata =
+            [this](const QUuid &shotID, const PeltoAIGenerateResponse &response) {
+                applyAIMetadata(shotID, response);
+            },
+    });
+    using Owner = AppActivationCoordinator::Owner;
+    TranslatePanelController::shared().setAppHooks({
+        .setStatus = [this](const QString &text) { setStatus(text); },
+        .retainRegularWindow =
+            [] { AppActivationCoordinator::shared().retainRegularWindow(Owner::translation); },
+        .releaseRegularWindow =
+            [] { AppActivationCoordinator::shared().releaseRegularWindow(Owner::translation); },
+        .showSettings = [this](const QString &tab) { showSettings(tab); },
+    });
+    WindowPickerController::shared().setStatusHandler(
+        [this](const QString &text) { setStatus(text); });
+}
+
+} // namespace vintrel

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "Foundation/Geometry.h"
+#include "Foundation/Image.h"
+#include "Intelligence/Recognition/OCRService.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QObject;
+
+namespace vintrel {
+
+class AppModel;
+
+// Where the capture commands hand a capture on: the editor, the thumbnail popover, a pin,
+// the translation panel and text recognition. Behind an interface so that tests can see what
+// opened without windows; the default reaches the real ones. GUI thread only.
+class CaptureViews {
+public:
+    virtual ~CaptureViews() = default;
+
+    // The model's editor window on the image, which becomes the model's capture.
+    virtual void presentEditor(const Image &image, AppModel &model);
+    // The floating thumbnail of the capture: `previewImage` shown, `baseImage` for its actions.
+    virtual void showPopover(const Image &previewImage, const Image &baseImage, AppModel &model);
+    // A new floating pin of the image.
+    virtual void pin(const Image &image);
+    // A new request of the translation panel; `onFinished` runs exactly once when it ends,
+    // fails or is cancelled. `captureScreenFrame` (y-up global points) chooses the screen.
+    virtual void translate(const Image &image, const std::optional<Rect> &captureScreenFrame,
+                           std::function<void()> onFinished);
+    // The laid-out text of the image; `done` runs once on `context`'s thread.
+    virtual void recognizeText(const Image &image, QObject *context, OCRService::TextHandler done);
+
+    static CaptureViews &shared();
+    // Null restores the real views.
+    static void setSharedForTesting(std::shared_ptr<CaptureViews> views);
+};
+
+} // namespace vintrel

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+
+#include <optional>
+
+namespace vintrel {
+
+// Pictures that come into the program from outside as a new capture: a file named by a URL,
+// or image data on the clipboard. Only PNG, JPEG, WebP, TIFF and HEIC are read, recognised by
+// their first bytes, within the size and pixel limits of the backdrop pictures, so a hostile
+// file can neither block the reader nor make it allocate without bound. Blocking: call on a
+// worker thread; safe from any thread.
+namespace imageImport {
+
+// The picture in the file at `path`, taken as it stands (no tilde expansion): only an absolute
+// path to a regular file (links followed) of at most the byte limit is read; a folder, FIFO,
+// socket or device is refused unopened. None on any failure.
+std::optional<QImage> readFile(const QString &path);
+// The picture in encoded bytes; none when they are too many, of another format or damaged.
+std::optional<QImage> decode(const QByteArray &bytes);
+
+} // namespace imageImport
+} // namespace vintrel

@@ -1,0 +1,71 @@
+#include "Platform/OpenDialog.h"
+
+#include "Foundation/SharedInstance.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QMimeDatabase>
+
+namespace vintrel {
+
+namespace {
+
+// One filter offering every listed type at once, as the dialog's first choice.
+QString combinedFilter(const QStringList &mimeTypes)
+{
+    const QMimeDatabase database;
+    QStringList patterns;
+    for (const QString &name : mimeTypes) {
+        const QMimeType type = database.mimeTypeForName(name);
+        if (type.isValid())
+            patterns += type.globPatterns();
+    }
+    patterns.removeDuplicates();
+    return QObject::tr("Images (%1)").arg(patterns.join(QLatin1Char(' ')));
+}
+
+class SystemOpenDialog final : public OpenDialog {
+public:
+    std::optional<QString> ask(const Request &request) override
+    {
+        if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+            return std::nullopt;
+        QFileDialog dialog;
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        if (!request.directory.isEmpty())
+            dialog.setDirectory(request.directory);
+        if (!request.mimeTypes.isEmpty())
+            dialog.setNameFilter(combinedFilter(request.mimeTypes));
+        dialog.setWindowTitle(request.message.isEmpty() ? QObject::tr("Open") : request.message);
+        dialog.raise();
+        dialog.activateWindow();
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return std::nullopt;
+        const QString chosen = dialog.selectedFiles().constFirst();
+        if (chosen.isEmpty())
+            return std::nullopt;
+        return QDir::cleanPath(chosen);
+    }
+};
+
+SharedInstance<OpenDialog> &sharedInstance()
+{
+    static SharedInstance<OpenDialog> instance([] { return std::make_shared<SystemOpenDialog>(); });
+    return instance;
+}
+
+} // namespace
+
+OpenDialog &OpenDialog::shared()
+{
+    return sharedInstance().get();
+}
+
+void OpenDialog::setSharedForTesting(std::shared_ptr<OpenDialog> dialog)
+{
+    sharedInstance().replace(std::move(dialog));
+}
+
+} // namespace vintrel

@@ -1,0 +1,155 @@
+#include "Preferences/AboutSettings.h"
+
+#include "BuildInfo.h"
+#include "Design/DesignFont.h"
+#include "Design/DesignText.h"
+#include "Design/PeltoAppIcon.h"
+#include "Design/PeltoButton.h"
+#include "Design/PeltoGlassSurface.h"
+#include "Design/SoftShadow.h"
+#include "Foundation/Brand.h"
+#include "Update/UpdateService.h"
+
+#include <QLabel>
+#include <QLocale>
+#include <QPainterPath>
+#include <QRegularExpression>
+#include <QVBoxLayout>
+
+namespace vintrel {
+
+namespace {
+
+constexpr int iconSide = 84;
+
+// The locale's long date with the weekday left out and the month abbreviated.
+QString abbreviatedDateFormat(const QLocale &locale)
+{
+    QString format = locale.dateFormat(QLocale::LongFormat);
+    format.remove(QRegularExpression(QStringLiteral("d{4}[,.]?\\s*")));
+    format.replace(QStringLiteral("MMMM"), QStringLiteral("MMM"));
+    return format.trimmed();
+}
+
+DesignText *centredText(const QString &text, const QFont &font, DesignText::Tone tone)
+{
+    auto *label = new DesignText(text, font, tone);
+    label->setWraps(true);
+    label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    return label;
+}
+
+} // namespace
+
+AboutSettings::AboutSettings(QWidget *parent)
+    : QWidget(parent), m_updates(UpdateService::shared()),
+      m_check(PeltoButton::make<PeltoPrimaryButtonStyle>(tr("Check for Updates…"))),
+      m_status(centredText({}, DesignFont::system(11), DesignText::Tone::Secondary)),
+      m_lastChecked(centredText({}, DesignFont::system(10), DesignText::Tone::Tertiary))
+{
+    setObjectName(QStringLiteral("aboutSettings"));
+    setAttribute(Qt::WA_TranslucentBackground);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(22, 0, 22, 24);
+    outer->addStretch(1);
+    outer->addSpacing(8);
+
+    auto *card = new PeltoGlassSurface(22, true);
+    card->setObjectName(QStringLiteral("aboutCard"));
+    card->setMaximumWidth(420);
+    auto *column = new QVBoxLayout(card);
+    column->setContentsMargins(28, 32, 28, 32);
+    column->setSpacing(16);
+
+    auto *icon = new QLabel;
+    icon->setObjectName(QStringLiteral("appIcon"));
+    icon->setFixedSize(iconSide, iconSide);
+    icon->setPixmap(PeltoAppIcon::image().pixmap(QSize(iconSide, iconSide), devicePixelRatioF()));
+    icon->setScaledContents(true);
+    new SoftShadow(icon, [icon] {
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(icon->rect()), 18, 18);
+        return SoftShadow::Params{shape, QColor(0, 0, 0, 36), 12, QPointF(0, 6)};
+    });
+    column->addWidget(icon, 0, Qt::AlignHCenter);
+
+    auto *names = new QVBoxLayout;
+    names->setSpacing(4);
+    auto *name = centredText(Brand::displayName(), DesignFont::system(26, QFont::DemiBold),
+                             DesignText::Tone::Primary);
+    name->setObjectName(QStringLiteral("displayName"));
+    names->addWidget(name);
+    auto *versionLine = centredText(tr("Version ") + version(), DesignFont::system(13),
+                                    DesignText::Tone::Secondary);
+    versionLine->setObjectName(QStringLiteral("version"));
+    names->addWidget(versionLine);
+    column->addLayout(names);
+
+    auto *note = centredText(tr("Screenshots stay on this computer. Connect ChatGPT or Claude in "
+                                "Settings for higher-quality translation."),
+                             DesignFont::system(13), DesignText::Tone::Secondary);
+    note->setObjectName(QStringLiteral("note"));
+    note->setMaximumWidth(320);
+    column->addWidget(note, 0, Qt::AlignHCenter);
+
+    m_check->setObjectName(QStringLiteral("checkForUpdates"));
+    connect(m_check, &QAbstractButton::clicked, this, [this] { m_updates.check(true); });
+    column->addWidget(m_check, 0, Qt::AlignHCenter);
+
+    auto *status = new QVBoxLayout;
+    status->setSpacing(4);
+    m_status->setObjectName(QStringLiteral("updateStatus"));
+    m_lastChecked->setObjectName(QStringLiteral("lastChecked"));
+    status->addWidget(m_status);
+    status->addWidget(m_lastChecked);
+    column->addLayout(status);
+
+    outer->addWidget(card, 0, Qt::AlignHCenter);
+    outer->addSpacing(16);
+    outer->addStretch(1);
+
+    connect(&m_updates, &UpdateService::statusChanged, this, &AboutSettings::refresh);
+    connect(&m_updates, &UpdateService::isCheckingChanged, this, &AboutSettings::refresh);
+    connect(&m_updates, &UpdateService::lastCheckedChanged, this, &AboutSettings::refresh);
+    refresh();
+}
+
+QString AboutSettings::version(const QString &shortVersion, const QString &buildNumber)
+{
+    return (shortVersion.isEmpty() ? QStringLiteral("1.0") : shortVersion) + QStringLiteral(" (") +
+           (buildNumber.isEmpty() ? QStringLiteral("1") : buildNumber) + QStringLiteral(")");
+}
+
+QString AboutSettings::version()
+{
+    return version(QString::fromUtf8(build::version), QString::fromUtf8(build::buildNumber));
+}
+
+QString AboutSettings::lastCheckedText(const QDateTime &moment)
+{
+    const QLocale locale;
+    const QDateTime local = moment.toLocalTime();
+    return tr("Last checked ") + locale.toString(local.date(), abbreviatedDateFormat(locale)) +
+           QLatin1Char(' ') + locale.toString(local.time(), QLocale::ShortFormat);
+}
+
+QString AboutSettings::statusText() const
+{
+    return m_status->text();
+}
+
+QString AboutSettings::lastCheckedLine() const
+{
+    return m_lastChecked->isHidden() ? QString() : m_lastChecked->text();
+}
+
+void AboutSettings::refresh()
+{
+    m_check->setEnabled(!m_updates.isChecking());
+    m_status->setText(m_updates.status());
+    const std::optional<QDateTime> &last = m_updates.lastChecked();
+    m_lastChecked->setVisible(last.has_value());
+    m_lastChecked->setText(last ? lastCheckedText(*last) : QString());
+}
+
+} // namespace vintrel

@@ -1,0 +1,131 @@
+#include "Selftest/Selftest.h"
+
+#include "App/AppModel.h"
+#include "Foundation/AppSupport.h"
+#include "Selftest/SelftestCanvasChecks.h"
+#include "Selftest/SelftestFixture.h"
+#include "Selftest/SelftestProfile.h"
+#include "Selftest/SelftestTranslationChecks.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstdio>
+
+namespace vintrel {
+
+namespace {
+
+const QString selftestArgument = QStringLiteral("--selftest");
+const QString outArgument = QStringLiteral("--selftest-out");
+
+void put(QIODevice *device, const QByteArray &bytes)
+{
+    if (device)
+        device->write(bytes);
+}
+
+// The process's own standard streams, unbuffered so that nothing waits for a flush at exit.
+struct StandardStreams {
+    QFile out;
+    QFile err;
+
+    StandardStreams()
+    {
+        out.open(stdout, QIODevice::WriteOnly | QIODevice::Unbuffered);
+        err.open(stderr, QIODevice::WriteOnly | QIODevice::Unbuffered);
+    }
+
+    Selftest::Console console() { return {QCoreApplication::arguments(), &out, &err}; }
+};
+
+} // namespace
+
+bool Selftest::isCLI()
+{
+    return QCoreApplication::arguments().contains(selftestArgument);
+}
+
+int Selftest::runAndExitCode()
+{
+    StandardStreams streams;
+    return runAndExitCode(streams.console());
+}
+
+bool Selftest::run(bool writeLog)
+{
+    StandardStreams streams;
+    return run(writeLog, streams.console()).passed;
+}
+
+int Selftest::runAndExitCode(const Console &console)
+{
+    // On the command line the checks run on an empty profile of their own, whatever the user
+    // has set; from the URL route they keep the user's.
+    std::unique_ptr<SelftestProfile> profile;
+    if (console.arguments.contains(selftestArgument)) {
+        auto installed = SelftestProfile::install();
+        if (!installed) {
+            put(console.err, QStringLiteral("selftest: could not make a private profile: %1\n")
+                                 .arg(installed.error().message)
+                                 .toLocal8Bit());
+            return 1;
+        }
+        profile = std::move(installed).value();
+    }
+    const Outcome outcome = run(true, console);
+    return outcome.passed && outcome.reportWritten ? 0 : 1;
+}
+
+Selftest::Outcome Selftest::run(bool writeLog, const Console &console)
+{
+    const QDateTime startedAt = QDateTime::currentDateTimeUtc();
+    QElapsedTimer clock;
+    clock.start();
+    SelftestRecords records;
+    AppModel &model = AppModel::shared();
+    const Image fixture = SelftestFixture::standard();
+
+    // The canvas checks never throw: each failure is a case.
+    model.withSelftestCanvas(fixture, [&] { SelftestCanvasChecks(records, model, fixture).run(); });
+    SelftestTranslationChecks::run(records,
+                                   [&model](const QString &text) { model.setStatus(text); });
+
+    const SelftestReport report(records.cases(), startedAt, clock.elapsed());
+    Outcome outcome{report.ok(), true};
+    if (writeLog) {
+        const QString path = outputPath(console.arguments);
+        const auto written = write(report, path);
+        if (!written) {
+            outcome.reportWritten = false;
+            put(console.err, QStringLiteral("selftest: could not write %1: %2\n")
+                                 .arg(path, written.error().message)
+                                 .toLocal8Bit());
+        }
+    }
+    put(console.out, report.json() + '\n');
+    return outcome;
+}
+
+QString Selftest::outputPath(const QStringList &arguments)
+{
+    const qsizetype at = arguments.indexOf(outArgument);
+    if (at >= 0 && at + 1 < arguments.size())
+        return QFileInfo(arguments.at(at + 1)).absoluteFilePath();
+    return QDir(AppSupport::logs()).filePath(QStringLiteral("selftest.json"));
+}
+
+Result<Done, FileError> Selftest::write(const SelftestReport &report, const QString &path)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(folder))
+        return FileError{FileError::Kind::IoFailed, folder,
+                         QStringLiteral("Could not create the folder “%1”.").arg(folder)};
+    return Files::writeAtomically(path, report.json());
+}
+
+} // namespace vintrel

@@ -1,0 +1,289 @@
+#include "CaptureFixture.h"
+
+#include "Capture/CaptureService.h"
+#include "Intelligence/Translation/TranslateSettings.h"
+
+#include <cmath>
+#include <limits>
+
+using namespace vintrel;
+using namespace vintrel::testing;
+
+namespace {
+
+class CaptureCommandsTest : public CaptureFixture {
+protected:
+    // Every status the model shows from now on, in order.
+    QStringList &watchStatus()
+    {
+        QObject::connect(&model(), &AppModel::changed, &m_watch, [this] {
+            if (m_statuses.isEmpty() || m_statuses.last() != model().status())
+                m_statuses << model().status();
+        });
+        return m_statuses;
+    }
+
+    QObject m_watch;
+    QStringList m_statuses;
+};
+
+} // namespace
+
+TEST_F(CaptureCommandsTest, CountdownLengthsRoundHalvesAwayAndFallBackOnNonNumbers)
+{
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        std::optional<double> seconds;
+        std::int64_t length;
+    } cases[] = {
+        {2.4, 2},    {2.5, 3},          {0, 1},
+        {0.4, 1},    {-7, 1},           {-2.5, 1},
+        {45, 45},    {std::nullopt, 5}, {inf, 5},
+        {-inf, 5},   {std::nan(""), 5}, {1e300, std::numeric_limits<std::int64_t>::max()},
+        {-1e300, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.seconds ? std::to_string(*c.seconds) : std::string("none"));
+        EXPECT_EQ(AppModel::countdownLength(c.seconds, 5), c.length);
+    }
+}
+
+TEST_F(CaptureCommandsTest, ACountdownShowsEachSecondThenCapturesTheScreenUnderThePointer)
+{
+    // Two screens; the pointer rests on the second one at the end of the countdown.
+    m_server->root = QImage(2720, 1024, QImage::Format_ARGB32_Premultiplied);
+    m_server->root.fill(Qt::darkGreen);
+    m_server->screenList = {monitor(1, Rect(0, 0, 1440, 900), true),
+                            monitor(2, Rect(1440, 0, 1280, 1024), false)};
+    m_server->pointer = PointerPlace{Point(2000, 500), 0};
+    CapturePreferences::setDelayedCaptureSeconds(3);
+    QStringList &statuses = watchStatus();
+
+    model().delayedCapture(std::nullopt);
+    EXPECT_TRUE(m_countdownBadge->isShown());
+    advance(1);
+    advance(1);
+    EXPECT_TRUE(model().isCountingDown());
+    advance(1);
+    EXPECT_FALSE(m_countdownBadge->isShown());
+    until([&] { return model().capturedImage().has_value(); });
+    EXPECT_EQ(model().capturedImage()->size(), Size(1280, 1024));
+    EXPECT_EQ(statuses, (QStringList{"Capturing in 3s", "Capturing in 2s", "Capturing in 1s",
+                                     "Capturing screen…", "Ready"}));
+}
+
+TEST_F(CaptureCommandsTest, CancellingResetsTheStatusOnlyWhileTheCountdownShows)
+{
+    model().delayedCapture(3);
+    advance(1);
+    model().cancelDelayedCapture();
+    EXPECT_EQ(model().status(), QStringLiteral("Ready"));
+    EXPECT_FALSE(m_countdownBadge->isShown());
+
+    model().delayedCapture(3);
+    model().captureRegion();
+    ASSERT_EQ(model().status(), QStringLiteral("Select a region"));
+    model().cancelDelayedCapture();
+    EXPECT_EQ(model().status(), QStringLiteral("Select a region"));
+
+    advance(10);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(model().capturedImage());
+    EXPECT_TRUE(m_server->grabbedAreas.empty());
+}
+
+TEST_F(CaptureCommandsTest, ASecondCountdownReplacesTheFirstAndCapturesOnce)
+{
+    model().delayedCapture(5);
+    advance(2);
+    model().delayedCapture(3);
+    EXPECT_EQ(model().status(), QStringLiteral("Capturing in 3s"));
+    advance(2.5);
+    EXPECT_EQ(model().status(), QStringLiteral("Capturing in 1s"));
+    advance(0.5);
+    until([&] { return model().capturedImage().has_value(); });
+    advance(10);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(model().history().size(), 1u);
+    EXPECT_EQ(m_server->grabbedAreas.size(), 1u);
+}
+
+TEST_F(CaptureCommandsTest, ARegionPickReachesTheHubOrEndsInReady)
+{
+    model().captureRegion();
+    EXPECT_EQ(model().status(), QStringLiteral("Select a region"));
+    ASSERT_EQ(m_pickers->regionPicks.size(), 1u);
+    EXPECT_EQ(m_pickers->regionPicks[0].mode, RegionPickMode::capture);
+    m_pickers->cancelRegion();
+    EXPECT_EQ(model().status(), QStringLiteral("Ready"));
+    EXPECT_FALSE(model().capturedImage());
+
+    const LastRegion area{Rect(100, 100, 200, 150), Rect(0, 0, 1440, 900)};
+    model().captureRegion();
+    m_pickers->pickImage(solidImage(200, 150), area);
+    ASSERT_TRUE(model().capturedImage());
+    EXPECT_EQ(model().lastRegion(), area);
+}
+
+TEST_F(CaptureCommandsTest, AWindowPickKeepsThePickersReasonWhenItEndsWithNothing)
+{
+    model().captureWindow();
+    EXPECT_EQ(model().status(), QStringLiteral("Select a window"));
+    m_pickers->windowPicks.back()(std::nullopt);
+    EXPECT_EQ(model().status(), QStringLiteral("Ready"));
+
+    model().captureWindow();
+    model().setStatus(QStringLiteral("No windows available to capture."));
+    m_pickers->windowPicks.back()(std::nullopt);
+    EXPECT_EQ(model().status(), QStringLiteral("No windows available to capture."));
+}
+
+TEST_F(CaptureCommandsTest, ADisplayCaptureRunsOffTheGuiThreadAndShowsItsErrors)
+{
+    model().captureDisplay();
+    ASSERT_EQ(m_pickers->displayPicks.size(), 1u);
+    m_pickers->displayPicks.back()(pickedNothing<CaptureScreen>());
+    EXPECT_EQ(model().status(), QStringLiteral("Ready"));
+
+    const ShareableContent content = CaptureService::shareable().value();
+    model().captureDisplay();
+    m_pickers->displayPicks.back()(PickOutcome<CaptureScreen>(content.displays().front()));
+    EXPECT_EQ(model().status(), QStringLiteral("Capturing display…"));
+    until([&] { return model().capturedImage().has_value(); });
+    EXPECT_EQ(model().capturedImage()->size(), Size(1440, 900));
+
+    m_server->failGrabNumber = int(m_server->grabbedAreas.size());
+    model().captureDisplay();
+    m_pickers->displayPicks.back()(PickOutcome<CaptureScreen>(content.displays().front()));
+    until([&] { return model().status() != QStringLiteral("Capturing display…"); });
+    EXPECT_NE(model().status(), QStringLiteral("Ready"));
+    EXPECT_EQ(model().history().size(), 1u);
+}
+
+TEST_F(CaptureCommandsTest, WithoutScreenAccessNoPickerOpensAndTheReasonShows)
+{
+    m_server->accessAnswer = {false, QStringLiteral("No X11 session: the screen cannot be read.")};
+    model().captureRegion();
+    model().captureScrolling();
+    model().captureInstantOCR();
+    model().repeatLastRegion();
+    model().delayedCapture(3);
+    EXPECT_TRUE(m_pickers->regionPicks.empty());
+    EXPECT_FALSE(model().isCountingDown());
+    EXPECT_EQ(model().status(), QStringLiteral("No X11 session: the screen cannot be read."));
+}
+
+TEST_F(CaptureCommandsTest, RepeatWithoutAnAreaIsARegionPick)
+{
+    model().repeatLastRegion();
+    ASSERT_EQ(m_pickers->regionPicks.size(), 1u);
+    EXPECT_EQ(model().status(), QStringLiteral("Select a region"));
+}
+
+TEST_F(CaptureCommandsTest, RepeatOnAVanishedScreenTakesTheSameAreaOnThePrimary)
+{
+    // Picked on a screen right of the primary that is gone now; 1440 x 900 stays.
+    const LastRegion area{Rect(100, 100, 200, 150), Rect(1440, 0, 1280, 1024)};
+    model().captureRegion();
+    m_pickers->pickImage(solidImage(200, 150), area);
+    m_server->grabbedAreas.clear();
+
+    model().repeatLastRegion();
+    EXPECT_EQ(model().status(), QStringLiteral("Repeating last area"));
+    until([&] { return model().history().size() == 2; });
+    EXPECT_EQ(model().capturedImage()->size(), Size(200, 150));
+    ASSERT_EQ(m_server->grabbedAreas.size(), 1u);
+    // y down from the primary's top: 900 − (100 + 150).
+    EXPECT_EQ(m_server->grabbedAreas[0], Rect(100, 650, 200, 150));
+}
+
+TEST_F(CaptureCommandsTest, ScrollingNeedsSyntheticInputAndACancelledPickEndsInReady)
+{
+    m_server->synthesizesInput = false;
+    model().captureScrolling();
+    EXPECT_EQ(model().status(),
+              QStringLiteral("Scrolling capture needs the XTEST extension of the X server."));
+    EXPECT_TRUE(m_pickers->regionPicks.empty());
+
+    m_server->synthesizesInput = true;
+    model().captureScrolling();
+    EXPECT_EQ(model().status(), QStringLiteral("Select area to scroll"));
+    m_pickers->cancelRegion();
+    EXPECT_EQ(model().status(), QStringLiteral("Ready"));
+    EXPECT_FALSE(m_scrollingPanel->panel());
+}
+
+TEST_F(CaptureCommandsTest, APageThatDoesNotScrollEndsWithTheMessageAndThePanelHidden)
+{
+    // The root never changes, so the second page is the first again. The pointer rests on
+    // another program's window over the area.
+    m_server->pointer = PointerPlace{Point(300, 400), 77};
+    model().captureScrolling();
+    m_pickers->pickImage(solidImage(400, 300),
+                         LastRegion{Rect(100, 300, 400, 300), Rect(0, 0, 1440, 900)});
+    EXPECT_TRUE(m_scrollingPanel->panel());
+    until([&] { return model().status() != QStringLiteral("Scrolling capture…"); });
+    EXPECT_EQ(model().status(),
+              QStringLiteral("The page did not scroll. Try reverse scroll in Settings."));
+    EXPECT_FALSE(m_scrollingPanel->panel());
+    // The picked image itself is never a capture.
+    EXPECT_TRUE(model().history().empty());
+}
+
+TEST_F(CaptureCommandsTest, TranslateAreaIsNeverLeftInFlight)
+{
+    TranslateSettings::setEngine(TranslateEngineKind::cloud);
+    // A cancelled pick, a displaced one (also nothing) and a failed one each clear the flag.
+    const PickOutcome<Image> endings[] = {pickedNothing<Image>(), pickedNothing<Image>(),
+                                          PickOutcome<Image>(CaptureError::noDisplay())};
+    for (const PickOutcome<Image> &ending : endings) {
+        model().captureTranslate();
+        EXPECT_TRUE(model().isCaptureTranslateInFlight());
+        model().captureTranslate();
+        EXPECT_EQ(model().status(), QStringLiteral("Translation already in progress"));
+        EXPECT_EQ(m_pickers->regionPicks.size(), std::size_t(&ending - endings + 1));
+        EXPECT_EQ(m_pickers->regionPicks.back().mode, RegionPickMode::translate);
+        m_pickers->regionPicks.back().completion(ending);
+        EXPECT_FALSE(model().isCaptureTranslateInFlight());
+    }
+
+    // A picked area goes to the panel with its screen; the flag clears when it finishes.
+    model().captureTranslate();
+    const LastRegion area{Rect(10, 10, 100, 50), Rect(0, 0, 1440, 900)};
+    m_pickers->pickImage(solidImage(100, 50), area);
+    EXPECT_EQ(model().status(), QStringLiteral("Translating…"));
+    ASSERT_EQ(m_views->translations.size(), 1u);
+    EXPECT_EQ(m_views->translations[0].frame, area.screenFrame);
+    EXPECT_TRUE(model().isCaptureTranslateInFlight());
+    m_views->translations[0].onFinished();
+    EXPECT_FALSE(model().isCaptureTranslateInFlight());
+    EXPECT_FALSE(model().capturedImage());
+}
+
+TEST_F(CaptureCommandsTest, CopyTextPutsTheTextOnTheClipboardOrSaysThereIsNone)
+{
+    model().setStatus(QStringLiteral("Earlier"));
+    model().captureInstantOCR();
+    EXPECT_EQ(m_pickers->regionPicks.back().mode, RegionPickMode::ocr);
+    m_pickers->cancelRegion();
+    EXPECT_EQ(model().status(), QStringLiteral("Earlier"));
+
+    m_clipboard->text = QStringLiteral("kept");
+    m_views->recognized = QString();
+    model().captureInstantOCR();
+    m_pickers->pickImage(solidImage(50, 50));
+    EXPECT_EQ(model().status(), QStringLiteral("No text found"));
+    EXPECT_EQ(m_clipboard->text, QStringLiteral("kept"));
+
+    m_views->recognized = OCRError{OCRError::Kind::failed, {}};
+    model().captureInstantOCR();
+    m_pickers->pickImage(solidImage(50, 50));
+    EXPECT_EQ(model().status(), QStringLiteral("No text found"));
+
+    m_views->recognized = QStringLiteral("Hello there");
+    model().captureInstantOCR();
+    m_pickers->pickImage(solidImage(50, 50));
+    EXPECT_EQ(model().status(), QStringLiteral("Copied OCR text"));
+    EXPECT_EQ(m_clipboard->text, QStringLiteral("Hello there"));
+    EXPECT_FALSE(model().capturedImage());
+}

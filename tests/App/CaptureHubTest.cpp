@@ -1,0 +1,194 @@
+#include "CaptureFixture.h"
+
+#include "Rendering/FrameStyle.h"
+
+#define ZX_USE_UTF8
+#include <ZXing/BitMatrix.h>
+#include <ZXing/MultiFormatWriter.h>
+
+#include <QBuffer>
+#include <QImageReader>
+#include <QPainter>
+
+using namespace vintrel;
+using namespace vintrel::testing;
+
+namespace {
+
+// A QR code of `text` on a white square.
+Image qrImage(const std::string &text)
+{
+    ZXing::MultiFormatWriter writer(ZXing::BarcodeFormat::QRCode);
+    writer.setMargin(4);
+    const ZXing::BitMatrix matrix = writer.encode(text, 0, 0);
+    QImage image(matrix.width() * 4, matrix.height() * 4, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    for (int y = 0; y < matrix.height(); ++y) {
+        for (int x = 0; x < matrix.width(); ++x) {
+            if (matrix.get(x, y))
+                painter.fillRect(x * 4, y * 4, 4, 4, Qt::black);
+        }
+    }
+    return Image::fromQImage(image);
+}
+
+QSize pngSize(const QByteArray &png)
+{
+    QBuffer buffer;
+    buffer.setData(png);
+    buffer.open(QIODevice::ReadOnly);
+    return QImageReader(&buffer, "png").size();
+}
+
+class CaptureHubTest : public CaptureFixture {};
+
+} // namespace
+
+TEST_F(CaptureHubTest, EachCaptureIsCurrentAndTheHistoryKeepsTheFiveNewest)
+{
+    settle();
+    std::vector<Image> images;
+    for (int i = 0; i < 6; ++i) {
+        images.push_back(solidImage(100 + i, 80));
+        model().present(images.back());
+    }
+    ASSERT_EQ(model().history().size(), 5u);
+    EXPECT_TRUE(model().history().front().image.isSameObject(images.back()));
+    EXPECT_TRUE(model().history().back().image.isSameObject(images[1]));
+    EXPECT_EQ(model().currentShotID(), model().history().front().id);
+    EXPECT_EQ(store().saves.size(), 6u);
+    EXPECT_EQ(model().status(), QStringLiteral("Ready"));
+    ASSERT_TRUE(model().previewImage());
+    EXPECT_TRUE(model().previewImage()->isSameObject(images.back()));
+}
+
+TEST_F(CaptureHubTest, WithTheHistoryOffACaptureStillGetsItsOwnShot)
+{
+    CaptureHistoryStore::setEnabled(false);
+    settle();
+    model().present(solidImage(100, 80));
+    const std::optional<QUuid> first = model().currentShotID();
+    model().present(solidImage(100, 80));
+    EXPECT_TRUE(first);
+    EXPECT_NE(model().currentShotID(), first);
+    EXPECT_TRUE(model().history().empty());
+    EXPECT_TRUE(store().saves.empty());
+}
+
+TEST_F(CaptureHubTest, TheAfterCapturePreferenceOpensThePopoverOrTheEditor)
+{
+    const Image image = solidImage(100, 80);
+    model().present(image);
+    CapturePreferences::setAfterCapture(AfterCaptureAction::editor);
+    model().present(image);
+    ASSERT_EQ(m_views->kinds(), (QStringList{"popover", "editor"}));
+    EXPECT_TRUE(m_views->opened[0].image.isSameObject(image));
+    EXPECT_TRUE(m_views->opened[0].base->isSameObject(image));
+    EXPECT_TRUE(m_views->opened[1].image.isSameObject(image));
+}
+
+TEST_F(CaptureHubTest, PendingActionsRunInsteadOfThePreferenceAndAreEmptiedFirst)
+{
+    CapturePreferences::setAfterCapture(AfterCaptureAction::editor);
+    model().setPendingActions(
+        {ThenAction::edit, ThenAction::thumbnail, ThenAction::copy, ThenAction::pin});
+    const Image image = solidImage(120, 90);
+    model().present(image);
+    EXPECT_TRUE(model().pendingActions().empty());
+    until([&] { return m_views->opened.size() == 3; });
+    EXPECT_EQ(m_views->kinds(), (QStringList{"editor", "popover", "pin"}));
+    // The list was empty before the first action ran.
+    EXPECT_EQ(m_views->pendingWhenOpened, std::vector<std::size_t>{0});
+    // The pin opened after the copy of the composed export reached the clipboard.
+    EXPECT_EQ(m_clipboard->writes, 1);
+    const Image composed = model().exportImage()->value();
+    EXPECT_EQ(pngSize(m_clipboard->contents), QSize(composed.pixelWidth(), composed.pixelHeight()));
+    EXPECT_NE(pngSize(m_clipboard->contents), QSize(120, 90));
+
+    // The next capture, without actions, follows the preference again.
+    model().present(image);
+    EXPECT_EQ(m_views->kinds().last(), QStringLiteral("editor"));
+}
+
+TEST_F(CaptureHubTest, AutoCopyPutsThePlainCaptureOnTheClipboard)
+{
+    CapturePreferences::setAutoCopy(true);
+    // Exports carry the frame, and the frame has padding: a composed export would be larger.
+    CapturePreferences::setApplyFrameOnExport(true);
+    model().present(solidImage(64, 48));
+    until([&] { return m_clipboard->writes == 1; });
+    EXPECT_EQ(pngSize(m_clipboard->contents), QSize(64, 48));
+}
+
+TEST_F(CaptureHubTest, AutoSaveLeavesReadyOrReportsItsFailureWhenTheWriteEnds)
+{
+    CapturePreferences::setAutoSave(true);
+    model().present(solidImage(64, 48));
+    EXPECT_EQ(model().status(), QStringLiteral("Ready"));
+    until([&] { return savedFiles().size() == 1; });
+    QCoreApplication::processEvents();
+    EXPECT_EQ(model().status(), QStringLiteral("Ready"));
+
+    // A folder that cannot be made: its parent is a file.
+    QFile blocker(m_dir.filePath("blocker"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    CapturePreferences::setScreenshotsFolder(m_dir.filePath("blocker/Screenshots"));
+    model().present(solidImage(64, 48));
+    EXPECT_EQ(model().status(), QStringLiteral("Ready"));
+    until([&] { return model().status().startsWith(QStringLiteral("Save failed — ")); });
+}
+
+TEST_F(CaptureHubTest, QRCodesOfTheCurrentCaptureSetTheStatusAndLateOnesAreDropped)
+{
+    model().present(qrImage("https://example.com/a"));
+    until([&] { return model().status().startsWith(QStringLiteral("QR: ")); });
+    EXPECT_EQ(model().status(), QStringLiteral("QR: https://example.com/a"));
+    EXPECT_EQ(model().lastQR(), QStringList{"https://example.com/a"});
+
+    // A new capture before the detection's result arrives: the result is not applied.
+    model().present(qrImage("https://example.com/late"));
+    model().present(solidImage(100, 100));
+    EXPECT_FALSE(waitFor([&] { return !model().lastQR().isEmpty(); }, 1500));
+    EXPECT_EQ(model().status(), QStringLiteral("Ready"));
+}
+
+TEST_F(CaptureHubTest, EachCaptureLogsItsSizeInWholePoints)
+{
+    model().present(solidImage(1440.5, 900.5, Qt::white, 2));
+    EXPECT_TRUE(log().contains(QStringLiteral("  Captured 1440×900\n"))) << log().toStdString();
+}
+
+TEST_F(CaptureHubTest, ANewCaptureEndsALiveEditSoItsPreviewIsBuiltAtOnce)
+{
+    model().present(solidImage(200, 200));
+    const std::vector<QUuid> ids = add({arrow({10, 10}, {100, 100})});
+    model().beginLiveEdit({ids.front()});
+    settle();
+    const std::size_t writes = store().annotationWrites.size();
+
+    const Image next = solidImage(300, 150);
+    model().present(next);
+    EXPECT_FALSE(model().isLiveEditing());
+    ASSERT_TRUE(model().previewImage());
+    EXPECT_TRUE(model().previewImage()->isSameObject(next));
+
+    // The old drag's end changes nothing; a later edit of the new capture is saved.
+    model().endLiveEdit();
+    EXPECT_EQ(store().annotationWrites.size(), writes);
+    add({arrow({5, 5}, {50, 50})});
+    advance(0.5);
+    ASSERT_FALSE(store().annotationWrites.empty());
+    EXPECT_EQ(store().annotationWrites.back(), model().currentShotID());
+}
+
+TEST_F(CaptureHubTest, ACaptureClearsTheCropStack)
+{
+    model().present(solidImage(200, 200));
+    model().setMarqueeRect(Rect(10, 10, 50, 50));
+    model().cropToMarquee();
+    ASSERT_TRUE(model().canUncrop());
+    model().present(solidImage(200, 200));
+    EXPECT_FALSE(model().canUncrop());
+}

@@ -1,0 +1,177 @@
+#include "Preferences/PreferenceTab.h"
+#include "Preferences/PreferencesView.h"
+#include "Preferences/SettingsTabBar.h"
+
+#include "SettingsFixture.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+using namespace vintrel;
+using namespace vintrel::testing;
+
+namespace {
+
+using Owner = AppActivationCoordinator::Owner;
+
+class PreferencesWindowTest : public SettingsFixture {
+protected:
+    PreferencesView &view() { return *m_settings->view(); }
+    bool holdsSettings() const
+    {
+        return m_coordinator->regularWindowOwners().count(Owner::settings);
+    }
+};
+
+} // namespace
+
+TEST(PreferenceTabTest, IdsMatchExactlyAndRanksFollowTheBar)
+{
+    const auto tabs = allCases<PreferenceTab>();
+    const QStringList ids{"general",   "capture",  "intelligence", "shortcuts",
+                          "translate", "advanced", "about"};
+    ASSERT_EQ(tabs.size(), std::size_t(ids.size()));
+    for (int i = 0; i < ids.size(); ++i) {
+        SCOPED_TRACE(ids[i].toStdString());
+        EXPECT_EQ(preferenceTabs::fromId(ids[i]), tabs[std::size_t(i)]);
+        EXPECT_EQ(preferenceTabs::id(tabs[std::size_t(i)]), ids[i]);
+        EXPECT_EQ(preferenceTabs::rank(tabs[std::size_t(i)]), i);
+    }
+    for (const char *bogus : {"Translate", "GENERAL", " general", "general ", "", "settings"})
+        EXPECT_FALSE(preferenceTabs::fromId(QString::fromLatin1(bogus)).has_value()) << bogus;
+    EXPECT_EQ(preferenceTabs::title(PreferenceTab::shortcuts), QStringLiteral("Shortcuts"));
+    EXPECT_EQ(preferenceTabs::systemImage(PreferenceTab::translate),
+              QStringLiteral("character.book.closed"));
+}
+
+TEST_F(PreferencesWindowTest, OpensOnTheAskedTabOrGeneralAtTheContentSize)
+{
+    m_settings->show(QStringLiteral("advanced"));
+    EXPECT_EQ(view().tab(), PreferenceTab::advanced);
+    EXPECT_FALSE(view().isSliding());
+    EXPECT_FALSE(m_settings->pendingTab().has_value());
+    EXPECT_EQ(m_settings->window()->windowTitle(), QStringLiteral("Settings"));
+    EXPECT_EQ(m_settings->window()->size(), QSize(680, 680));
+    EXPECT_EQ(m_settings->window()->minimumSize(), QSize(620, 520));
+    EXPECT_TRUE(holdsSettings());
+}
+
+TEST_F(PreferencesWindowTest, FirstOpeningWithoutATabShowsGeneral)
+{
+    m_settings->show(std::nullopt);
+    EXPECT_EQ(view().tab(), PreferenceTab::general);
+    EXPECT_EQ(view().page()->objectName(), QStringLiteral("generalSettings"));
+}
+
+TEST_F(PreferencesWindowTest, ARequestWhileOnScreenRaisesButKeepsTheTabPending)
+{
+    m_settings->show(std::nullopt);
+    QWidget *window = m_settings->window();
+    m_settings->show(QStringLiteral("translate"));
+    EXPECT_EQ(m_settings->window(), window);
+    EXPECT_EQ(view().tab(), PreferenceTab::general);
+    EXPECT_EQ(m_settings->pendingTab(), QStringLiteral("translate"));
+
+    // Closed and opened again, the window applies what was pending.
+    window->close();
+    m_settings->show(std::nullopt);
+    EXPECT_EQ(view().tab(), PreferenceTab::general);
+    window->close();
+    m_settings->show(QStringLiteral("translate"));
+    EXPECT_EQ(view().tab(), PreferenceTab::translate);
+    EXPECT_FALSE(m_settings->pendingTab().has_value());
+}
+
+TEST_F(PreferencesWindowTest, AnIdThatNamesNoTabStaysPendingAndChangesNothing)
+{
+    m_settings->show(QStringLiteral("capture"));
+    m_settings->window()->close();
+    for (const char *bogus : {"Advanced", "nonsense"}) {
+        m_settings->show(QString::fromLatin1(bogus));
+        EXPECT_EQ(view().tab(), PreferenceTab::capture) << bogus;
+        EXPECT_EQ(m_settings->pendingTab(), QString::fromLatin1(bogus));
+        m_settings->window()->close();
+    }
+}
+
+TEST_F(PreferencesWindowTest, TwoRequestsAndOneCloseLeaveNoHold)
+{
+    m_settings->show(std::nullopt);
+    m_settings->show(QStringLiteral("about"));
+    EXPECT_TRUE(holdsSettings());
+    m_settings->window()->close();
+    EXPECT_FALSE(holdsSettings());
+    EXPECT_FALSE(m_settings->window()->isVisible());
+}
+
+TEST_F(PreferencesWindowTest, OnlyTheFirstOpeningCentresTheWindow)
+{
+    m_settings->show(std::nullopt);
+    QWidget *window = m_settings->window();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_LE(std::abs(window->geometry().center().x() - screen.center().x()), 2);
+    window->move(window->pos() + QPoint(37, 21));
+    const QPoint moved = window->pos();
+    window->close();
+    m_settings->show(std::nullopt);
+    EXPECT_EQ(window->pos(), moved);
+}
+
+TEST_F(PreferencesWindowTest, TabChangesSlideTowardsTheHigherRank)
+{
+    m_settings->show(std::nullopt);
+    view().resize(680, 680);
+    struct Case {
+        PreferenceTab to;
+        bool forward;
+    };
+    const Case cases[] = {{PreferenceTab::about, true},
+                          {PreferenceTab::capture, false},
+                          {PreferenceTab::translate, true},
+                          {PreferenceTab::general, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(preferenceTabs::id(c.to).toStdString());
+        view().go(c.to);
+        EXPECT_EQ(view().tab(), c.to);
+        EXPECT_EQ(view().movingForward(), c.forward);
+        EXPECT_EQ(view().tabBar()->selection(), c.to);
+        ASSERT_TRUE(view().isSliding());
+        // Going forward the new page enters from the trailing (right) side.
+        view().seekSlide(0.03);
+        const int x = view().page()->x();
+        EXPECT_EQ(x > 0, c.forward) << x;
+        EXPECT_EQ(view().outgoingOffset().x() < 0, c.forward);
+        view().finishSlide();
+        EXPECT_EQ(view().page()->x(), 0);
+    }
+}
+
+TEST_F(PreferencesWindowTest, TheShownTabAgainChangesNothing)
+{
+    m_settings->show(QStringLiteral("capture"));
+    QWidget *page = view().page();
+    const bool forward = view().movingForward();
+    view().go(PreferenceTab::capture);
+    EXPECT_EQ(view().page(), page);
+    EXPECT_FALSE(view().isSliding());
+    EXPECT_EQ(view().movingForward(), forward);
+}
+
+TEST_F(PreferencesWindowTest, EveryTabBuildsItsPageAfresh)
+{
+    m_settings->show(std::nullopt);
+    const std::map<PreferenceTab, QString> names{{PreferenceTab::general, "generalSettings"},
+                                                 {PreferenceTab::capture, "captureSettings"},
+                                                 {PreferenceTab::shortcuts, "shortcutSettings"},
+                                                 {PreferenceTab::translate, "translateSettings"},
+                                                 {PreferenceTab::advanced, "advancedSettings"},
+                                                 {PreferenceTab::about, "aboutSettings"}};
+    for (const PreferenceTab tab : allCases<PreferenceTab>()) {
+        view().go(tab);
+        view().finishSlide();
+        if (names.count(tab)) {
+            EXPECT_EQ(view().page()->objectName(), names.at(tab));
+        }
+        EXPECT_TRUE(view().page()->isVisible());
+    }
+}
