@@ -229,6 +229,10 @@ public:
     void copyImage(bool closeAfter = false);
     // Saves the finished image into the screenshots folder and shows the outcome.
     void saveImage();
+    // Asks where to save the finished image and saves it there. Only a save this call made
+    // is confirmed ("Saved …" and the check mark); a failure says so; a dismissal shows
+    // nothing.
+    void saveImageAs();
     // Pins the finished image on screen.
     void pinShot();
     // Recognises the capture's text and copies it, else the capture's QR codes.
@@ -247,6 +251,9 @@ public:
     void copyColor(const QColor &color);
     void copyDisplayedColor();
     void copyHoverColor();
+    // Copies the darkest colour within 10 points of the pointer: text on a light ground.
+    // Nothing without a capture or with the pointer off the canvas.
+    void copyTextColor();
 
     // ---- What the canvas and the commands share ----
     // Shows a toast message for 1.4 s, unless a newer one replaces it.

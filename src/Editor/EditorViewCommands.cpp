@@ -75,6 +75,26 @@ void EditorView::saveImage()
         pulseSaveConfirmed();
 }
 
+void EditorView::saveImageAs()
+{
+    if (!m_model.capturedImage())
+        return;
+    const Result<Image, ExportError> image = composed();
+    if (!image) {
+        flash(failed("Save", image.error().message));
+        return;
+    }
+    // The outcome of this call, not the status line: a dismissed dialog leaves an earlier
+    // "Saved …" there, which must not be confirmed again.
+    const Result<QString, ExportError> saved = m_model.saveAs(image.value());
+    if (saved) {
+        flash(m_model.status());
+        pulseSaveConfirmed();
+    } else if (saved.error().kind != ExportError::Kind::Cancelled) {
+        flash(failed("Save", saved.error().message));
+    }
+}
+
 void EditorView::pinShot()
 {
     if (!m_model.capturedImage())

@@ -54,8 +54,9 @@ KeyResult EditorView::handleKey(const EditorKeyPress &press)
     case Qt::Key_Right:
         return nudge(press);
     case Qt::Key_Tab:
-        // Shift+Tab, the darkest colour near the pointer, comes with the canvas.
-        if (!press.shift)
+        if (press.shift)
+            copyTextColor();
+        else
             copyHoverColor();
         return KeyResult::handled;
     default:
@@ -107,10 +108,10 @@ KeyResult EditorView::handleCommandKey(const EditorKeyPress &press)
             copyImage(false);
         return KeyResult::handled;
     case Qt::Key_S:
-        // Save As comes with the editor window's save dialog.
         if (press.shift)
-            return KeyResult::ignored;
-        saveImage();
+            saveImageAs();
+        else
+            saveImage();
         return KeyResult::handled;
     case Qt::Key_A: {
         QSet<QUuid> all;

@@ -2,10 +2,14 @@
 
 #include "Editor/EditorView.h"
 
+#include "App/AppModel.h"
 #include "App/CapturePreferences.h"
 #include "App/ColorText.h"
+#include "Editor/EditorCanvasArea.h"
 #include "Foundation/Scheduler.h"
+#include "Markup/ImageGeometry.h"
 #include "Platform/Clipboard.h"
+#include "Rendering/PixelTools.h"
 
 #include <QCoreApplication>
 
@@ -81,6 +85,19 @@ void EditorView::copyHoverColor()
 {
     if (m_hoverColor)
         copyColor(*m_hoverColor);
+}
+
+void EditorView::copyTextColor()
+{
+    const std::optional<Image> &image = m_model.capturedImage();
+    if (!image || !m_hoverPoint)
+        return;
+    // The pointer was read in the canvas's view points; the layout it was read with is the
+    // canvas's current one, as the canvas reads the hover colour with it too.
+    const Point at = ImageGeometry::viewToImage(Point(m_hoverPoint->x(), m_hoverPoint->y()),
+                                                m_canvasArea->layout());
+    if (const std::optional<QColor> darkest = PixelTools::darkest(*image, at))
+        copyColor(*darkest);
 }
 
 } // namespace vintrel

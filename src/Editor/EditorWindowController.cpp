@@ -1,34 +1,122 @@
 #include "Editor/EditorWindowController.h"
 
+#include "App/AppActivationCoordinator.h"
 #include "App/AppModel.h"
 #include "App/CapturePreferences.h"
 #include "Editor/EditorToolbar.h"
 #include "Editor/EditorView.h"
 #include "Foundation/Brand.h"
+#include "Recording/RecordingReviewView.h"
 
-#include <QGuiApplication>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QScreen>
+#include <QTextEdit>
 #include <QVBoxLayout>
-#include <QWidget>
-
-#include <cmath>
+#include <QWindow>
 
 namespace vintrel {
 
 namespace {
 
-// Room the screen takes around the canvas: the toolbar, the two bars and the canvas inset.
-constexpr int chromeHeight = EditorToolbar::height + EditorView::instrumentsBarHeight +
-                             EditorView::propertiesStripHeight + 16;
-constexpr int chromeWidth = 16;
+using editorWindowSizing::SizePolicy;
+
+// The capture shows at its own size only while the sizing knows the bars' real heights.
+static_assert(editorWindowSizing::chromeHeight ==
+              EditorToolbar::height + EditorView::instrumentsBarHeight +
+                  EditorView::propertiesStripHeight + 2 * editorWindowSizing::canvasInset);
+using Owner = AppActivationCoordinator::Owner;
+
+// A top-level window that tells its controller when it closes and when its place or
+// decorations may have changed.
+class HostWindow final : public QWidget {
+public:
+    HostWindow() : QWidget(nullptr, Qt::Window)
+    {
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+    }
+
+    std::function<void()> closing;
+    std::function<void()> placed;
+
+protected:
+    void closeEvent(QCloseEvent *event) override
+    {
+        QWidget::closeEvent(event);
+        if (event->isAccepted() && closing)
+            closing();
+    }
+    void moveEvent(QMoveEvent *event) override
+    {
+        QWidget::moveEvent(event);
+        if (placed)
+            placed();
+    }
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        if (placed)
+            placed();
+    }
+    void showEvent(QShowEvent *event) override
+    {
+        QWidget::showEvent(event);
+        if (placed)
+            placed();
+    }
+};
+
+QMargins frameMarginsOf(const QWidget *window)
+{
+    const QWindow *handle = window->windowHandle();
+    return handle ? handle->frameMargins() : QMargins();
+}
+
+// The keyboard belongs to a text field: typing there is never taken for a command.
+bool isTextInput(const QWidget *widget)
+{
+    for (; widget; widget = widget->parentWidget()) {
+        if (qobject_cast<const QLineEdit *>(widget) || qobject_cast<const QTextEdit *>(widget) ||
+            qobject_cast<const QPlainTextEdit *>(widget) ||
+            qobject_cast<const QAbstractSpinBox *>(widget))
+            return true;
+    }
+    return false;
+}
 
 } // namespace
 
-EditorWindowController::EditorWindowController(QObject *parent) : QObject(parent) {}
+EditorWindowController::EditorWindowController(QObject *parent)
+    : EditorWindowController(Setup{}, parent)
+{
+}
+
+EditorWindowController::EditorWindowController(Setup setup, QObject *parent)
+    : QObject(parent), m_setup(std::move(setup))
+{
+}
 
 EditorWindowController::~EditorWindowController()
 {
+    for (const QPointer<QWidget> &review : m_reviewWindows)
+        delete review.data();
     delete m_window;
+}
+
+QWidget *EditorWindowController::makeWindow()
+{
+    auto *window = new HostWindow;
+    window->setObjectName(QStringLiteral("editorWindow"));
+    window->setWindowTitle(Brand::displayName());
+    window->closing = [this] { editorWindowClosing(); };
+    window->placed = [this] { marginsMayHaveChanged(); };
+    return window;
 }
 
 void EditorWindowController::present(const Image &image, AppModel &model)
@@ -38,14 +126,9 @@ void EditorWindowController::present(const Image &image, AppModel &model)
     if (m_view)
         m_view->cancelGesture();
     model.setCapturedImage(image);
-    const bool fresh = !m_window;
-    if (fresh) {
-        m_window = new QWidget(nullptr, Qt::Window);
-        m_window->setObjectName(QStringLiteral("editorWindow"));
-        m_window->setWindowTitle(Brand::displayName());
-        auto *layout = new QVBoxLayout(m_window);
-        layout->setContentsMargins(0, 0, 0, 0);
-    }
+    AppActivationCoordinator::shared().retainRegularWindow(Owner::editor);
+    if (!m_window)
+        m_window = makeWindow();
     // The previous view may be the one asking (its own menu loads a new capture), so it goes
     // once that call has returned.
     if (m_view) {
@@ -55,57 +138,208 @@ void EditorWindowController::present(const Image &image, AppModel &model)
     }
     m_view = new EditorView(model, m_window);
     m_window->layout()->addWidget(m_view);
-    if (fresh)
-        m_window->resize(fittingSize().expandedTo(QSize(720, 520)));
-    else
-        growToFitCapturedImage();
+    sizeToCapturedImage(SizePolicy::exact);
     m_window->show();
     m_window->raise();
     m_window->activateWindow();
     m_view->setEditorFocused(true);
+    installKeyFilter();
 }
 
 void EditorWindowController::close()
 {
-    if (m_window)
+    if (m_window && m_window->isVisible())
         m_window->close();
-}
-
-QSize EditorWindowController::fittingSize() const
-{
-    if (!m_model || !m_model->capturedImage())
-        return {};
-    const Size image = m_model->capturedImage()->size();
-    // The stored setting, as the view writes it before asking.
-    const double gutter =
-        m_model->frameStyle().editorGutter(CapturePreferences::previewFrameInEditor());
-    QSize wanted(int(std::ceil(image.width + 2 * gutter)) + chromeWidth,
-                 int(std::ceil(image.height + 2 * gutter)) + chromeHeight);
-    wanted = wanted.expandedTo(EditorView::minimumScreenSize);
-    const QScreen *screen =
-        m_window && m_window->screen() ? m_window->screen() : QGuiApplication::primaryScreen();
-    if (screen) {
-        const QSize room = screen->availableGeometry().size() * 0.9;
-        wanted = wanted.boundedTo(room);
-    }
-    return wanted;
 }
 
 void EditorWindowController::growToFitCapturedImage()
 {
-    if (!m_window)
-        return;
-    const QSize wanted = fittingSize();
-    if (!wanted.isValid())
-        return;
-    const QSize grown = m_window->size().expandedTo(wanted);
-    if (grown != m_window->size())
-        m_window->resize(grown);
+    sizeToCapturedImage(SizePolicy::growOnly);
 }
 
 void EditorWindowController::fitToCapturedImage()
 {
-    growToFitCapturedImage();
+    sizeToCapturedImage(SizePolicy::exact);
+}
+
+std::optional<QRect> EditorWindowController::visibleArea() const
+{
+    if (m_setup.visibleArea)
+        return m_setup.visibleArea(m_window);
+    const QScreen *screen = nullptr;
+    if (m_window && m_window->windowHandle())
+        screen = m_window->windowHandle()->screen();
+    if (!screen)
+        screen = QGuiApplication::screenAt(QCursor::pos());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return std::nullopt;
+    return screen->availableGeometry();
+}
+
+void EditorWindowController::sizeToCapturedImage(SizePolicy policy)
+{
+    if (!m_window)
+        return;
+    const AppModel *model = m_model ? m_model : &AppModel::shared();
+    std::optional<Size> imageSize;
+    if (model->capturedImage())
+        imageSize = model->capturedImage()->size();
+    // The stored setting, as the view writes it before asking.
+    const bool previewing = CapturePreferences::previewFrameInEditor();
+    editorWindowSizing::Placement placement;
+    placement.content = editorWindowSizing::contentSize(imageSize, model->frameStyle(), previewing);
+    placement.frameMargins = frameMarginsOf(m_window);
+    placement.visibleArea = visibleArea().value_or(editorWindowSizing::fallbackVisibleArea);
+    placement.currentFrame = m_window->frameGeometry();
+    placement.policy = policy;
+    const QRect frame = editorWindowSizing::frame(placement);
+
+    m_placedWithMargins = placement.frameMargins;
+    m_lastPolicy = policy;
+    // move() places a window by its frame; resize() sizes its client area.
+    m_window->resize(frame.size().shrunkBy(placement.frameMargins));
+    m_window->move(frame.topLeft());
+}
+
+void EditorWindowController::marginsMayHaveChanged()
+{
+    // The window manager frames a new window only once it is shown; the placement reckoned
+    // without its decorations is redone with them, once.
+    if (!m_window || !m_window->isVisible())
+        return;
+    const QMargins margins = frameMarginsOf(m_window);
+    if (margins == m_placedWithMargins)
+        return;
+    sizeToCapturedImage(m_lastPolicy);
+}
+
+// ---- The window's key rule ----
+
+void EditorWindowController::installKeyFilter()
+{
+    if (m_keyFilterInstalled)
+        return;
+    // The filter goes with the controller: qApp forgets a destroyed filter by itself.
+    qApp->installEventFilter(this);
+    m_keyFilterInstalled = true;
+}
+
+bool EditorWindowController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (handleEditorKey(watched, key->key(), key->modifiers())) {
+            event->accept();
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+bool EditorWindowController::handleEditorKey(QObject *receiver, int key,
+                                             Qt::KeyboardModifiers modifiers)
+{
+    if (!m_window || !m_model || !receiver->isWidgetType())
+        return false;
+    if (static_cast<QWidget *>(receiver)->window() != m_window ||
+        QApplication::activeWindow() != m_window)
+        return false;
+    if (QApplication::activeModalWidget() || QApplication::activePopupWidget())
+        return false;
+    if (isTextInput(QApplication::focusWidget()))
+        return false;
+    // The keypad flag is no modifier: keypad Enter counts as Return.
+    constexpr Qt::KeyboardModifiers held =
+        Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier | Qt::ShiftModifier;
+    if (modifiers & held)
+        return false;
+
+    AppModel &model = *m_model;
+    switch (key) {
+    case Qt::Key_Escape:
+        if (model.selectedAnnotationIDs().isEmpty())
+            return false;
+        model.setSelectedAnnotationIDs({});
+        return true;
+    case Qt::Key_Backspace:
+    case Qt::Key_Delete:
+        if (model.selectedAnnotationIDs().isEmpty())
+            return false;
+        model.deleteSelected();
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (!model.marqueeRect())
+            return false;
+        model.cropToMarquee();
+        return true;
+    default:
+        return false;
+    }
+}
+
+// ---- Closing ----
+
+void EditorWindowController::editorWindowClosing()
+{
+    // Text being typed and a drag in progress are finished first, so what is written to the
+    // history is what the user sees.
+    if (m_view) {
+        m_view->commitEditingText();
+        m_view->resetDraft();
+        m_view->gesture() = CanvasGestureState{};
+    }
+    if (m_model) {
+        if (m_model->isLiveEditing())
+            m_model->endLiveEdit();
+        m_model->persistHistoryAnnotations();
+    }
+    AppActivationCoordinator::shared().releaseRegularWindow(Owner::editor);
+}
+
+// ---- Recording review ----
+
+void EditorWindowController::presentRecording(const QString &path)
+{
+    QWidget *content =
+        m_setup.makeReview ? m_setup.makeReview(path) : new RecordingReviewView(path);
+    auto *window = new HostWindow;
+    window->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint);
+    // A closed review is freed, and its player with it.
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setObjectName(QStringLiteral("recordingReviewWindow"));
+    window->setWindowTitle(Brand::displayName() + QStringLiteral(" Recording"));
+    window->layout()->addWidget(content);
+    window->resize(720, 560);
+    window->closing = [this, window] { reviewWindowClosing(window); };
+    const QScreen *screen = QGuiApplication::screenAt(QCursor::pos());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (screen) {
+        const QRect area = screen->availableGeometry();
+        window->move(area.x() + (area.width() - window->width()) / 2,
+                     area.y() + (area.height() - window->height()) / 2);
+    }
+
+    m_recordWindow = window;
+    m_reviewWindows.erase(std::remove_if(m_reviewWindows.begin(), m_reviewWindows.end(),
+                                         [](const QPointer<QWidget> &w) { return w.isNull(); }),
+                          m_reviewWindows.end());
+    m_reviewWindows.emplace_back(window);
+    AppActivationCoordinator::shared().retainRegularWindow(Owner::recordingReview);
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+void EditorWindowController::reviewWindowClosing(QWidget *window)
+{
+    // Only the newest review window gives the claim back; an older one closing changes nothing.
+    if (window == m_recordWindow.data())
+        AppActivationCoordinator::shared().releaseRegularWindow(Owner::recordingReview);
 }
 
 } // namespace vintrel

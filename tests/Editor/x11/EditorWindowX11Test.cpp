@@ -1,0 +1,201 @@
+// The editor window on a real X server with a window manager: where it lands for captures
+// small and large, its growth when the frame is previewed, and its key rule for typed keys.
+
+#include "App/AppModel.h"
+#include "App/CapturePreferences.h"
+#include "Editor/EditorView.h"
+#include "Editor/EditorWindowController.h"
+#include "Foundation/PreferenceStore.h"
+#include "MenuBar/CaptureHistoryStore.h"
+#include "Preferences/PreferencesController.h"
+#include "support/RecordingHistoryStore.h"
+#include "support/ScopedShared.h"
+#include "support/WaitFor.h"
+#include "support/X11Input.h"
+#include "support/X11TestWindow.h"
+
+#include <QApplication>
+#include <QLayout>
+#include <QLineEdit>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QWindow>
+#include <X11/keysym.h>
+#include <gtest/gtest.h>
+
+using namespace vintrel;
+using namespace vintrel::testing;
+
+namespace {
+
+class EditorWindowX11Test : public X11ConnectionTest {
+protected:
+    void SetUp() override
+    {
+        X11ConnectionTest::SetUp();
+        if (IsSkipped())
+            return;
+        input = std::make_unique<X11Input>(*x);
+        m_model = std::make_unique<AppModel>();
+    }
+    void TearDown() override
+    {
+        m_model.reset();
+        QCoreApplication::processEvents();
+    }
+
+    EditorWindowController &editor() { return m_model->editor(); }
+    QWidget &window() { return *editor().window(); }
+    EditorView &view() { return *editor().view(); }
+
+    void presentCapture(int width, int height)
+    {
+        QImage bitmap(width, height, QImage::Format_ARGB32_Premultiplied);
+        bitmap.fill(QColor(40, 90, 160));
+        const Image image = Image::fromQImage(bitmap);
+        m_model->resetEditorState(image);
+        editor().present(image, *m_model);
+        ASSERT_TRUE(waitFor([&] { return window().isActiveWindow() && view().hasFocus(); }))
+            << "the editor did not come up with the focus: active " << window().isActiveWindow()
+            << ", focus with "
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className()
+                                            : "nobody");
+        // The window manager has framed it, and the placement has been redone with its frame.
+        ASSERT_TRUE(waitFor([&] {
+            const QMargins margins = window().windowHandle()->frameMargins();
+            return !margins.isNull() && window().frameGeometry() != window().geometry();
+        }));
+        QCoreApplication::processEvents();
+    }
+    // Where the X server has the client area now, in root coordinates.
+    QRect xClientRect()
+    {
+        xcb_connection_t *c = x->get();
+        const auto id = xcb_window_t(window().winId());
+        const auto geometry =
+            xcbAsk<xcb_get_geometry_reply_t>(c, xcb_get_geometry_reply, xcb_get_geometry(c, id));
+        const auto at = xcbAsk<xcb_translate_coordinates_reply_t>(
+            c, xcb_translate_coordinates_reply, xcb_translate_coordinates(c, id, x->root(), 0, 0));
+        if (!geometry || !at)
+            return {};
+        return QRect(at->dst_x, at->dst_y, geometry->width, geometry->height);
+    }
+    // The frame the controller wants for a client size: centred on the work area.
+    QRect centredFrame(QSize client)
+    {
+        const QRect area = window().screen()->availableGeometry();
+        const QSize frame = client.grownBy(window().windowHandle()->frameMargins());
+        return QRect(area.x() + (area.width() - frame.width()) / 2,
+                     area.y() + (area.height() - frame.height()) / 2, frame.width(),
+                     frame.height());
+    }
+    bool settledAt(QRect client)
+    {
+        return waitFor([&] { return xClientRect() == client; });
+    }
+
+    QTemporaryDir m_dir;
+    ScopedShared<PreferenceStore> m_preferences{
+        std::make_shared<PreferenceStore>(m_dir.filePath("preferences.json"))};
+    ScopedShared<CaptureHistoryStore, RecordingHistoryStore> m_store{
+        std::make_shared<RecordingHistoryStore>(
+            CaptureHistoryStore::Setup{.folder = m_dir.filePath("History")})};
+    ScopedShared<PreferencesController> m_settings;
+    std::unique_ptr<X11Input> input;
+    std::unique_ptr<AppModel> m_model;
+};
+
+TEST_F(EditorWindowX11Test, CapturesSmallAndLargeGetTheirPlaceInTheWorkArea)
+{
+    presentCapture(1000, 600);
+    const QRect area = window().screen()->availableGeometry();
+    ASSERT_EQ(area.size(), QSize(1920, 1080)) << "openbox without panels";
+    const QMargins margins = window().windowHandle()->frameMargins();
+    QRect frame = centredFrame(QSize(1016, 728));
+    EXPECT_TRUE(settledAt(frame.marginsRemoved(margins)))
+        << "client at " << xClientRect().x() << "," << xClientRect().y() << " "
+        << xClientRect().width() << "×" << xClientRect().height();
+
+    // Too large for the screen: scaled by its content, the frame held to 1864 × 1024 and
+    // inside the work area.
+    presentCapture(3000, 2000);
+    EXPECT_TRUE(waitFor([&] { return window().frameGeometry().height() == 1024; }))
+        << window().frameGeometry().height();
+    const QRect client = xClientRect();
+    EXPECT_EQ(client.height(), 1024 - margins.top() - margins.bottom());
+    EXPECT_LE(client.width() + margins.left() + margins.right(), 1864);
+    EXPECT_TRUE(area.contains(client.marginsAdded(margins)));
+}
+
+TEST_F(EditorWindowX11Test, TheFramePreviewGrowsTheWindowAndNeverShrinksIt)
+{
+    presentCapture(1000, 600);
+    const QMargins margins = window().windowHandle()->frameMargins();
+    ASSERT_TRUE(settledAt(centredFrame(QSize(1016, 728)).marginsRemoved(margins)));
+    const QPoint centre = xClientRect().center();
+
+    // K: the frame is previewed. The default style pads 48 with a shadow of 28.
+    input->chord({XK_k});
+    EXPECT_TRUE(waitFor([&] { return xClientRect().size() == QSize(1140, 852); }))
+        << xClientRect().width() << "×" << xClientRect().height();
+    EXPECT_LE((xClientRect().center() - centre).manhattanLength(), 2) << "grown about its centre";
+    input->chord({XK_Escape}); // the Backdrop popover
+    view().setPreviewFrameInEditor(false);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(xClientRect().size(), QSize(1140, 852));
+
+    // A second presentation keeps the window and its rule, and fits it exactly again.
+    QWidget *first = &window();
+    presentCapture(1000, 600);
+    EXPECT_EQ(&window(), first);
+    EXPECT_TRUE(editor().hasKeyFilter());
+    EXPECT_TRUE(settledAt(centredFrame(QSize(1016, 728)).marginsRemoved(margins)));
+}
+
+TEST_F(EditorWindowX11Test, TypedEscapeBackspaceAndEnterActOnSelectionAndMarqueeNotOnText)
+{
+    presentCapture(400, 300);
+    auto addSelected = [&] {
+        m_model->addAnnotation(Annotation{
+            .kind = AnnotationKind::rectangle, .start = Point(10, 10), .end = Point(60, 60)});
+    };
+
+    addSelected();
+    ASSERT_FALSE(m_model->selectedAnnotationIDs().isEmpty());
+    input->chord({XK_Escape});
+    EXPECT_TRUE(waitFor([&] { return m_model->selectedAnnotationIDs().isEmpty(); }));
+    EXPECT_EQ(m_model->annotations().size(), 1u);
+
+    addSelected();
+    input->chord({XK_BackSpace});
+    EXPECT_TRUE(waitFor([&] { return m_model->annotations().size() == 1u; }));
+    // Backspace with nothing selected deletes nothing.
+    input->chord({XK_BackSpace});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_model->annotations().size(), 1u);
+
+    input->chord({XK_Return});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_model->capturedImage()->size(), Size(400, 300)) << "no marquee, no crop";
+    m_model->setMarqueeRect(Rect(0, 0, 200, 100));
+    input->chord({XK_KP_Enter});
+    EXPECT_TRUE(waitFor([&] { return m_model->capturedImage()->size() == Size(200, 100); }));
+
+    // A text field has the keyboard: the keys are its own.
+    auto *field = new QLineEdit(QStringLiteral("abc"), &window());
+    window().layout()->addWidget(field);
+    m_model->setSelectedAnnotationIDs({m_model->annotations().front().id});
+    m_model->setMarqueeRect(Rect(0, 0, 100, 50));
+    field->show();
+    field->setFocus();
+    ASSERT_TRUE(waitFor([&] { return field->hasFocus(); }));
+    input->chord({XK_BackSpace});
+    EXPECT_TRUE(waitFor([&] { return field->text() == "ab"; }));
+    input->chord({XK_Return});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_model->annotations().size(), 1u);
+    EXPECT_EQ(m_model->capturedImage()->size(), Size(200, 100));
+    delete field;
+}
+
+} // namespace
