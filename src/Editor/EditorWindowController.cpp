@@ -1,12 +1,15 @@
 #include "Editor/EditorWindowController.h"
 
+#include "App/AppActivationCoordinator.h"
 #include "App/AppModel.h"
 #include "App/CapturePreferences.h"
 #include "Editor/EditorToolbar.h"
 #include "Editor/EditorView.h"
 #include "Foundation/Brand.h"
+#include "Recording/RecordingReviewView.h"
 
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -103,6 +106,31 @@ void EditorWindowController::growToFitCapturedImage()
 void EditorWindowController::fitToCapturedImage()
 {
     growToFitCapturedImage();
+}
+
+void EditorWindowController::presentRecording(const QString &path)
+{
+    using Owner = AppActivationCoordinator::Owner;
+    // The newest review window: only its closing gives the regular-window hold back.
+    static QPointer<QWidget> newest;
+    auto *window = new QWidget(nullptr, Qt::Window);
+    // A closed review is freed, and its player with it.
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setObjectName(QStringLiteral("recordingReviewWindow"));
+    window->setWindowTitle(Brand::displayName() + QStringLiteral(" Recording"));
+    auto *layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new RecordingReviewView(path, window));
+    window->resize(720, 560);
+    newest = window;
+    connect(window, &QObject::destroyed, this, [window] {
+        if (newest.isNull() || newest.data() == window)
+            AppActivationCoordinator::shared().releaseRegularWindow(Owner::recordingReview);
+    });
+    AppActivationCoordinator::shared().retainRegularWindow(Owner::recordingReview);
+    window->show();
+    window->raise();
+    window->activateWindow();
 }
 
 } // namespace vintrel

@@ -2,6 +2,7 @@
 
 #include <QObject>
 
+class QString;
 class QWidget;
 
 namespace vintrel {
@@ -32,6 +33,8 @@ public:
     void growToFitCapturedImage();
     // Resizes the window to fit the captured image after a crop or a canvas growth.
     void fitToCapturedImage();
+    // Opens a new review window for the finished recording at `path`.
+    void presentRecording(const QString &path);
 
     // The editor window and its current view; null before the first presentation.
     QWidget *window() const { return m_window; }
