@@ -161,7 +161,7 @@ TEST_F(RecordingCommandsTest, AStatusWrittenWhileFinishingStaysAndTheLengthLimit
     // The recorder stops by itself after 120 s; nothing asked to finish, yet the recording
     // is over.
     startWholeScreen();
-    advance(RecordingService::maximumLength);
+    advance(RecordingService::maximumLength + RecordingService::tickInterval);
     until([&] { return !model().isRecording(); });
     EXPECT_EQ(model().status(), QStringLiteral("Ready"));
     EXPECT_EQ(reviewWindows().size(), 2u);
