@@ -49,11 +49,13 @@ protected:
             delete window;
     }
 
-    static std::vector<QWidget *> reviewWindows()
+    // Review windows this test opened.
+    std::vector<QWidget *> reviewWindows() const
     {
         std::vector<QWidget *> found;
         for (QWidget *widget : QApplication::topLevelWidgets()) {
-            if (widget->findChild<RecordingReviewView *>())
+            if (!m_earlierWindows.contains(widget) && widget->isVisible() &&
+                widget->findChild<RecordingReviewView *>())
                 found.push_back(widget);
         }
         return found;
@@ -89,6 +91,7 @@ protected:
         return windows.back()->findChild<RecordingReviewView *>()->recordingPath();
     }
 
+    const QWidgetList m_earlierWindows = QApplication::topLevelWidgets();
     QTemporaryDir m_runtime;
     ScopedEnvironment m_runtimeDir{"XDG_RUNTIME_DIR", m_runtime.path().toUtf8()};
     ScopedShared<GlobalPressMonitor, FakePressMonitor> m_presses;

@@ -4,6 +4,7 @@
 #include "ProgramSandbox.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -50,10 +51,11 @@ TEST_F(RecordingEndToEndTest, TheRecordURLStartsAndStopsAndTheReviewOpensOnAPlay
     ASSERT_TRUE(waitFor([&] { return recordings().size() == 1; }, 20000))
         << "no recording was started";
     const QString path = QDir(runtimeFolder()).filePath(recordings().front());
-    // Recorded until the encoder has put out its first frames (the header alone is a few dozen
-    // bytes), whatever the machine's pace.
-    ASSERT_TRUE(waitFor([&] { return QFileInfo(path).size() > 2048; }, 30000))
-        << "the recording never grew";
+    // Three seconds of recording; the muxer buffers its output, so the file's size says
+    // nothing until it is finished.
+    QElapsedTimer recorded;
+    recorded.start();
+    waitFor([&] { return recorded.elapsed() >= 3000; }, 4000);
 
     ASSERT_EQ(launch({QStringLiteral("vintrel://record/demo")}), 0);
     ASSERT_TRUE(waitFor([] { return windowTitled(QStringLiteral("Vintrel Recording")); }, 30000))
