@@ -2,6 +2,7 @@
 
 #include "Rendering/ImageEffects.h"
 
+#include <QCache>
 #include <QEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -11,6 +12,63 @@
 #include <cmath>
 
 namespace vintrel {
+
+namespace {
+
+// Blurring is most of what a first paint of a card or a button costs, and a window holds many
+// casters of one shape and size, so the shadows are shared by what they look like. The shape
+// counts relative to its bounds, so two casters at different places share one shadow.
+struct CachedShadow {
+    QImage image;
+    QPointF originFromBounds;
+};
+
+QByteArray shadowKey(const SoftShadow::Params &params, qreal devicePixelRatio)
+{
+    const QPointF corner = params.shape.boundingRect().topLeft();
+    QByteArray key;
+    key.reserve(32 + params.shape.elementCount() * 20);
+    const auto add = [&key](const auto value) {
+        key.append(reinterpret_cast<const char *>(&value), sizeof value);
+    };
+    add(params.color.rgba64());
+    add(params.blurRadius);
+    add(devicePixelRatio);
+    add(int(params.shape.fillRule()));
+    for (int i = 0; i < params.shape.elementCount(); ++i) {
+        const QPainterPath::Element element = params.shape.elementAt(i);
+        add(int(element.type));
+        add(element.x - corner.x());
+        add(element.y - corner.y());
+    }
+    return key;
+}
+
+// GUI thread only: shadows are painted there.
+QCache<QByteArray, CachedShadow> &sharedShadows()
+{
+    // Counted in kibibytes: a few dozen window-sized shadows at most.
+    static QCache<QByteArray, CachedShadow> cache(16 * 1024);
+    return cache;
+}
+
+QImage sharedShadow(const SoftShadow::Params &params, qreal devicePixelRatio, QPointF *origin)
+{
+    const QByteArray key = shadowKey(params, devicePixelRatio);
+    const QPointF corner = params.shape.boundingRect().topLeft();
+    if (const CachedShadow *found = sharedShadows().object(key)) {
+        *origin = corner + found->originFromBounds;
+        return found->image;
+    }
+    QPointF rendered;
+    QImage image = SoftShadow::render(params, devicePixelRatio, &rendered);
+    const auto cost = std::max<qsizetype>(1, image.sizeInBytes() / 1024);
+    sharedShadows().insert(key, new CachedShadow{image, rendered - corner}, cost);
+    *origin = rendered;
+    return image;
+}
+
+} // namespace
 
 class SoftShadow::Surface : public QWidget {
 public:
@@ -33,7 +91,7 @@ protected:
         if (m_cache.isNull() || !(params.shape == m_cachedParams.shape) ||
             params.color != m_cachedParams.color ||
             params.blurRadius != m_cachedParams.blurRadius || dpr != m_cachedRatio) {
-            m_cache = SoftShadow::render(params, dpr, &m_cacheOrigin);
+            m_cache = sharedShadow(params, dpr, &m_cacheOrigin);
             m_cachedParams = params;
             m_cachedRatio = dpr;
         }
