@@ -26,13 +26,17 @@ SharedInstance<AppModel> &sharedSlot()
 
 } // namespace
 
-AppModel::AppModel(QObject *parent)
+AppModel::AppModel(QObject *parent) : AppModel(Setup{}, parent) {}
+
+AppModel::AppModel(Setup setup, QObject *parent)
     : QObject(parent), m_frameStyle(CapturePreferences::frameStyle()),
       m_status(QStringLiteral("Ready")), m_hideDesktopIcons(CapturePreferences::hideDesktopIcons()),
       m_editor(std::make_unique<EditorWindowController>()),
-      m_recording(std::make_unique<RecordingService>())
+      m_recording(setup.recording ? std::move(setup.recording)
+                                  : std::make_unique<RecordingService>())
 {
     loadHistory();
+    installRecorderCallbacks();
 }
 
 AppModel::~AppModel() = default;

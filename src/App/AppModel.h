@@ -34,6 +34,7 @@
 namespace vintrel {
 
 class EditorWindowController;
+class RecordingError;
 class RecordingService;
 struct PeltoAIGenerateResponse;
 
@@ -75,9 +76,16 @@ public:
         std::optional<AnnotationKind> onlyKind{};
     };
 
+    // What the model is made with; a null member means the program's own.
+    struct Setup {
+        // The screen recorder; the model installs its callbacks.
+        std::unique_ptr<RecordingService> recording;
+    };
+
     // Reads the frame style and the desktop-icons preference once, and starts loading the
     // capture history in the background. The program uses shared(); tests make their own.
     explicit AppModel(QObject *parent = nullptr);
+    explicit AppModel(Setup setup, QObject *parent = nullptr);
     ~AppModel() override;
 
     // Made on first use and never released.
@@ -204,7 +212,13 @@ public:
     bool isCountingDown() const { return m_countdownTick.isPending(); }
     // A region pick, then that area page by page while the page scrolls, stitched.
     void captureScrolling();
+    // Stops the running recording ("Finishing recording…"), or starts recording a whole
+    // screen ("Starting recording…", then "Recording" once the recorder has begun). A finished
+    // recording opens in a review window; a failed one leaves its reason in the status.
+    // Clicks are highlighted from the start request until the recording ends.
     void toggleRecording();
+    // Stops the running recording like toggleRecording(), or records an area picked on the
+    // region overlay; a cancelled pick leaves "Ready".
     void recordRegion();
 
     // The after-capture hub: the image becomes the current capture and enters the history;
@@ -379,6 +393,14 @@ private:
     void countdownStep(std::int64_t remaining);
     void reportSave(const Result<QString, ExportError> &saved, bool announce);
     void reportExportFailure(ThenAction action, const ExportError &error);
+    // Region in Cocoa global points on the screen whose frame is `screenFrame`; none for a
+    // whole screen.
+    void startRecording(std::optional<Rect> region, std::optional<Rect> screenFrame);
+    void stopRecording();
+    void installRecorderCallbacks();
+    void recordingStarted();
+    void recordingFailed(const RecordingError &error);
+    void recordingStopped(const QString &path);
     struct TextEditStart;
 
     template <typename T> void publish(T &field, T value);

@@ -71,10 +71,12 @@ protected:
     QString path(const char *relative) const { return m_sandbox.filePath(relative); }
     QString shotsFolder() const { return m_sandbox.filePath("shots"); }
 
+    // The program's private runtime folder: its socket and temporary files.
+    QString runtimeFolder() const { return m_sandbox.filePath("run/vintrel"); }
+
     QStringList socketFiles() const
     {
-        return QDir(m_sandbox.filePath("run/vintrel"))
-            .entryList({QStringLiteral("instance-*.socket")}, QDir::System);
+        return QDir(runtimeFolder()).entryList({QStringLiteral("instance-*.socket")}, QDir::System);
     }
 
     // Runs a second launch to its end; its exit status.
