@@ -1,8 +1,8 @@
 #include "Editor/FramePreview.h"
 
 #include "Design/ContinuousCorners.h"
+#include "Foundation/ImageEffects.h"
 #include "Rendering/BackdropImage.h"
-#include "Rendering/ImageEffects.h"
 #include "Rendering/WallpaperPhotos.h"
 
 #include <QFileInfo>
