@@ -2,15 +2,13 @@
 // preview rebuild with 20 mixed annotations takes (warm and cold tile caches, scales 1 and 2),
 // and what a history save costs the GUI thread and the history queue.
 #include "App/AppModel.h"
-#include "Foundation/PreferenceStore.h"
+#include "BenchSandbox.h"
 #include "Markup/TextCallout.h"
-#include "MenuBar/CaptureHistoryStore.h"
 #include "Rendering/RedactTileCache.h"
 #include "SyntheticCapture.h"
 
 #include <QApplication>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -71,31 +69,8 @@ std::vector<Annotation> markup()
     return notes;
 }
 
-// Private preferences and a history store in a temporary folder, for the length of one
-// benchmark. No event loop runs, so the model's delayed saves never fire.
-class Sandbox {
-public:
-    Sandbox()
-        : m_preferences(std::make_shared<PreferenceStore>(m_dir.filePath("preferences.json"))),
-          m_store(std::make_shared<CaptureHistoryStore>(
-              CaptureHistoryStore::Setup{.folder = m_dir.filePath("History")}))
-    {
-        PreferenceStore::setSharedForTesting(m_preferences);
-        CaptureHistoryStore::setSharedForTesting(m_store);
-    }
-    ~Sandbox()
-    {
-        m_store->flush();
-        CaptureHistoryStore::setSharedForTesting(nullptr);
-        PreferenceStore::setSharedForTesting(nullptr);
-    }
-    CaptureHistoryStore &store() { return *m_store; }
-
-private:
-    QTemporaryDir m_dir;
-    std::shared_ptr<PreferenceStore> m_preferences;
-    std::shared_ptr<CaptureHistoryStore> m_store;
-};
+// The benchmarks run no event loop, so the model's delayed saves never fire in the sandbox.
+using bench::Sandbox;
 
 double residentMegabytes()
 {
