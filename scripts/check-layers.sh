@@ -8,15 +8,35 @@
 #
 # Checked: src/<Folder>/** and tests/<Folder>/** as their folder, and tests/support/*.cpp as
 # the foundation, which is all the support library links. Headers under tests/support are
-# checked by the build of each test that includes them. Usage: check-layers.sh [source root]
+# checked by the build of each test that includes them. Files under tools/ and bench/ belong
+# to the programs of the nearest CMakeLists.txt above them, and see what those programs link
+# (the vintrel_* libraries named in its target_link_libraries calls; none for a program that
+# links only Qt). Usage: check-layers.sh [source root]
 set -euo pipefail
 root="${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}"
 cd "$root"
 
+# "folder=library library;..." for each CMakeLists.txt under tools/ and bench/, libraries
+# spelled as the layers below (vintrel_ai_contract -> aicontract).
+program_links() {
+  local file folder libraries
+  while IFS= read -r file; do
+    folder="$(dirname "$file")"
+    libraries="$(sed 's/#.*//' "$file" | tr '\n' ' ' |
+      grep -oE 'target_link_libraries[[:space:]]*\([^)]*\)' |
+      grep -oE '\bvintrel_[a-z_]+' | grep -vx 'vintrel_test_support' |
+      sed 's/^vintrel_//; s/_//g' | sort -u | tr '\n' ' ' || true)"
+    printf '%s=%s;' "$folder" "${libraries% }"
+  done < <(find tools bench -name CMakeLists.txt 2>/dev/null | sort)
+}
+
 folders=(src tests)
+for optional in tools bench; do
+  [ -d "$optional" ] && folders+=("$optional")
+done
 grep -rnHE '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]' "${folders[@]}" \
   --include='*.cpp' --include='*.h' |
-  awk '
+  awk -v programs="$(program_links)" '
 BEGIN {
   # Folder -> library (tests/AIService tests the service process of src/ai-service).
   split("Foundation:foundation Platform:platform AIContract:aicontract Markup:markup " \
@@ -37,6 +57,13 @@ BEGIN {
   links["app"] = "recording intelligence"
   links["aiservice"] = "aicontract"
   for (l in links) sees[l, l] = 1
+  # Program folder -> the libraries its programs link.
+  n = split(programs, entries, ";")
+  for (i = 1; i <= n; i++) {
+    if (entries[i] == "") continue
+    split(entries[i], entry, "=")
+    program[entry[1]] = entry[2]
+  }
   do {
     grown = 0
     for (l in links) {
@@ -56,7 +83,14 @@ BEGIN {
   text = substr(rest, length(number) + 2)
   n = split(path, part, "/")
   own = ""
-  if (part[1] == "tests" && part[2] == "support") {
+  if (part[1] == "tools" || part[1] == "bench") {
+    # The nearest folder with a CMakeLists.txt; a program that links none of ours sees none.
+    folder = path
+    while (sub(/\/[^\/]*$/, "", folder) && !(folder in program)) {}
+    if (!(folder in program)) next
+    own = program[folder]
+    if (own == "") own = "-"
+  } else if (part[1] == "tests" && part[2] == "support") {
     if (path ~ /\.cpp$/) own = "foundation"
   } else if (n > 2 && (part[2] in library)) {
     own = library[part[2]]
@@ -74,8 +108,14 @@ BEGIN {
   folder = target; sub(/\/.*$/, "", folder)
   if (folder == target || !(folder in library)) next
   theirs = library[folder]
-  if (!((own, theirs) in sees)) {
-    printf "%s:%s: %s includes %s, which it does not link: %s\n", path, number, own, theirs, text > "/dev/stderr"
+  # A program may link several libraries: one of them must see the header.
+  k = split(own, mine, " ")
+  seen = 0
+  for (j = 1; j <= k; j++)
+    if ((mine[j], theirs) in sees) seen = 1
+  if (!seen) {
+    who = (own == "-") ? "a program that links none of our libraries" : own
+    printf "%s:%s: %s includes %s, which it does not link: %s\n", path, number, who, theirs, text > "/dev/stderr"
     failures++
   }
 }
