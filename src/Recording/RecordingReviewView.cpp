@@ -1,11 +1,12 @@
 #include "Recording/RecordingReviewView.h"
 
-#include "Recording/BackgroundWork.h"
+#include "Foundation/Background.h"
 #include "Recording/CaptionService.h"
 #include "Recording/VideoComposer.h"
 #include "Rendering/ExportService.h"
 
 #include <QAudioOutput>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -217,7 +218,7 @@ void RecordingReviewView::zoom()
     setBusy(true);
     setStatus(uiText("Applying cursor-follow zoom…"));
     // Always from the raw recording, with the captions of this moment.
-    runInBackground(
+    background::run(
         this,
         [exportZoom = m_setup.exportZoom, source = m_path, captions = m_captions,
          engine = m_engine] { return exportZoom(source, captions, *engine); },
@@ -241,7 +242,7 @@ void RecordingReviewView::caption()
         return;
     setBusy(true);
     setStatus(uiText("Transcribing on this computer…"));
-    runInBackground(
+    background::run(
         this, [transcribe = m_setup.transcribe, source = m_path] { return transcribe(source); },
         [this](Result<std::vector<CaptionCue>, RecordingError> result) {
             if (result) {

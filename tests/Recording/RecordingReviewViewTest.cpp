@@ -1,6 +1,8 @@
 #include "Recording/RecordingReviewView.h"
 
+#include "support/DrainEvents.h"
 #include "support/EventLoop.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QPushButton>
@@ -159,4 +161,35 @@ TEST_F(ReviewTest, EachWindowKeepsTheCursorPathOfItsOwnRecording)
     ASSERT_EQ(first.engine().samples().size(), 1u);
     EXPECT_EQ(first.engine().samples().front().point, Point(1, 2));
     EXPECT_EQ(second.engine().samples().front().point, Point(3, 4));
+}
+
+TEST_F(ReviewTest, AWindowClosedDuringItsExportTakesNoResultAndTheExportKeepsItsEngine)
+{
+    std::atomic<bool> began{false};
+    std::atomic<bool> release{false};
+    std::atomic<bool> ended{false};
+    RecordingReviewView::Setup setup;
+    setup.player = false;
+    setup.exportZoom = [&](const QString &, const std::vector<CaptionCue> &,
+                           AutoZoomEngine &engine) -> Result<QString, RecordingError> {
+        began = true;
+        QElapsedTimer waited;
+        waited.start();
+        while (!release && waited.elapsed() < 5000)
+            QThread::msleep(1);
+        // The window is gone by now; its engine must not be.
+        engine.cameraRect(0.5, Size(100, 100));
+        ended = true;
+        return QStringLiteral("/tmp/vintrel/pelto-zoom-late.mp4");
+    };
+    auto closing = std::make_unique<RecordingReviewView>(
+        kRaw, std::vector<CursorSample>{{0.0, {10, 10}}, {1.0, {10, 10}}}, setup);
+    closing->zoom();
+    ASSERT_TRUE(waitUntil([&] { return began.load(); }));
+    closing.reset();
+    release = true;
+    ASSERT_TRUE(waitUntil([&] { return ended.load(); }));
+    // The finished export's report reaches nobody (a report to the closed window would touch
+    // freed memory here).
+    vintrel::testing::drainEvents();
 }

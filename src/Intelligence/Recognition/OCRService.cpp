@@ -1,12 +1,10 @@
 #include "Intelligence/Recognition/OCRService.h"
 
+#include "Foundation/Background.h"
 #include "Foundation/SerialQueue.h"
 #include "Intelligence/Recognition/TesseractRecognizer.h"
 
 #include <QCoreApplication>
-#include <QMetaObject>
-#include <QObject>
-#include <QPointer>
 
 namespace vintrel {
 
@@ -26,22 +24,6 @@ struct RecognitionWorker {
     }
 };
 
-// Hands `value` to `done` on the context's thread, unless the context is gone by then.
-template <typename T>
-void postBack(const QPointer<QObject> &context, std::function<void(T)> done, T value)
-{
-    QObject *receiver = context.data();
-    if (!receiver)
-        return;
-    QMetaObject::invokeMethod(
-        receiver,
-        [context, done = std::move(done), value = std::move(value)]() mutable {
-            if (context)
-                done(std::move(value));
-        },
-        Qt::QueuedConnection);
-}
-
 } // namespace
 
 QString OCRError::message() const
@@ -58,14 +40,19 @@ QString OCRError::message() const
 
 void OCRService::hits(const Image &image, QObject *context, HitsHandler done)
 {
-    QPointer<QObject> guard(context);
-    RecognitionWorker::shared().queue.async([image, guard, done = std::move(done)]() mutable {
-        Result<std::vector<OCRHit>, OCRError> found =
-            RecognitionWorker::shared().recognizer.lines(image);
-        if (found)
-            found = readingOrder(std::move(found).value());
-        postBack<Result<std::vector<OCRHit>, OCRError>>(guard, std::move(done), std::move(found));
-    });
+    if (!context)
+        return; // nobody to hear the answer
+    // An image whose asker is gone by its turn is skipped, not read for nobody.
+    background::run(
+        RecognitionWorker::shared().queue, context,
+        [image]() -> Result<std::vector<OCRHit>, OCRError> {
+            Result<std::vector<OCRHit>, OCRError> found =
+                RecognitionWorker::shared().recognizer.lines(image);
+            if (found)
+                found = readingOrder(std::move(found).value());
+            return found;
+        },
+        std::move(done));
 }
 
 void OCRService::recognize(const Image &image, QObject *context, TextHandler done)

@@ -38,7 +38,8 @@ public:
 
     // The laid-out text of the image (structuredText of its hits); "" when there is none, and
     // for a null image. `done` runs once on `context`'s thread, and never when `context` is
-    // destroyed first. Call from a thread with an event loop.
+    // destroyed first (an image whose context is gone by its turn is not read at all). Call
+    // from a thread with an event loop.
     static void recognize(const Image &image, QObject *context, TextHandler done);
     // The image's lines in reading order (readingOrder), boxes in the image's points.
     static void hits(const Image &image, QObject *context, HitsHandler done);
