@@ -3,6 +3,7 @@
 #include "AIContract/PeltoAIConnection.h"
 #include "support/EventWait.h"
 #include "support/ManualScheduler.h"
+#include "support/ScopedShared.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -122,29 +123,25 @@ TEST_F(PeltoAIServiceTest, ReplacesASocketFileNothingAnswersOnButNotALiveOne)
 
 TEST_F(PeltoAIServiceTest, EndsAfterAMinuteWithoutAClient)
 {
-    auto scheduler = std::make_shared<vintrel::testing::ManualScheduler>();
-    Scheduler::setSharedForTesting(scheduler);
-    {
-        PeltoAIService service({socketPath()});
-        int idle = 0;
-        QObject::connect(&service, &PeltoAIService::idle, [&] { ++idle; });
-        ASSERT_TRUE(service.listen().ok());
-        scheduler->advance(59);
-        EXPECT_EQ(idle, 0);
+    vintrel::testing::ScopedShared<Scheduler, ManualScheduler> scheduler;
+    PeltoAIService service({socketPath()});
+    int idle = 0;
+    QObject::connect(&service, &PeltoAIService::idle, [&] { ++idle; });
+    ASSERT_TRUE(service.listen().ok());
+    scheduler->advance(59);
+    EXPECT_EQ(idle, 0);
 
-        auto client = std::make_unique<TestClient>(socketPath());
-        ASSERT_TRUE(waitUntil([&] { return service.clientCount() == 1; }));
-        scheduler->advance(120);
-        EXPECT_EQ(idle, 0);
+    auto client = std::make_unique<TestClient>(socketPath());
+    ASSERT_TRUE(waitUntil([&] { return service.clientCount() == 1; }));
+    scheduler->advance(120);
+    EXPECT_EQ(idle, 0);
 
-        client.reset();
-        ASSERT_TRUE(waitUntil([&] { return service.clientCount() == 0; }));
-        scheduler->advance(59.5);
-        EXPECT_EQ(idle, 0);
-        scheduler->advance(1);
-        EXPECT_EQ(idle, 1);
-    }
-    Scheduler::setSharedForTesting(nullptr);
+    client.reset();
+    ASSERT_TRUE(waitUntil([&] { return service.clientCount() == 0; }));
+    scheduler->advance(59.5);
+    EXPECT_EQ(idle, 0);
+    scheduler->advance(1);
+    EXPECT_EQ(idle, 1);
 }
 
 // Run by the next test in a child process of another user: connects to the socket named in

@@ -1,43 +1,18 @@
 #include "App/HotkeyCenter.h"
 #include "App/CapturePreferences.h"
 #include "Foundation/PreferenceStore.h"
-#include "Platform/GlobalHotkeys.h"
 #include "support/DrainEvents.h"
+#include "support/FakeHotkeys.h"
 #include "support/ScopedShared.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <map>
-#include <set>
-
 using namespace vintrel;
 
 namespace {
 
-// Grabs as a window system would keep them; `taken` lists X keys another client holds.
-class FakeHotkeys final : public GlobalHotkeys {
-public:
-    struct Grab {
-        std::uint8_t key;
-        std::uint32_t modifiers;
-    };
-    bool grab(std::uint32_t id, std::uint8_t key, std::uint32_t modifiers) override
-    {
-        ++grabCalls;
-        if (taken.count(key))
-            return false;
-        grabs[id] = {key, modifiers};
-        return true;
-    }
-    void ungrab(std::uint32_t id) override { grabs.erase(id); }
-    void setHandler(Handler h) override { handler = std::move(h); }
-
-    std::map<std::uint32_t, Grab> grabs;
-    std::set<std::uint8_t> taken;
-    Handler handler;
-    int grabCalls = 0;
-};
+using vintrel::testing::FakeHotkeys;
 
 class HotkeyCenterTest : public ::testing::Test {
 protected:

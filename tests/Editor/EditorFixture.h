@@ -7,8 +7,8 @@
 #include "Editor/EditorKeyPress.h"
 #include "Editor/EditorView.h"
 #include "Intelligence/Recognition/CaptureIntelligence.h"
-#include "MenuBar/PinController.h"
 #include "support/FakeDesktop.h"
+#include "support/FakePinController.h"
 #include "support/FakePlatform.h"
 #include "support/ModelFixture.h"
 
@@ -20,13 +20,6 @@
 #include <memory>
 
 namespace vintrel::testing {
-
-// Records what it was asked to pin instead of opening windows.
-class FakePinController final : public PinController {
-public:
-    void pin(const Image &image) override { pinned.push_back(image); }
-    std::vector<Image> pinned;
-};
 
 class EditorFixture : public ModelFixture {
 protected:

@@ -1,5 +1,7 @@
 #include "Foundation/Preference.h"
 
+#include "support/ScopedShared.h"
+
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -169,8 +171,8 @@ TEST_F(PreferenceTableTest, WritesFollowTheirRule)
 
 TEST_F(PreferenceTableTest, FamiliesAndFollowersUseTheSharedStoreThroughTheRule)
 {
-    auto shared = std::make_shared<PreferenceStore>(m_dir.filePath("shared.json"));
-    PreferenceStore::setSharedForTesting(shared);
+    const vintrel::testing::ScopedShared<PreferenceStore> shared(
+        std::make_shared<PreferenceStore>(m_dir.filePath("shared.json")));
 
     QObject context;
     QList<double> widths;
@@ -187,5 +189,4 @@ TEST_F(PreferenceTableTest, FamiliesAndFollowersUseTheSharedStoreThroughTheRule)
     EXPECT_TRUE(keys::off.value("region"));
     keys::off.remove("region");
     EXPECT_FALSE(shared->contains("off_region"));
-    PreferenceStore::setSharedForTesting(nullptr);
 }

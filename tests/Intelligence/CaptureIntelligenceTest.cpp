@@ -1,6 +1,5 @@
 #include "Intelligence/Recognition/CaptureIntelligence.h"
 
-#include "FakeAIService.h"
 #include "Foundation/PreferenceStore.h"
 #include "Foundation/TextUnits.h"
 #include "Intelligence/Model/LocalAIHardware.h"
@@ -10,8 +9,10 @@
 #include "LogCapture.h"
 #include "ModelFixtures.h"
 #include "support/EventWait.h"
+#include "support/FakeAIService.h"
 #include "support/FakeDisplayServer.h"
 #include "support/ManualScheduler.h"
+#include "support/ScopedShared.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -42,14 +43,9 @@ class PipelineTest : public ::testing::Test {
 protected:
     PipelineTest()
     {
-        PreferenceStore::setSharedForTesting(m_store);
-        Scheduler::setSharedForTesting(m_scheduler);
-        DisplayServer::setSharedForTesting(m_display);
         LocalAIHardware::setAppleSiliconForTesting(true);
-        const LocalAICatalog catalog = smallCatalog();
-        LocalAICatalog::setSharedForTesting(std::make_shared<LocalAICatalog>(catalog));
         LocalAIPreferences::setModelsFolder(m_dir.filePath("Models"));
-        writeModel(catalog, catalog.installDirectory(m_dir.filePath("Models")));
+        writeModel(*m_catalog, m_catalog->installDirectory(m_dir.filePath("Models")));
         m_display->active = 7;
         WindowInfo window;
         window.id = 7;
@@ -65,14 +61,7 @@ protected:
                                     m_applied.emplace_back(id, r);
                                 }});
     }
-    ~PipelineTest() override
-    {
-        LocalAICatalog::setSharedForTesting(nullptr);
-        LocalAIHardware::setAppleSiliconForTesting(std::nullopt);
-        DisplayServer::setSharedForTesting(nullptr);
-        Scheduler::setSharedForTesting(nullptr);
-        PreferenceStore::setSharedForTesting(nullptr);
-    }
+    ~PipelineTest() override { LocalAIHardware::setAppleSiliconForTesting(std::nullopt); }
 
     // Prepares succeed; generations wait for the test unless `autoReply` is set.
     std::optional<PeltoAIServiceReply> answerFor(const PeltoAIServiceRequest &request)
@@ -117,11 +106,11 @@ protected:
     }
 
     QTemporaryDir m_dir;
-    std::shared_ptr<PreferenceStore> m_store =
-        std::make_shared<PreferenceStore>(m_dir.filePath("preferences.json"));
-    std::shared_ptr<vintrel::testing::ManualScheduler> m_scheduler =
-        std::make_shared<vintrel::testing::ManualScheduler>();
-    std::shared_ptr<FakeDisplayServer> m_display = std::make_shared<FakeDisplayServer>();
+    ScopedShared<PreferenceStore> m_store{
+        std::make_shared<PreferenceStore>(m_dir.filePath("preferences.json"))};
+    ScopedShared<Scheduler, ManualScheduler> m_scheduler;
+    ScopedShared<DisplayServer, FakeDisplayServer> m_display;
+    ScopedShared<LocalAICatalog> m_catalog{std::make_shared<LocalAICatalog>(smallCatalog())};
     LogCapture m_log;
     FakeAIService m_service;
     PeltoAIAnnotationClient m_client{{m_service.socketPath(), "/nonexistent/service"}};

@@ -4,6 +4,7 @@
 #include "Design/DesignColors.h"
 #include "Design/PeltoSuccessGreen.h"
 #include "Foundation/PreferenceStore.h"
+#include "support/ScopedShared.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -53,8 +54,8 @@ TEST(IntelligenceBrowser, RowsNamePathAndStatusBadge)
 TEST(IntelligencePreferences, StoredNumbersZeroAndOneActAsSwitches)
 {
     QTemporaryDir dir;
-    auto store = std::make_shared<PreferenceStore>(dir.filePath("preferences.json"));
-    PreferenceStore::setSharedForTesting(store);
+    const vintrel::testing::ScopedShared<PreferenceStore> store(
+        std::make_shared<PreferenceStore>(dir.filePath("preferences.json")));
     const QString key = "pelto.intelligence.generateMetadata";
     const struct {
         QVariant stored;
@@ -71,5 +72,4 @@ TEST(IntelligencePreferences, StoredNumbersZeroAndOneActAsSwitches)
     EXPECT_TRUE(IntelligencePreferences::regenerateTitles());
     store->remove("pelto.intelligence.regenerateTitles");
     EXPECT_FALSE(IntelligencePreferences::regenerateTitles());
-    PreferenceStore::setSharedForTesting(nullptr);
 }

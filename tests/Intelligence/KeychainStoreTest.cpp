@@ -1,6 +1,7 @@
 #include "Intelligence/Recognition/KeychainStore.h"
 
 #include "support/FakeSecretStore.h"
+#include "support/ScopedShared.h"
 
 #include <gtest/gtest.h>
 
@@ -11,10 +12,7 @@ namespace {
 
 class KeychainStoreTest : public ::testing::Test {
 protected:
-    KeychainStoreTest() { SecretStore::setSharedForTesting(m_store); }
-    ~KeychainStoreTest() override { SecretStore::setSharedForTesting(nullptr); }
-
-    std::shared_ptr<FakeSecretStore> m_store = std::make_shared<FakeSecretStore>();
+    vintrel::testing::ScopedShared<SecretStore, FakeSecretStore> m_store;
 };
 
 } // namespace

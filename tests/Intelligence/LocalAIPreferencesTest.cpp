@@ -4,6 +4,7 @@
 
 #include "Foundation/PreferenceStore.h"
 #include "support/ScopedEnvironment.h"
+#include "support/ScopedShared.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -21,14 +22,12 @@ protected:
           m_store(std::make_shared<PreferenceStore>(m_dir.filePath("preferences.json")))
     {
         QDir().mkpath(m_dir.filePath("home"));
-        PreferenceStore::setSharedForTesting(m_store);
     }
-    ~LocalAIPreferencesTest() override { PreferenceStore::setSharedForTesting(nullptr); }
 
     QTemporaryDir m_dir;
     ScopedEnvironment m_home;
     ScopedEnvironment m_data;
-    std::shared_ptr<PreferenceStore> m_store;
+    vintrel::testing::ScopedShared<PreferenceStore> m_store;
 };
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "Foundation/DiagnosticLogger.h"
 #include "Foundation/PreferenceStore.h"
+#include "support/ScopedShared.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,9 +22,7 @@ public:
               DiagnosticLogger::Setup{m_store.get(), [this] { return m_dir.filePath("logs"); },
                                       [] { return QDateTime::currentDateTime(); }}))
     {
-        DiagnosticLogger::setSharedForTesting(m_logger);
     }
-    ~LogCapture() { DiagnosticLogger::setSharedForTesting(nullptr); }
 
     // The messages written so far, without their timestamps.
     QStringList messages() const
@@ -47,7 +46,7 @@ public:
 private:
     QTemporaryDir m_dir;
     std::shared_ptr<PreferenceStore> m_store;
-    std::shared_ptr<DiagnosticLogger> m_logger;
+    ScopedShared<DiagnosticLogger> m_logger;
 };
 
 } // namespace vintrel::testing

@@ -5,6 +5,7 @@
 
 #include "ModelFixtures.h"
 #include "support/ScopedEnvironment.h"
+#include "support/ScopedShared.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -24,10 +25,8 @@ public:
           m_store(std::make_shared<PreferenceStore>(m_dir.filePath("preferences.json")))
     {
         QDir().mkpath(m_dir.filePath("home"));
-        PreferenceStore::setSharedForTesting(m_store);
         LocalAIPreferences::setModelsFolder(modelsFolder());
     }
-    ~ModelTestEnvironment() { PreferenceStore::setSharedForTesting(nullptr); }
 
     QString path(const QString &relative) const { return m_dir.filePath(relative); }
     QString home() const { return m_dir.filePath("home"); }
@@ -40,7 +39,7 @@ private:
     ScopedEnvironment m_data;
     ScopedEnvironment m_cache;
     ScopedEnvironment m_config;
-    std::shared_ptr<PreferenceStore> m_store;
+    ScopedShared<PreferenceStore> m_store;
 };
 
 } // namespace vintrel::testing

@@ -1,11 +1,12 @@
 #include "Intelligence/PeltoAIAnnotationClient.h"
 
-#include "FakeAIService.h"
 #include "Foundation/TextUnits.h"
 #include "LogCapture.h"
 #include "support/EventWait.h"
+#include "support/FakeAIService.h"
 #include "support/ManualScheduler.h"
 #include "support/ScopedEnvironment.h"
+#include "support/ScopedShared.h"
 
 #include <QDir>
 #include <QFile>
@@ -37,12 +38,7 @@ template <typename T> struct Outcomes {
 
 class ClientTest : public ::testing::Test {
 protected:
-    ClientTest()
-    {
-        Scheduler::setSharedForTesting(m_scheduler);
-        EXPECT_TRUE(m_service.listen());
-    }
-    ~ClientTest() override { Scheduler::setSharedForTesting(nullptr); }
+    ClientTest() { EXPECT_TRUE(m_service.listen()); }
 
     PeltoAIAnnotationClient::Setup setup() const
     {
@@ -55,8 +51,7 @@ protected:
     }
 
     LogCapture m_log;
-    std::shared_ptr<vintrel::testing::ManualScheduler> m_scheduler =
-        std::make_shared<vintrel::testing::ManualScheduler>();
+    vintrel::testing::ScopedShared<Scheduler, vintrel::testing::ManualScheduler> m_scheduler;
     FakeAIService m_service;
     QObject m_context;
     QUuid m_capture = QUuid::createUuid();

@@ -1,7 +1,6 @@
 #include "Intelligence/Translation/TranslateService.h"
 
 #include "AIContract/PeltoAITranslateParser.h"
-#include "FakeAIService.h"
 #include "Intelligence/Model/LocalAIHardware.h"
 #include "Intelligence/Model/LocalAIPreferences.h"
 #include "Intelligence/PeltoAIAnnotationClient.h"
@@ -9,6 +8,7 @@
 #include "ModelFixtures.h"
 #include "TranslationFixture.h"
 #include "support/EventWait.h"
+#include "support/FakeAIService.h"
 #include "support/ManualScheduler.h"
 #include "support/TestHttpServer.h"
 
@@ -32,18 +32,12 @@ protected:
             return answerFor(request);
         };
         LocalAIHardware::setAppleSiliconForTesting(true);
-        const LocalAICatalog catalog = smallCatalog();
-        LocalAICatalog::setSharedForTesting(std::make_shared<LocalAICatalog>(catalog));
         LocalAIPreferences::setModelsFolder(m_dir.filePath("Models"));
-        writeModel(catalog, catalog.installDirectory(m_dir.filePath("Models")));
+        writeModel(*m_catalog, m_catalog->installDirectory(m_dir.filePath("Models")));
         translatePreferenceKeys::endpoint.set(m_server.url("/api/translate").toString());
         m_server.setFallback(TestHttpServer::Response::withBody(R"({"translated":"cloud"})"));
     }
-    ~TranslateLocalTest() override
-    {
-        LocalAICatalog::setSharedForTesting(nullptr);
-        LocalAIHardware::setAppleSiliconForTesting(std::nullopt);
-    }
+    ~TranslateLocalTest() override { LocalAIHardware::setAppleSiliconForTesting(std::nullopt); }
 
     std::optional<PeltoAIServiceReply> answerFor(const PeltoAIServiceRequest &request)
     {
@@ -87,6 +81,7 @@ protected:
             [&](auto done) { TranslateService::detectAndTranslate(text, &m_context, done); });
     }
 
+    ScopedShared<LocalAICatalog> m_catalog{std::make_shared<LocalAICatalog>(smallCatalog())};
     FakeAIService m_service;
     ScopedShared<PeltoAIAnnotationClient> m_client{std::make_shared<PeltoAIAnnotationClient>(
         PeltoAIAnnotationClient::Setup{m_service.socketPath(), "/nonexistent/service"})};

@@ -4,8 +4,11 @@
 #include "Intelligence/Model/LocalAIPreferences.h"
 #include "ModelFixtures.h"
 #include "TranslationFixture.h"
+#include "support/ScopedShared.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 using namespace vintrel;
 using namespace vintrel::testing;
@@ -16,23 +19,20 @@ namespace keys = translatePreferenceKeys;
 
 class TranslateSettingsTest : public TranslationTest {
 protected:
-    ~TranslateSettingsTest() override
-    {
-        LocalAIHardware::setAppleSiliconForTesting(std::nullopt);
-        LocalAICatalog::setSharedForTesting(nullptr);
-    }
+    ~TranslateSettingsTest() override { LocalAIHardware::setAppleSiliconForTesting(std::nullopt); }
 
     // Each call in a folder of its own.
     void installModel(bool complete)
     {
-        const LocalAICatalog catalog = smallCatalog();
-        LocalAICatalog::setSharedForTesting(std::make_shared<LocalAICatalog>(catalog));
+        if (!m_catalog)
+            m_catalog.emplace(std::make_shared<LocalAICatalog>(smallCatalog()));
         const QString folder = m_dir.filePath(QStringLiteral("Models%1").arg(++m_installs));
         LocalAIPreferences::setModelsFolder(folder);
-        writeModel(catalog, catalog.installDirectory(folder),
+        writeModel(**m_catalog, (*m_catalog)->installDirectory(folder),
                    complete ? QString() : QStringLiteral("model.safetensors"));
     }
 
+    std::optional<ScopedShared<LocalAICatalog>> m_catalog; // the small one, once a model is in
     int m_installs = 0;
 };
 

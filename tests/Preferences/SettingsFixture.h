@@ -11,7 +11,6 @@
 #include "Intelligence/Model/LocalAIDiscovery.h"
 #include "Intelligence/Model/LocalAIDownloader.h"
 #include "MenuBar/CaptureHistoryStore.h"
-#include "Platform/GlobalHotkeys.h"
 #include "Preferences/PermissionCoach.h"
 #include "Preferences/PreferencesController.h"
 #include "Rendering/RedactTileCache.h"
@@ -19,6 +18,7 @@
 #include "support/DrainEvents.h"
 #include "support/FakeDesktop.h"
 #include "support/FakeDisplayServer.h"
+#include "support/FakeHotkeys.h"
 #include "support/FakePlatform.h"
 #include "support/ManualScheduler.h"
 #include "support/ScopedEnvironment.h"
@@ -29,27 +29,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <map>
-#include <set>
-
 namespace vintrel::testing {
-
-// Grabs as a window system keeps them; `taken` lists the X keys another client holds.
-class FakeHotkeys final : public GlobalHotkeys {
-public:
-    bool grab(std::uint32_t id, std::uint8_t key, std::uint32_t) override
-    {
-        if (taken.count(key))
-            return false;
-        grabbed.insert(id);
-        return true;
-    }
-    void ungrab(std::uint32_t id) override { grabbed.erase(id); }
-    void setHandler(Handler) override {}
-
-    std::set<std::uint32_t> grabbed;
-    std::set<std::uint8_t> taken;
-};
 
 inline std::shared_ptr<DiagnosticLogger> makeLogger(const QString &folder)
 {

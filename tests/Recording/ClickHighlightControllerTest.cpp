@@ -2,6 +2,7 @@
 
 #include "support/FakeMedia.h"
 #include "support/ManualScheduler.h"
+#include "support/ScopedShared.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,7 @@ namespace {
 
 class ClickHighlightTest : public ::testing::Test {
 protected:
-    std::shared_ptr<ManualScheduler> scheduler = std::make_shared<ManualScheduler>();
+    ScopedShared<Scheduler, ManualScheduler> scheduler;
     FakePressMonitor monitor;
     FakeScreenMarks marks;
     bool enabled = true;
@@ -20,18 +21,12 @@ protected:
 
     void SetUp() override
     {
-        Scheduler::setSharedForTesting(scheduler);
         ClickHighlightController::Setup setup;
         setup.monitor = &monitor;
         setup.marks = &marks;
         setup.enabled = [this] { return enabled; };
         setup.scaleAt = [](Point) { return 2.0; };
         controller = std::make_unique<ClickHighlightController>(setup);
-    }
-    void TearDown() override
-    {
-        controller.reset();
-        Scheduler::setSharedForTesting(nullptr);
     }
 
     void press(PointerButton button, Point at = {500, 300}, bool ours = false)

@@ -1,6 +1,7 @@
 #include "Recording/RecordingPreferences.h"
 
 #include "Foundation/PreferenceStore.h"
+#include "support/ScopedShared.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -10,8 +11,8 @@ using namespace vintrel;
 TEST(RecordingPreferences, ClickHighlightIsOnUnlessABooleanSaysOtherwise)
 {
     QTemporaryDir folder;
-    auto store = std::make_shared<PreferenceStore>(folder.filePath(QStringLiteral("p.json")));
-    PreferenceStore::setSharedForTesting(store);
+    const vintrel::testing::ScopedShared<PreferenceStore> store(
+        std::make_shared<PreferenceStore>(folder.filePath(QStringLiteral("p.json"))));
     EXPECT_TRUE(RecordingPreferences::recordClickHighlight());
     EXPECT_FALSE(RecordingPreferences::recordSystemAudio());
     store->setString(QStringLiteral("recordClickHighlight"), QStringLiteral("no"));
@@ -20,5 +21,4 @@ TEST(RecordingPreferences, ClickHighlightIsOnUnlessABooleanSaysOtherwise)
     EXPECT_FALSE(RecordingPreferences::recordClickHighlight());
     RecordingPreferences::setRecordSystemAudio(true);
     EXPECT_TRUE(RecordingPreferences::recordSystemAudio());
-    PreferenceStore::setSharedForTesting(nullptr);
 }

@@ -6,6 +6,7 @@
 #include "support/FakeMedia.h"
 #include "support/ManualScheduler.h"
 #include "support/ScopedEnvironment.h"
+#include "support/ScopedShared.h"
 
 #include "support/EventLoop.h"
 #include <QCoreApplication>
@@ -77,8 +78,8 @@ class RecordingServiceTest : public ::testing::Test {
 protected:
     QTemporaryDir runtime;
     ScopedEnvironment runtimeDir{"XDG_RUNTIME_DIR", runtime.path().toUtf8()};
-    std::shared_ptr<ManualScheduler> scheduler = std::make_shared<ManualScheduler>();
-    std::shared_ptr<ControlledDisplay> display = std::make_shared<ControlledDisplay>();
+    ScopedShared<Scheduler, ManualScheduler> scheduler;
+    ScopedShared<DisplayServer, ControlledDisplay> display;
     std::shared_ptr<WriterLog> log = std::make_shared<WriterLog>();
     bool withAudio = false;
     bool failOpen = false;
@@ -98,14 +99,6 @@ protected:
         screen.nativeVisibleFrame = screen.nativeFrame;
         screen.primary = true;
         display->inner.screenList = {screen};
-        Scheduler::setSharedForTesting(scheduler);
-        DisplayServer::setSharedForTesting(display);
-    }
-    void TearDown() override
-    {
-        recorder.reset();
-        Scheduler::setSharedForTesting(nullptr);
-        DisplayServer::setSharedForTesting(nullptr);
     }
 
     std::unique_ptr<RecordingService> recorder = makeRecorder();

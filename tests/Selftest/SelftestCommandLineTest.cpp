@@ -124,10 +124,9 @@ TEST_F(SelftestCommandLineTest, TheProgramRunsItWithoutADisplayAndExitsAsItsRepo
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     {
         // A framing user, in the user's own preferences file.
-        PreferenceStore::setSharedForTesting(std::make_shared<PreferenceStore>(
+        const ScopedShared<PreferenceStore> user(std::make_shared<PreferenceStore>(
             QDir(folder("config")).filePath(QStringLiteral("Vintrel/preferences.json"))));
         CapturePreferences::setApplyFrameOnExport(true);
-        PreferenceStore::setSharedForTesting(nullptr);
     }
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

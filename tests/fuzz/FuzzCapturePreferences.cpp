@@ -3,6 +3,7 @@
 #include "App/CapturePreferences.h"
 #include "Foundation/PreferenceStore.h"
 #include "PreferenceFiles.h"
+#include "support/ScopedShared.h"
 
 #include <cmath>
 
@@ -23,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
     const QByteArray content = fuzz::bytesOf(data, size);
     fuzz::resetPreferences(&content);
-    PreferenceStore::setSharedForTesting(
+    const vintrel::testing::ScopedShared<PreferenceStore> store(
         std::make_shared<PreferenceStore>(fuzz::preferencesPath()));
     using P = CapturePreferences;
 
@@ -79,6 +80,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         (void)P::hotkey(identifier);
         (void)P::isHotkeyDisabled(identifier);
     }
-    PreferenceStore::setSharedForTesting(nullptr);
     return 0;
 }

@@ -9,6 +9,7 @@
 #include "Markup/HexColor.h"
 #include "Rendering/FrameStyleJson.h"
 #include "Rendering/ImageEncoder.h"
+#include "support/ScopedShared.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -170,8 +171,8 @@ void writePreferenceSeeds()
 
     // The capture preferences as their setters store them, each away from its default.
     const QByteArray capture = preferencesFile([](PreferenceStore &store) {
-        std::shared_ptr<PreferenceStore> borrowed(&store, [](PreferenceStore *) {});
-        PreferenceStore::setSharedForTesting(borrowed);
+        const vintrel::testing::ScopedShared<PreferenceStore> borrowed(
+            std::shared_ptr<PreferenceStore>(&store, [](PreferenceStore *) {}));
         using P = CapturePreferences;
         P::setAfterCapture(AfterCaptureAction::editor);
         P::setSaveFormat(SaveFormat::heic);
@@ -195,7 +196,6 @@ void writePreferenceSeeds()
         P::setFrameStyle(style);
         P::setHotkey(QStringLiteral("region"), 0x15, 0x0B00);
         P::disableHotkey(QStringLiteral("window"));
-        PreferenceStore::setSharedForTesting(nullptr);
     });
     put("CapturePreferences", QStringLiteral("capture.json"), capture);
     put("PreferenceFile", QStringLiteral("capture.json"), capture);

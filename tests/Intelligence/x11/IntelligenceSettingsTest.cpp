@@ -16,6 +16,7 @@
 #include "support/FakePlatform.h"
 #include "support/ManualScheduler.h"
 #include "support/QtPrinters.h"
+#include "support/ScopedShared.h"
 #include "support/TestHttpServer.h"
 #include "support/WaitFor.h"
 
@@ -57,25 +58,19 @@ class IntelligenceSettingsTest : public ::testing::Test {
 protected:
     IntelligenceSettingsTest()
         : m_catalog(smallCatalog(m_server.url("/").toString())),
-          m_scheduler(std::make_shared<ManualScheduler>()),
-          m_folders(std::make_shared<FakeFolderDialog>()),
-          m_desktop(std::make_shared<FakeDesktop>())
+          m_scheduler(std::make_shared<ManualScheduler>())
     {
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
             return;
         for (const LocalAIModelFile &file : m_catalog.files)
             m_server.respond(urlPath(file.name),
                              Response::withBody(modelFileContent(file.name, file.bytes)));
-        FolderDialog::setSharedForTesting(m_folders);
-        Desktop::setSharedForTesting(m_desktop);
     }
     ~IntelligenceSettingsTest() override
     {
         m_pane.reset();
         m_downloader.reset();
         m_discovery.reset();
-        FolderDialog::setSharedForTesting(nullptr);
-        Desktop::setSharedForTesting(nullptr);
         LocalAIHardware::setAppleSiliconForTesting(std::nullopt);
     }
 
@@ -133,8 +128,8 @@ protected:
     TestHttpServer m_server;
     const LocalAICatalog m_catalog;
     std::shared_ptr<ManualScheduler> m_scheduler;
-    std::shared_ptr<FakeFolderDialog> m_folders;
-    std::shared_ptr<FakeDesktop> m_desktop;
+    ScopedShared<FolderDialog, FakeFolderDialog> m_folders;
+    ScopedShared<Desktop, FakeDesktop> m_desktop;
     std::unique_ptr<LocalAIDiscovery> m_discovery;
     std::unique_ptr<LocalAIDownloader> m_downloader;
     std::unique_ptr<IntelligenceSettings> m_pane;
