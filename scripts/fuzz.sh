@@ -38,6 +38,7 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$root/scripts/lsan-suppressions.txt:print_suppressions=0"
 
 "$build/tests/fuzz/write_fuzz_seeds" "$build/corpus" >/dev/null
+"$build/tests/fuzz/write_app_fuzz_seeds" "$build/corpus" >/dev/null
 
 found=()
 for target in "${targets[@]}"; do

@@ -14,7 +14,10 @@ source "$root/scripts/sandbox.sh" sanitize
 trap 'rm -rf "$sandbox"' EXIT
 unset WAYLAND_DISPLAY DISPLAY
 
-export ASAN_OPTIONS="detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1"
+# The slow unwinder for allocations: Debian's libraries are built without frame pointers, and
+# with the fast one a leak's stack ends inside the library that allocated, so it names neither
+# the caller nor anything a suppression could match.
+export ASAN_OPTIONS="detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:fast_unwind_on_malloc=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 # Leaks inside Debian's libraries that no caller can release; each is explained in the file.
 export LSAN_OPTIONS="suppressions=$root/scripts/lsan-suppressions.txt:print_suppressions=0"

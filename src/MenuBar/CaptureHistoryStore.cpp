@@ -78,7 +78,9 @@ std::optional<QByteArray> readBounded(const QString &path, qint64 maxBytes)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || file.size() > maxBytes)
         return std::nullopt;
-    QByteArray bytes = file.read(maxBytes + 1);
+    // What the file holds, and one byte to tell one that grew past the limit meanwhile; asking
+    // for the limit itself would allocate and fill all of it for every file.
+    QByteArray bytes = file.read(file.size() + 1);
     if (bytes.size() > maxBytes || file.error() != QFileDevice::NoError)
         return std::nullopt;
     return bytes;

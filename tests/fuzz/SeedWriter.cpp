@@ -1,42 +1,29 @@
-// Writes the first inputs of every fuzz target, made by our own encoders, so that a campaign
-// starts from well-formed files of each kind: write_fuzz_seeds <folder> puts them into
-// <folder>/<Target>/ (the target's name without "fuzz_"), replacing earlier seeds of the same
-// name and leaving everything else in the folder alone.
-#include "App/CapturePreferences.h"
-#include "App/KeyCombo.h"
+// Writes the first inputs of the fuzz targets below the application library, made by our own
+// encoders: write_fuzz_seeds <folder> (see Seeds.h). write_app_fuzz_seeds writes the
+// application's.
+#include "AIContract/PeltoAIFrame.h"
+#include "AIContract/PeltoAIMessage.h"
+#include "AIContract/PeltoAIRecords.h"
 #include "Foundation/PreferenceStore.h"
 #include "Markup/AnnotationJson.h"
 #include "Markup/HexColor.h"
 #include "Rendering/FrameStyleJson.h"
 #include "Rendering/ImageEncoder.h"
-#include "support/ScopedShared.h"
+#include "Seeds.h"
 
 #include <QBuffer>
-#include <QDir>
-#include <QFile>
-#include <QGuiApplication>
 #include <QImageWriter>
 #include <QTemporaryDir>
-
-#include <cstdio>
 
 using namespace vintrel;
 
 namespace {
 
-QDir root;
-int written = 0;
+fuzz::Seeds *seeds = nullptr;
 
 void put(const char *target, const QString &name, const QByteArray &bytes)
 {
-    const QString folder = root.filePath(QString::fromLatin1(target));
-    QFile file(QDir(folder).filePath(name));
-    if (!QDir().mkpath(folder) || !file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        file.write(bytes) != bytes.size()) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(file.fileName()));
-        std::exit(1);
-    }
-    ++written;
+    seeds->put(target, name, bytes);
 }
 
 // A few notes of one kind inside a 64 x 48 point capture, in every style that kind offers.
@@ -141,22 +128,9 @@ void writeFrameStyleSeeds()
     }
 }
 
-QByteArray preferencesFile(const std::function<void(PreferenceStore &)> &fill)
-{
-    QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("preferences.json"));
-    {
-        auto store = std::make_shared<PreferenceStore>(path);
-        fill(*store);
-        store->flush();
-    }
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 void writePreferenceSeeds()
 {
-    const QByteArray everyType = preferencesFile([](PreferenceStore &store) {
+    const QByteArray everyType = fuzz::preferencesFile([](PreferenceStore &store) {
         store.setBool(QStringLiteral("flag"), true);
         store.setInteger(QStringLiteral("count"), -9007199254740993LL);
         store.setDouble(QStringLiteral("ratio"), 0.1);
@@ -168,37 +142,6 @@ void writePreferenceSeeds()
     });
     put("PreferenceFile", QStringLiteral("every-type.json"), everyType);
     put("Json", QStringLiteral("preferences.json"), everyType);
-
-    // The capture preferences as their setters store them, each away from its default.
-    const QByteArray capture = preferencesFile([](PreferenceStore &store) {
-        const vintrel::testing::ScopedShared<PreferenceStore> borrowed(
-            std::shared_ptr<PreferenceStore>(&store, [](PreferenceStore *) {}));
-        using P = CapturePreferences;
-        P::setAfterCapture(AfterCaptureAction::editor);
-        P::setSaveFormat(SaveFormat::heic);
-        P::setJpegQuality(0.55);
-        P::setThumbnailTimeout(12.5);
-        P::setDelayedCaptureSeconds(7);
-        P::setScrollingMaxHeight(30000);
-        P::setColorFormat(ColorFormat::oklch);
-        P::setLastLineWidth(7);
-        P::setLastFontSize(30);
-        P::setLastCounterSize(20);
-        P::setLastLabelText(QStringLiteral("Label"));
-        P::setLastInkHex(QStringLiteral("#12AB34"));
-        P::setLastArrowType(ArrowType::double_);
-        P::setLastConcealType(ConcealType::pixelate);
-        P::setLastBlurStrength(0.8);
-        P::setLastTextStyle(MarkupTextStyle::goofy);
-        P::setLastRectangleStyle(RectangleStyle::basic);
-        FrameStyle style;
-        style.fill = FrameFillKind::wallpaper;
-        P::setFrameStyle(style);
-        P::setHotkey(QStringLiteral("region"), 0x15, 0x0B00);
-        P::disableHotkey(QStringLiteral("window"));
-    });
-    put("CapturePreferences", QStringLiteral("capture.json"), capture);
-    put("PreferenceFile", QStringLiteral("capture.json"), capture);
 }
 
 void writeSmallSeeds()
@@ -207,9 +150,6 @@ void writeSmallSeeds()
         put("HexColor", peltoHex(color).mid(1), peltoHex(color).toUtf8());
     put("HexColor", QStringLiteral("padded"), QByteArray("##fe0000\n"));
     put("HexColor", QStringLiteral("short"), QByteArray("#FFF"));
-    for (const KeyCombo combo : {KeyCombo{0x15, 0x0B00}, KeyCombo{0x31, 0x100}, KeyCombo{}})
-        put("KeyCombo", QStringLiteral("%1-%2").arg(combo.keyCode).arg(combo.modifiers),
-            combo.storedBytes());
 }
 
 void writeImageSeeds()
@@ -228,22 +168,55 @@ void writeImageSeeds()
         put("BackdropImage", QStringLiteral("heic"), *heic);
 }
 
+// Messages of both directions, each as one frame and all of them as one stream, whose first
+// byte is the piece size of the target.
+void writeAIMessageSeeds()
+{
+    const PeltoAIGenerateRequest generate{
+        QStringLiteral("6F9619FF-8B86-D011-B42D-00C04FC964FF"), QByteArray("\xff\xd8\xff\xe0", 4),
+        QStringLiteral("Invoice 42"), QStringLiteral("app: firefox")};
+    const PeltoAITranslateRequest translate{QStringLiteral("r1"), QStringLiteral("Bonjour"),
+                                            QStringLiteral("French"), QStringLiteral("en"),
+                                            QStringLiteral("English")};
+    const PeltoAIGenerateResponse named{generate.captureID, QStringLiteral("Invoice"),
+                                        QStringLiteral("An invoice \u00e9 \"42\"")};
+    const PeltoAITranslateResponse translated{translate.requestID, QStringLiteral("Hello")};
+    const std::vector<QByteArray> messages{
+        PeltoAIServiceRequest{1, PeltoAIMethod::prepare, QStringLiteral("/models/qwen")}.toJson(),
+        PeltoAIServiceRequest{2, PeltoAIMethod::generate, QString::fromUtf8(generate.toJson())}
+            .toJson(),
+        PeltoAIServiceRequest{3, PeltoAIMethod::translate, QString::fromUtf8(translate.toJson())}
+            .toJson(),
+        PeltoAIServiceRequest{4, PeltoAIMethod::cancel, generate.captureID}.toJson(),
+        PeltoAIServiceReply{1, true, std::nullopt, std::nullopt}.toJson(),
+        PeltoAIServiceReply{2, true, QString::fromUtf8(named.toJson()), std::nullopt}.toJson(),
+        PeltoAIServiceReply{3, true, QString::fromUtf8(translated.toJson()), std::nullopt}.toJson(),
+        PeltoAIServiceReply{5, false, std::nullopt, QStringLiteral("The model is missing.")}
+            .toJson(),
+        // Model answers as the service reads them.
+        QByteArray("```json\n{\"title\": \"Invoice\", \"summary\": \"An invoice.\"}\n```"),
+        QByteArray("Here it is: {\"translated\": \"Hello\"} done"),
+    };
+    QByteArray stream(1, char(7));
+    for (std::size_t i = 0; i < messages.size(); ++i) {
+        const QByteArray framed = peltoai::frame(messages[i]);
+        put("AIMessages", QStringLiteral("message-%1").arg(i), QByteArray(1, char(63)) + framed);
+        stream += framed;
+    }
+    put("AIMessages", QStringLiteral("stream"), stream);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
-        return 2;
-    }
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication application(argc, argv);
-    root = QDir(QString::fromLocal8Bit(argv[1]));
-    writeMarkupSeeds(QStringLiteral(VINTREL_FIXTURES));
-    writeFrameStyleSeeds();
-    writePreferenceSeeds();
-    writeSmallSeeds();
-    writeImageSeeds();
-    std::printf("wrote %d seeds into %s\n", written, argv[1]);
-    return 0;
+    return fuzz::writeSeeds(argc, argv, [](fuzz::Seeds &written) {
+        seeds = &written;
+        writeMarkupSeeds(QStringLiteral(VINTREL_FIXTURES));
+        writeFrameStyleSeeds();
+        writePreferenceSeeds();
+        writeSmallSeeds();
+        writeImageSeeds();
+        writeAIMessageSeeds();
+    });
 }

@@ -26,7 +26,7 @@ namespace {
 // The status of a browser: its symbol and its title in capitals, both in the status's tint.
 class StatusBadge : public QWidget {
 public:
-    explicit StatusBadge(IntelligenceBrowserStatus status) : m_status(status)
+    explicit StatusBadge(IntelligenceBrowserStatus status)
     {
         setObjectName(QStringLiteral("statusBadge"));
         setAttribute(Qt::WA_TranslucentBackground);
@@ -67,8 +67,6 @@ private:
     private:
         IntelligenceBrowserStatus m_status;
     };
-
-    IntelligenceBrowserStatus m_status;
 };
 
 // One browser: icon, name, and its access status, with a divider that starts under the name.

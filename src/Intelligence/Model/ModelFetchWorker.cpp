@@ -45,6 +45,17 @@ struct ProgressSlot {
     ProgressThrottle throttle;
 };
 
+// The fetch a session runs. Outside the session's class, so that it is complete, default
+// initialisers included, where the session's optional of it is declared.
+struct CurrentFetch {
+    ModelFetch fetch;
+    QNetworkReply *reply = nullptr;
+    std::optional<modelfiles::TemporaryFile> file;
+    qint64 written = 0;
+    qint64 total = -1;
+    bool statusChecked = false;
+};
+
 } // namespace
 
 class ModelFetchWorker::Session : public QObject {
@@ -57,7 +68,7 @@ public:
             end(LocalAIError::cancelled());
         m_current.emplace();
         m_current->fetch = std::move(fetch);
-        Current &current = *m_current;
+        CurrentFetch &current = *m_current;
         if (current.fetch.cancelled && current.fetch.cancelled->load())
             return end(LocalAIError::cancelled());
         if (!isAllowed(current.fetch.url, current.fetch.allowLoopbackHttp))
@@ -112,21 +123,12 @@ public:
     }
 
 private:
-    struct Current {
-        ModelFetch fetch;
-        QNetworkReply *reply = nullptr;
-        std::optional<modelfiles::TemporaryFile> file;
-        qint64 written = 0;
-        qint64 total = -1;
-        bool statusChecked = false;
-    };
-
     bool isCurrent(quint64 id) const { return m_current && m_current->fetch.id == id; }
 
     // False, after ending the fetch, when the server answered with an error status.
     bool checkStatus()
     {
-        Current &current = *m_current;
+        CurrentFetch &current = *m_current;
         if (current.statusChecked)
             return true;
         const QVariant status = current.reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -147,7 +149,7 @@ private:
     {
         if (!checkStatus())
             return;
-        Current &current = *m_current;
+        CurrentFetch &current = *m_current;
         while (current.reply->bytesAvailable() > 0) {
             const qint64 n = current.reply->read(m_buffer.data(), qint64(m_buffer.size()));
             if (n <= 0)
@@ -175,7 +177,7 @@ private:
 
     void complete()
     {
-        Current &current = *m_current;
+        CurrentFetch &current = *m_current;
         if (!checkStatus())
             return;
         if (current.reply->error() != QNetworkReply::NoError)
@@ -197,7 +199,7 @@ private:
 
     void reportProgress()
     {
-        const Current &current = *m_current;
+        const CurrentFetch &current = *m_current;
         m_progress->written = current.written;
         m_progress->total = current.total;
         if (!m_progress->throttle.shouldPost())
@@ -216,7 +218,7 @@ private:
     // place is removed, and the one result goes out.
     void end(Result<Done, LocalAIError> result)
     {
-        Current current = std::move(*m_current);
+        CurrentFetch current = std::move(*m_current);
         m_current.reset();
         if (current.reply) {
             current.reply->disconnect(this);
@@ -236,7 +238,7 @@ private:
     QObject *const m_context;
     const Sinks m_sinks;
     QNetworkAccessManager *m_network = nullptr;
-    std::optional<Current> m_current;
+    std::optional<CurrentFetch> m_current;
     std::vector<char> m_buffer = std::vector<char>(128 * 1024);
     std::shared_ptr<ProgressSlot> m_progress = std::make_shared<ProgressSlot>();
 };
