@@ -144,7 +144,7 @@ void ShortcutRecorder::paintEvent(QPaintEvent *)
     const qreal shadowOpacity = m_hovered ? 0.08 : 0.04;
     painter.fillPath(shape.translated(0, 1), DesignColors::black(shadowOpacity));
     painter.fillPath(shape, fill);
-    painter.fillPath(shape, DesignColors::material(DesignColors::Material::UltraThin, scheme));
+    painter.fillPath(shape, DesignColors::material(DesignColors::Material::ultraThin, scheme));
     painter.setPen(QPen(stroke, 0.7));
     painter.drawPath(QPainterPath(shape).translated(0, 0));
     painter.setFont(labelFont());

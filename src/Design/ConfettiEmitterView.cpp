@@ -53,7 +53,7 @@ void ConfettiEmitterView::startBurst()
     const QRectF bounds(rect());
     m_field.addEmitter(bounds.center(), 1.15);
     m_field.addEmitter(QPointF(bounds.center().x(), bounds.top() + topEmitterInset), 0.7);
-    if (m_clock == Clock::Live) {
+    if (m_clock == Clock::live) {
         m_elapsed.start();
         m_frames.start();
     }

@@ -12,14 +12,14 @@ namespace vintrel {
 // 8 x 8, from an emitter at its centre and one near its top edge.
 class ConfettiEmitterView : public QWidget {
 public:
-    enum class Clock { Live, Manual };
+    enum class Clock { live, manual };
 
-    explicit ConfettiEmitterView(Clock clock = Clock::Live, quint32 seed = 0,
+    explicit ConfettiEmitterView(Clock clock = Clock::live, quint32 seed = 0,
                                  QWidget *parent = nullptr);
 
     bool didBurst() const { return m_didBurst; }
     const ConfettiField &field() const { return m_field; }
-    // Moves a Manual view's confetti on by `seconds`.
+    // Moves a manual view's confetti on by `seconds`.
     void advance(double seconds);
 
 protected:

@@ -10,7 +10,7 @@ ConfettiScreenOverlay::ConfettiScreenOverlay(QScreen *screen)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                            Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus |
                            Qt::X11BypassWindowManagerHint | Qt::NoDropShadowWindowHint),
-      m_view(new ConfettiEmitterView(ConfettiEmitterView::Clock::Live, 0, this))
+      m_view(new ConfettiEmitterView(ConfettiEmitterView::Clock::live, 0, this))
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);

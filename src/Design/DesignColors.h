@@ -12,7 +12,7 @@ class DesignColors {
 public:
     DesignColors() = delete;
 
-    enum class Material { UltraThin, Thin };
+    enum class Material { ultraThin, thin };
 
     static QColor withOpacity(QColor color, qreal opacity);
     static QColor white(qreal opacity = 1) { return withOpacity(Qt::white, opacity); }

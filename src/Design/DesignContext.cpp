@@ -17,7 +17,7 @@ ColorScheme DesignContext::scheme(const QWidget *widget)
     for (const QWidget *w = widget; w; w = w->parentWidget()) {
         const QVariant fixed = w->property(schemeProperty);
         if (fixed.isValid())
-            return fixed.toInt() == int(ColorScheme::Dark) ? ColorScheme::Dark : ColorScheme::Light;
+            return fixed.toInt() == int(ColorScheme::dark) ? ColorScheme::dark : ColorScheme::light;
     }
     return DesktopAppearance::shared().colorScheme();
 }

@@ -39,7 +39,7 @@ void DesignText::setTone(Tone tone)
 void DesignText::setCustomColor(std::function<QColor(const QWidget *)> color)
 {
     m_custom = std::move(color);
-    m_tone = Tone::Custom;
+    m_tone = Tone::custom;
     update();
 }
 
@@ -79,19 +79,19 @@ QColor DesignText::resolvedColor() const
     const ColorScheme scheme = DesignContext::scheme(this);
     QColor color;
     switch (m_tone) {
-    case Tone::Primary:
+    case Tone::primary:
         color = DesignColors::primary(scheme);
         break;
-    case Tone::Secondary:
+    case Tone::secondary:
         color = DesignColors::secondary(scheme);
         break;
-    case Tone::Tertiary:
+    case Tone::tertiary:
         color = DesignColors::tertiary(scheme);
         break;
-    case Tone::Accent:
+    case Tone::accent:
         color = DesignContext::accent(this);
         break;
-    case Tone::Custom:
+    case Tone::custom:
         color = m_custom ? m_custom(this) : DesignColors::primary(scheme);
         break;
     }

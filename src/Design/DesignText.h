@@ -12,14 +12,14 @@ namespace vintrel {
 class DesignText : public QWidget {
     Q_OBJECT
 public:
-    enum class Tone { Primary, Secondary, Tertiary, Accent, Custom };
+    enum class Tone { primary, secondary, tertiary, accent, custom };
 
     DesignText(const QString &text, const QFont &font, Tone tone, QWidget *parent = nullptr);
 
     QString text() const { return m_text; }
     void setText(const QString &text);
     void setTone(Tone tone);
-    // The colour of Tone::Custom, resolved per widget (for scheme-dependent tints).
+    // The colour of Tone::custom, resolved per widget (for scheme-dependent tints).
     void setCustomColor(std::function<QColor(const QWidget *)> color);
     // Multiplies the colour's opacity.
     void setOpacity(qreal opacity);

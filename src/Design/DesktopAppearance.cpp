@@ -114,9 +114,9 @@ void DesktopAppearance::refresh()
 ColorScheme DesktopAppearance::colorScheme() const
 {
     if (m_portalScheme == preferDark)
-        return ColorScheme::Dark;
+        return ColorScheme::dark;
     if (m_portalScheme == preferLight)
-        return ColorScheme::Light;
+        return ColorScheme::light;
     return schemeFromPalette(QGuiApplication::palette());
 }
 
@@ -136,7 +136,7 @@ void DesktopAppearance::setReduceMotionOverride(std::optional<bool> reduce)
 ColorScheme DesktopAppearance::schemeFromPalette(const QPalette &palette)
 {
     const QColor window = palette.color(QPalette::Window);
-    return window.lightnessF() < 0.5 ? ColorScheme::Dark : ColorScheme::Light;
+    return window.lightnessF() < 0.5 ? ColorScheme::dark : ColorScheme::light;
 }
 
 void DesktopAppearance::onPortalSettingChanged(const QString &nameSpace, const QString &key,

@@ -41,7 +41,7 @@ double fraction(double seconds, const PeltoAnimation &curve, double delay = 0)
 
 PeltoAnimatedGrantMark::Dimensions PeltoAnimatedGrantMark::dimensions(Size size)
 {
-    return size == Size::Large ? Dimensions{52, 26, 1.5, 3.0} : Dimensions{36, 18, 1.0, 2.5};
+    return size == Size::large ? Dimensions{52, 26, 1.5, 3.0} : Dimensions{36, 18, 1.0, 2.5};
 }
 
 PeltoAnimatedGrantMark::State PeltoAnimatedGrantMark::stateAt(double seconds)

@@ -9,7 +9,7 @@ namespace vintrel {
 // the mark appears. It always animates, whatever the reduce-motion setting.
 class PeltoAnimatedGrantMark : public QWidget {
 public:
-    enum class Size { Compact, Large };
+    enum class Size { compact, large };
     struct Dimensions {
         qreal diameter;
         qreal checkmark;
@@ -29,7 +29,7 @@ public:
     // When the last of the values has settled.
     static double settleSeconds();
 
-    explicit PeltoAnimatedGrantMark(Size size = Size::Compact, QWidget *parent = nullptr);
+    explicit PeltoAnimatedGrantMark(Size size = Size::compact, QWidget *parent = nullptr);
 
     Size markSize() const { return m_size; }
     State state() const { return m_state; }

@@ -12,9 +12,9 @@
 namespace vintrel {
 
 PeltoAnimatedGrantRow::PeltoAnimatedGrantRow(std::function<void()> showGuide, QWidget *parent)
-    : QWidget(parent), m_mark(new PeltoAnimatedGrantMark(PeltoAnimatedGrantMark::Size::Compact)),
+    : QWidget(parent), m_mark(new PeltoAnimatedGrantMark(PeltoAnimatedGrantMark::Size::compact)),
       m_label(new DesignText(tr("Access granted"), DesignFont::system(13, QFont::DemiBold),
-                             DesignText::Tone::Custom)),
+                             DesignText::Tone::custom)),
       m_labelOpacity(new AnimatedValue(0, this, [this] { applyOpacity(); }))
 {
     setAttribute(Qt::WA_TranslucentBackground);

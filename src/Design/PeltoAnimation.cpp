@@ -30,18 +30,18 @@ double naturalFrequency(double response)
 
 PeltoAnimation PeltoAnimation::spring(double response, double dampingFraction, double blendDuration)
 {
-    return PeltoAnimation(Kind::Spring, response, std::clamp(dampingFraction, 0.01, 1.0),
+    return PeltoAnimation(Kind::spring, response, std::clamp(dampingFraction, 0.01, 1.0),
                           blendDuration);
 }
 
 PeltoAnimation PeltoAnimation::easeOut(double duration)
 {
-    return PeltoAnimation(Kind::EaseOut, std::max(duration, 0.0), 1.0, 0);
+    return PeltoAnimation(Kind::easeOut, std::max(duration, 0.0), 1.0, 0);
 }
 
 PeltoAnimation PeltoAnimation::easeIn(double duration)
 {
-    return PeltoAnimation(Kind::EaseIn, std::max(duration, 0.0), 1.0, 0);
+    return PeltoAnimation(Kind::easeIn, std::max(duration, 0.0), 1.0, 0);
 }
 
 double PeltoAnimation::springPosition(double t) const
@@ -66,7 +66,7 @@ double PeltoAnimation::springVelocity(double t) const
 
 double PeltoAnimation::duration() const
 {
-    if (m_kind != Kind::Spring)
+    if (m_kind != Kind::spring)
         return m_response;
     const double w0 = naturalFrequency(m_response);
     const double a = m_damping * w0;
@@ -86,7 +86,7 @@ int PeltoAnimation::durationMs() const
 double PeltoAnimation::valueAt(double progress) const
 {
     progress = std::clamp(progress, 0.0, 1.0);
-    if (m_kind != Kind::Spring)
+    if (m_kind != Kind::spring)
         return easingCurve().valueForProgress(progress);
     if (progress >= 1.0)
         return 1.0;
@@ -96,11 +96,11 @@ double PeltoAnimation::valueAt(double progress) const
 QEasingCurve PeltoAnimation::easingCurve() const
 {
     QEasingCurve curve(QEasingCurve::BezierSpline);
-    if (m_kind == Kind::EaseOut) {
+    if (m_kind == Kind::easeOut) {
         curve.addCubicBezierSegment(easeOutControl1, easeOutControl2, QPointF(1, 1));
         return curve;
     }
-    if (m_kind == Kind::EaseIn) {
+    if (m_kind == Kind::easeIn) {
         curve.addCubicBezierSegment(easeInControl1, easeInControl2, QPointF(1, 1));
         return curve;
     }

@@ -11,7 +11,7 @@ namespace vintrel {
 // duration is the time until they stay within a thousandth of the target.
 class PeltoAnimation {
 public:
-    enum class Kind { Spring, EaseOut, EaseIn };
+    enum class Kind { spring, easeOut, easeIn };
 
     static PeltoAnimation spring(double response, double dampingFraction, double blendDuration = 0);
     static PeltoAnimation easeOut(double duration);
@@ -45,7 +45,7 @@ private:
     double springVelocity(double seconds) const;
 
     Kind m_kind;
-    double m_response; // the ease's duration for EaseOut and EaseIn
+    double m_response; // the ease's duration for easeOut and easeIn
     double m_damping;
     double m_blend;
 };

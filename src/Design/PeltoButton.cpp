@@ -140,18 +140,18 @@ void PeltoButton::paintEvent(QPaintEvent *)
     painter.translate(-bounds.center());
     const QPainterPath capsule = ContinuousCorners::capsule(bounds);
     switch (look.backing) {
-    case ButtonLook::Backing::Gradient: {
+    case ButtonLook::Backing::gradient: {
         QLinearGradient gradient(bounds.topLeft(), bounds.bottomLeft());
         gradient.setColorAt(0, look.gradientTop);
         gradient.setColorAt(1, look.gradientBottom);
         painter.fillPath(capsule, gradient);
         break;
     }
-    case ButtonLook::Backing::Material:
+    case ButtonLook::Backing::material:
         painter.fillPath(capsule, look.wash);
         painter.fillPath(capsule, DesignColors::material(look.material, scheme));
         break;
-    case ButtonLook::Backing::Fill:
+    case ButtonLook::Backing::fill:
         painter.fillPath(capsule, look.wash);
         break;
     }

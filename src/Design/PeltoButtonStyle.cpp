@@ -26,10 +26,10 @@ ButtonLook largeLook(const ButtonInteraction &state, QFont font, qreal padding)
 ButtonLook PeltoPrimaryButtonStyle::look(const ButtonInteraction &state, ColorScheme scheme,
                                          const QColor &accent) const
 {
-    const bool dark = scheme == ColorScheme::Dark;
+    const bool dark = scheme == ColorScheme::dark;
     ButtonLook look = largeLook(state, DesignFont::system(13, QFont::DemiBold), 20);
     look.label = DesignColors::white(state.enabled ? 1.0 : 0.55);
-    look.backing = ButtonLook::Backing::Gradient;
+    look.backing = ButtonLook::Backing::gradient;
     if (state.enabled) {
         look.gradientTop = accent;
         look.gradientBottom = DesignColors::withOpacity(accent, 0.84);
@@ -47,11 +47,11 @@ ButtonLook PeltoPrimaryButtonStyle::look(const ButtonInteraction &state, ColorSc
 ButtonLook PeltoSecondaryButtonStyle::look(const ButtonInteraction &state, ColorScheme scheme,
                                            const QColor &) const
 {
-    const bool dark = scheme == ColorScheme::Dark;
+    const bool dark = scheme == ColorScheme::dark;
     ButtonLook look = largeLook(state, DesignFont::system(13, QFont::Medium), 16);
     look.label = DesignColors::primary(scheme, state.enabled ? 0.88 : 0.45);
-    look.backing = ButtonLook::Backing::Material;
-    look.material = DesignColors::Material::Thin;
+    look.backing = ButtonLook::Backing::material;
+    look.material = DesignColors::Material::thin;
     look.wash = DesignColors::white(dark ? 0.05 : 0.55);
     look.stroke = DesignColors::white(dark ? 0.14 : 0.42);
     return look;
@@ -63,7 +63,7 @@ ButtonLook PeltoGhostButtonStyle::look(const ButtonInteraction &state, ColorSche
     ButtonLook look = largeLook(state, DesignFont::system(13, QFont::Medium), 12);
     const qreal opacity = !state.enabled ? 0.40 : state.hovered ? 0.95 : 0.78;
     look.label = DesignColors::secondary(scheme, opacity);
-    look.backing = ButtonLook::Backing::Fill;
+    look.backing = ButtonLook::Backing::fill;
     look.wash = DesignColors::primary(scheme, state.hovered ? 0.06 : 0.0);
     look.tracksHover = true;
     return look;
@@ -72,7 +72,7 @@ ButtonLook PeltoGhostButtonStyle::look(const ButtonInteraction &state, ColorSche
 ButtonLook PeltoCompactButtonStyle::look(const ButtonInteraction &state, ColorScheme scheme,
                                          const QColor &accent) const
 {
-    const bool dark = scheme == ColorScheme::Dark;
+    const bool dark = scheme == ColorScheme::dark;
     // A disabled compact button must look unavailable: dim text, no hover light.
     const bool hovered = state.hovered && state.enabled;
     ButtonLook look;
@@ -80,8 +80,8 @@ ButtonLook PeltoCompactButtonStyle::look(const ButtonInteraction &state, ColorSc
     look.label = DesignColors::withOpacity(accent, !state.enabled ? 0.40 : hovered ? 1.0 : 0.88);
     look.horizontalPadding = 12;
     look.verticalPadding = 5;
-    look.backing = ButtonLook::Backing::Material;
-    look.material = DesignColors::Material::UltraThin;
+    look.backing = ButtonLook::Backing::material;
+    look.material = DesignColors::Material::ultraThin;
     look.wash = dark ? DesignColors::white(hovered ? 0.08 : 0.04)
                      : DesignColors::white(hovered ? 0.75 : 0.55);
     look.stroke = DesignColors::white(dark ? 0.12 : 0.38);

@@ -20,18 +20,18 @@ struct ButtonInteraction {
 
 // Everything a button style decides about one button's look in one state.
 struct ButtonLook {
-    enum class Backing { Gradient, Material, Fill };
+    enum class Backing { gradient, material, fill };
 
     QFont font;
     QColor label;
     qreal horizontalPadding = 0;
     qreal verticalPadding = 0;
     std::optional<qreal> fixedHeight; // none: the text's height plus the vertical padding
-    Backing backing = Backing::Fill;
-    QColor gradientTop;                                             // Gradient
-    QColor gradientBottom;                                          // Gradient
-    DesignColors::Material material = DesignColors::Material::Thin; // Material
-    QColor wash;   // Material: the wash behind the material; Fill: the fill
+    Backing backing = Backing::fill;
+    QColor gradientTop;                                             // gradient
+    QColor gradientBottom;                                          // gradient
+    DesignColors::Material material = DesignColors::Material::thin; // material
+    QColor wash;   // material: the wash behind the material; fill: the fill
     QColor stroke; // transparent: no stroke
     QColor shadow; // transparent: no shadow
     qreal shadowBlur = 0;

@@ -13,7 +13,7 @@ PeltoChromeBar::PeltoChromeBar(QWidget *parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     new ForegroundLayer(this, [this](QPainter &painter, const QRectF &bounds) {
-        const bool dark = DesignContext::scheme(this) == ColorScheme::Dark;
+        const bool dark = DesignContext::scheme(this) == ColorScheme::dark;
         const QRectF hairline(bounds.left(), bounds.bottom() - 0.5, bounds.width(), 0.5);
         QLinearGradient gradient(hairline.topLeft(), hairline.topRight());
         // A white line vanishes on a light window: the light scheme draws it in black.
@@ -29,9 +29,9 @@ void PeltoChromeBar::paintEvent(QPaintEvent *)
     QPainter painter(this);
     // Without a live blur a white wash on a near-white window leaves no bar to see: the light
     // scheme shades the bar a little instead, so its white menu chips stand out on it.
-    painter.fillRect(rect(), scheme == ColorScheme::Dark ? DesignColors::white(0.03)
+    painter.fillRect(rect(), scheme == ColorScheme::dark ? DesignColors::white(0.03)
                                                          : DesignColors::black(0.035));
-    painter.fillRect(rect(), DesignColors::material(DesignColors::Material::UltraThin, scheme));
+    painter.fillRect(rect(), DesignColors::material(DesignColors::Material::ultraThin, scheme));
 }
 
 } // namespace vintrel

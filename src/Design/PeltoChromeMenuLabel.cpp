@@ -63,7 +63,7 @@ QSize PeltoChromeMenuLabel::sizeHint() const
 void PeltoChromeMenuLabel::paintEvent(QPaintEvent *)
 {
     const ColorScheme scheme = DesignContext::scheme(this);
-    const bool dark = scheme == ColorScheme::Dark;
+    const bool dark = scheme == ColorScheme::dark;
     const QRectF bounds(rect());
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -71,7 +71,7 @@ void PeltoChromeMenuLabel::paintEvent(QPaintEvent *)
     // In the light scheme a white chip with a white edge vanishes on the bar: it is whiter
     // than the shaded bar and edged in a faint dark line instead.
     painter.fillPath(shape, DesignColors::white(dark ? 0.05 : 0.85));
-    painter.fillPath(shape, DesignColors::material(DesignColors::Material::UltraThin, scheme));
+    painter.fillPath(shape, DesignColors::material(DesignColors::Material::ultraThin, scheme));
     ContinuousCorners::strokeInside(painter, bounds, cornerRadius, dark ? 0.5 : 1.0,
                                     dark ? DesignColors::white(0.10) : DesignColors::black(0.11));
 

@@ -6,7 +6,7 @@ namespace {
 
 QColor pick(ColorScheme scheme, QColor dark, QColor light)
 {
-    return scheme == ColorScheme::Dark ? dark : light;
+    return scheme == ColorScheme::dark ? dark : light;
 }
 
 } // namespace

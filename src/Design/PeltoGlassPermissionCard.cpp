@@ -38,8 +38,8 @@ PeltoGlassPermissionCard::PeltoGlassPermissionCard(const QString &title, const Q
     auto *column = new QVBoxLayout;
     column->setSpacing(8);
     column->addWidget(
-        new DesignText(title, DesignFont::system(15, QFont::DemiBold), DesignText::Tone::Primary));
-    auto *detailText = new DesignText(detail, DesignFont::system(13), DesignText::Tone::Secondary);
+        new DesignText(title, DesignFont::system(15, QFont::DemiBold), DesignText::Tone::primary));
+    auto *detailText = new DesignText(detail, DesignFont::system(13), DesignText::Tone::secondary);
     detailText->setWraps(true);
     detailText->setLineSpacing(2);
     column->addWidget(detailText);

@@ -14,7 +14,7 @@ namespace vintrel {
 PeltoGlassSurface::Look PeltoGlassSurface::Look::of(ColorScheme scheme, bool tinted,
                                                     const QColor &accent)
 {
-    const bool dark = scheme == ColorScheme::Dark;
+    const bool dark = scheme == ColorScheme::dark;
     Look look;
     if (tinted) {
         look.fillWash = DesignColors::withOpacity(accent, dark ? 0.14 : 0.10);
@@ -56,7 +56,7 @@ void PeltoGlassSurface::paintBacking(QPainter &painter, const QRectF &rect, qrea
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.fillPath(shape, look.fillWash);
-    painter.fillPath(shape, DesignColors::material(DesignColors::Material::UltraThin, scheme));
+    painter.fillPath(shape, DesignColors::material(DesignColors::Material::ultraThin, scheme));
     painter.restore();
 }
 

@@ -23,10 +23,10 @@ PeltoGlassToggleCard::PeltoGlassToggleCard(const QString &title, const QString &
     texts->setSpacing(4);
     // The title wraps too, so a narrow card (a popover's) grows taller instead of wider.
     auto *titleText =
-        new DesignText(title, DesignFont::system(15, QFont::DemiBold), DesignText::Tone::Primary);
+        new DesignText(title, DesignFont::system(15, QFont::DemiBold), DesignText::Tone::primary);
     titleText->setWraps(true);
     texts->addWidget(titleText);
-    auto *detailText = new DesignText(detail, DesignFont::system(13), DesignText::Tone::Secondary);
+    auto *detailText = new DesignText(detail, DesignFont::system(13), DesignText::Tone::secondary);
     detailText->setWraps(true);
     detailText->setLineSpacing(2);
     texts->addWidget(detailText);

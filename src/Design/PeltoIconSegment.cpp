@@ -99,7 +99,7 @@ void PeltoIconSegment::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QColor track =
-        scheme == ColorScheme::Dark ? DesignColors::white(0.04) : DesignColors::black(0.04);
+        scheme == ColorScheme::dark ? DesignColors::white(0.04) : DesignColors::black(0.04);
     painter.fillPath(ContinuousCorners::roundedRect(QRectF(rect()), 8), track);
     for (int i = 0; i < m_items.size(); ++i) {
         const QRectF cell(itemRect(i));

@@ -25,14 +25,14 @@ QSize PeltoIconWell::sizeHint() const
 void PeltoIconWell::paintEvent(QPaintEvent *)
 {
     const ColorScheme scheme = DesignContext::scheme(this);
-    const bool dark = scheme == ColorScheme::Dark;
+    const bool dark = scheme == ColorScheme::dark;
     const QRectF bounds(rect());
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(DesignColors::white(dark ? 0.06 : 0.70));
     painter.drawEllipse(bounds);
-    painter.setBrush(DesignColors::material(DesignColors::Material::Thin, scheme));
+    painter.setBrush(DesignColors::material(DesignColors::Material::thin, scheme));
     painter.drawEllipse(bounds);
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(DesignColors::white(dark ? 0.12 : 0.45), 0.5));

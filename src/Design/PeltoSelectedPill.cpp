@@ -18,13 +18,13 @@ PeltoSelectedPill::PeltoSelectedPill(qreal cornerRadius, QWidget *parent)
 void PeltoSelectedPill::paint(QPainter &painter, const QRectF &rect, qreal cornerRadius,
                               ColorScheme scheme, const QColor &accent, qreal opacity)
 {
-    const bool dark = scheme == ColorScheme::Dark;
+    const bool dark = scheme == ColorScheme::dark;
     const QPainterPath shape = ContinuousCorners::roundedRect(rect, cornerRadius);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(painter.opacity() * opacity);
     painter.fillPath(shape, DesignColors::withOpacity(accent, dark ? 0.18 : 0.14));
-    painter.fillPath(shape, DesignColors::material(DesignColors::Material::UltraThin, scheme));
+    painter.fillPath(shape, DesignColors::material(DesignColors::Material::ultraThin, scheme));
     ContinuousCorners::strokeInside(painter, rect, cornerRadius, 0.5,
                                     DesignColors::withOpacity(accent, dark ? 0.28 : 0.22));
     painter.restore();

@@ -23,9 +23,9 @@ PeltoSettingsBlock::PeltoSettingsBlock(const QString &title, const QString &subt
     auto *texts = new QVBoxLayout;
     texts->setSpacing(3);
     texts->addWidget(
-        new DesignText(title, DesignFont::system(15, QFont::DemiBold), DesignText::Tone::Primary));
+        new DesignText(title, DesignFont::system(15, QFont::DemiBold), DesignText::Tone::primary));
     auto *subtitleText =
-        new DesignText(subtitle, DesignFont::system(12), DesignText::Tone::Secondary);
+        new DesignText(subtitle, DesignFont::system(12), DesignText::Tone::secondary);
     subtitleText->setWraps(true);
     texts->addWidget(subtitleText);
     heading->addLayout(texts, 1);

@@ -48,8 +48,8 @@ PeltoSettingsCallout::PeltoSettingsCallout(const QString &title, const QString &
     auto *texts = new QVBoxLayout;
     texts->setSpacing(4);
     texts->addWidget(
-        new DesignText(title, DesignFont::system(13, QFont::DemiBold), DesignText::Tone::Primary));
-    auto *detailText = new DesignText(detail, DesignFont::system(12), DesignText::Tone::Secondary);
+        new DesignText(title, DesignFont::system(13, QFont::DemiBold), DesignText::Tone::primary));
+    auto *detailText = new DesignText(detail, DesignFont::system(12), DesignText::Tone::secondary);
     detailText->setWraps(true);
     texts->addWidget(detailText);
     row->addLayout(texts, 1);

@@ -10,7 +10,7 @@ namespace vintrel {
 
 PeltoSettingsNote::PeltoSettingsNote(const QString &text, Tint tint, QWidget *parent)
     : QWidget(parent),
-      m_text(new DesignText(text, DesignFont::system(12), DesignText::Tone::Secondary))
+      m_text(new DesignText(text, DesignFont::system(12), DesignText::Tone::secondary))
 {
     setAttribute(Qt::WA_TranslucentBackground);
     if (tint)

@@ -31,11 +31,11 @@ PeltoSettingsRow::PeltoSettingsRow(const QString &title, std::optional<QString> 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     m_title =
-        new DesignText(title, DesignFont::system(13, QFont::Medium), DesignText::Tone::Primary);
+        new DesignText(title, DesignFont::system(13, QFont::Medium), DesignText::Tone::primary);
     m_title->setObjectName(QStringLiteral("title"));
     texts->addWidget(m_title);
     if (subtitle) {
-        m_subtitle = new DesignText(*subtitle, DesignFont::system(11), DesignText::Tone::Secondary);
+        m_subtitle = new DesignText(*subtitle, DesignFont::system(11), DesignText::Tone::secondary);
         m_subtitle->setObjectName(QStringLiteral("subtitle"));
         m_subtitle->setWraps(true);
         texts->addWidget(m_subtitle);

@@ -21,7 +21,7 @@ PeltoSettingsSection::PeltoSettingsSection(std::optional<QString> title,
     if (title) {
         QFont font = DesignFont::system(12, QFont::DemiBold);
         font.setLetterSpacing(QFont::AbsoluteSpacing, 0.35);
-        auto *heading = new DesignText(title->toUpper(), font, DesignText::Tone::Secondary);
+        auto *heading = new DesignText(title->toUpper(), font, DesignText::Tone::secondary);
         heading->setAccessibleName(*title);
         auto *holder = new QHBoxLayout;
         holder->setContentsMargins(6, 0, 0, 0);
@@ -32,7 +32,7 @@ PeltoSettingsSection::PeltoSettingsSection(std::optional<QString> title,
     m_rows->setSpacing(0);
     column->addWidget(m_card);
     m_footer = new DesignText(footer.value_or(QString()), DesignFont::system(11),
-                              DesignText::Tone::Tertiary);
+                              DesignText::Tone::tertiary);
     m_footer->setObjectName(QStringLiteral("footer"));
     m_footer->setWraps(true);
     m_footer->setVisible(footer.has_value());

@@ -34,7 +34,7 @@ qreal PeltoSwitch::knobPosition() const
 void PeltoSwitch::paintEvent(QPaintEvent *)
 {
     const ColorScheme scheme = DesignContext::scheme(this);
-    const bool dark = scheme == ColorScheme::Dark;
+    const bool dark = scheme == ColorScheme::dark;
     const qreal on = std::clamp(m_knob->value(), 0.0, 1.0);
     const QRectF track(rect());
     QPainter painter(this);

@@ -15,7 +15,7 @@ namespace vintrel {
 PeltoToolChipStyle::Look PeltoToolChipStyle::look(bool hovered, bool pressed, ColorScheme scheme,
                                                   const QColor &accent) const
 {
-    const bool dark = scheme == ColorScheme::Dark;
+    const bool dark = scheme == ColorScheme::dark;
     Look look;
     if (selected) {
         look.fill = DesignColors::withOpacity(accent, dark ? 0.22 : 0.16);

@@ -107,7 +107,7 @@ BackdropWallpaperGrid::BackdropWallpaperGrid(std::function<FrameWallpaper()> sel
     auto *header = new QHBoxLayout;
     header->setContentsMargins(0, 0, 0, 0);
     header->addWidget(new DesignText(tr("Wallpapers"), DesignFont::system(11, QFont::DemiBold),
-                                     DesignText::Tone::Secondary));
+                                     DesignText::Tone::secondary));
     header->addStretch(1);
     header->addWidget(m_chevron);
     column->addLayout(header);

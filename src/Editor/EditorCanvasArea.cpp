@@ -39,11 +39,11 @@ QWidget *emptyState()
     texts->setSpacing(6);
     auto *title =
         new DesignText(QObject::tr("No capture yet"), DesignFont::system(17, QFont::DemiBold),
-                       DesignText::Tone::Primary);
+                       DesignText::Tone::primary);
     title->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     texts->addWidget(title);
     auto *hint = new DesignText(EditorCanvasArea::emptyStateHint(), DesignFont::system(13),
-                                DesignText::Tone::Secondary);
+                                DesignText::Tone::secondary);
     hint->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     hint->setWraps(true);
     texts->addWidget(hint);
@@ -184,7 +184,7 @@ void EditorCanvasArea::resizeEvent(QResizeEvent *event)
 void EditorCanvasArea::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    const bool dark = DesignContext::scheme(this) == ColorScheme::Dark;
+    const bool dark = DesignContext::scheme(this) == ColorScheme::dark;
     painter.fillRect(rect(), QBrush(checkerTile(dark)));
 }
 

@@ -114,7 +114,7 @@ void EditorPopover::resizeEvent(QResizeEvent *event)
 void EditorPopover::paintEvent(QPaintEvent *)
 {
     const ColorScheme scheme = DesignContext::scheme(this);
-    const bool dark = scheme == ColorScheme::Dark;
+    const bool dark = scheme == ColorScheme::dark;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF bounds(rect());

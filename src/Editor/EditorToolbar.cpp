@@ -94,7 +94,7 @@ void EditorToolbar::refresh()
 void EditorToolbar::paintEvent(QPaintEvent *)
 {
     const ColorScheme scheme = DesignContext::scheme(this);
-    const bool dark = scheme == ColorScheme::Dark;
+    const bool dark = scheme == ColorScheme::dark;
     QPainter painter(this);
     const QRectF bounds(rect());
     painter.fillRect(bounds, dark ? QColor(0x2b, 0x2c, 0x31) : QColor(0xec, 0xec, 0xef));

@@ -71,7 +71,7 @@ void InkWellButton::leaveEvent(QEvent *event)
 void InkWellButton::paintEvent(QPaintEvent *)
 {
     const ColorScheme scheme = DesignContext::scheme(this);
-    const bool dark = scheme == ColorScheme::Dark;
+    const bool dark = scheme == ColorScheme::dark;
     const qreal hover = m_hover->value();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -83,7 +83,7 @@ void InkWellButton::paintEvent(QPaintEvent *)
 
     const QPainterPath plate = ContinuousCorners::roundedRect(bounds, 8);
     painter.fillPath(plate, DesignColors::white(dark ? 0.05 : 0.55));
-    painter.fillPath(plate, DesignColors::material(DesignColors::Material::UltraThin, scheme));
+    painter.fillPath(plate, DesignColors::material(DesignColors::Material::ultraThin, scheme));
 
     const QRectF chip = bounds.adjusted(3, 3, -3, -3);
     painter.fillPath(ContinuousCorners::roundedRect(chip, 6), m_ink.get());

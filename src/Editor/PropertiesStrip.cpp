@@ -274,7 +274,7 @@ QWidget *PropertiesStrip::makeControl(const QString &name)
     if (name == QLatin1String("hint")) {
         // Shown as it stands, on one line.
         auto *hint =
-            new DesignText(view.activeHint(), DesignFont::system(11), DesignText::Tone::Tertiary);
+            new DesignText(view.activeHint(), DesignFont::system(11), DesignText::Tone::tertiary);
         hint->setObjectName(name);
         return hint;
     }

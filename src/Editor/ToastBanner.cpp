@@ -133,7 +133,7 @@ void ToastBanner::paintEvent(QPaintEvent *)
     }
     const QRectF capsule = QRectF(rect()).adjusted(1, 1, -1, -1);
     const QPainterPath shape = ContinuousCorners::capsule(capsule);
-    const bool dark = scheme == ColorScheme::Dark;
+    const bool dark = scheme == ColorScheme::dark;
     painter.fillPath(shape, dark ? QColor(0x32, 0x33, 0x38, 242) : QColor(0xfb, 0xfb, 0xfc, 242));
     ContinuousCorners::strokeInside(painter, capsule, capsule.height() / 2, 0.5, borderColor());
 

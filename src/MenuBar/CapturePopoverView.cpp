@@ -243,7 +243,7 @@ void CapturePopoverView::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const ColorScheme scheme = DesignContext::scheme(this);
     const QRectF bounds = rect();
-    QColor fill = DesignColors::material(DesignColors::Material::UltraThin, scheme);
+    QColor fill = DesignColors::material(DesignColors::Material::ultraThin, scheme);
     if (!m_translucent)
         fill.setAlpha(255); // no compositor: nothing would show through anyway
     painter.fillPath(ContinuousCorners::roundedRect(bounds, ThumbnailPanel::cornerRadius), fill);

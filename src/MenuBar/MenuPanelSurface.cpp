@@ -15,7 +15,7 @@ namespace {
 // scheme.
 QColor base(ColorScheme scheme)
 {
-    return scheme == ColorScheme::Dark ? QColor(36, 37, 42) : QColor(246, 246, 248);
+    return scheme == ColorScheme::dark ? QColor(36, 37, 42) : QColor(246, 246, 248);
 }
 
 } // namespace
@@ -39,7 +39,7 @@ void MenuPanelSurface::paintEvent(QPaintEvent *)
     card.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius(),
                         cornerRadius());
     painter.fillPath(card, base(scheme));
-    painter.fillPath(card, DesignColors::material(DesignColors::Material::Thin, scheme));
+    painter.fillPath(card, DesignColors::material(DesignColors::Material::thin, scheme));
     painter.setPen(DesignColors::separator(scheme));
     painter.drawPath(card);
 }

@@ -39,8 +39,8 @@ protected:
         painter.setBrush(DesignColors::white(0.85));
         painter.drawEllipse(QRectF(rect()).adjusted(2, 2, -2, -2));
         PeltoSymbols::paint(painter, QStringLiteral("xmark.circle.fill"), rect(),
-                            isDown() ? DesignColors::secondary(ColorScheme::Light, 1)
-                                     : DesignColors::secondary(ColorScheme::Light, 0.9));
+                            isDown() ? DesignColors::secondary(ColorScheme::light, 1)
+                                     : DesignColors::secondary(ColorScheme::light, 0.9));
     }
 };
 

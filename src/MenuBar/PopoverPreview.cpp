@@ -242,7 +242,7 @@ void PopoverPreview::paintCapsule(QPainter &painter, const QString &text, bool i
     const qreal contentWidth = symbol + metrics.horizontalAdvance(shown);
     const QSizeF size(contentWidth + 24, metrics.height() + 12);
     const QRectF capsule(QPointF((width() - size.width()) / 2, height() - size.height()), size);
-    QColor fill = DesignColors::material(DesignColors::Material::Thin, scheme);
+    QColor fill = DesignColors::material(DesignColors::Material::thin, scheme);
     fill.setAlphaF(std::max<qreal>(fill.alphaF(), 0.92));
     painter.fillPath(ContinuousCorners::capsule(capsule.translated(0, 2)),
                      DesignColors::black(0.18));

@@ -93,7 +93,7 @@ void AppDragSourceView::changeEvent(QEvent *event)
 void AppDragSourceView::updateAppearance()
 {
     auto *row = static_cast<DragRow *>(m_row);
-    if (DesignContext::scheme(this) == ColorScheme::Dark) {
+    if (DesignContext::scheme(this) == ColorScheme::dark) {
         row->fill = QColor::fromRgbF(1, 1, 1, 0.08f);
         row->border = QColor::fromRgbF(1, 1, 1, 0.12f);
     } else {

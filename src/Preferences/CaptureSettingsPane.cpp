@@ -151,7 +151,7 @@ QWidget *CaptureSettingsPane::makeThumbnailSection()
     // The interface font's digits are of one width, so the number does not jitter.
     const QFont digits = DesignFont::system(12);
     m_hideAfterText = new DesignText(settingsLabels::hideAfter(m_thumbTimeout), digits,
-                                     DesignText::Tone::Secondary);
+                                     DesignText::Tone::secondary);
     m_hideAfterText->setObjectName(QStringLiteral("thumbnailTimeoutText"));
     m_hideAfterText->setFixedWidth(48);
     m_hideAfterText->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

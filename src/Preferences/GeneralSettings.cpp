@@ -122,7 +122,7 @@ QWidget *GeneralSettings::makeSavingSection()
     // The interface font's digits are of one width, so the number does not jitter.
     const QFont digits = DesignFont::system(12);
     m_qualityText =
-        new DesignText(settingsLabels::quality(m_quality), digits, DesignText::Tone::Secondary);
+        new DesignText(settingsLabels::quality(m_quality), digits, DesignText::Tone::secondary);
     m_qualityText->setObjectName(QStringLiteral("qualityText"));
     m_qualityText->setFixedWidth(36);
     m_qualityText->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

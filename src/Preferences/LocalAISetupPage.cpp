@@ -44,11 +44,11 @@ LocalAISetupPage::LocalAISetupPage(std::function<void()> onBack, std::function<v
     m_banner->setObjectName(QStringLiteral("foundCopyBanner"));
     column->addWidget(m_banner);
     m_searching = new DesignText(tr("Looking for a copy on this computer…"), DesignFont::system(11),
-                                 DesignText::Tone::Tertiary);
+                                 DesignText::Tone::tertiary);
     column->addWidget(m_searching);
     column->addSpacing(12);
     column->addWidget(makeBadges());
-    m_failure = new DesignText(QString(), DesignFont::system(11), DesignText::Tone::Custom);
+    m_failure = new DesignText(QString(), DesignFont::system(11), DesignText::Tone::custom);
     m_failure->setObjectName(QStringLiteral("failure"));
     m_failure->setCustomColor(
         [](const QWidget *) { return QColor::fromRgbF(1, 0.23f, 0.19f, 0.85f); });
@@ -83,7 +83,7 @@ QWidget *LocalAISetupPage::makeDownloadCard()
     texts->setSpacing(4);
     texts->addWidget(new DesignText(tr("Download Local AI files"),
                                     DesignFont::system(15, QFont::DemiBold),
-                                    DesignText::Tone::Primary));
+                                    DesignText::Tone::primary));
     m_folderButton = new QPushButton;
     m_folderButton->setObjectName(QStringLiteral("modelsFolder"));
     m_folderButton->setFlat(true);
@@ -139,7 +139,7 @@ QWidget *LocalAISetupPage::makeBadges()
             row->addWidget(divider);
         }
         auto *badge = new DesignText(titles[i], DesignFont::system(11, QFont::Medium),
-                                     DesignText::Tone::Secondary);
+                                     DesignText::Tone::secondary);
         badge->setAlignment(Qt::AlignCenter);
         row->addWidget(badge, 1);
     }

@@ -28,7 +28,7 @@ constexpr qreal cardRadius = 14;
 // that keeps the text readable over any window.
 QColor cardBase(ColorScheme scheme)
 {
-    return scheme == ColorScheme::Dark ? QColor(38, 38, 40, 248) : QColor(247, 247, 249, 248);
+    return scheme == ColorScheme::dark ? QColor(38, 38, 40, 248) : QColor(247, 247, 249, 248);
 }
 
 class CloseButton : public QAbstractButton {
@@ -74,7 +74,7 @@ PermissionCoachContentView::PermissionCoachContentView(PermissionKind kind,
     setFixedSize(360, 118);
     auto *label =
         new DesignText(permissionKinds::instruction(kind), DesignFont::system(13, QFont::Medium),
-                       DesignText::Tone::Primary, this);
+                       DesignText::Tone::primary, this);
     label->setObjectName(QStringLiteral("coachInstruction"));
     label->setWraps(true);
     QWidget *close = coachCards::makeCloseButton(std::move(onClose), this);
@@ -97,7 +97,7 @@ void PermissionCoachContentView::paintEvent(QPaintEvent *)
     const QRectF bounds = QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25);
     painter.setBrush(cardBase(scheme));
     painter.drawRoundedRect(bounds, cardRadius, cardRadius);
-    painter.setBrush(DesignColors::material(DesignColors::Material::Thin, scheme));
+    painter.setBrush(DesignColors::material(DesignColors::Material::thin, scheme));
     QColor border = DesignColors::separator(scheme);
     border.setAlphaF(0.2f);
     painter.setPen(QPen(border, 0.5));
@@ -107,7 +107,7 @@ void PermissionCoachContentView::paintEvent(QPaintEvent *)
 PermissionCoachSuccessView::PermissionCoachSuccessView(bool needsRelaunch,
                                                        std::function<void()> onClose,
                                                        QWidget *parent)
-    : QWidget(parent), m_mark(new PeltoAnimatedGrantMark(PeltoAnimatedGrantMark::Size::Large)),
+    : QWidget(parent), m_mark(new PeltoAnimatedGrantMark(PeltoAnimatedGrantMark::Size::large)),
       m_labelOpacity(new QGraphicsOpacityEffect(this))
 {
     setObjectName(QStringLiteral("coachSuccessCard"));
@@ -128,13 +128,13 @@ PermissionCoachSuccessView::PermissionCoachSuccessView(bool needsRelaunch,
     labelColumn->setContentsMargins(0, 0, 0, 0);
     labelColumn->setSpacing(4);
     auto *granted = new DesignText(tr("Access granted"), DesignFont::system(14, QFont::DemiBold),
-                                   DesignText::Tone::Primary);
+                                   DesignText::Tone::primary);
     granted->setObjectName(QStringLiteral("coachGranted"));
     granted->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     labelColumn->addWidget(granted);
     if (needsRelaunch) {
         auto *reopen = new DesignText(tr("Quit and reopen %1 to finish.").arg(Brand::displayName()),
-                                      DesignFont::system(11), DesignText::Tone::Secondary);
+                                      DesignFont::system(11), DesignText::Tone::secondary);
         reopen->setObjectName(QStringLiteral("coachReopen"));
         reopen->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
         labelColumn->addWidget(reopen);
@@ -176,7 +176,7 @@ void PermissionCoachSuccessView::paintEvent(QPaintEvent *)
     painter.setPen(Qt::NoPen);
     painter.setBrush(cardBase(scheme));
     painter.drawRoundedRect(bounds, cardRadius, cardRadius);
-    painter.setBrush(DesignColors::material(DesignColors::Material::UltraThin, scheme));
+    painter.setBrush(DesignColors::material(DesignColors::Material::ultraThin, scheme));
     painter.drawRoundedRect(bounds, cardRadius, cardRadius);
     QColor wash = PeltoSuccessGreen::color();
     wash.setAlphaF(0.06f);

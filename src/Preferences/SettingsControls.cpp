@@ -67,7 +67,7 @@ SettingsStepper::SettingsStepper(std::int64_t value, std::int64_t low, std::int6
                                  QWidget *parent)
     : QWidget(parent), m_value(value), m_low(low), m_high(high), m_step(step),
       m_label(std::move(label)),
-      m_text(new DesignText({}, DesignFont::system(13), DesignText::Tone::Primary)),
+      m_text(new DesignText({}, DesignFont::system(13), DesignText::Tone::primary)),
       m_up(new QToolButton), m_down(new QToolButton)
 {
     setAttribute(Qt::WA_TranslucentBackground);

@@ -116,7 +116,7 @@ protected:
         const QRectF box = QRectF(rect());
         const QPainterPath shape = ContinuousCorners::roundedRect(box, pillRadius);
         painter.fillPath(shape, DesignColors::withOpacity(accent, 0.16));
-        painter.fillPath(shape, DesignColors::material(DesignColors::Material::UltraThin, scheme));
+        painter.fillPath(shape, DesignColors::material(DesignColors::Material::ultraThin, scheme));
         ContinuousCorners::strokeInside(painter, box, pillRadius, 0.5,
                                         DesignColors::withOpacity(accent, 0.22));
     }

@@ -118,7 +118,7 @@ QWidget *ShortcutSetupPage::makeShortcutList()
         line->setContentsMargins(14, 7, 14, 7);
         line->addWidget(new DesignText(hotkeyActions::label(action),
                                        DesignFont::system(13, QFont::Medium),
-                                       DesignText::Tone::Primary));
+                                       DesignText::Tone::primary));
         line->addStretch(1);
         auto *recorder = new ShortcutRecorder(hotkeyActions::effectiveCombo(action));
         recorder->setObjectName(QStringLiteral("shortcut.") + rawText(action));

@@ -47,12 +47,12 @@ TEST(DesignLayout, FixedSizesOfSmallComponents)
     EXPECT_EQ(PeltoToolChip(QStringLiteral("circle")).size(), QSize(30, 26));
     EXPECT_EQ(PeltoIconWell(QStringLiteral("keyboard")).size(), QSize(42, 42));
     EXPECT_EQ(PeltoAnimatedGrantMark().size(), QSize(36, 36));
-    EXPECT_EQ(PeltoAnimatedGrantMark(PeltoAnimatedGrantMark::Size::Large).size(), QSize(52, 52));
-    const auto compact = PeltoAnimatedGrantMark::dimensions(PeltoAnimatedGrantMark::Size::Compact);
+    EXPECT_EQ(PeltoAnimatedGrantMark(PeltoAnimatedGrantMark::Size::large).size(), QSize(52, 52));
+    const auto compact = PeltoAnimatedGrantMark::dimensions(PeltoAnimatedGrantMark::Size::compact);
     EXPECT_EQ(compact.checkmark, 18);
     EXPECT_EQ(compact.ringStroke, 1.0);
     EXPECT_EQ(compact.checkStroke, 2.5);
-    const auto large = PeltoAnimatedGrantMark::dimensions(PeltoAnimatedGrantMark::Size::Large);
+    const auto large = PeltoAnimatedGrantMark::dimensions(PeltoAnimatedGrantMark::Size::large);
     EXPECT_EQ(large.checkmark, 26);
     EXPECT_EQ(large.ringStroke, 1.5);
     EXPECT_EQ(large.checkStroke, 3.0);
@@ -180,15 +180,15 @@ TEST(DesignState, ToolChipLooks)
 {
     const PeltoToolChipStyle plain{false};
     const PeltoToolChipStyle selected{true};
-    EXPECT_EQ(plain.look(false, false, ColorScheme::Light, accent).fill.alpha(), 0);
-    EXPECT_GT(plain.look(true, false, ColorScheme::Light, accent).fill.alpha(), 0);
-    EXPECT_EQ(plain.look(false, false, ColorScheme::Light, accent).stroke.alpha(), 0);
-    EXPECT_NEAR(selected.look(false, false, ColorScheme::Dark, accent).fill.alphaF(), 0.22, 0.01);
-    EXPECT_NEAR(selected.look(false, false, ColorScheme::Light, accent).fill.alphaF(), 0.16, 0.01);
-    EXPECT_EQ(selected.look(true, false, ColorScheme::Dark, accent).fill,
-              selected.look(false, false, ColorScheme::Dark, accent).fill);
-    EXPECT_EQ(selected.look(true, false, ColorScheme::Dark, accent).label, accent);
-    EXPECT_DOUBLE_EQ(plain.look(false, true, ColorScheme::Dark, accent).scale, 0.96);
+    EXPECT_EQ(plain.look(false, false, ColorScheme::light, accent).fill.alpha(), 0);
+    EXPECT_GT(plain.look(true, false, ColorScheme::light, accent).fill.alpha(), 0);
+    EXPECT_EQ(plain.look(false, false, ColorScheme::light, accent).stroke.alpha(), 0);
+    EXPECT_NEAR(selected.look(false, false, ColorScheme::dark, accent).fill.alphaF(), 0.22, 0.01);
+    EXPECT_NEAR(selected.look(false, false, ColorScheme::light, accent).fill.alphaF(), 0.16, 0.01);
+    EXPECT_EQ(selected.look(true, false, ColorScheme::dark, accent).fill,
+              selected.look(false, false, ColorScheme::dark, accent).fill);
+    EXPECT_EQ(selected.look(true, false, ColorScheme::dark, accent).label, accent);
+    EXPECT_DOUBLE_EQ(plain.look(false, true, ColorScheme::dark, accent).scale, 0.96);
 
     PeltoToolChip chip(QStringLiteral("circle"));
     int clicks = 0;
@@ -203,43 +203,43 @@ TEST(DesignState, ToolChipLooks)
 TEST(DesignState, ButtonLooksPerState)
 {
     const PeltoPrimaryButtonStyle primary;
-    const auto disabledDark = primary.look({false, false, false}, ColorScheme::Dark, accent);
+    const auto disabledDark = primary.look({false, false, false}, ColorScheme::dark, accent);
     EXPECT_NEAR(disabledDark.gradientTop.alphaF(), 0.32, 0.01);
     EXPECT_NEAR(disabledDark.gradientBottom.alphaF(), 0.24, 0.01);
     EXPECT_NEAR(disabledDark.label.alphaF(), 0.55, 0.01);
     EXPECT_EQ(disabledDark.stroke.alpha(), 0);
     EXPECT_EQ(disabledDark.shadow.alpha(), 0);
-    const auto disabledLight = primary.look({false, false, false}, ColorScheme::Light, accent);
+    const auto disabledLight = primary.look({false, false, false}, ColorScheme::light, accent);
     EXPECT_NEAR(disabledLight.gradientTop.alphaF(), 0.28, 0.01);
-    const auto enabled = primary.look({true, false, false}, ColorScheme::Light, accent);
+    const auto enabled = primary.look({true, false, false}, ColorScheme::light, accent);
     EXPECT_NEAR(enabled.shadow.alphaF(), 0.26, 0.01);
     EXPECT_EQ(enabled.gradientTop, accent);
-    const auto pressed = primary.look({true, false, true}, ColorScheme::Light, accent);
+    const auto pressed = primary.look({true, false, true}, ColorScheme::light, accent);
     EXPECT_EQ(pressed.shadow.alpha(), 0);
     EXPECT_DOUBLE_EQ(pressed.scale, 0.975);
     EXPECT_DOUBLE_EQ(pressed.pressSeconds, 0.14);
 
     const PeltoSecondaryButtonStyle secondary;
-    EXPECT_NEAR(secondary.look({}, ColorScheme::Light, accent).wash.alphaF(), 0.55, 0.01);
-    EXPECT_NEAR(secondary.look({}, ColorScheme::Dark, accent).wash.alphaF(), 0.05, 0.01);
-    EXPECT_NEAR(secondary.look({}, ColorScheme::Light, accent).stroke.alphaF(), 0.42, 0.01);
+    EXPECT_NEAR(secondary.look({}, ColorScheme::light, accent).wash.alphaF(), 0.55, 0.01);
+    EXPECT_NEAR(secondary.look({}, ColorScheme::dark, accent).wash.alphaF(), 0.05, 0.01);
+    EXPECT_NEAR(secondary.look({}, ColorScheme::light, accent).stroke.alphaF(), 0.42, 0.01);
 
     const PeltoGhostButtonStyle ghost;
-    const auto ghostDisabledHovered = ghost.look({false, true, false}, ColorScheme::Light, accent);
+    const auto ghostDisabledHovered = ghost.look({false, true, false}, ColorScheme::light, accent);
     EXPECT_LT(ghostDisabledHovered.label.alphaF(),
-              ghost.look({true, false, false}, ColorScheme::Light, accent).label.alphaF());
+              ghost.look({true, false, false}, ColorScheme::light, accent).label.alphaF());
     EXPECT_GT(ghostDisabledHovered.wash.alpha(), 0); // the fill follows hover alone
-    EXPECT_EQ(ghost.look({true, false, false}, ColorScheme::Light, accent).wash.alpha(), 0);
+    EXPECT_EQ(ghost.look({true, false, false}, ColorScheme::light, accent).wash.alpha(), 0);
 
     // The compact style shows when it is disabled: dim text, no hover light, no press.
     const PeltoCompactButtonStyle compactStyle;
-    const auto compactOn = compactStyle.look({true, false, false}, ColorScheme::Light, accent);
-    const auto compactOff = compactStyle.look({false, true, true}, ColorScheme::Light, accent);
+    const auto compactOn = compactStyle.look({true, false, false}, ColorScheme::light, accent);
+    const auto compactOff = compactStyle.look({false, true, true}, ColorScheme::light, accent);
     EXPECT_NEAR(compactOn.label.alphaF(), 0.88, 0.01);
     EXPECT_LT(compactOff.label.alphaF(), 0.5);
     EXPECT_EQ(compactOff.wash, compactOn.wash);
     EXPECT_DOUBLE_EQ(compactOff.scale, 1.0);
-    EXPECT_DOUBLE_EQ(compactStyle.look({true, false, true}, ColorScheme::Dark, accent).scale, 0.97);
+    EXPECT_DOUBLE_EQ(compactStyle.look({true, false, true}, ColorScheme::dark, accent).scale, 0.97);
     EXPECT_DOUBLE_EQ(compactOn.pressSeconds, 0);
 }
 

@@ -48,7 +48,7 @@ TEST(Confetti, CellsFollowTheirTable)
 
 TEST(Confetti, ViewBurstsOnceWhenLargerThanEightPoints)
 {
-    ConfettiEmitterView view(ConfettiEmitterView::Clock::Manual, 3);
+    ConfettiEmitterView view(ConfettiEmitterView::Clock::manual, 3);
     view.resize(8, 8);
     view.show();
     EXPECT_FALSE(view.didBurst());

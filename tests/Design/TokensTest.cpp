@@ -28,25 +28,25 @@ TEST(DesignTokens, MetricsAndSuccessGreen)
 
 TEST(DesignTokens, PaletteFollowsScheme)
 {
-    const QColor lightTop = PeltoGlassPalette::ambientTop(ColorScheme::Light);
+    const QColor lightTop = PeltoGlassPalette::ambientTop(ColorScheme::light);
     EXPECT_FLOAT_EQ(lightTop.blueF(), 1.0f);
-    const QColor lightBottom = PeltoGlassPalette::ambientBottom(ColorScheme::Light);
+    const QColor lightBottom = PeltoGlassPalette::ambientBottom(ColorScheme::light);
     EXPECT_NEAR(lightBottom.greenF(), 0.935, 1e-4);
     EXPECT_NEAR(lightBottom.blueF(), 0.975, 1e-4);
-    EXPECT_NEAR(PeltoGlassPalette::glowA(ColorScheme::Dark).alphaF(), 0.22, 1e-3);
-    EXPECT_NEAR(PeltoGlassPalette::glowB(ColorScheme::Light).alphaF(), 0.22, 1e-3);
-    EXPECT_NEAR(PeltoGlassPalette::ambientTop(ColorScheme::Dark).redF(), 0.11, 1e-3);
-    EXPECT_FLOAT_EQ(PeltoGlassPalette::ambientTop(ColorScheme::Dark).alphaF(), 1.0f);
+    EXPECT_NEAR(PeltoGlassPalette::glowA(ColorScheme::dark).alphaF(), 0.22, 1e-3);
+    EXPECT_NEAR(PeltoGlassPalette::glowB(ColorScheme::light).alphaF(), 0.22, 1e-3);
+    EXPECT_NEAR(PeltoGlassPalette::ambientTop(ColorScheme::dark).redF(), 0.11, 1e-3);
+    EXPECT_FLOAT_EQ(PeltoGlassPalette::ambientTop(ColorScheme::dark).alphaF(), 1.0f);
 }
 
 TEST(DesignMotion, ReduceMotionVariants)
 {
     EXPECT_EQ(PeltoMotion::selection(false), PeltoMotion::selection());
-    EXPECT_EQ(PeltoMotion::selection().kind(), PeltoAnimation::Kind::Spring);
+    EXPECT_EQ(PeltoMotion::selection().kind(), PeltoAnimation::Kind::spring);
     EXPECT_DOUBLE_EQ(PeltoMotion::selection().response(), 0.28);
     EXPECT_DOUBLE_EQ(PeltoMotion::selection().dampingFraction(), 0.86);
     const PeltoAnimation reduced = PeltoMotion::selection(true);
-    EXPECT_EQ(reduced.kind(), PeltoAnimation::Kind::EaseOut);
+    EXPECT_EQ(reduced.kind(), PeltoAnimation::Kind::easeOut);
     EXPECT_DOUBLE_EQ(reduced.duration(), PeltoMotion::press().duration());
     EXPECT_DOUBLE_EQ(PeltoMotion::insert(true).duration(), 0.1);
     EXPECT_DOUBLE_EQ(PeltoMotion::insert(false).duration(), 0.16);
@@ -134,7 +134,7 @@ TEST(DesktopAppearance, PortalSettingsDecideSchemeAndMotion)
         ColorScheme expected;
     };
     for (const Case &c :
-         {Case{QVariant(1u), ColorScheme::Dark}, Case{QVariant(2u), ColorScheme::Light},
+         {Case{QVariant(1u), ColorScheme::dark}, Case{QVariant(2u), ColorScheme::light},
           Case{QVariant(0u), fromPalette}, Case{std::nullopt, fromPalette}}) {
         DesktopAppearance appearance(reader(c.scheme, std::nullopt));
         EXPECT_EQ(appearance.colorScheme(), c.expected);
@@ -150,7 +150,7 @@ TEST(DesktopAppearance, PortalSettingsDecideSchemeAndMotion)
 
     QPalette dark;
     dark.setColor(QPalette::Window, QColor(30, 30, 30));
-    EXPECT_EQ(DesktopAppearance::schemeFromPalette(dark), ColorScheme::Dark);
+    EXPECT_EQ(DesktopAppearance::schemeFromPalette(dark), ColorScheme::dark);
     dark.setColor(QPalette::Window, QColor(240, 240, 240));
-    EXPECT_EQ(DesktopAppearance::schemeFromPalette(dark), ColorScheme::Light);
+    EXPECT_EQ(DesktopAppearance::schemeFromPalette(dark), ColorScheme::light);
 }

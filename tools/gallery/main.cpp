@@ -52,7 +52,7 @@ DesignText *caption(const QString &text)
 {
     QFont font = DesignFont::system(11, QFont::DemiBold);
     font.setLetterSpacing(QFont::AbsoluteSpacing, 0.35);
-    return new DesignText(text.toUpper(), font, DesignText::Tone::Tertiary);
+    return new DesignText(text.toUpper(), font, DesignText::Tone::tertiary);
 }
 
 QHBoxLayout *row(int spacing = 10)
@@ -125,8 +125,8 @@ QLayout *marks()
     auto *layout = row(14);
     layout->addWidget(new PeltoIconWell(QStringLiteral("camera.aperture")));
     layout->addWidget(new PeltoIconWell(QStringLiteral("keyboard")));
-    layout->addWidget(new PeltoAnimatedGrantMark(PeltoAnimatedGrantMark::Size::Compact));
-    layout->addWidget(new PeltoAnimatedGrantMark(PeltoAnimatedGrantMark::Size::Large));
+    layout->addWidget(new PeltoAnimatedGrantMark(PeltoAnimatedGrantMark::Size::compact));
+    layout->addWidget(new PeltoAnimatedGrantMark(PeltoAnimatedGrantMark::Size::large));
     layout->addWidget(new PeltoGrantedBadge, 0, Qt::AlignVCenter);
     auto *icon = new QLabel;
     icon->setPixmap(PeltoAppIcon::image().pixmap(QSize(52, 52)));
@@ -166,7 +166,7 @@ QWidget *settingsBlock()
     auto *layout = new QHBoxLayout(speed);
     layout->setContentsMargins(14, 10, 14, 10);
     layout->addWidget(new DesignText(QStringLiteral("Speed"), DesignFont::system(13, QFont::Medium),
-                                     DesignText::Tone::Primary));
+                                     DesignText::Tone::primary));
     layout->addStretch(1);
     layout->addWidget(new PeltoRatingPips(4));
     block->addContent(speed);
@@ -181,8 +181,8 @@ QWidget *column(ColorScheme scheme)
     layout->setContentsMargins(28, 24, 28, 28);
     layout->setSpacing(12);
     layout->addWidget(new DesignText(
-        scheme == ColorScheme::Dark ? QStringLiteral("Dark") : QStringLiteral("Light"),
-        DesignFont::system(20, QFont::Bold), DesignText::Tone::Primary));
+        scheme == ColorScheme::dark ? QStringLiteral("Dark") : QStringLiteral("Light"),
+        DesignFont::system(20, QFont::Bold), DesignText::Tone::primary));
     layout->addWidget(caption(QStringLiteral("chrome bar · tool chips · icon segment · menus")));
     layout->addWidget(chromeBar());
     layout->addWidget(caption(QStringLiteral("buttons")));
@@ -215,7 +215,7 @@ QWidget *column(ColorScheme scheme)
     confettiCard->setFixedHeight(150);
     auto *confettiLayout = new QVBoxLayout(confettiCard);
     confettiLayout->setContentsMargins(0, 0, 0, 0);
-    auto *confetti = new ConfettiEmitterView(ConfettiEmitterView::Clock::Manual, 7 + int(scheme));
+    auto *confetti = new ConfettiEmitterView(ConfettiEmitterView::Clock::manual, 7 + int(scheme));
     confettiLayout->addWidget(confetti);
     layout->addWidget(confettiCard);
     layout->addStretch(1);
@@ -269,8 +269,8 @@ int main(int argc, char **argv)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     const bool panels = parser.isSet(panel);
-    layout->addWidget(panels ? panelColumn(ColorScheme::Light) : column(ColorScheme::Light));
-    layout->addWidget(panels ? panelColumn(ColorScheme::Dark) : column(ColorScheme::Dark));
+    layout->addWidget(panels ? panelColumn(ColorScheme::light) : column(ColorScheme::light));
+    layout->addWidget(panels ? panelColumn(ColorScheme::dark) : column(ColorScheme::dark));
     // Wrapped texts make the height depend on the width: ask the layout for the height at the
     // gallery's width instead of the unwrapped size hint.
     const int width = panels ? 760 : 1280;

@@ -101,7 +101,7 @@ private:
 DesignText *headerCell(const QString &text, Qt::Alignment alignment)
 {
     auto *cell =
-        new DesignText(text, DesignFont::system(10, QFont::DemiBold), DesignText::Tone::Secondary);
+        new DesignText(text, DesignFont::system(10, QFont::DemiBold), DesignText::Tone::secondary);
     cell->setAlignment(alignment | Qt::AlignVCenter);
     return cell;
 }
@@ -141,9 +141,9 @@ IntelligenceModelsBlock::IntelligenceModelsBlock(LocalAIDownloader &downloader,
     auto *texts = new QVBoxLayout;
     texts->setSpacing(3);
     texts->addWidget(new DesignText(tr("Models"), DesignFont::system(15, QFont::DemiBold),
-                                    DesignText::Tone::Primary));
+                                    DesignText::Tone::primary));
     texts->addWidget(new DesignText(tr("Model setup and maintenance."), DesignFont::system(12),
-                                    DesignText::Tone::Secondary));
+                                    DesignText::Tone::secondary));
     header->addLayout(texts, 1);
     header->addSpacing(8);
     auto *buttons = new QHBoxLayout;
@@ -171,7 +171,7 @@ IntelligenceModelsBlock::IntelligenceModelsBlock(LocalAIDownloader &downloader,
     m_banner->setObjectName(QStringLiteral("foundCopyBanner"));
     column->addWidget(m_banner);
     m_searching = new DesignText(tr("Looking for a copy on this computer…"), DesignFont::system(12),
-                                 DesignText::Tone::Tertiary);
+                                 DesignText::Tone::tertiary);
     m_searching->setObjectName(QStringLiteral("searchLine"));
     column->addWidget(m_searching);
 
@@ -241,7 +241,7 @@ QWidget *IntelligenceModelsBlock::makeModelRow()
     glyph->setFixedSize(22, 22);
     line->addWidget(glyph);
     auto *name = new DesignText(catalog.displayName, DesignFont::system(13, QFont::Medium),
-                                DesignText::Tone::Primary);
+                                DesignText::Tone::primary);
     name->setWraps(true);
     line->addWidget(name, 1);
     line->addWidget(
@@ -250,7 +250,7 @@ QWidget *IntelligenceModelsBlock::makeModelRow()
         fixedWidth(new PeltoRatingPips(catalog.accuracyRating), accuracyWidth, Qt::AlignLeft));
     // The interface font's digits share one width, so sizes and percentages stay put.
     const QFont sizeFont = DesignFont::system(12, QFont::Medium);
-    auto *size = new DesignText(catalog.displaySize, sizeFont, DesignText::Tone::Secondary);
+    auto *size = new DesignText(catalog.displaySize, sizeFont, DesignText::Tone::secondary);
     size->setAlignment(Qt::AlignRight);
     line->addWidget(fixedWidth(size, sizeWidth, Qt::AlignRight));
 
@@ -298,7 +298,7 @@ QWidget *IntelligenceModelsBlock::makeProgressRow()
     m_progressBar->setFixedHeight(6);
     line->addWidget(m_progressBar, 1);
     const QFont percentFont = DesignFont::system(11);
-    m_percent = new DesignText(QString(), percentFont, DesignText::Tone::Secondary);
+    m_percent = new DesignText(QString(), percentFont, DesignText::Tone::secondary);
     m_percent->setObjectName(QStringLiteral("progressPercent"));
     m_percent->setAlignment(Qt::AlignRight);
     line->addWidget(fixedWidth(m_percent, 36, Qt::AlignRight));

@@ -38,7 +38,7 @@ public:
         QFont font = DesignFont::system(10, QFont::DemiBold);
         font.setLetterSpacing(QFont::AbsoluteSpacing, 0.4);
         auto *title =
-            new DesignText(IntelligenceBrowsers::title(status), font, DesignText::Tone::Custom);
+            new DesignText(IntelligenceBrowsers::title(status), font, DesignText::Tone::custom);
         title->setObjectName(QStringLiteral("statusTitle"));
         title->setCustomColor([status](const QWidget *widget) {
             return IntelligenceBrowsers::tint(status, DesignContext::scheme(widget));
@@ -88,7 +88,7 @@ public:
         line->addWidget(icon);
         line->addWidget(new DesignText(IntelligenceBrowsers::name(browser),
                                        DesignFont::system(13, QFont::Medium),
-                                       DesignText::Tone::Primary));
+                                       DesignText::Tone::primary));
         line->addStretch(1);
         line->addSpacing(8);
         line->addWidget(new StatusBadge(IntelligenceBrowserAccess::status(browser)));

@@ -112,12 +112,12 @@ LocalAIFoundCopyBanner::LocalAIFoundCopyBanner(const QString &source, bool busy,
     texts->setSpacing(4);
     texts->addWidget(new DesignText(tr("Already on this computer"),
                                     DesignFont::system(13, QFont::DemiBold),
-                                    DesignText::Tone::Primary));
+                                    DesignText::Tone::primary));
     auto *explanation = new DesignText(
         tr("Vintrel found a copy of this model. Copy it into Vintrel’s folder instead of "
            "downloading %1 again.")
             .arg(LocalAICatalog::shared().displaySize),
-        DesignFont::system(12), DesignText::Tone::Secondary);
+        DesignFont::system(12), DesignText::Tone::secondary);
     explanation->setWraps(true);
     texts->addWidget(explanation);
     texts->addWidget(m_location);

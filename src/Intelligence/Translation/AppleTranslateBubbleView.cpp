@@ -36,7 +36,7 @@ AppleTranslateBubbleView::AppleTranslateBubbleView(AppleTranslateBubbleState &st
     texts->addStretch(1);
     auto *heading = new DesignText(
         QCoreApplication::translate("AppleTranslateBubbleView", "Preparing translation"),
-        DesignFont::system(13, QFont::DemiBold), DesignText::Tone::Primary, background);
+        DesignFont::system(13, QFont::DemiBold), DesignText::Tone::primary, background);
     heading->setObjectName(QStringLiteral("heading"));
     texts->addWidget(heading);
     m_pair = new QLabel(background);

@@ -233,7 +233,7 @@ QWidget *TranslatePanelView::makeHeader()
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    m_title = new DesignText(QString(), headline(), DesignText::Tone::Primary, header);
+    m_title = new DesignText(QString(), headline(), DesignText::Tone::primary, header);
     m_title->setObjectName(QStringLiteral("title"));
     auto *subtitle = new ElidingLabel(header);
     subtitle->setFont(caption());
@@ -244,7 +244,7 @@ QWidget *TranslatePanelView::makeHeader()
     texts->addWidget(m_subtitle);
     row->addLayout(texts, 1);
 
-    m_hint = new DesignText(QString(), caption(QFont::Medium), DesignText::Tone::Secondary, header);
+    m_hint = new DesignText(QString(), caption(QFont::Medium), DesignText::Tone::secondary, header);
     m_hint->setObjectName(QStringLiteral("copiedHint"));
     row->addWidget(m_hint);
 
@@ -268,7 +268,7 @@ QWidget *TranslatePanelView::makeProgressPage()
     column->addStretch(1);
     auto *spinner = new ActivityIndicator(16, page);
     column->addWidget(spinner, 0, Qt::AlignHCenter);
-    m_progressStatus = new DesignText(QString(), callout(), DesignText::Tone::Secondary, page);
+    m_progressStatus = new DesignText(QString(), callout(), DesignText::Tone::secondary, page);
     m_progressStatus->setObjectName(QStringLiteral("progressStatus"));
     m_progressStatus->setAlignment(Qt::AlignCenter);
     column->addWidget(m_progressStatus, 0, Qt::AlignHCenter);
@@ -314,7 +314,7 @@ QWidget *TranslatePanelView::makeDonePage()
 
     auto sectionLabel = [this](const QString &text) {
         auto *label =
-            new DesignText(text, caption(QFont::DemiBold), DesignText::Tone::Secondary, m_donePage);
+            new DesignText(text, caption(QFont::DemiBold), DesignText::Tone::secondary, m_donePage);
         return label;
     };
     column->addWidget(sectionLabel(tr("Original")));
