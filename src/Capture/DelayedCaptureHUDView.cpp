@@ -1,6 +1,6 @@
 #include "Capture/DelayedCaptureHUDView.h"
 
-#include "Design/DesignFont.h"
+#include "Design/Tokens/DesignFont.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,7 +1,7 @@
 #include "Capture/OverlayView.h"
 
 #include "Capture/PickerPanel.h"
-#include "Design/DesignFont.h"
+#include "Design/Tokens/DesignFont.h"
 
 #include <QCursor>
 #include <QKeyEvent>

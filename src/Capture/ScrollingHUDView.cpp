@@ -1,7 +1,7 @@
 #include "Capture/ScrollingHUDView.h"
 
-#include "Design/DesignFont.h"
-#include "Design/DesignText.h"
+#include "Design/Controls/DesignText.h"
+#include "Design/Tokens/DesignFont.h"
 #include "Foundation/Brand.h"
 
 #include <QCloseEvent>

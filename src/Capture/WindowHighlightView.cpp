@@ -1,8 +1,8 @@
 #include "Capture/WindowHighlightView.h"
 
 #include "Capture/PickerPanel.h"
-#include "Design/DesignContext.h"
-#include "Design/DesignFont.h"
+#include "Design/Tokens/DesignContext.h"
+#include "Design/Tokens/DesignFont.h"
 
 #include <QKeyEvent>
 #include <QPaintEvent>

@@ -1,6 +1,6 @@
 #include "Editor/BackdropColorRow.h"
 
-#include "Design/DesignFont.h"
+#include "Design/Tokens/DesignFont.h"
 #include "Editor/ColorWell.h"
 
 #include <QHBoxLayout>

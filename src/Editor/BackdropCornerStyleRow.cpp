@@ -1,9 +1,9 @@
 #include "Editor/BackdropCornerStyleRow.h"
 
-#include "Design/ContinuousCorners.h"
-#include "Design/DesignColors.h"
-#include "Design/DesignContext.h"
-#include "Design/PeltoSymbols.h"
+#include "Design/Surfaces/ContinuousCorners.h"
+#include "Design/Tokens/DesignColors.h"
+#include "Design/Tokens/DesignContext.h"
+#include "Design/Tokens/PeltoSymbols.h"
 #include "Foundation/EnumTable.h"
 
 #include <QAbstractButton>

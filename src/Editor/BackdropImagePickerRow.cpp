@@ -1,11 +1,11 @@
 #include "Editor/BackdropImagePickerRow.h"
 
-#include "Design/DesignColors.h"
-#include "Design/DesignContext.h"
-#include "Design/DesignFont.h"
-#include "Design/PeltoButton.h"
-#include "Design/PeltoGlassSurface.h"
-#include "Design/PeltoSymbols.h"
+#include "Design/Controls/PeltoButton.h"
+#include "Design/Surfaces/PeltoGlassSurface.h"
+#include "Design/Tokens/DesignColors.h"
+#include "Design/Tokens/DesignContext.h"
+#include "Design/Tokens/DesignFont.h"
+#include "Design/Tokens/PeltoSymbols.h"
 
 #include <QAbstractButton>
 #include <QFontMetrics>

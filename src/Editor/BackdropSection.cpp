@@ -1,8 +1,8 @@
 #include "Editor/BackdropSection.h"
 
-#include "Design/AnimatedValue.h"
-#include "Design/DesignContext.h"
-#include "Design/PeltoMotion.h"
+#include "Design/Tokens/AnimatedValue.h"
+#include "Design/Tokens/DesignContext.h"
+#include "Design/Tokens/PeltoMotion.h"
 #include "Editor/DisclosureButton.h"
 
 #include <QGraphicsOpacityEffect>

@@ -1,7 +1,7 @@
 #include "Editor/BackdropSliderRow.h"
 
-#include "Design/DesignFont.h"
-#include "Design/DesignText.h"
+#include "Design/Controls/DesignText.h"
+#include "Design/Tokens/DesignFont.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>

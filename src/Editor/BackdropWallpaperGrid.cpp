@@ -1,11 +1,11 @@
 #include "Editor/BackdropWallpaperGrid.h"
 
-#include "Design/ContinuousCorners.h"
-#include "Design/DesignColors.h"
-#include "Design/DesignContext.h"
-#include "Design/DesignFont.h"
-#include "Design/DesignText.h"
-#include "Design/PeltoMotion.h"
+#include "Design/Controls/DesignText.h"
+#include "Design/Surfaces/ContinuousCorners.h"
+#include "Design/Tokens/DesignColors.h"
+#include "Design/Tokens/DesignContext.h"
+#include "Design/Tokens/DesignFont.h"
+#include "Design/Tokens/PeltoMotion.h"
 #include "Editor/DisclosureButton.h"
 #include "Foundation/EnumTable.h"
 

@@ -2,7 +2,7 @@
 
 #include "App/AppModel.h"
 #include "App/CapturePreferences.h"
-#include "Design/DesignContext.h"
+#include "Design/Tokens/DesignContext.h"
 #include "Editor/CanvasMouseCatcher.h"
 #include "Editor/CanvasOverlays.h"
 #include "Editor/EditorCanvasArea.h"

@@ -1,6 +1,6 @@
 #include "Editor/ConcealDraftOverlay.h"
 
-#include "Design/ContinuousCorners.h"
+#include "Design/Surfaces/ContinuousCorners.h"
 #include "Rendering/RedactTileCache.h"
 
 #include <QPainter>

@@ -1,8 +1,8 @@
 #include "Editor/EditorToolbar.h"
 
 #include "App/AppModel.h"
-#include "Design/DesignColors.h"
-#include "Design/DesignContext.h"
+#include "Design/Tokens/DesignColors.h"
+#include "Design/Tokens/DesignContext.h"
 #include "Editor/EditorView.h"
 #include "Editor/ToolbarButton.h"
 #include "Editor/ToolbarReadouts.h"

@@ -1,6 +1,6 @@
 #include "Editor/FramePreview.h"
 
-#include "Design/ContinuousCorners.h"
+#include "Design/Surfaces/ContinuousCorners.h"
 #include "Foundation/ImageEffects.h"
 #include "Rendering/BackdropImage.h"
 #include "Rendering/WallpaperPhotos.h"

@@ -1,12 +1,12 @@
 #include "Editor/InkPaletteView.h"
 
-#include "Design/AnimatedValue.h"
-#include "Design/ContinuousCorners.h"
-#include "Design/DesignColors.h"
-#include "Design/DesignContext.h"
-#include "Design/DesignFont.h"
-#include "Design/PeltoButton.h"
-#include "Design/PeltoMotion.h"
+#include "Design/Controls/PeltoButton.h"
+#include "Design/Surfaces/ContinuousCorners.h"
+#include "Design/Tokens/AnimatedValue.h"
+#include "Design/Tokens/DesignColors.h"
+#include "Design/Tokens/DesignContext.h"
+#include "Design/Tokens/DesignFont.h"
+#include "Design/Tokens/PeltoMotion.h"
 #include "Markup/HexColor.h"
 
 #include <QColorDialog>

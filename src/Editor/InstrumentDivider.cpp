@@ -1,7 +1,7 @@
 #include "Editor/InstrumentDivider.h"
 
-#include "Design/DesignColors.h"
-#include "Design/DesignContext.h"
+#include "Design/Tokens/DesignColors.h"
+#include "Design/Tokens/DesignContext.h"
 
 #include <QPainter>
 

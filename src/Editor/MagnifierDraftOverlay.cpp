@@ -1,6 +1,6 @@
 #include "Editor/MagnifierDraftOverlay.h"
 
-#include "Design/ContinuousCorners.h"
+#include "Design/Surfaces/ContinuousCorners.h"
 #include "Markup/MagnifierGeometry.h"
 #include "Rendering/FrameRenderer.h"
 

@@ -1,6 +1,6 @@
 #include "Editor/SelectionHandles.h"
 
-#include "Design/ContinuousCorners.h"
+#include "Design/Surfaces/ContinuousCorners.h"
 #include "Foundation/EnumTable.h"
 #include "Markup/NumberPin.h"
 #include "Markup/ResizeGeometry.h"

@@ -1,6 +1,6 @@
 #include "Editor/SpotlightDraftOverlay.h"
 
-#include "Design/ContinuousCorners.h"
+#include "Design/Surfaces/ContinuousCorners.h"
 
 #include <QPainter>
 

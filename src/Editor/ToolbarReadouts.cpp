@@ -1,10 +1,10 @@
 #include "Editor/ToolbarReadouts.h"
 
 #include "App/AppModel.h"
-#include "Design/DesignColors.h"
-#include "Design/DesignContext.h"
-#include "Design/DesignFont.h"
-#include "Design/PeltoSuccessGreen.h"
+#include "Design/Tokens/DesignColors.h"
+#include "Design/Tokens/DesignContext.h"
+#include "Design/Tokens/DesignFont.h"
+#include "Design/Tokens/PeltoSuccessGreen.h"
 #include "Editor/EditorView.h"
 
 #include <QFontDatabase>

@@ -2,9 +2,9 @@
 
 #include "App/AppModel.h"
 #include "App/CapturePreferences.h"
-#include "Design/ContinuousCorners.h"
-#include "Design/DesignColors.h"
-#include "Design/DesignContext.h"
+#include "Design/Surfaces/ContinuousCorners.h"
+#include "Design/Tokens/DesignColors.h"
+#include "Design/Tokens/DesignContext.h"
 #include "Editor/EditorWindowController.h"
 #include "Foundation/Scheduler.h"
 #include "Intelligence/Recognition/CaptureIntelligence.h"

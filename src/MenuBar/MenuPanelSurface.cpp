@@ -1,7 +1,7 @@
 #include "MenuBar/MenuPanelSurface.h"
 
-#include "Design/DesignColors.h"
-#include "Design/DesignContext.h"
+#include "Design/Tokens/DesignColors.h"
+#include "Design/Tokens/DesignContext.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,8 +1,8 @@
 #include "MenuBar/PinChromeView.h"
 
-#include "Design/ContinuousCorners.h"
-#include "Design/DesignColors.h"
-#include "Design/PeltoSymbols.h"
+#include "Design/Surfaces/ContinuousCorners.h"
+#include "Design/Tokens/DesignColors.h"
+#include "Design/Tokens/PeltoSymbols.h"
 #include "MenuBar/PinImageView.h"
 #include "MenuBar/PinPanel.h"
 

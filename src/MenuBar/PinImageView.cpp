@@ -1,6 +1,6 @@
 #include "MenuBar/PinImageView.h"
 
-#include "Design/ContinuousCorners.h"
+#include "Design/Surfaces/ContinuousCorners.h"
 
 #include <QPainter>
 

@@ -1,6 +1,6 @@
 #include "MenuBar/PinPanel.h"
 
-#include "Design/ContinuousCorners.h"
+#include "Design/Surfaces/ContinuousCorners.h"
 #include "MenuBar/PinChromeView.h"
 #include "MenuBar/PinImageView.h"
 #include "Platform/DisplayServer.h"

@@ -1,6 +1,6 @@
 #include "MenuBar/ThumbnailPanel.h"
 
-#include "Design/ContinuousCorners.h"
+#include "Design/Surfaces/ContinuousCorners.h"
 #include "MenuBar/CapturePopoverView.h"
 #include "Platform/WindowHints.h"
 

@@ -1,12 +1,12 @@
 #include "Preferences/AboutSettings.h"
 
 #include "BuildInfo.h"
-#include "Design/DesignFont.h"
-#include "Design/DesignText.h"
-#include "Design/PeltoAppIcon.h"
-#include "Design/PeltoButton.h"
-#include "Design/PeltoGlassSurface.h"
-#include "Design/SoftShadow.h"
+#include "Design/Controls/DesignText.h"
+#include "Design/Controls/PeltoButton.h"
+#include "Design/Surfaces/PeltoGlassSurface.h"
+#include "Design/Surfaces/SoftShadow.h"
+#include "Design/Tokens/DesignFont.h"
+#include "Design/Tokens/PeltoAppIcon.h"
 #include "Foundation/Brand.h"
 #include "Update/UpdateService.h"
 

@@ -1,7 +1,7 @@
 #include "Preferences/AppDragSourceView.h"
 
-#include "Design/DesignContext.h"
-#include "Design/DesignFont.h"
+#include "Design/Tokens/DesignContext.h"
+#include "Design/Tokens/DesignFont.h"
 
 #include <QDrag>
 #include <QEvent>

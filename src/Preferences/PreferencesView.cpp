@@ -1,8 +1,8 @@
 #include "Preferences/PreferencesView.h"
 
-#include "Design/DesignContext.h"
-#include "Design/PeltoAmbientBackground.h"
-#include "Design/PeltoAnimation.h"
+#include "Design/Surfaces/PeltoAmbientBackground.h"
+#include "Design/Tokens/DesignContext.h"
+#include "Design/Tokens/PeltoAnimation.h"
 #include "Intelligence/Model/IntelligenceSettings.h"
 #include "Preferences/AboutSettings.h"
 #include "Preferences/AdvancedSettings.h"

@@ -1,12 +1,12 @@
 #include "Preferences/SettingsControls.h"
 
-#include "Design/DesignColors.h"
-#include "Design/DesignContext.h"
-#include "Design/DesignFont.h"
-#include "Design/DesignText.h"
-#include "Design/PeltoButton.h"
-#include "Design/PeltoGrantedBadge.h"
-#include "Design/PeltoSettingsRow.h"
+#include "Design/Controls/DesignText.h"
+#include "Design/Controls/PeltoButton.h"
+#include "Design/Controls/PeltoGrantedBadge.h"
+#include "Design/SettingsKit/PeltoSettingsRow.h"
+#include "Design/Tokens/DesignColors.h"
+#include "Design/Tokens/DesignContext.h"
+#include "Design/Tokens/DesignFont.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
 #include "Preferences/SetupPageParts.h"
 
-#include "Design/DesignFont.h"
-#include "Design/DesignText.h"
-#include "Design/PeltoButton.h"
+#include "Design/Controls/DesignText.h"
+#include "Design/Controls/PeltoButton.h"
+#include "Design/Tokens/DesignFont.h"
 
 #include <QVBoxLayout>
 

@@ -1,9 +1,9 @@
 #include "Update/SoftwareUpdateView.h"
 
-#include "Design/DesignContext.h"
-#include "Design/DesignFont.h"
-#include "Design/DesignText.h"
-#include "Design/PeltoSymbols.h"
+#include "Design/Controls/DesignText.h"
+#include "Design/Tokens/DesignContext.h"
+#include "Design/Tokens/DesignFont.h"
+#include "Design/Tokens/PeltoSymbols.h"
 #include "Foundation/Brand.h"
 #include "Platform/Desktop.h"
 #include "Update/UpdateFeed.h"

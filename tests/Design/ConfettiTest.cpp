@@ -1,7 +1,7 @@
-#include "Design/ConfettiBurst.h"
-#include "Design/ConfettiEmitterView.h"
-#include "Design/ConfettiField.h"
-#include "Design/ConfettiScreenOverlay.h"
+#include "Design/Confetti/ConfettiBurst.h"
+#include "Design/Confetti/ConfettiEmitterView.h"
+#include "Design/Confetti/ConfettiField.h"
+#include "Design/Confetti/ConfettiScreenOverlay.h"
 
 #include <QGuiApplication>
 #include <QScreen>

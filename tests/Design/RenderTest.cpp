@@ -1,14 +1,14 @@
 // Pixel checks of rendered components: each would catch a wrong colour or a missing state.
 
-#include "Design/DesignContext.h"
-#include "Design/PeltoAmbientBackground.h"
-#include "Design/PeltoButton.h"
-#include "Design/PeltoGlassPermissionCard.h"
-#include "Design/PeltoGlassSurface.h"
-#include "Design/PeltoGrantedBadge.h"
-#include "Design/PeltoRatingPips.h"
-#include "Design/PeltoSuccessGreen.h"
-#include "Design/PeltoToolChip.h"
+#include "Design/Controls/PeltoButton.h"
+#include "Design/Controls/PeltoGlassPermissionCard.h"
+#include "Design/Controls/PeltoGrantedBadge.h"
+#include "Design/Controls/PeltoRatingPips.h"
+#include "Design/Controls/PeltoToolChip.h"
+#include "Design/Surfaces/PeltoAmbientBackground.h"
+#include "Design/Surfaces/PeltoGlassSurface.h"
+#include "Design/Tokens/DesignContext.h"
+#include "Design/Tokens/PeltoSuccessGreen.h"
 
 #include <QApplication>
 #include <QLayout>

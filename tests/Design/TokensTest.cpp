@@ -1,9 +1,9 @@
-#include "Design/ContinuousCorners.h"
-#include "Design/DesktopAppearance.h"
-#include "Design/PeltoGlassMetrics.h"
-#include "Design/PeltoGlassPalette.h"
-#include "Design/PeltoMotion.h"
-#include "Design/PeltoSuccessGreen.h"
+#include "Design/Surfaces/ContinuousCorners.h"
+#include "Design/Tokens/DesktopAppearance.h"
+#include "Design/Tokens/PeltoGlassMetrics.h"
+#include "Design/Tokens/PeltoGlassPalette.h"
+#include "Design/Tokens/PeltoMotion.h"
+#include "Design/Tokens/PeltoSuccessGreen.h"
 
 #include <QGuiApplication>
 #include <QPalette>

@@ -3,7 +3,7 @@
 
 #include "BackdropFixture.h"
 
-#include "Design/DesignContext.h"
+#include "Design/Tokens/DesignContext.h"
 #include "Editor/BackdropWallpaperGrid.h"
 #include "Editor/DisclosureButton.h"
 

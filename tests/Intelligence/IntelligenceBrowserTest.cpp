@@ -1,8 +1,8 @@
 #include "Intelligence/Recognition/IntelligenceBrowser.h"
 #include "Intelligence/Recognition/IntelligencePreferences.h"
 
-#include "Design/DesignColors.h"
-#include "Design/PeltoSuccessGreen.h"
+#include "Design/Tokens/DesignColors.h"
+#include "Design/Tokens/PeltoSuccessGreen.h"
 #include "Foundation/PreferenceStore.h"
 
 #include <QFileInfo>

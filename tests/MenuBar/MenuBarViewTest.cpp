@@ -1,7 +1,7 @@
 #include "MenuBar/MenuBarView.h"
 #include "App/AppCommand.h"
 #include "App/CapturePreferences.h"
-#include "Design/PeltoSymbols.h"
+#include "Design/Tokens/PeltoSymbols.h"
 #include "MenuBar/MenuBarRow.h"
 #include "MenuBar/MenuWindowFitter.h"
 #include "MenuBar/RecentCaptures.h"

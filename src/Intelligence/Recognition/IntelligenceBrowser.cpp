@@ -1,8 +1,8 @@
 #include "Intelligence/Recognition/IntelligenceBrowser.h"
 
-#include "Design/DesignColors.h"
-#include "Design/PeltoSuccessGreen.h"
-#include "Design/PeltoSymbols.h"
+#include "Design/Tokens/DesignColors.h"
+#include "Design/Tokens/PeltoSuccessGreen.h"
+#include "Design/Tokens/PeltoSymbols.h"
 
 #include <QFileInfo>
 #include <QPainter>

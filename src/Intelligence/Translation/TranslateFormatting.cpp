@@ -1,6 +1,6 @@
 #include "Intelligence/Translation/TranslateFormatting.h"
 
-#include "Design/DesignFont.h"
+#include "Design/Tokens/DesignFont.h"
 #include "Intelligence/Translation/LayoutPart.h"
 
 #include <QRegularExpression>

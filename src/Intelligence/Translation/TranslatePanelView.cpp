@@ -1,9 +1,9 @@
 #include "Intelligence/Translation/TranslatePanelView.h"
 
-#include "Design/DesignColors.h"
-#include "Design/DesignContext.h"
-#include "Design/DesignFont.h"
-#include "Design/DesignText.h"
+#include "Design/Controls/DesignText.h"
+#include "Design/Tokens/DesignColors.h"
+#include "Design/Tokens/DesignContext.h"
+#include "Design/Tokens/DesignFont.h"
 #include "Intelligence/Translation/ActivityIndicator.h"
 #include "Intelligence/Translation/AppleTranslateSessionView.h"
 #include "Intelligence/Translation/LanguageDetector.h"
