@@ -29,7 +29,7 @@ constexpr std::uint32_t backspaceCode = 51;
 
 QFont labelFont()
 {
-    return DesignFont::system(12, QFont::DemiBold);
+    return designFont::system(12, QFont::DemiBold);
 }
 
 } // namespace
@@ -118,8 +118,8 @@ void ShortcutRecorder::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const ColorScheme scheme = DesignContext::scheme(this);
-    const QColor accent = DesignContext::accent(this);
+    const ColorScheme scheme = designContext::scheme(this);
+    const QColor accent = designContext::accent(this);
     const QColor red(255, 59, 48);
 
     QColor textColor, fill, stroke;
@@ -152,7 +152,7 @@ void ShortcutRecorder::paintEvent(QPaintEvent *)
     painter.drawText(capsule, Qt::AlignCenter, text());
 
     if (m_conflicted)
-        PeltoSymbols::paint(painter, QStringLiteral("exclamationmark.triangle.fill"), warningRect(),
+        peltoSymbols::paint(painter, QStringLiteral("exclamationmark.triangle.fill"), warningRect(),
                             DesignColors::orange(scheme));
 }
 

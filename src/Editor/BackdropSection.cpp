@@ -56,7 +56,7 @@ void BackdropSection::apply(bool open)
         return;
     }
     m_content->show();
-    if (DesignContext::reduceMotion() || !isVisible()) {
+    if (designContext::reduceMotion() || !isVisible()) {
         m_opacity->jumpTo(1);
         return;
     }

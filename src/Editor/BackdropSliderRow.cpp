@@ -25,9 +25,9 @@ BackdropSliderRow::BackdropSliderRow(const QString &title, Binding<double> value
     : QWidget(parent), m_value(std::move(value)), m_minimum(minimum), m_maximum(maximum),
       m_kind(kind), m_suffix(suffix),
       m_title(
-          new DesignText(title, DesignFont::system(12, QFont::Medium), DesignText::Tone::primary)),
+          new DesignText(title, designFont::system(12, QFont::Medium), DesignText::Tone::primary)),
       m_slider(new QSlider(Qt::Horizontal)),
-      m_valueLabel(new DesignText(QString(), DesignFont::system(12, QFont::DemiBold),
+      m_valueLabel(new DesignText(QString(), designFont::system(12, QFont::DemiBold),
                                   DesignText::Tone::secondary)),
       m_dimming(new QGraphicsOpacityEffect(this))
 {

@@ -38,11 +38,11 @@ QWidget *emptyState()
     auto *texts = new QVBoxLayout;
     texts->setSpacing(6);
     auto *title =
-        new DesignText(QObject::tr("No capture yet"), DesignFont::system(17, QFont::DemiBold),
+        new DesignText(QObject::tr("No capture yet"), designFont::system(17, QFont::DemiBold),
                        DesignText::Tone::primary);
     title->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     texts->addWidget(title);
-    auto *hint = new DesignText(EditorCanvasArea::emptyStateHint(), DesignFont::system(13),
+    auto *hint = new DesignText(EditorCanvasArea::emptyStateHint(), designFont::system(13),
                                 DesignText::Tone::secondary);
     hint->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     hint->setWraps(true);
@@ -184,7 +184,7 @@ void EditorCanvasArea::resizeEvent(QResizeEvent *event)
 void EditorCanvasArea::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    const bool dark = DesignContext::scheme(this) == ColorScheme::dark;
+    const bool dark = designContext::scheme(this) == ColorScheme::dark;
     painter.fillRect(rect(), QBrush(checkerTile(dark)));
 }
 

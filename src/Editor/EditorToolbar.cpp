@@ -93,7 +93,7 @@ void EditorToolbar::refresh()
 
 void EditorToolbar::paintEvent(QPaintEvent *)
 {
-    const ColorScheme scheme = DesignContext::scheme(this);
+    const ColorScheme scheme = designContext::scheme(this);
     const bool dark = scheme == ColorScheme::dark;
     QPainter painter(this);
     const QRectF bounds(rect());

@@ -83,7 +83,7 @@ CaptureIntelligence &EditorView::intelligence() const
 
 bool EditorView::reduceMotion() const
 {
-    return DesignContext::reduceMotion();
+    return designContext::reduceMotion();
 }
 
 void EditorView::markDirty(unsigned what)

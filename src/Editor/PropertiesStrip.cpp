@@ -45,7 +45,7 @@ PeltoToolChip *chip(const QString &name, const QString &symbol, const QString &t
 
 QString handDrawnSymbol(bool on)
 {
-    return on ? PeltoSymbols::filledVariant(QStringLiteral("scribble.variable"))
+    return on ? peltoSymbols::filledVariant(QStringLiteral("scribble.variable"))
               : QStringLiteral("pencil.and.scribble");
 }
 
@@ -274,7 +274,7 @@ QWidget *PropertiesStrip::makeControl(const QString &name)
     if (name == QLatin1String("hint")) {
         // Shown as it stands, on one line.
         auto *hint =
-            new DesignText(view.activeHint(), DesignFont::system(11), DesignText::Tone::tertiary);
+            new DesignText(view.activeHint(), designFont::system(11), DesignText::Tone::tertiary);
         hint->setObjectName(name);
         return hint;
     }

@@ -75,7 +75,7 @@ QIcon symbolIcon(const QString &symbol, const QColor &color)
     pixmap.setDevicePixelRatio(2);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
-    PeltoSymbols::paint(painter, symbol, QRectF(1, 1, 14, 14), color);
+    peltoSymbols::paint(painter, symbol, QRectF(1, 1, 14, 14), color);
     return QIcon(pixmap);
 }
 

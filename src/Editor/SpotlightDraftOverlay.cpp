@@ -22,7 +22,7 @@ QPainterPath SpotlightDraftOverlay::holePath() const
         return path;
     }
     const double radius = cornerRadius(shape, Size(hole.width(), hole.height()));
-    return ContinuousCorners::roundedRect(hole, radius);
+    return continuousCorners::roundedRect(hole, radius);
 }
 
 void SpotlightDraftOverlay::paint(QPainter &painter) const

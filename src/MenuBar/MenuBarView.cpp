@@ -59,7 +59,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::TextAntialiasing);
         painter.setFont(font());
-        painter.setPen(DesignColors::secondary(DesignContext::scheme(this)));
+        painter.setPen(DesignColors::secondary(designContext::scheme(this)));
         tabularDigits::draw(painter, QRectF(rect()), Qt::AlignLeft, text());
     }
 };
@@ -76,7 +76,7 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
-        painter.setPen(DesignColors::separator(DesignContext::scheme(this)));
+        painter.setPen(DesignColors::separator(designContext::scheme(this)));
         painter.drawLine(8, 4, width() - 9, 4);
     }
 };
@@ -148,7 +148,7 @@ MenuBarView::MenuBarView(AppModel &model, QWidget *parent)
     line->setSpacing(6);
     line->addWidget(new RecordingDot, 0, Qt::AlignVCenter);
     m_recordingText = new TabularLabel;
-    m_recordingText->setFont(DesignFont::system(11));
+    m_recordingText->setFont(designFont::system(11));
     line->addWidget(m_recordingText, 1);
     stack->addWidget(m_recordingLine);
 

@@ -38,7 +38,7 @@ protected:
         painter.setPen(Qt::NoPen);
         painter.setBrush(DesignColors::white(0.85));
         painter.drawEllipse(QRectF(rect()).adjusted(2, 2, -2, -2));
-        PeltoSymbols::paint(painter, QStringLiteral("xmark.circle.fill"), rect(),
+        peltoSymbols::paint(painter, QStringLiteral("xmark.circle.fill"), rect(),
                             isDown() ? DesignColors::secondary(ColorScheme::light, 1)
                                      : DesignColors::secondary(ColorScheme::light, 0.9));
     }
@@ -80,7 +80,7 @@ void PinChromeView::paintEvent(QPaintEvent *)
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillPath(ContinuousCorners::roundedRect(rect(), PinImageView::cornerRadius),
+    painter.fillPath(continuousCorners::roundedRect(rect(), PinImageView::cornerRadius),
                      opaqueBackground());
 }
 

@@ -40,7 +40,7 @@ void PinImageView::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.setClipPath(ContinuousCorners::roundedRect(rect(), cornerRadius));
+    painter.setClipPath(continuousCorners::roundedRect(rect(), cornerRadius));
     painter.setOpacity(m_alpha);
     painter.drawImage(imageRect(), m_image.bitmap());
 }

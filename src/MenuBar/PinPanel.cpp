@@ -133,7 +133,7 @@ void PinPanel::updateMask()
     if (m_translucent)
         return;
     const QPainterPath outline =
-        ContinuousCorners::roundedRect(QRectF(rect()), PinImageView::cornerRadius);
+        continuousCorners::roundedRect(QRectF(rect()), PinImageView::cornerRadius);
     setMask(QRegion(outline.toFillPolygon().toPolygon()));
 }
 

@@ -109,7 +109,7 @@ QWidget *AdvancedSettings::makeHistorySection()
         new PeltoSettingsRow(tr("Clicking a thumbnail"), std::nullopt, true, m_recentClick));
 
     // The interface font's digits are of one width, so the number does not jitter.
-    const QFont digits = DesignFont::system(13);
+    const QFont digits = designFont::system(13);
     m_onDisk = new DesignText(QStringLiteral("0"), digits, DesignText::Tone::secondary);
     m_onDisk->setObjectName(QStringLiteral("onDisk"));
     section->addRow(new PeltoSettingsRow(tr("On disk"), std::nullopt, true, m_onDisk));

@@ -149,7 +149,7 @@ QWidget *CaptureSettingsPane::makeThumbnailSection()
     // A stored time-out beyond 20 s puts the knob at the end and is shown as it is.
     m_hideAfter->setValue(int(std::min(20.0, m_thumbTimeout)));
     // The interface font's digits are of one width, so the number does not jitter.
-    const QFont digits = DesignFont::system(12);
+    const QFont digits = designFont::system(12);
     m_hideAfterText = new DesignText(settingsLabels::hideAfter(m_thumbTimeout), digits,
                                      DesignText::Tone::secondary);
     m_hideAfterText->setObjectName(QStringLiteral("thumbnailTimeoutText"));

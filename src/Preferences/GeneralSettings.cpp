@@ -120,7 +120,7 @@ QWidget *GeneralSettings::makeSavingSection()
     m_qualitySlider->setFixedWidth(120);
     m_qualitySlider->setValue(positionOfQuality(m_quality));
     // The interface font's digits are of one width, so the number does not jitter.
-    const QFont digits = DesignFont::system(12);
+    const QFont digits = designFont::system(12);
     m_qualityText =
         new DesignText(settingsLabels::quality(m_quality), digits, DesignText::Tone::secondary);
     m_qualityText->setObjectName(QStringLiteral("qualityText"));

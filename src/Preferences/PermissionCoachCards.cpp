@@ -48,8 +48,8 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        PeltoSymbols::paint(painter, QStringLiteral("xmark"), QRectF(5, 5, 10, 10),
-                            DesignColors::secondary(DesignContext::scheme(this)));
+        peltoSymbols::paint(painter, QStringLiteral("xmark"), QRectF(5, 5, 10, 10),
+                            DesignColors::secondary(designContext::scheme(this)));
     }
 };
 } // namespace
@@ -73,7 +73,7 @@ PermissionCoachContentView::PermissionCoachContentView(PermissionKind kind,
     setObjectName(QStringLiteral("coachGuideCard"));
     setFixedSize(360, 118);
     auto *label =
-        new DesignText(permissionKinds::instruction(kind), DesignFont::system(13, QFont::Medium),
+        new DesignText(permissionKinds::instruction(kind), designFont::system(13, QFont::Medium),
                        DesignText::Tone::primary, this);
     label->setObjectName(QStringLiteral("coachInstruction"));
     label->setWraps(true);
@@ -93,7 +93,7 @@ void PermissionCoachContentView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const ColorScheme scheme = DesignContext::scheme(this);
+    const ColorScheme scheme = designContext::scheme(this);
     const QRectF bounds = QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25);
     painter.setBrush(cardBase(scheme));
     painter.drawRoundedRect(bounds, cardRadius, cardRadius);
@@ -127,14 +127,14 @@ PermissionCoachSuccessView::PermissionCoachSuccessView(bool needsRelaunch,
     auto *labelColumn = new QVBoxLayout(labels);
     labelColumn->setContentsMargins(0, 0, 0, 0);
     labelColumn->setSpacing(4);
-    auto *granted = new DesignText(tr("Access granted"), DesignFont::system(14, QFont::DemiBold),
+    auto *granted = new DesignText(tr("Access granted"), designFont::system(14, QFont::DemiBold),
                                    DesignText::Tone::primary);
     granted->setObjectName(QStringLiteral("coachGranted"));
     granted->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     labelColumn->addWidget(granted);
     if (needsRelaunch) {
         auto *reopen = new DesignText(tr("Quit and reopen %1 to finish.").arg(Brand::displayName()),
-                                      DesignFont::system(11), DesignText::Tone::secondary);
+                                      designFont::system(11), DesignText::Tone::secondary);
         reopen->setObjectName(QStringLiteral("coachReopen"));
         reopen->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
         labelColumn->addWidget(reopen);
@@ -171,7 +171,7 @@ void PermissionCoachSuccessView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const ColorScheme scheme = DesignContext::scheme(this);
+    const ColorScheme scheme = designContext::scheme(this);
     const QRectF bounds = QRectF(rect()).adjusted(0.375, 0.375, -0.375, -0.375);
     painter.setPen(Qt::NoPen);
     painter.setBrush(cardBase(scheme));

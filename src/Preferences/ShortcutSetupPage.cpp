@@ -28,7 +28,7 @@ public:
     explicit Keycap(const QString &glyph) : QLabel(glyph)
     {
         setObjectName(QStringLiteral("keycap"));
-        setFont(DesignFont::system(16, QFont::DemiBold));
+        setFont(designFont::system(16, QFont::DemiBold));
         setAlignment(Qt::AlignCenter);
         setMinimumSize(std::max(36, fontMetrics().horizontalAdvance(glyph) + 16) + 16, 36);
     }
@@ -117,7 +117,7 @@ QWidget *ShortcutSetupPage::makeShortcutList()
         auto *line = new QHBoxLayout;
         line->setContentsMargins(14, 7, 14, 7);
         line->addWidget(new DesignText(hotkeyActions::label(action),
-                                       DesignFont::system(13, QFont::Medium),
+                                       designFont::system(13, QFont::Medium),
                                        DesignText::Tone::primary));
         line->addStretch(1);
         auto *recorder = new ShortcutRecorder(hotkeyActions::effectiveCombo(action));

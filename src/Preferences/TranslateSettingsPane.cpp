@@ -39,7 +39,7 @@ TranslateSettingsPane::TranslateSettingsPane(QWidget *parent)
            "screenshot—to Google Cloud Translation through Vintrel. On this computer and the "
            "installed on-device model keep text on this computer."),
         QStringLiteral("exclamationmark.shield.fill"),
-        [](const QWidget *widget) { return DesignColors::orange(DesignContext::scheme(widget)); }));
+        [](const QWidget *widget) { return DesignColors::orange(designContext::scheme(widget)); }));
     addWidget(makeLanguageSection());
     addWidget(makeEngineSection());
 }
@@ -149,7 +149,7 @@ QWidget *TranslateSettingsPane::makeEngineSection()
     section->addRow(m_testRow);
 
     m_statusNote = new PeltoSettingsNote(QString(), [this](const QWidget *widget) {
-        return m_testFailed ? red(widget) : DesignColors::secondary(DesignContext::scheme(widget));
+        return m_testFailed ? red(widget) : DesignColors::secondary(designContext::scheme(widget));
     });
     m_statusNote->setObjectName(QStringLiteral("testStatus"));
     section->addRow(m_statusNote);

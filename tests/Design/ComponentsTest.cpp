@@ -92,7 +92,7 @@ TEST(DesignLayout, ChromeMenuLabelSizes)
 
 TEST(DesignText, TabularDigitsShareOneWidthAndKeepTheRestAsSet)
 {
-    const QFont font = DesignFont::system(13);
+    const QFont font = designFont::system(13);
     const QFontMetricsF metrics(font);
     // Inter's own figures differ in width, which is why the cells exist.
     EXPECT_EQ(tabularDigits::width(font, QStringLiteral("Recording 1:11")),
@@ -152,7 +152,7 @@ TEST(DesignLayout, ButtonHeights)
         delete button;
     }
     PeltoButton compact(QStringLiteral("Choose…"), std::make_unique<PeltoCompactButtonStyle>());
-    const QFontMetricsF metrics(DesignFont::system(12, QFont::DemiBold));
+    const QFontMetricsF metrics(designFont::system(12, QFont::DemiBold));
     EXPECT_EQ(compact.sizeHint().height(), int(std::ceil(metrics.height() + 10)));
 }
 
@@ -396,15 +396,15 @@ TEST(DesignState, IconSegmentPicks)
 
 TEST(DesignSymbols, NamesKeepTheirThemeCounterparts)
 {
-    const auto entry = PeltoSymbols::entry(QStringLiteral("checkmark.circle.fill"));
+    const auto entry = peltoSymbols::entry(QStringLiteral("checkmark.circle.fill"));
     ASSERT_TRUE(entry.has_value());
     EXPECT_TRUE(entry->hasGlyph);
     EXPECT_EQ(entry->themeName, QStringLiteral("emblem-ok-symbolic"));
-    EXPECT_FALSE(PeltoSymbols::entry(QStringLiteral("no.such.symbol")).has_value());
-    EXPECT_EQ(PeltoSymbols::filledVariant(QStringLiteral("circle")), QStringLiteral("circle.fill"));
-    EXPECT_EQ(PeltoSymbols::filledVariant(QStringLiteral("scribble")), QStringLiteral("scribble"));
+    EXPECT_FALSE(peltoSymbols::entry(QStringLiteral("no.such.symbol")).has_value());
+    EXPECT_EQ(peltoSymbols::filledVariant(QStringLiteral("circle")), QStringLiteral("circle.fill"));
+    EXPECT_EQ(peltoSymbols::filledVariant(QStringLiteral("scribble")), QStringLiteral("scribble"));
     const QPainterPath glyph =
-        PeltoSymbols::glyph(QStringLiteral("info.circle.fill"), QRectF(0, 0, 48, 48));
+        peltoSymbols::glyph(QStringLiteral("info.circle.fill"), QRectF(0, 0, 48, 48));
     EXPECT_FALSE(glyph.isEmpty());
     EXPECT_LE(glyph.boundingRect().right(), 48);
     // The filled variant knocks its mark out of the disc.

@@ -49,7 +49,7 @@ TEST(DesignRender, PrimaryButtonIsAccentWhenEnabledAndGreyWhenDisabled)
 {
     PeltoButton button(QStringLiteral("Go"), std::make_unique<PeltoPrimaryButtonStyle>());
     button.resize(button.sizeHint());
-    DesignContext::setScheme(&button, ColorScheme::light);
+    designContext::setScheme(&button, ColorScheme::light);
     // Sample the capsule's fill beside the text, near the top where the gradient is fullest.
     const QPoint sample(8, button.height() / 2);
     const QColor enabled = render(button).pixelColor(sample);
@@ -64,7 +64,7 @@ TEST(DesignRender, CompactButtonDimsItsTextWhenDisabled)
 {
     PeltoButton button(QStringLiteral("MMMM"), std::make_unique<PeltoCompactButtonStyle>());
     button.resize(button.sizeHint());
-    DesignContext::setScheme(&button, ColorScheme::light);
+    designContext::setScheme(&button, ColorScheme::light);
     const auto inkiest = [](const QImage &image) {
         int best = 255 * 3;
         for (int y = 0; y < image.height(); ++y)
@@ -82,7 +82,7 @@ TEST(DesignRender, CompactButtonDimsItsTextWhenDisabled)
 TEST(DesignRender, SelectedChipIsTintedAndPlainChipIsBare)
 {
     PeltoToolChip chip(QStringLiteral("circle"));
-    DesignContext::setScheme(&chip, ColorScheme::dark);
+    designContext::setScheme(&chip, ColorScheme::dark);
     const QColor backdrop(30, 30, 30);
     EXPECT_EQ(render(chip, backdrop).pixelColor(3, 13), backdrop);
     chip.setSelected(true);
@@ -94,10 +94,10 @@ TEST(DesignRender, GlassCardWashFollowsScheme)
 {
     PeltoGlassSurface card;
     card.resize(120, 80);
-    DesignContext::setScheme(&card, ColorScheme::light);
+    designContext::setScheme(&card, ColorScheme::light);
     const QColor grey(128, 128, 128);
     const QColor light = render(card, grey).pixelColor(60, 40);
-    DesignContext::setScheme(&card, ColorScheme::dark);
+    designContext::setScheme(&card, ColorScheme::dark);
     const QColor dark = render(card, grey).pixelColor(60, 40);
     EXPECT_GT(light.lightness(), grey.lightness() + 40);
     EXPECT_LT(dark.lightness(), grey.lightness());
@@ -108,7 +108,7 @@ TEST(DesignRender, GrantedCardHasAGreenEdge)
     PeltoGlassPermissionCard card(QStringLiteral("Accessibility"), QStringLiteral("Needed."),
                                   QStringLiteral("hand.raised"), false, [] {});
     card.resize(400, 140);
-    DesignContext::setScheme(&card, ColorScheme::dark);
+    designContext::setScheme(&card, ColorScheme::dark);
     const QColor backdrop(20, 20, 20);
     const QPoint edge(200, 0);
     const QColor before = render(card, backdrop).pixelColor(edge);
@@ -122,7 +122,7 @@ TEST(DesignRender, RatingPipsAccentThenFaint)
 {
     PeltoRatingPips pips(2, 4);
     pips.resize(pips.sizeHint());
-    DesignContext::setScheme(&pips, ColorScheme::light);
+    designContext::setScheme(&pips, ColorScheme::light);
     const QImage image = render(pips);
     EXPECT_LT(distance(image.pixelColor(4, 2), accent), 30);
     EXPECT_LT(distance(image.pixelColor(12 + 4, 2), accent), 30);

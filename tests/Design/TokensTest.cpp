@@ -102,7 +102,7 @@ TEST(DesignMotion, SpringEasingCurveTracksTheSpring)
 TEST(ContinuousCorners, ShapeStaysInsideAndEasesIntoEdges)
 {
     const QRectF rect(0, 0, 200, 100);
-    const QPainterPath shape = ContinuousCorners::roundedRect(rect, 18);
+    const QPainterPath shape = continuousCorners::roundedRect(rect, 18);
     EXPECT_NEAR(shape.boundingRect().left(), 0, 1e-6);
     EXPECT_NEAR(shape.boundingRect().right(), 200, 1e-6);
     EXPECT_NEAR(shape.boundingRect().bottom(), 100, 1e-6);
@@ -114,8 +114,8 @@ TEST(ContinuousCorners, ShapeStaysInsideAndEasesIntoEdges)
     EXPECT_TRUE(circular.contains(QPointF(19, 0.08)));
     EXPECT_FALSE(shape.contains(QPointF(19, 0.08)));
     // Radius 0 is the plain rectangle; a radius past half the side is a capsule.
-    EXPECT_TRUE(ContinuousCorners::roundedRect(rect, 0).contains(QPointF(0.5, 0.5)));
-    const QPainterPath capsule = ContinuousCorners::roundedRect(QRectF(0, 0, 100, 34), 40);
+    EXPECT_TRUE(continuousCorners::roundedRect(rect, 0).contains(QPointF(0.5, 0.5)));
+    const QPainterPath capsule = continuousCorners::roundedRect(QRectF(0, 0, 100, 34), 40);
     EXPECT_TRUE(capsule.contains(QPointF(1, 17)));
     EXPECT_FALSE(capsule.contains(QPointF(2, 2)));
 }

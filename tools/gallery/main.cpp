@@ -50,7 +50,7 @@ namespace {
 
 DesignText *caption(const QString &text)
 {
-    QFont font = DesignFont::system(11, QFont::DemiBold);
+    QFont font = designFont::system(11, QFont::DemiBold);
     font.setLetterSpacing(QFont::AbsoluteSpacing, 0.35);
     return new DesignText(text.toUpper(), font, DesignText::Tone::tertiary);
 }
@@ -165,7 +165,7 @@ QWidget *settingsBlock()
     auto *speed = new QWidget;
     auto *layout = new QHBoxLayout(speed);
     layout->setContentsMargins(14, 10, 14, 10);
-    layout->addWidget(new DesignText(QStringLiteral("Speed"), DesignFont::system(13, QFont::Medium),
+    layout->addWidget(new DesignText(QStringLiteral("Speed"), designFont::system(13, QFont::Medium),
                                      DesignText::Tone::primary));
     layout->addStretch(1);
     layout->addWidget(new PeltoRatingPips(4));
@@ -176,13 +176,13 @@ QWidget *settingsBlock()
 QWidget *column(ColorScheme scheme)
 {
     auto *background = new PeltoAmbientBackground;
-    DesignContext::setScheme(background, scheme);
+    designContext::setScheme(background, scheme);
     auto *layout = new QVBoxLayout(background);
     layout->setContentsMargins(28, 24, 28, 28);
     layout->setSpacing(12);
     layout->addWidget(new DesignText(
         scheme == ColorScheme::dark ? QStringLiteral("Dark") : QStringLiteral("Light"),
-        DesignFont::system(20, QFont::Bold), DesignText::Tone::primary));
+        designFont::system(20, QFont::Bold), DesignText::Tone::primary));
     layout->addWidget(caption(QStringLiteral("chrome bar · tool chips · icon segment · menus")));
     layout->addWidget(chromeBar());
     layout->addWidget(caption(QStringLiteral("buttons")));
@@ -226,7 +226,7 @@ QWidget *column(ColorScheme scheme)
 QWidget *panelColumn(ColorScheme scheme)
 {
     auto *background = new PeltoAmbientBackground;
-    DesignContext::setScheme(background, scheme);
+    designContext::setScheme(background, scheme);
     auto *layout = new QVBoxLayout(background);
     layout->setContentsMargins(40, 40, 40, 40);
     auto *surface = new MenuPanelSurface(Qt::Widget);

@@ -76,7 +76,7 @@ void DesignText::setAlignment(Qt::Alignment alignment)
 
 QColor DesignText::resolvedColor() const
 {
-    const ColorScheme scheme = DesignContext::scheme(this);
+    const ColorScheme scheme = designContext::scheme(this);
     QColor color;
     switch (m_tone) {
     case Tone::primary:
@@ -89,7 +89,7 @@ QColor DesignText::resolvedColor() const
         color = DesignColors::tertiary(scheme);
         break;
     case Tone::accent:
-        color = DesignContext::accent(this);
+        color = designContext::accent(this);
         break;
     case Tone::custom:
         color = m_custom ? m_custom(this) : DesignColors::primary(scheme);

@@ -1,8 +1,8 @@
 #include "Design/Controls/PeltoAnimatedGrantMark.h"
 
+#include "Design/Controls/PeltoAnimatedCheckmark.h"
 #include "Design/Surfaces/ContinuousCorners.h"
 #include "Design/Tokens/DesignColors.h"
-#include "Design/Controls/PeltoAnimatedCheckmark.h"
 #include "Design/Tokens/PeltoAnimation.h"
 #include "Design/Tokens/PeltoSuccessGreen.h"
 
@@ -122,7 +122,7 @@ void PeltoAnimatedGrantMark::paintEvent(QPaintEvent *)
     painter.setPen(Qt::NoPen);
     painter.setBrush(DesignColors::withOpacity(green, 0.14));
     painter.drawEllipse(disc);
-    ContinuousCorners::strokeInside(painter, disc, d.diameter / 2, d.ringStroke,
+    continuousCorners::strokeInside(painter, disc, d.diameter / 2, d.ringStroke,
                                     DesignColors::withOpacity(green, 0.28));
     painter.restore();
     const QRectF check(bounds.center() - QPointF(d.checkmark / 2, d.checkmark / 2),

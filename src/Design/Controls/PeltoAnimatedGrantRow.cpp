@@ -1,10 +1,10 @@
 #include "Design/Controls/PeltoAnimatedGrantRow.h"
 
-#include "Design/Tokens/AnimatedValue.h"
-#include "Design/Tokens/DesignFont.h"
 #include "Design/Controls/DesignText.h"
 #include "Design/Controls/PeltoAnimatedGrantMark.h"
 #include "Design/Controls/PeltoButton.h"
+#include "Design/Tokens/AnimatedValue.h"
+#include "Design/Tokens/DesignFont.h"
 #include "Design/Tokens/PeltoSuccessGreen.h"
 
 #include <QHBoxLayout>
@@ -13,7 +13,7 @@ namespace vintrel {
 
 PeltoAnimatedGrantRow::PeltoAnimatedGrantRow(std::function<void()> showGuide, QWidget *parent)
     : QWidget(parent), m_mark(new PeltoAnimatedGrantMark(PeltoAnimatedGrantMark::Size::compact)),
-      m_label(new DesignText(tr("Access granted"), DesignFont::system(13, QFont::DemiBold),
+      m_label(new DesignText(tr("Access granted"), designFont::system(13, QFont::DemiBold),
                              DesignText::Tone::custom)),
       m_labelOpacity(new AnimatedValue(0, this, [this] { applyOpacity(); }))
 {

@@ -1,9 +1,9 @@
 #include "Design/Controls/PeltoButton.h"
 
-#include "Design/Tokens/AnimatedValue.h"
 #include "Design/Surfaces/ContinuousCorners.h"
-#include "Design/Tokens/DesignContext.h"
 #include "Design/Surfaces/SoftShadow.h"
+#include "Design/Tokens/AnimatedValue.h"
+#include "Design/Tokens/DesignContext.h"
 
 #include <QEvent>
 #include <QFocusEvent>
@@ -28,16 +28,16 @@ PeltoButton::PeltoButton(const QString &text, std::unique_ptr<PeltoButtonStyle> 
     setFocusPolicy(Qt::StrongFocus);
     m_shadow = new SoftShadow(this, [this] {
         const ButtonLook rest =
-            m_style->look({isEnabled(), m_hovered, false}, DesignContext::scheme(this),
-                          DesignContext::accent(this));
+            m_style->look({isEnabled(), m_hovered, false}, designContext::scheme(this),
+                          designContext::accent(this));
         const ButtonLook down =
-            m_style->look({isEnabled(), m_hovered, true}, DesignContext::scheme(this),
-                          DesignContext::accent(this));
+            m_style->look({isEnabled(), m_hovered, true}, designContext::scheme(this),
+                          designContext::accent(this));
         const qreal p = m_press->value();
         const qreal scale = rest.scale + (down.scale - rest.scale) * p;
         QColor color = DesignColors::mix(rest.shadow, down.shadow, p);
         color = DesignColors::withOpacity(color, m_contentOpacity);
-        return SoftShadow::Params{ContinuousCorners::capsule(scaledBounds(scale)),
+        return SoftShadow::Params{continuousCorners::capsule(scaledBounds(scale)),
                                   color,
                                   rest.shadowBlur,
                                   {0, rest.shadowOffsetY}};
@@ -53,7 +53,7 @@ ButtonInteraction PeltoButton::interaction() const
 
 ButtonLook PeltoButton::currentLook() const
 {
-    return m_style->look(interaction(), DesignContext::scheme(this), DesignContext::accent(this));
+    return m_style->look(interaction(), designContext::scheme(this), designContext::accent(this));
 }
 
 void PeltoButton::setContentOpacity(qreal opacity)
@@ -121,14 +121,14 @@ void PeltoButton::focusInEvent(QFocusEvent *event)
 
 void PeltoButton::paintEvent(QPaintEvent *)
 {
-    const ColorScheme scheme = DesignContext::scheme(this);
+    const ColorScheme scheme = designContext::scheme(this);
     const ButtonInteraction state = interaction();
     const ButtonLook look = currentLook();
     // The press eases between the resting and the pressed scale.
     const ButtonLook rest =
-        m_style->look({state.enabled, state.hovered, false}, scheme, DesignContext::accent(this));
+        m_style->look({state.enabled, state.hovered, false}, scheme, designContext::accent(this));
     const ButtonLook down =
-        m_style->look({state.enabled, state.hovered, true}, scheme, DesignContext::accent(this));
+        m_style->look({state.enabled, state.hovered, true}, scheme, designContext::accent(this));
     const qreal scale = rest.scale + (down.scale - rest.scale) * m_press->value();
 
     QPainter painter(this);
@@ -138,7 +138,7 @@ void PeltoButton::paintEvent(QPaintEvent *)
     painter.translate(bounds.center());
     painter.scale(scale, scale);
     painter.translate(-bounds.center());
-    const QPainterPath capsule = ContinuousCorners::capsule(bounds);
+    const QPainterPath capsule = continuousCorners::capsule(bounds);
     switch (look.backing) {
     case ButtonLook::Backing::gradient: {
         QLinearGradient gradient(bounds.topLeft(), bounds.bottomLeft());
@@ -156,14 +156,14 @@ void PeltoButton::paintEvent(QPaintEvent *)
         break;
     }
     if (look.stroke.alpha() > 0)
-        ContinuousCorners::strokeInside(painter, bounds, bounds.height() / 2, 0.5, look.stroke);
+        continuousCorners::strokeInside(painter, bounds, bounds.height() / 2, 0.5, look.stroke);
     painter.setFont(look.font);
     painter.setPen(look.label);
     painter.drawText(bounds, Qt::AlignCenter, text());
     if (m_keyboardFocus && hasFocus() && state.enabled) {
-        ContinuousCorners::strokeInside(
+        continuousCorners::strokeInside(
             painter, bounds, bounds.height() / 2, 1.5,
-            DesignColors::withOpacity(DesignContext::accent(this), 0.5));
+            DesignColors::withOpacity(designContext::accent(this), 0.5));
     }
 }
 

@@ -27,7 +27,7 @@ ButtonLook PeltoPrimaryButtonStyle::look(const ButtonInteraction &state, ColorSc
                                          const QColor &accent) const
 {
     const bool dark = scheme == ColorScheme::dark;
-    ButtonLook look = largeLook(state, DesignFont::system(13, QFont::DemiBold), 20);
+    ButtonLook look = largeLook(state, designFont::system(13, QFont::DemiBold), 20);
     look.label = DesignColors::white(state.enabled ? 1.0 : 0.55);
     look.backing = ButtonLook::Backing::gradient;
     if (state.enabled) {
@@ -48,7 +48,7 @@ ButtonLook PeltoSecondaryButtonStyle::look(const ButtonInteraction &state, Color
                                            const QColor &) const
 {
     const bool dark = scheme == ColorScheme::dark;
-    ButtonLook look = largeLook(state, DesignFont::system(13, QFont::Medium), 16);
+    ButtonLook look = largeLook(state, designFont::system(13, QFont::Medium), 16);
     look.label = DesignColors::primary(scheme, state.enabled ? 0.88 : 0.45);
     look.backing = ButtonLook::Backing::material;
     look.material = DesignColors::Material::thin;
@@ -60,7 +60,7 @@ ButtonLook PeltoSecondaryButtonStyle::look(const ButtonInteraction &state, Color
 ButtonLook PeltoGhostButtonStyle::look(const ButtonInteraction &state, ColorScheme scheme,
                                        const QColor &) const
 {
-    ButtonLook look = largeLook(state, DesignFont::system(13, QFont::Medium), 12);
+    ButtonLook look = largeLook(state, designFont::system(13, QFont::Medium), 12);
     const qreal opacity = !state.enabled ? 0.40 : state.hovered ? 0.95 : 0.78;
     look.label = DesignColors::secondary(scheme, opacity);
     look.backing = ButtonLook::Backing::fill;
@@ -76,7 +76,7 @@ ButtonLook PeltoCompactButtonStyle::look(const ButtonInteraction &state, ColorSc
     // A disabled compact button must look unavailable: dim text, no hover light.
     const bool hovered = state.hovered && state.enabled;
     ButtonLook look;
-    look.font = DesignFont::system(12, QFont::DemiBold);
+    look.font = designFont::system(12, QFont::DemiBold);
     look.label = DesignColors::withOpacity(accent, !state.enabled ? 0.40 : hovered ? 1.0 : 0.88);
     look.horizontalPadding = 12;
     look.verticalPadding = 5;

@@ -18,7 +18,7 @@ PeltoChromeMenuLabel::PeltoChromeMenuLabel(std::optional<QString> systemImage,
     : QWidget(parent), m_systemImage(std::move(systemImage)), m_title(std::move(title))
 {
     setAttribute(Qt::WA_TranslucentBackground);
-    setFont(DesignFont::system(11, QFont::DemiBold));
+    setFont(designFont::system(11, QFont::DemiBold));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
@@ -62,24 +62,24 @@ QSize PeltoChromeMenuLabel::sizeHint() const
 
 void PeltoChromeMenuLabel::paintEvent(QPaintEvent *)
 {
-    const ColorScheme scheme = DesignContext::scheme(this);
+    const ColorScheme scheme = designContext::scheme(this);
     const bool dark = scheme == ColorScheme::dark;
     const QRectF bounds(rect());
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QPainterPath shape = ContinuousCorners::roundedRect(bounds, cornerRadius);
+    const QPainterPath shape = continuousCorners::roundedRect(bounds, cornerRadius);
     // In the light scheme a white chip with a white edge vanishes on the bar: it is whiter
     // than the shaded bar and edged in a faint dark line instead.
     painter.fillPath(shape, DesignColors::white(dark ? 0.05 : 0.85));
     painter.fillPath(shape, DesignColors::material(DesignColors::Material::ultraThin, scheme));
-    ContinuousCorners::strokeInside(painter, bounds, cornerRadius, dark ? 0.5 : 1.0,
+    continuousCorners::strokeInside(painter, bounds, cornerRadius, dark ? 0.5 : 1.0,
                                     dark ? DesignColors::white(0.10) : DesignColors::black(0.11));
 
     const QColor ink = DesignColors::primary(scheme, 0.85);
     const QSizeF content = contentSize();
     qreal x = bounds.center().x() - content.width() / 2;
     if (m_systemImage) {
-        PeltoSymbols::paint(
+        peltoSymbols::paint(
             painter, *m_systemImage,
             QRectF(x, bounds.center().y() - symbolSide / 2.0, symbolSide, symbolSide), ink);
         x += symbolSide + spacing;

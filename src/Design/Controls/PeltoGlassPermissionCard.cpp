@@ -1,14 +1,14 @@
 #include "Design/Controls/PeltoGlassPermissionCard.h"
 
-#include "Design/Tokens/AnimatedValue.h"
-#include "Design/Surfaces/ContinuousCorners.h"
-#include "Design/Tokens/DesignColors.h"
-#include "Design/Tokens/DesignFont.h"
 #include "Design/Controls/DesignText.h"
-#include "Design/Surfaces/ForegroundLayer.h"
 #include "Design/Controls/PeltoAnimatedGrantRow.h"
 #include "Design/Controls/PeltoButton.h"
 #include "Design/Controls/PeltoIconWell.h"
+#include "Design/Surfaces/ContinuousCorners.h"
+#include "Design/Surfaces/ForegroundLayer.h"
+#include "Design/Tokens/AnimatedValue.h"
+#include "Design/Tokens/DesignColors.h"
+#include "Design/Tokens/DesignFont.h"
 #include "Design/Tokens/PeltoSuccessGreen.h"
 
 #include <QGraphicsOpacityEffect>
@@ -38,8 +38,8 @@ PeltoGlassPermissionCard::PeltoGlassPermissionCard(const QString &title, const Q
     auto *column = new QVBoxLayout;
     column->setSpacing(8);
     column->addWidget(
-        new DesignText(title, DesignFont::system(15, QFont::DemiBold), DesignText::Tone::primary));
-    auto *detailText = new DesignText(detail, DesignFont::system(13), DesignText::Tone::secondary);
+        new DesignText(title, designFont::system(15, QFont::DemiBold), DesignText::Tone::primary));
+    auto *detailText = new DesignText(detail, designFont::system(13), DesignText::Tone::secondary);
     detailText->setWraps(true);
     detailText->setLineSpacing(2);
     column->addWidget(detailText);
@@ -53,7 +53,7 @@ PeltoGlassPermissionCard::PeltoGlassPermissionCard(const QString &title, const Q
         const qreal strength = edgeStrength();
         if (strength <= 0)
             return;
-        ContinuousCorners::strokeInside(
+        continuousCorners::strokeInside(
             painter, bounds, PeltoGlassMetrics::cardRadius, 1,
             DesignColors::withOpacity(PeltoSuccessGreen::color(), 0.2 * strength));
     });

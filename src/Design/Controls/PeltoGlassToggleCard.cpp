@@ -1,9 +1,9 @@
 #include "Design/Controls/PeltoGlassToggleCard.h"
 
-#include "Design/Tokens/DesignFont.h"
 #include "Design/Controls/DesignText.h"
 #include "Design/Controls/PeltoIconWell.h"
 #include "Design/Controls/PeltoSwitch.h"
+#include "Design/Tokens/DesignFont.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -23,10 +23,10 @@ PeltoGlassToggleCard::PeltoGlassToggleCard(const QString &title, const QString &
     texts->setSpacing(4);
     // The title wraps too, so a narrow card (a popover's) grows taller instead of wider.
     auto *titleText =
-        new DesignText(title, DesignFont::system(15, QFont::DemiBold), DesignText::Tone::primary);
+        new DesignText(title, designFont::system(15, QFont::DemiBold), DesignText::Tone::primary);
     titleText->setWraps(true);
     texts->addWidget(titleText);
-    auto *detailText = new DesignText(detail, DesignFont::system(13), DesignText::Tone::secondary);
+    auto *detailText = new DesignText(detail, designFont::system(13), DesignText::Tone::secondary);
     detailText->setWraps(true);
     detailText->setLineSpacing(2);
     texts->addWidget(detailText);

@@ -24,7 +24,7 @@ constexpr qreal verticalPadding = 5;
 PeltoGrantedBadge::PeltoGrantedBadge(QWidget *parent) : QWidget(parent), m_text(tr("Granted"))
 {
     setAttribute(Qt::WA_TranslucentBackground);
-    setFont(DesignFont::system(12, QFont::DemiBold));
+    setFont(designFont::system(12, QFont::DemiBold));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAccessibleName(m_text);
 }
@@ -44,11 +44,11 @@ void PeltoGrantedBadge::paintEvent(QPaintEvent *)
     const QRectF bounds(rect());
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillPath(ContinuousCorners::capsule(bounds), DesignColors::withOpacity(green, 0.12));
-    ContinuousCorners::strokeInside(painter, bounds, bounds.height() / 2, 0.5,
+    painter.fillPath(continuousCorners::capsule(bounds), DesignColors::withOpacity(green, 0.12));
+    continuousCorners::strokeInside(painter, bounds, bounds.height() / 2, 0.5,
                                     DesignColors::withOpacity(green, 0.18));
     const qreal x = horizontalPadding;
-    PeltoSymbols::paint(painter, QStringLiteral("checkmark.circle.fill"),
+    peltoSymbols::paint(painter, QStringLiteral("checkmark.circle.fill"),
                         QRectF(x, bounds.center().y() - symbolSide / 2, symbolSide, symbolSide),
                         green);
     painter.setFont(font());

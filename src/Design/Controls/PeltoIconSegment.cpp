@@ -1,11 +1,11 @@
 #include "Design/Controls/PeltoIconSegment.h"
 
-#include "Design/Tokens/AnimatedValue.h"
+#include "Design/Controls/PeltoSelectedPill.h"
 #include "Design/Surfaces/ContinuousCorners.h"
+#include "Design/Tokens/AnimatedValue.h"
 #include "Design/Tokens/DesignColors.h"
 #include "Design/Tokens/DesignContext.h"
 #include "Design/Tokens/PeltoMotion.h"
-#include "Design/Controls/PeltoSelectedPill.h"
 #include "Design/Tokens/PeltoSymbols.h"
 
 #include <QMouseEvent>
@@ -72,7 +72,7 @@ void PeltoIconSegment::setSelection(const QVariant &value)
 
 void PeltoIconSegment::pick(int index)
 {
-    const PeltoAnimation curve = PeltoMotion::selection(DesignContext::reduceMotion());
+    const PeltoAnimation curve = PeltoMotion::selection(designContext::reduceMotion());
     m_selection = m_items[index].value;
     for (int i = 0; i < m_emphasis.size(); ++i)
         m_emphasis[i]->animateTo(i == index ? 1 : 0, curve);
@@ -94,13 +94,13 @@ void PeltoIconSegment::mouseReleaseEvent(QMouseEvent *event)
 
 void PeltoIconSegment::paintEvent(QPaintEvent *)
 {
-    const ColorScheme scheme = DesignContext::scheme(this);
-    const QColor accent = DesignContext::accent(this);
+    const ColorScheme scheme = designContext::scheme(this);
+    const QColor accent = designContext::accent(this);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QColor track =
         scheme == ColorScheme::dark ? DesignColors::white(0.04) : DesignColors::black(0.04);
-    painter.fillPath(ContinuousCorners::roundedRect(QRectF(rect()), 8), track);
+    painter.fillPath(continuousCorners::roundedRect(QRectF(rect()), 8), track);
     for (int i = 0; i < m_items.size(); ++i) {
         const QRectF cell(itemRect(i));
         const qreal on = emphasis(i);
@@ -110,15 +110,15 @@ void PeltoIconSegment::paintEvent(QPaintEvent *)
         const qreal side = 14;
         const QRectF box(cell.center() - QPointF(side / 2, side / 2), QSizeF(side, side));
         const QString plain = m_items[i].symbol;
-        const QString filled = PeltoSymbols::filledVariant(plain);
+        const QString filled = peltoSymbols::filledVariant(plain);
         if (on >= 1 || filled == plain) {
-            PeltoSymbols::paint(painter, on >= 0.5 ? filled : plain, box, color);
+            peltoSymbols::paint(painter, on >= 0.5 ? filled : plain, box, color);
         } else {
             // Cross-fade the plain and filled symbols while the selection moves.
             painter.setOpacity(1 - on);
-            PeltoSymbols::paint(painter, plain, box, color);
+            peltoSymbols::paint(painter, plain, box, color);
             painter.setOpacity(on);
-            PeltoSymbols::paint(painter, filled, box, color);
+            peltoSymbols::paint(painter, filled, box, color);
             painter.setOpacity(1);
         }
     }

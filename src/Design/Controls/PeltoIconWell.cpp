@@ -24,7 +24,7 @@ QSize PeltoIconWell::sizeHint() const
 
 void PeltoIconWell::paintEvent(QPaintEvent *)
 {
-    const ColorScheme scheme = DesignContext::scheme(this);
+    const ColorScheme scheme = designContext::scheme(this);
     const bool dark = scheme == ColorScheme::dark;
     const QRectF bounds(rect());
     QPainter painter(this);
@@ -38,7 +38,7 @@ void PeltoIconWell::paintEvent(QPaintEvent *)
     painter.setPen(QPen(DesignColors::white(dark ? 0.12 : 0.45), 0.5));
     painter.drawEllipse(bounds.adjusted(0.25, 0.25, -0.25, -0.25));
     const qreal side = 19;
-    PeltoSymbols::paint(painter, m_systemImage,
+    peltoSymbols::paint(painter, m_systemImage,
                         QRectF(bounds.center() - QPointF(side / 2, side / 2), QSizeF(side, side)),
                         DesignColors::secondary(scheme));
 }

@@ -36,14 +36,14 @@ QSize PeltoRatingPips::sizeHint() const
 
 void PeltoRatingPips::paintEvent(QPaintEvent *)
 {
-    const ColorScheme scheme = DesignContext::scheme(this);
-    const QColor accent = DesignContext::accent(this);
+    const ColorScheme scheme = designContext::scheme(this);
+    const QColor accent = designContext::accent(this);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const qreal top = (height() - pip.height()) / 2.0;
     for (int i = 0; i < m_total; ++i) {
         const QRectF capsule(i * (pip.width() + spacing), top, pip.width(), pip.height());
-        painter.fillPath(ContinuousCorners::capsule(capsule),
+        painter.fillPath(continuousCorners::capsule(capsule),
                          isFilled(i) ? accent : DesignColors::primary(scheme, 0.12));
     }
 }

@@ -19,13 +19,13 @@ void PeltoSelectedPill::paint(QPainter &painter, const QRectF &rect, qreal corne
                               ColorScheme scheme, const QColor &accent, qreal opacity)
 {
     const bool dark = scheme == ColorScheme::dark;
-    const QPainterPath shape = ContinuousCorners::roundedRect(rect, cornerRadius);
+    const QPainterPath shape = continuousCorners::roundedRect(rect, cornerRadius);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(painter.opacity() * opacity);
     painter.fillPath(shape, DesignColors::withOpacity(accent, dark ? 0.18 : 0.14));
     painter.fillPath(shape, DesignColors::material(DesignColors::Material::ultraThin, scheme));
-    ContinuousCorners::strokeInside(painter, rect, cornerRadius, 0.5,
+    continuousCorners::strokeInside(painter, rect, cornerRadius, 0.5,
                                     DesignColors::withOpacity(accent, dark ? 0.28 : 0.22));
     painter.restore();
 }
@@ -33,8 +33,8 @@ void PeltoSelectedPill::paint(QPainter &painter, const QRectF &rect, qreal corne
 void PeltoSelectedPill::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    paint(painter, QRectF(rect()), m_cornerRadius, DesignContext::scheme(this),
-          DesignContext::accent(this));
+    paint(painter, QRectF(rect()), m_cornerRadius, designContext::scheme(this),
+          designContext::accent(this));
 }
 
 } // namespace vintrel

@@ -1,7 +1,7 @@
 #include "Design/Controls/PeltoSwitch.h"
 
-#include "Design/Tokens/AnimatedValue.h"
 #include "Design/Surfaces/ContinuousCorners.h"
+#include "Design/Tokens/AnimatedValue.h"
 #include "Design/Tokens/DesignColors.h"
 #include "Design/Tokens/DesignContext.h"
 #include "Design/Tokens/PeltoMotion.h"
@@ -20,7 +20,7 @@ PeltoSwitch::PeltoSwitch(QWidget *parent)
     setFocusPolicy(Qt::TabFocus);
     connect(this, &QAbstractButton::toggled, this, [this](bool on) {
         if (isVisible())
-            m_knob->animateTo(on ? 1 : 0, PeltoMotion::selection(DesignContext::reduceMotion()));
+            m_knob->animateTo(on ? 1 : 0, PeltoMotion::selection(designContext::reduceMotion()));
         else
             m_knob->jumpTo(on ? 1 : 0);
     });
@@ -33,7 +33,7 @@ qreal PeltoSwitch::knobPosition() const
 
 void PeltoSwitch::paintEvent(QPaintEvent *)
 {
-    const ColorScheme scheme = DesignContext::scheme(this);
+    const ColorScheme scheme = designContext::scheme(this);
     const bool dark = scheme == ColorScheme::dark;
     const qreal on = std::clamp(m_knob->value(), 0.0, 1.0);
     const QRectF track(rect());
@@ -42,9 +42,9 @@ void PeltoSwitch::paintEvent(QPaintEvent *)
     if (!isEnabled())
         painter.setOpacity(0.45);
     const QColor off = dark ? DesignColors::white(0.16) : DesignColors::black(0.10);
-    painter.fillPath(ContinuousCorners::capsule(track),
-                     DesignColors::mix(off, DesignContext::accent(this), on));
-    ContinuousCorners::strokeInside(painter, track, track.height() / 2, 0.5,
+    painter.fillPath(continuousCorners::capsule(track),
+                     DesignColors::mix(off, designContext::accent(this), on));
+    continuousCorners::strokeInside(painter, track, track.height() / 2, 0.5,
                                     DesignColors::black(dark ? 0.25 : 0.06 * (1 - on)));
     const qreal inset = 1.5;
     const qreal knob = track.height() - 2 * inset;
@@ -57,9 +57,9 @@ void PeltoSwitch::paintEvent(QPaintEvent *)
     painter.setBrush(QColor(255, 255, 255));
     painter.drawEllipse(knobRect);
     if (hasFocus()) {
-        ContinuousCorners::strokeInside(
+        continuousCorners::strokeInside(
             painter, track, track.height() / 2, 1.5,
-            DesignColors::withOpacity(DesignContext::accent(this), 0.5));
+            DesignColors::withOpacity(designContext::accent(this), 0.5));
     }
 }
 

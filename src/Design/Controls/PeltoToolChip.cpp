@@ -1,7 +1,7 @@
 #include "Design/Controls/PeltoToolChip.h"
 
-#include "Design/Tokens/AnimatedValue.h"
 #include "Design/Surfaces/ContinuousCorners.h"
+#include "Design/Tokens/AnimatedValue.h"
 #include "Design/Tokens/DesignColors.h"
 #include "Design/Tokens/DesignContext.h"
 #include "Design/Tokens/DesignFont.h"
@@ -36,7 +36,7 @@ PeltoToolChip::PeltoToolChip(const QString &symbol, QWidget *parent)
       m_press(new AnimatedValue(0, this, [this] { update(); }))
 {
     setFixedSize(PeltoToolChipStyle::size);
-    setFont(DesignFont::system(13, QFont::Medium));
+    setFont(designFont::system(13, QFont::Medium));
     setCursor(Qt::ArrowCursor);
     setAttribute(Qt::WA_Hover);
     connect(this, &QAbstractButton::pressed, this,
@@ -94,14 +94,14 @@ void PeltoToolChip::leaveEvent(QEvent *event)
 
 bool PeltoToolChip::hitButton(const QPoint &pos) const
 {
-    return ContinuousCorners::roundedRect(QRectF(rect()), PeltoToolChipStyle::cornerRadius)
+    return continuousCorners::roundedRect(QRectF(rect()), PeltoToolChipStyle::cornerRadius)
         .contains(QPointF(pos) + QPointF(0.5, 0.5));
 }
 
 void PeltoToolChip::paintEvent(QPaintEvent *)
 {
-    const ColorScheme scheme = DesignContext::scheme(this);
-    const QColor accent = DesignContext::accent(this);
+    const ColorScheme scheme = designContext::scheme(this);
+    const QColor accent = designContext::accent(this);
     const auto rest = m_style.look(false, false, scheme, accent);
     const auto lit = m_style.look(true, true, scheme, accent);
     const qreal hover = m_hover->value();
@@ -117,14 +117,14 @@ void PeltoToolChip::paintEvent(QPaintEvent *)
     painter.translate(bounds.center());
     painter.scale(scale, scale);
     painter.translate(-bounds.center());
-    painter.fillPath(ContinuousCorners::roundedRect(bounds, PeltoToolChipStyle::cornerRadius),
+    painter.fillPath(continuousCorners::roundedRect(bounds, PeltoToolChipStyle::cornerRadius),
                      fill);
     if (rest.stroke.alpha() > 0)
-        ContinuousCorners::strokeInside(painter, bounds, PeltoToolChipStyle::cornerRadius, 0.5,
+        continuousCorners::strokeInside(painter, bounds, PeltoToolChipStyle::cornerRadius, 0.5,
                                         rest.stroke);
     if (!m_symbol.isEmpty()) {
         const qreal side = 15;
-        PeltoSymbols::paint(
+        peltoSymbols::paint(
             painter, m_symbol,
             QRectF(bounds.center() - QPointF(side / 2, side / 2), QSizeF(side, side)), label);
     } else {

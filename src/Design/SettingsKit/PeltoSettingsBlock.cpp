@@ -1,8 +1,8 @@
 #include "Design/SettingsKit/PeltoSettingsBlock.h"
 
-#include "Design/Tokens/DesignFont.h"
 #include "Design/Controls/DesignText.h"
 #include "Design/Surfaces/PeltoGlassSurface.h"
+#include "Design/Tokens/DesignFont.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -23,9 +23,9 @@ PeltoSettingsBlock::PeltoSettingsBlock(const QString &title, const QString &subt
     auto *texts = new QVBoxLayout;
     texts->setSpacing(3);
     texts->addWidget(
-        new DesignText(title, DesignFont::system(15, QFont::DemiBold), DesignText::Tone::primary));
+        new DesignText(title, designFont::system(15, QFont::DemiBold), DesignText::Tone::primary));
     auto *subtitleText =
-        new DesignText(subtitle, DesignFont::system(12), DesignText::Tone::secondary);
+        new DesignText(subtitle, designFont::system(12), DesignText::Tone::secondary);
     subtitleText->setWraps(true);
     texts->addWidget(subtitleText);
     heading->addLayout(texts, 1);

@@ -1,9 +1,9 @@
 #include "Design/SettingsKit/PeltoSettingsCallout.h"
 
+#include "Design/Controls/DesignText.h"
 #include "Design/Tokens/DesignColors.h"
 #include "Design/Tokens/DesignContext.h"
 #include "Design/Tokens/DesignFont.h"
-#include "Design/Controls/DesignText.h"
 #include "Design/Tokens/PeltoSymbols.h"
 
 #include <QHBoxLayout>
@@ -27,7 +27,7 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
-        PeltoSymbols::paint(painter, m_callout->systemImage(), QRectF(0, 1, 18, 18),
+        peltoSymbols::paint(painter, m_callout->systemImage(), QRectF(0, 1, 18, 18),
                             m_callout->symbolColor());
     }
 
@@ -48,8 +48,8 @@ PeltoSettingsCallout::PeltoSettingsCallout(const QString &title, const QString &
     auto *texts = new QVBoxLayout;
     texts->setSpacing(4);
     texts->addWidget(
-        new DesignText(title, DesignFont::system(13, QFont::DemiBold), DesignText::Tone::primary));
-    auto *detailText = new DesignText(detail, DesignFont::system(12), DesignText::Tone::secondary);
+        new DesignText(title, designFont::system(13, QFont::DemiBold), DesignText::Tone::primary));
+    auto *detailText = new DesignText(detail, designFont::system(12), DesignText::Tone::secondary);
     detailText->setWraps(true);
     texts->addWidget(detailText);
     row->addLayout(texts, 1);
@@ -57,7 +57,7 @@ PeltoSettingsCallout::PeltoSettingsCallout(const QString &title, const QString &
 
 QColor PeltoSettingsCallout::symbolColor() const
 {
-    return m_tint ? m_tint(this) : DesignColors::orange(DesignContext::scheme(this));
+    return m_tint ? m_tint(this) : DesignColors::orange(designContext::scheme(this));
 }
 
 } // namespace vintrel

@@ -1,8 +1,8 @@
 #include "Design/SettingsKit/PeltoSettingsNote.h"
 
-#include "Design/Tokens/DesignFont.h"
 #include "Design/Controls/DesignText.h"
 #include "Design/SettingsKit/PeltoSettingsRow.h"
+#include "Design/Tokens/DesignFont.h"
 
 #include <QVBoxLayout>
 
@@ -10,7 +10,7 @@ namespace vintrel {
 
 PeltoSettingsNote::PeltoSettingsNote(const QString &text, Tint tint, QWidget *parent)
     : QWidget(parent),
-      m_text(new DesignText(text, DesignFont::system(12), DesignText::Tone::secondary))
+      m_text(new DesignText(text, designFont::system(12), DesignText::Tone::secondary))
 {
     setAttribute(Qt::WA_TranslucentBackground);
     if (tint)

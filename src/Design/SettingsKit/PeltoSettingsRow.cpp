@@ -1,9 +1,9 @@
 #include "Design/SettingsKit/PeltoSettingsRow.h"
 
+#include "Design/Controls/DesignText.h"
 #include "Design/Tokens/DesignColors.h"
 #include "Design/Tokens/DesignContext.h"
 #include "Design/Tokens/DesignFont.h"
-#include "Design/Controls/DesignText.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -31,11 +31,11 @@ PeltoSettingsRow::PeltoSettingsRow(const QString &title, std::optional<QString> 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     m_title =
-        new DesignText(title, DesignFont::system(13, QFont::Medium), DesignText::Tone::primary);
+        new DesignText(title, designFont::system(13, QFont::Medium), DesignText::Tone::primary);
     m_title->setObjectName(QStringLiteral("title"));
     texts->addWidget(m_title);
     if (subtitle) {
-        m_subtitle = new DesignText(*subtitle, DesignFont::system(11), DesignText::Tone::secondary);
+        m_subtitle = new DesignText(*subtitle, designFont::system(11), DesignText::Tone::secondary);
         m_subtitle->setObjectName(QStringLiteral("subtitle"));
         m_subtitle->setWraps(true);
         texts->addWidget(m_subtitle);
@@ -81,7 +81,7 @@ void PeltoSettingsRow::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.fillRect(
         QRectF(dividerInset, height() - dividerThickness, width() - dividerInset, dividerThickness),
-        DesignColors::separator(DesignContext::scheme(this)));
+        DesignColors::separator(designContext::scheme(this)));
 }
 
 } // namespace vintrel

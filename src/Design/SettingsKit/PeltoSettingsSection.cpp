@@ -1,8 +1,8 @@
 #include "Design/SettingsKit/PeltoSettingsSection.h"
 
-#include "Design/Tokens/DesignFont.h"
 #include "Design/Controls/DesignText.h"
 #include "Design/Surfaces/PeltoGlassSurface.h"
+#include "Design/Tokens/DesignFont.h"
 
 #include <QVBoxLayout>
 
@@ -19,7 +19,7 @@ PeltoSettingsSection::PeltoSettingsSection(std::optional<QString> title,
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
     if (title) {
-        QFont font = DesignFont::system(12, QFont::DemiBold);
+        QFont font = designFont::system(12, QFont::DemiBold);
         font.setLetterSpacing(QFont::AbsoluteSpacing, 0.35);
         auto *heading = new DesignText(title->toUpper(), font, DesignText::Tone::secondary);
         heading->setAccessibleName(*title);
@@ -31,7 +31,7 @@ PeltoSettingsSection::PeltoSettingsSection(std::optional<QString> title,
     m_rows->setContentsMargins(0, 0, 0, 0);
     m_rows->setSpacing(0);
     column->addWidget(m_card);
-    m_footer = new DesignText(footer.value_or(QString()), DesignFont::system(11),
+    m_footer = new DesignText(footer.value_or(QString()), designFont::system(11),
                               DesignText::Tone::tertiary);
     m_footer->setObjectName(QStringLiteral("footer"));
     m_footer->setWraps(true);

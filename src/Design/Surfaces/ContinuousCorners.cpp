@@ -44,7 +44,7 @@ QPointF place(const QRectF &rect, int corner, QPointF p, qreal r)
 
 } // namespace
 
-QPainterPath ContinuousCorners::roundedRect(const QRectF &rect, qreal radius)
+QPainterPath continuousCorners::roundedRect(const QRectF &rect, qreal radius)
 {
     QPainterPath path;
     const QRectF r = rect.normalized();
@@ -71,7 +71,7 @@ QPainterPath ContinuousCorners::roundedRect(const QRectF &rect, qreal radius)
     return path;
 }
 
-QPainterPath ContinuousCorners::capsule(const QRectF &rect)
+QPainterPath continuousCorners::capsule(const QRectF &rect)
 {
     QPainterPath path;
     const qreal radius = std::min(rect.width(), rect.height()) / 2;
@@ -79,7 +79,7 @@ QPainterPath ContinuousCorners::capsule(const QRectF &rect)
     return path;
 }
 
-void ContinuousCorners::strokeInside(QPainter &painter, const QRectF &rect, qreal radius,
+void continuousCorners::strokeInside(QPainter &painter, const QRectF &rect, qreal radius,
                                      qreal width, const QBrush &brush)
 {
     if (width <= 0 || brush.style() == Qt::NoBrush)

@@ -126,7 +126,7 @@ void PeltoAmbientBackground::paint(QPainter &painter, const QRectF &rect, ColorS
 void PeltoAmbientBackground::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    paint(painter, QRectF(rect()), DesignContext::scheme(this));
+    paint(painter, QRectF(rect()), designContext::scheme(this));
 }
 
 } // namespace vintrel

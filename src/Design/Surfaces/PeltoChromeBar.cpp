@@ -1,8 +1,8 @@
 #include "Design/Surfaces/PeltoChromeBar.h"
 
+#include "Design/Surfaces/ForegroundLayer.h"
 #include "Design/Tokens/DesignColors.h"
 #include "Design/Tokens/DesignContext.h"
-#include "Design/Surfaces/ForegroundLayer.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -13,7 +13,7 @@ PeltoChromeBar::PeltoChromeBar(QWidget *parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     new ForegroundLayer(this, [this](QPainter &painter, const QRectF &bounds) {
-        const bool dark = DesignContext::scheme(this) == ColorScheme::dark;
+        const bool dark = designContext::scheme(this) == ColorScheme::dark;
         const QRectF hairline(bounds.left(), bounds.bottom() - 0.5, bounds.width(), 0.5);
         QLinearGradient gradient(hairline.topLeft(), hairline.topRight());
         // A white line vanishes on a light window: the light scheme draws it in black.
@@ -25,7 +25,7 @@ PeltoChromeBar::PeltoChromeBar(QWidget *parent) : QWidget(parent)
 
 void PeltoChromeBar::paintEvent(QPaintEvent *)
 {
-    const ColorScheme scheme = DesignContext::scheme(this);
+    const ColorScheme scheme = designContext::scheme(this);
     QPainter painter(this);
     // Without a live blur a white wash on a near-white window leaves no bar to see: the light
     // scheme shades the bar a little instead, so its white menu chips stand out on it.

@@ -1,10 +1,10 @@
 #include "Design/Surfaces/PeltoGlassSurface.h"
 
 #include "Design/Surfaces/ContinuousCorners.h"
-#include "Design/Tokens/DesignColors.h"
-#include "Design/Tokens/DesignContext.h"
 #include "Design/Surfaces/ForegroundLayer.h"
 #include "Design/Surfaces/SoftShadow.h"
+#include "Design/Tokens/DesignColors.h"
+#include "Design/Tokens/DesignContext.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -34,7 +34,7 @@ PeltoGlassSurface::PeltoGlassSurface(qreal cornerRadius, bool tinted, QWidget *p
 {
     setAttribute(Qt::WA_TranslucentBackground);
     new SoftShadow(this, [this] {
-        return SoftShadow::Params{ContinuousCorners::roundedRect(QRectF(rect()), m_cornerRadius),
+        return SoftShadow::Params{continuousCorners::roundedRect(QRectF(rect()), m_cornerRadius),
                                   look().shadow,
                                   Look::shadowBlur,
                                   {0, Look::shadowOffsetY}};
@@ -46,13 +46,13 @@ PeltoGlassSurface::PeltoGlassSurface(qreal cornerRadius, bool tinted, QWidget *p
 
 PeltoGlassSurface::Look PeltoGlassSurface::look() const
 {
-    return Look::of(DesignContext::scheme(this), m_tinted, DesignContext::accent(this));
+    return Look::of(designContext::scheme(this), m_tinted, designContext::accent(this));
 }
 
 void PeltoGlassSurface::paintBacking(QPainter &painter, const QRectF &rect, qreal radius,
                                      const Look &look, ColorScheme scheme)
 {
-    const QPainterPath shape = ContinuousCorners::roundedRect(rect, radius);
+    const QPainterPath shape = continuousCorners::roundedRect(rect, radius);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.fillPath(shape, look.fillWash);
@@ -66,13 +66,13 @@ void PeltoGlassSurface::paintRim(QPainter &painter, const QRectF &rect, qreal ra
     QLinearGradient gradient(rect.topLeft(), rect.bottomRight());
     gradient.setColorAt(0, look.strokeColors[0]);
     gradient.setColorAt(1, look.strokeColors[1]);
-    ContinuousCorners::strokeInside(painter, rect, radius, Look::rimWidth, gradient);
+    continuousCorners::strokeInside(painter, rect, radius, Look::rimWidth, gradient);
 }
 
 void PeltoGlassSurface::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    paintBacking(painter, QRectF(rect()), m_cornerRadius, look(), DesignContext::scheme(this));
+    paintBacking(painter, QRectF(rect()), m_cornerRadius, look(), designContext::scheme(this));
 }
 
 } // namespace vintrel

@@ -12,7 +12,7 @@ constexpr const char *schemeProperty = "vintrelColorScheme";
 
 } // namespace
 
-ColorScheme DesignContext::scheme(const QWidget *widget)
+ColorScheme designContext::scheme(const QWidget *widget)
 {
     for (const QWidget *w = widget; w; w = w->parentWidget()) {
         const QVariant fixed = w->property(schemeProperty);
@@ -22,18 +22,18 @@ ColorScheme DesignContext::scheme(const QWidget *widget)
     return DesktopAppearance::shared().colorScheme();
 }
 
-QColor DesignContext::accent(const QWidget *widget)
+QColor designContext::accent(const QWidget *widget)
 {
     return widget ? widget->palette().color(QPalette::Active, QPalette::Highlight)
                   : QPalette().color(QPalette::Active, QPalette::Highlight);
 }
 
-bool DesignContext::reduceMotion()
+bool designContext::reduceMotion()
 {
     return DesktopAppearance::shared().reduceMotion();
 }
 
-void DesignContext::setScheme(QWidget *root, std::optional<ColorScheme> scheme)
+void designContext::setScheme(QWidget *root, std::optional<ColorScheme> scheme)
 {
     root->setProperty(schemeProperty, scheme ? QVariant(int(*scheme)) : QVariant());
     root->update();

@@ -13,15 +13,14 @@ namespace vintrel {
 // What a design component reads from its surroundings: the colour scheme (the nearest ancestor
 // that fixes one, else the desktop's), the accent colour (the palette's highlight) and reduce
 // motion.
-class DesignContext {
-public:
-    DesignContext() = delete;
+namespace designContext {
 
-    static ColorScheme scheme(const QWidget *widget);
-    static QColor accent(const QWidget *widget);
-    static bool reduceMotion();
-    // Fixes the scheme for `root` and everything inside it; nothing follows the desktop again.
-    static void setScheme(QWidget *root, std::optional<ColorScheme> scheme);
-};
+ColorScheme scheme(const QWidget *widget);
+QColor accent(const QWidget *widget);
+bool reduceMotion();
+// Fixes the scheme for `root` and everything inside it; nothing follows the desktop again.
+void setScheme(QWidget *root, std::optional<ColorScheme> scheme);
+
+} // namespace designContext
 
 } // namespace vintrel

@@ -4,7 +4,7 @@
 
 namespace vintrel {
 
-QFont DesignFont::system(int points, QFont::Weight weight)
+QFont designFont::system(int points, QFont::Weight weight)
 {
     QFont font;
     // Inter is the interface face; DejaVu Sans stands in where it is not installed.
@@ -17,7 +17,7 @@ QFont DesignFont::system(int points, QFont::Weight weight)
     return font;
 }
 
-QFont DesignFont::monospaced(int points, QFont::Weight weight)
+QFont designFont::monospaced(int points, QFont::Weight weight)
 {
     QFont font = system(points, weight);
     font.setFamilies({QStringLiteral("DejaVu Sans Mono"), QStringLiteral("monospace")});

@@ -4,7 +4,7 @@
 
 namespace vintrel {
 
-// The three motions of the interface. Callers read reduce motion from DesignContext.
+// The three motions of the interface. Callers read reduce motion from designContext.
 struct PeltoMotion {
     PeltoMotion() = delete;
     // Spring of response 0.28 s and damping fraction 0.86.

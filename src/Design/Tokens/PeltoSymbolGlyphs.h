@@ -1,6 +1,6 @@
 #pragma once
 
-// The drawing kit of the symbol glyphs, shared by the glyph tables of PeltoSymbols. Private to
+// The drawing kit of the symbol glyphs, shared by the glyph tables of peltoSymbols. Private to
 // Design.
 
 #include <QPainterPath>

@@ -497,7 +497,7 @@ const Glyph *findGlyph(const QString &name)
 
 } // namespace
 
-std::optional<PeltoSymbols::Entry> PeltoSymbols::entry(const QString &name)
+std::optional<peltoSymbols::Entry> peltoSymbols::entry(const QString &name)
 {
     const Glyph *glyph = findGlyph(name);
     if (!glyph)
@@ -505,7 +505,7 @@ std::optional<PeltoSymbols::Entry> PeltoSymbols::entry(const QString &name)
     return Entry{name, QString::fromLatin1(glyph->themeName), true};
 }
 
-QString PeltoSymbols::filledVariant(const QString &name)
+QString peltoSymbols::filledVariant(const QString &name)
 {
     if (name.endsWith(QLatin1String(".fill")))
         return name;
@@ -513,7 +513,7 @@ QString PeltoSymbols::filledVariant(const QString &name)
     return findGlyph(filled) ? filled : name;
 }
 
-QPainterPath PeltoSymbols::glyph(const QString &name, const QRectF &rect)
+QPainterPath peltoSymbols::glyph(const QString &name, const QRectF &rect)
 {
     const Glyph *found = findGlyph(name);
     if (!found)
@@ -525,7 +525,7 @@ QPainterPath PeltoSymbols::glyph(const QString &name, const QRectF &rect)
     return transform.map(found->build());
 }
 
-void PeltoSymbols::paint(QPainter &painter, const QString &name, const QRectF &rect,
+void peltoSymbols::paint(QPainter &painter, const QString &name, const QRectF &rect,
                          const QColor &color)
 {
     const QPainterPath path = glyph(name, rect);

@@ -35,13 +35,13 @@ public:
         line->setSpacing(6);
         auto *symbol = new SymbolWell(status);
         line->addWidget(symbol);
-        QFont font = DesignFont::system(10, QFont::DemiBold);
+        QFont font = designFont::system(10, QFont::DemiBold);
         font.setLetterSpacing(QFont::AbsoluteSpacing, 0.4);
         auto *title =
             new DesignText(IntelligenceBrowsers::title(status), font, DesignText::Tone::custom);
         title->setObjectName(QStringLiteral("statusTitle"));
         title->setCustomColor([status](const QWidget *widget) {
-            return IntelligenceBrowsers::tint(status, DesignContext::scheme(widget));
+            return IntelligenceBrowsers::tint(status, designContext::scheme(widget));
         });
         line->addWidget(title);
     }
@@ -59,9 +59,9 @@ private:
         void paintEvent(QPaintEvent *) override
         {
             QPainter painter(this);
-            PeltoSymbols::paint(painter, IntelligenceBrowsers::systemImage(m_status),
+            peltoSymbols::paint(painter, IntelligenceBrowsers::systemImage(m_status),
                                 QRectF(rect()),
-                                IntelligenceBrowsers::tint(m_status, DesignContext::scheme(this)));
+                                IntelligenceBrowsers::tint(m_status, designContext::scheme(this)));
         }
 
     private:
@@ -87,7 +87,7 @@ public:
         icon->setScaledContents(true);
         line->addWidget(icon);
         line->addWidget(new DesignText(IntelligenceBrowsers::name(browser),
-                                       DesignFont::system(13, QFont::Medium),
+                                       designFont::system(13, QFont::Medium),
                                        DesignText::Tone::primary));
         line->addStretch(1);
         line->addSpacing(8);
@@ -103,7 +103,7 @@ protected:
             return;
         QPainter painter(this);
         painter.fillRect(QRect(48, height() - 1, width() - 48, 1),
-                         DesignColors::separator(DesignContext::scheme(this)));
+                         DesignColors::separator(designContext::scheme(this)));
     }
 
 private:

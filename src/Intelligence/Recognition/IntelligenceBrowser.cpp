@@ -28,7 +28,7 @@ QIcon symbolIcon(const QString &name)
         pixmap.fill(Qt::transparent);
         QPainter painter(&pixmap);
         painter.setRenderHint(QPainter::Antialiasing);
-        PeltoSymbols::paint(painter, name, QRectF(0, 0, kIconSide, kIconSide), Qt::darkGray);
+        peltoSymbols::paint(painter, name, QRectF(0, 0, kIconSide, kIconSide), Qt::darkGray);
         painter.end();
         icon.addPixmap(pixmap);
     }
@@ -63,7 +63,7 @@ QIcon IntelligenceBrowsers::icon(IntelligenceBrowser browser)
         if (!themed.isNull())
             return themed;
     }
-    if (PeltoSymbols::entry(QStringLiteral("globe")))
+    if (peltoSymbols::entry(QStringLiteral("globe")))
         return symbolIcon(QStringLiteral("globe"));
     QPixmap empty(kIconSide, kIconSide);
     empty.fill(Qt::transparent);

@@ -39,7 +39,7 @@ void ActivityIndicator::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QColor base = DesignColors::secondary(DesignContext::scheme(this));
+    const QColor base = DesignColors::secondary(designContext::scheme(this));
     const qreal radius = m_side / 2.0;
     painter.translate(radius, radius);
     for (int i = 0; i < spokes; ++i) {
