@@ -1,9 +1,9 @@
 #include "App/ShortcutRecorder.h"
 
-#include "Design/DesignColors.h"
-#include "Design/DesignContext.h"
-#include "Design/DesignFont.h"
-#include "Design/PeltoSymbols.h"
+#include "Design/Tokens/DesignColors.h"
+#include "Design/Tokens/DesignContext.h"
+#include "Design/Tokens/DesignFont.h"
+#include "Design/Tokens/PeltoSymbols.h"
 #include "Platform/KeyboardGrab.h"
 
 #include <QApplication>
@@ -29,7 +29,7 @@ constexpr std::uint32_t backspaceCode = 51;
 
 QFont labelFont()
 {
-    return DesignFont::system(12, QFont::DemiBold);
+    return designFont::system(12, QFont::DemiBold);
 }
 
 } // namespace
@@ -118,8 +118,8 @@ void ShortcutRecorder::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const ColorScheme scheme = DesignContext::scheme(this);
-    const QColor accent = DesignContext::accent(this);
+    const ColorScheme scheme = designContext::scheme(this);
+    const QColor accent = designContext::accent(this);
     const QColor red(255, 59, 48);
 
     QColor textColor, fill, stroke;
@@ -144,7 +144,7 @@ void ShortcutRecorder::paintEvent(QPaintEvent *)
     const qreal shadowOpacity = m_hovered ? 0.08 : 0.04;
     painter.fillPath(shape.translated(0, 1), DesignColors::black(shadowOpacity));
     painter.fillPath(shape, fill);
-    painter.fillPath(shape, DesignColors::material(DesignColors::Material::UltraThin, scheme));
+    painter.fillPath(shape, DesignColors::material(DesignColors::Material::ultraThin, scheme));
     painter.setPen(QPen(stroke, 0.7));
     painter.drawPath(QPainterPath(shape).translated(0, 0));
     painter.setFont(labelFont());
@@ -152,7 +152,7 @@ void ShortcutRecorder::paintEvent(QPaintEvent *)
     painter.drawText(capsule, Qt::AlignCenter, text());
 
     if (m_conflicted)
-        PeltoSymbols::paint(painter, QStringLiteral("exclamationmark.triangle.fill"), warningRect(),
+        peltoSymbols::paint(painter, QStringLiteral("exclamationmark.triangle.fill"), warningRect(),
                             DesignColors::orange(scheme));
 }
 

@@ -1,6 +1,6 @@
 #include "Capture/DelayedCaptureHUDView.h"
 
-#include "Design/DesignFont.h"
+#include "Design/Tokens/DesignFont.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -60,7 +60,7 @@ void DelayedCaptureHUDView::paintEvent(QPaintEvent *)
     painter.setBrush(QColor::fromRgbF(0, 0, 0, 0.72));
     painter.drawEllipse(badge);
     painter.setPen(Qt::white);
-    painter.setFont(DesignFont::system(36, QFont::DemiBold));
+    painter.setFont(designFont::system(36, QFont::DemiBold));
     painter.drawText(badge, Qt::AlignCenter, QString::number(m_seconds));
 }
 

@@ -1,8 +1,8 @@
 #include "Capture/DisplayHighlightView.h"
 
 #include "Capture/PickerPanel.h"
-#include "Design/DesignContext.h"
-#include "Design/DesignFont.h"
+#include "Design/Tokens/DesignContext.h"
+#include "Design/Tokens/DesignFont.h"
 
 #include <QKeyEvent>
 #include <QPaintEvent>
@@ -60,12 +60,12 @@ void DisplayHighlightView::paintEvent(QPaintEvent *event)
     const QRectF border =
         QRectF(rect()).adjusted(borderInset, borderInset, -borderInset, -borderInset);
     painter.setBrush(Qt::NoBrush);
-    painter.setPen(m_hovering ? QPen(DesignContext::accent(this), 5)
+    painter.setPen(m_hovering ? QPen(designContext::accent(this), 5)
                               : QPen(QColor::fromRgbF(1, 1, 1, 0.6), 3));
     painter.drawRoundedRect(border, borderRadius, borderRadius);
 
-    const QFont titleFont = DesignFont::system(28, QFont::DemiBold);
-    QFont detailFont = DesignFont::system(15, QFont::Normal);
+    const QFont titleFont = designFont::system(28, QFont::DemiBold);
+    QFont detailFont = designFont::system(15, QFont::Normal);
     detailFont.setStyleHint(QFont::Monospace); // digits of one width
     const QFontMetricsF titleMetrics(titleFont);
     const QFontMetricsF detailMetrics(detailFont);

@@ -1,7 +1,7 @@
 #include "Capture/OverlayView.h"
 
 #include "Capture/PickerPanel.h"
-#include "Design/DesignFont.h"
+#include "Design/Tokens/DesignFont.h"
 
 #include <QCursor>
 #include <QKeyEvent>
@@ -96,7 +96,7 @@ OverlayView::OverlayView(DisplaySnapshot snapshot, RegionPickMode mode, QWidget 
 
 Rect OverlayView::hintFrame() const
 {
-    const QFontMetricsF metrics(DesignFont::system(12, QFont::Medium));
+    const QFontMetricsF metrics(designFont::system(12, QFont::Medium));
     const double needed = metrics.horizontalAdvance(regionPickMode::hint(m_mode)) + 2 * hintPadding;
     return OverlaySelection::hintFrame(std::max(regionPickMode::hintWidth(m_mode), needed),
                                        m_selection.bounds());
@@ -301,10 +301,10 @@ void OverlayView::paintEvent(QPaintEvent *event)
     }
     if (m_shown.badge)
         drawLabel(painter, *m_shown.badge, m_shown.badgeText,
-                  DesignFont::system(12, QFont::DemiBold));
+                  designFont::system(12, QFont::DemiBold));
     if (m_shown.hint)
         drawLabel(painter, *m_shown.hint, regionPickMode::hint(m_mode),
-                  DesignFont::system(12, QFont::Medium));
+                  designFont::system(12, QFont::Medium));
     painter.end();
     if (onPainted)
         onPainted();

@@ -1,7 +1,7 @@
 #include "Capture/ScrollingHUDView.h"
 
-#include "Design/DesignFont.h"
-#include "Design/DesignText.h"
+#include "Design/Controls/DesignText.h"
+#include "Design/Tokens/DesignFont.h"
 #include "Foundation/Brand.h"
 
 #include <QCloseEvent>
@@ -29,7 +29,7 @@ ScrollingHUDView::ScrollingHUDView(std::function<void()> onDone, QWidget *parent
 
     m_sentence =
         new DesignText(tr("Scroll the page. %1 stitches as you go.").arg(Brand::displayName()),
-                       DesignFont::system(calloutPoints), DesignText::Tone::Primary, this);
+                       designFont::system(calloutPoints), DesignText::Tone::primary, this);
     m_sentence->setWraps(true);
     column->addWidget(m_sentence);
 
@@ -42,8 +42,8 @@ ScrollingHUDView::ScrollingHUDView(std::function<void()> onDone, QWidget *parent
             m_onDone();
     });
     row->addWidget(m_done);
-    m_escapeHint = new DesignText(tr("Esc cancels"), DesignFont::system(captionPoints),
-                                  DesignText::Tone::Secondary, this);
+    m_escapeHint = new DesignText(tr("Esc cancels"), designFont::system(captionPoints),
+                                  DesignText::Tone::secondary, this);
     row->addWidget(m_escapeHint, 1);
     column->addLayout(row);
 }

@@ -1,8 +1,8 @@
 #include "Capture/WindowHighlightView.h"
 
 #include "Capture/PickerPanel.h"
-#include "Design/DesignContext.h"
-#include "Design/DesignFont.h"
+#include "Design/Tokens/DesignContext.h"
+#include "Design/Tokens/DesignFont.h"
 
 #include <QKeyEvent>
 #include <QPaintEvent>
@@ -25,7 +25,7 @@ constexpr double sideMargin = 6;
 
 QFont titleFont()
 {
-    return DesignFont::system(12, QFont::Medium);
+    return designFont::system(12, QFont::Medium);
 }
 } // namespace
 
@@ -143,7 +143,7 @@ void WindowHighlightView::paintEvent(QPaintEvent *event)
     painter.fillPath(dim, QColor::fromRgbF(0, 0, 0, dimAlpha));
     if (ring) {
         painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(DesignContext::accent(this), ringWidth));
+        painter.setPen(QPen(designContext::accent(this), ringWidth));
         painter.drawRoundedRect(*ring, ringRadius, ringRadius);
 
         const QRectF pill = widgetRect(titleRect(*m_hover));

@@ -1,9 +1,9 @@
 #include "Editor/BackdropColorChip.h"
 
-#include "Design/ContinuousCorners.h"
-#include "Design/DesignColors.h"
-#include "Design/DesignContext.h"
-#include "Design/DesignFont.h"
+#include "Design/Surfaces/ContinuousCorners.h"
+#include "Design/Tokens/DesignColors.h"
+#include "Design/Tokens/DesignContext.h"
+#include "Design/Tokens/DesignFont.h"
 #include "Editor/ColorWell.h"
 
 #include <QFontMetrics>
@@ -19,7 +19,7 @@ constexpr int verticalPadding = 6;
 
 QFont hexFont()
 {
-    return DesignFont::monospaced(11, QFont::Medium);
+    return designFont::monospaced(11, QFont::Medium);
 }
 
 } // namespace
@@ -66,11 +66,11 @@ QRectF BackdropColorChip::plateRect() const
 
 void BackdropColorChip::paintEvent(QPaintEvent *)
 {
-    const ColorScheme scheme = DesignContext::scheme(this);
+    const ColorScheme scheme = designContext::scheme(this);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF plate = plateRect();
-    painter.fillPath(ContinuousCorners::roundedRect(plate, 8), DesignColors::primary(scheme, 0.05));
+    painter.fillPath(continuousCorners::roundedRect(plate, 8), DesignColors::primary(scheme, 0.05));
     painter.setFont(hexFont());
     painter.setPen(DesignColors::secondary(scheme));
     const QRectF text = plate.adjusted(horizontalPadding, 0, -horizontalPadding, 0);

@@ -1,6 +1,6 @@
 #include "Editor/BackdropColorRow.h"
 
-#include "Design/DesignFont.h"
+#include "Design/Tokens/DesignFont.h"
 #include "Editor/ColorWell.h"
 
 #include <QHBoxLayout>
@@ -17,7 +17,7 @@ BackdropColorRow::BackdropColorRow(Binding<QColor> color, Binding<QString> hex, 
     row->setSpacing(10);
     row->addWidget(m_well, 0, Qt::AlignVCenter);
     m_field->setPlaceholderText(QStringLiteral("#HEX"));
-    m_field->setFont(DesignFont::monospaced(12, QFont::Medium));
+    m_field->setFont(designFont::monospaced(12, QFont::Medium));
     m_field->setClearButtonEnabled(false);
     row->addWidget(m_field, 1, Qt::AlignVCenter);
 

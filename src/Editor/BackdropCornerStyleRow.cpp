@@ -1,9 +1,9 @@
 #include "Editor/BackdropCornerStyleRow.h"
 
-#include "Design/ContinuousCorners.h"
-#include "Design/DesignColors.h"
-#include "Design/DesignContext.h"
-#include "Design/PeltoSymbols.h"
+#include "Design/Surfaces/ContinuousCorners.h"
+#include "Design/Tokens/DesignColors.h"
+#include "Design/Tokens/DesignContext.h"
+#include "Design/Tokens/PeltoSymbols.h"
 #include "Foundation/EnumTable.h"
 
 #include <QAbstractButton>
@@ -34,19 +34,19 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         const bool selected = m_selected() == m_style;
-        const ColorScheme scheme = DesignContext::scheme(this);
-        const QColor accent = DesignContext::accent(this);
+        const ColorScheme scheme = designContext::scheme(this);
+        const QColor accent = designContext::accent(this);
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF bounds(rect());
-        painter.fillPath(ContinuousCorners::roundedRect(bounds, 8),
+        painter.fillPath(continuousCorners::roundedRect(bounds, 8),
                          selected ? DesignColors::withOpacity(accent, 0.16)
                                   : DesignColors::primary(scheme, 0.05));
         if (selected)
-            ContinuousCorners::strokeInside(painter, bounds, 8, 0.5,
+            continuousCorners::strokeInside(painter, bounds, 8, 0.5,
                                             DesignColors::withOpacity(accent, 0.35));
         const qreal side = 15;
-        PeltoSymbols::paint(
+        peltoSymbols::paint(
             painter, enumSymbol(m_style),
             QRectF(bounds.center() - QPointF(side / 2, side / 2), QSizeF(side, side)),
             DesignColors::primary(scheme, isDown() ? 0.6 : 1));

@@ -1,10 +1,10 @@
 #include "Editor/BackdropFillKindList.h"
 
-#include "Design/ContinuousCorners.h"
-#include "Design/DesignColors.h"
-#include "Design/DesignContext.h"
-#include "Design/DesignFont.h"
-#include "Design/PeltoSymbols.h"
+#include "Design/Surfaces/ContinuousCorners.h"
+#include "Design/Tokens/DesignColors.h"
+#include "Design/Tokens/DesignContext.h"
+#include "Design/Tokens/DesignFont.h"
+#include "Design/Tokens/PeltoSymbols.h"
 #include "Foundation/EnumTable.h"
 
 #include <QAbstractButton>
@@ -30,7 +30,7 @@ protected:
     {
         QPainter painter(this);
         painter.fillRect(QRectF(12, 0, width() - 12, 1),
-                         DesignColors::separator(DesignContext::scheme(this)));
+                         DesignColors::separator(designContext::scheme(this)));
     }
 };
 
@@ -48,7 +48,7 @@ public:
 
     QSize sizeHint() const override
     {
-        const QFontMetrics metrics(DesignFont::system(13, QFont::DemiBold));
+        const QFontMetrics metrics(designFont::system(13, QFont::DemiBold));
         return QSize(24 + metrics.horizontalAdvance(text()) + 24, metrics.height() + 18);
     }
 
@@ -56,20 +56,20 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         const bool selected = m_selected() == m_kind;
-        const ColorScheme scheme = DesignContext::scheme(this);
-        const QColor accent = DesignContext::accent(this);
+        const ColorScheme scheme = designContext::scheme(this);
+        const QColor accent = designContext::accent(this);
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         if (selected)
-            painter.fillPath(ContinuousCorners::roundedRect(QRectF(rect()), 8),
+            painter.fillPath(continuousCorners::roundedRect(QRectF(rect()), 8),
                              DesignColors::withOpacity(accent, 0.12));
         const QRectF inner = QRectF(rect()).adjusted(12, 9, -12, -9);
-        painter.setFont(DesignFont::system(13, selected ? QFont::DemiBold : QFont::Medium));
+        painter.setFont(designFont::system(13, selected ? QFont::DemiBold : QFont::Medium));
         painter.setPen(DesignColors::primary(scheme, isDown() ? 0.7 : 1));
         painter.drawText(inner, Qt::AlignLeft | Qt::AlignVCenter, text());
         if (selected) {
             const qreal side = 13;
-            PeltoSymbols::paint(
+            peltoSymbols::paint(
                 painter, QStringLiteral("checkmark"),
                 QRectF(inner.right() - side, inner.center().y() - side / 2, side, side), accent);
         }
@@ -122,8 +122,8 @@ void BackdropFillKindList::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillPath(ContinuousCorners::roundedRect(QRectF(rect()), 12),
-                     DesignColors::primary(DesignContext::scheme(this), 0.04));
+    painter.fillPath(continuousCorners::roundedRect(QRectF(rect()), 12),
+                     DesignColors::primary(designContext::scheme(this), 0.04));
 }
 
 } // namespace vintrel

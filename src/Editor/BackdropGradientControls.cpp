@@ -1,8 +1,8 @@
 #include "Editor/BackdropGradientControls.h"
 
-#include "Design/ContinuousCorners.h"
-#include "Design/DesignColors.h"
-#include "Design/DesignContext.h"
+#include "Design/Surfaces/ContinuousCorners.h"
+#include "Design/Tokens/DesignColors.h"
+#include "Design/Tokens/DesignContext.h"
 #include "Editor/BackdropColorChip.h"
 #include "Foundation/EnumTable.h"
 
@@ -42,12 +42,12 @@ protected:
         QLinearGradient gradient(bounds.topLeft(), bounds.bottomRight());
         gradient.setColorAt(0, pair.first);
         gradient.setColorAt(1, pair.second);
-        painter.fillPath(ContinuousCorners::roundedRect(bounds, 8), gradient);
+        painter.fillPath(continuousCorners::roundedRect(bounds, 8), gradient);
         if (m_isSelected(m_preset))
-            ContinuousCorners::strokeInside(painter, bounds, 8, 2, DesignContext::accent(this));
+            continuousCorners::strokeInside(painter, bounds, 8, 2, designContext::accent(this));
         else
-            ContinuousCorners::strokeInside(
-                painter, bounds, 8, 0.5, DesignColors::primary(DesignContext::scheme(this), 0.12));
+            continuousCorners::strokeInside(
+                painter, bounds, 8, 0.5, DesignColors::primary(designContext::scheme(this), 0.12));
     }
 
 private:

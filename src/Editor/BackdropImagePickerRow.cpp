@@ -1,11 +1,11 @@
 #include "Editor/BackdropImagePickerRow.h"
 
-#include "Design/DesignColors.h"
-#include "Design/DesignContext.h"
-#include "Design/DesignFont.h"
-#include "Design/PeltoButton.h"
-#include "Design/PeltoGlassSurface.h"
-#include "Design/PeltoSymbols.h"
+#include "Design/Controls/PeltoButton.h"
+#include "Design/Surfaces/PeltoGlassSurface.h"
+#include "Design/Tokens/DesignColors.h"
+#include "Design/Tokens/DesignContext.h"
+#include "Design/Tokens/DesignFont.h"
+#include "Design/Tokens/PeltoSymbols.h"
 
 #include <QAbstractButton>
 #include <QFontMetrics>
@@ -47,11 +47,11 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        const ColorScheme scheme = DesignContext::scheme(this);
+        const ColorScheme scheme = designContext::scheme(this);
         const qreal radius = 12;
         const QRectF bounds = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         const PeltoGlassSurface::Look look =
-            PeltoGlassSurface::Look::of(scheme, true, DesignContext::accent(this));
+            PeltoGlassSurface::Look::of(scheme, true, designContext::accent(this));
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setOpacity(isEnabled() ? (isDown() ? 0.8 : 1) : 0.55);
@@ -59,7 +59,7 @@ protected:
         PeltoGlassSurface::paintRim(painter, bounds, radius, look);
 
         const QRectF inner = bounds.adjusted(padding, padding, -padding, -padding);
-        PeltoSymbols::paint(
+        peltoSymbols::paint(
             painter, QStringLiteral("photo"),
             QRectF(inner.left(), inner.center().y() - symbolSide / 2.0, symbolSide, symbolSide),
             DesignColors::primary(scheme));
@@ -87,8 +87,8 @@ protected:
     }
 
 private:
-    static QFont titleFont() { return DesignFont::system(13, QFont::DemiBold); }
-    static QFont nameFont() { return DesignFont::system(11); }
+    static QFont titleFont() { return designFont::system(13, QFont::DemiBold); }
+    static QFont nameFont() { return designFont::system(11); }
 
     std::function<QString()> m_imageName;
 };

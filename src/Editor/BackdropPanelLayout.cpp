@@ -5,7 +5,7 @@
 
 #include "App/AppModel.h"
 #include "App/CapturePreferences.h"
-#include "Design/PeltoGlassToggleCard.h"
+#include "Design/Controls/PeltoGlassToggleCard.h"
 #include "Editor/BackdropColorRow.h"
 #include "Editor/BackdropCornerStyleRow.h"
 #include "Editor/BackdropFillKindList.h"

@@ -1,8 +1,8 @@
 #include "Editor/BackdropSection.h"
 
-#include "Design/AnimatedValue.h"
-#include "Design/DesignContext.h"
-#include "Design/PeltoMotion.h"
+#include "Design/Tokens/AnimatedValue.h"
+#include "Design/Tokens/DesignContext.h"
+#include "Design/Tokens/PeltoMotion.h"
 #include "Editor/DisclosureButton.h"
 
 #include <QGraphicsOpacityEffect>
@@ -56,7 +56,7 @@ void BackdropSection::apply(bool open)
         return;
     }
     m_content->show();
-    if (DesignContext::reduceMotion() || !isVisible()) {
+    if (designContext::reduceMotion() || !isVisible()) {
         m_opacity->jumpTo(1);
         return;
     }

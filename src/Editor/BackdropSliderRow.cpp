@@ -1,7 +1,7 @@
 #include "Editor/BackdropSliderRow.h"
 
-#include "Design/DesignFont.h"
-#include "Design/DesignText.h"
+#include "Design/Controls/DesignText.h"
+#include "Design/Tokens/DesignFont.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -25,10 +25,10 @@ BackdropSliderRow::BackdropSliderRow(const QString &title, Binding<double> value
     : QWidget(parent), m_value(std::move(value)), m_minimum(minimum), m_maximum(maximum),
       m_kind(kind), m_suffix(suffix),
       m_title(
-          new DesignText(title, DesignFont::system(12, QFont::Medium), DesignText::Tone::Primary)),
+          new DesignText(title, designFont::system(12, QFont::Medium), DesignText::Tone::primary)),
       m_slider(new QSlider(Qt::Horizontal)),
-      m_valueLabel(new DesignText(QString(), DesignFont::system(12, QFont::DemiBold),
-                                  DesignText::Tone::Secondary)),
+      m_valueLabel(new DesignText(QString(), designFont::system(12, QFont::DemiBold),
+                                  DesignText::Tone::secondary)),
       m_dimming(new QGraphicsOpacityEffect(this))
 {
     setObjectName(title);
@@ -62,8 +62,8 @@ void BackdropSliderRow::setRowEnabled(bool enabled)
         return;
     m_enabled = enabled;
     m_slider->setEnabled(enabled);
-    m_title->setTone(enabled ? DesignText::Tone::Primary : DesignText::Tone::Tertiary);
-    m_valueLabel->setTone(enabled ? DesignText::Tone::Secondary : DesignText::Tone::Tertiary);
+    m_title->setTone(enabled ? DesignText::Tone::primary : DesignText::Tone::tertiary);
+    m_valueLabel->setTone(enabled ? DesignText::Tone::secondary : DesignText::Tone::tertiary);
     m_dimming->setEnabled(!enabled);
 }
 

@@ -1,11 +1,11 @@
 #include "Editor/BackdropWallpaperGrid.h"
 
-#include "Design/ContinuousCorners.h"
-#include "Design/DesignColors.h"
-#include "Design/DesignContext.h"
-#include "Design/DesignFont.h"
-#include "Design/DesignText.h"
-#include "Design/PeltoMotion.h"
+#include "Design/Controls/DesignText.h"
+#include "Design/Surfaces/ContinuousCorners.h"
+#include "Design/Tokens/DesignColors.h"
+#include "Design/Tokens/DesignContext.h"
+#include "Design/Tokens/DesignFont.h"
+#include "Design/Tokens/PeltoMotion.h"
 #include "Editor/DisclosureButton.h"
 #include "Foundation/EnumTable.h"
 
@@ -41,7 +41,7 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         const QRectF bounds(rect());
-        const QPainterPath shape = ContinuousCorners::roundedRect(bounds, 8);
+        const QPainterPath shape = continuousCorners::roundedRect(bounds, 8);
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -50,10 +50,10 @@ protected:
         paintThumb(painter, bounds);
         painter.restore();
         if (m_selected() == m_wallpaper)
-            ContinuousCorners::strokeInside(painter, bounds, 8, 2, DesignContext::accent(this));
+            continuousCorners::strokeInside(painter, bounds, 8, 2, designContext::accent(this));
         else
-            ContinuousCorners::strokeInside(
-                painter, bounds, 8, 0.5, DesignColors::primary(DesignContext::scheme(this), 0.10));
+            continuousCorners::strokeInside(
+                painter, bounds, 8, 0.5, DesignColors::primary(designContext::scheme(this), 0.10));
     }
 
 private:
@@ -106,8 +106,8 @@ BackdropWallpaperGrid::BackdropWallpaperGrid(std::function<FrameWallpaper()> sel
     column->setSpacing(8);
     auto *header = new QHBoxLayout;
     header->setContentsMargins(0, 0, 0, 0);
-    header->addWidget(new DesignText(tr("Wallpapers"), DesignFont::system(11, QFont::DemiBold),
-                                     DesignText::Tone::Secondary));
+    header->addWidget(new DesignText(tr("Wallpapers"), designFont::system(11, QFont::DemiBold),
+                                     DesignText::Tone::secondary));
     header->addStretch(1);
     header->addWidget(m_chevron);
     column->addLayout(header);

@@ -2,7 +2,7 @@
 
 #include "App/AppModel.h"
 #include "App/CapturePreferences.h"
-#include "Design/DesignContext.h"
+#include "Design/Tokens/DesignContext.h"
 #include "Editor/CanvasMouseCatcher.h"
 #include "Editor/CanvasOverlays.h"
 #include "Editor/EditorCanvasArea.h"
@@ -76,7 +76,7 @@ CanvasShot::BaseKey CanvasShot::baseKey(const ImageGeometry::Layout &layout) con
 CanvasOverlays CanvasShot::overlays()
 {
     return CanvasOverlays::build(m_view, m_area.layout(), m_concealTrail, m_loupe,
-                                 DesignContext::accent(this));
+                                 designContext::accent(this));
 }
 
 void CanvasShot::refresh()

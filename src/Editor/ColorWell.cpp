@@ -1,8 +1,8 @@
 #include "Editor/ColorWell.h"
 
-#include "Design/ContinuousCorners.h"
-#include "Design/DesignColors.h"
-#include "Design/DesignContext.h"
+#include "Design/Surfaces/ContinuousCorners.h"
+#include "Design/Tokens/DesignColors.h"
+#include "Design/Tokens/DesignContext.h"
 
 #include <QPainter>
 
@@ -56,12 +56,12 @@ void ColorWell::openDialog()
 
 void ColorWell::paintEvent(QPaintEvent *)
 {
-    const ColorScheme scheme = DesignContext::scheme(this);
+    const ColorScheme scheme = designContext::scheme(this);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF bounds = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    painter.fillPath(ContinuousCorners::roundedRect(bounds, 7), m_color.get());
-    ContinuousCorners::strokeInside(painter, bounds, 7, isDown() ? 1.5 : 0.75,
+    painter.fillPath(continuousCorners::roundedRect(bounds, 7), m_color.get());
+    continuousCorners::strokeInside(painter, bounds, 7, isDown() ? 1.5 : 0.75,
                                     DesignColors::primary(scheme, 0.22));
 }
 

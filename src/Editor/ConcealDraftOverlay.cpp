@@ -1,6 +1,6 @@
 #include "Editor/ConcealDraftOverlay.h"
 
-#include "Design/ContinuousCorners.h"
+#include "Design/Surfaces/ContinuousCorners.h"
 #include "Rendering/RedactTileCache.h"
 
 #include <QPainter>
@@ -24,7 +24,7 @@ void ConcealDraftOverlay::paint(QPainter &painter, RedactTileCache &tiles) const
     const Rect region = ImageGeometry::normalizedRect(ImageGeometry::viewToImage(start, layout),
                                                       ImageGeometry::viewToImage(end, layout));
     const QRectF box = frame();
-    const QPainterPath shape = ContinuousCorners::roundedRect(box, 4);
+    const QPainterPath shape = continuousCorners::roundedRect(box, 4);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setClipPath(shape, Qt::IntersectClip);

@@ -1,10 +1,10 @@
 #include "Editor/DisclosureButton.h"
 
-#include "Design/AnimatedValue.h"
-#include "Design/DesignColors.h"
-#include "Design/DesignContext.h"
-#include "Design/DesignFont.h"
-#include "Design/PeltoSymbols.h"
+#include "Design/Tokens/AnimatedValue.h"
+#include "Design/Tokens/DesignColors.h"
+#include "Design/Tokens/DesignContext.h"
+#include "Design/Tokens/DesignFont.h"
+#include "Design/Tokens/PeltoSymbols.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -33,7 +33,7 @@ void DisclosureButton::setOpen(bool open)
         return;
     m_open = open;
     const qreal target = open ? 0 : 180;
-    if (DesignContext::reduceMotion() || !isVisible())
+    if (designContext::reduceMotion() || !isVisible())
         m_angle->jumpTo(target);
     else
         m_angle->animateTo(target, m_motion);
@@ -46,7 +46,7 @@ qreal DisclosureButton::chevronAngle() const
 
 QFont DisclosureButton::titleFont() const
 {
-    return DesignFont::system(m_titlePoints, QFont::DemiBold);
+    return designFont::system(m_titlePoints, QFont::DemiBold);
 }
 
 QSize DisclosureButton::sizeHint() const
@@ -61,7 +61,7 @@ QSize DisclosureButton::sizeHint() const
 
 void DisclosureButton::paintEvent(QPaintEvent *)
 {
-    const ColorScheme scheme = DesignContext::scheme(this);
+    const ColorScheme scheme = designContext::scheme(this);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const qreal side = m_chevronPoints + 4;
@@ -75,7 +75,7 @@ void DisclosureButton::paintEvent(QPaintEvent *)
     painter.translate(chevron.center());
     painter.rotate(m_angle->value());
     painter.translate(-chevron.center());
-    PeltoSymbols::paint(painter, QStringLiteral("chevron.up"), chevron,
+    peltoSymbols::paint(painter, QStringLiteral("chevron.up"), chevron,
                         DesignColors::secondary(scheme, isDown() ? 0.6 : 1));
 }
 

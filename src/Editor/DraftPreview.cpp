@@ -1,6 +1,6 @@
 #include "Editor/DraftPreview.h"
 
-#include "Design/DesignFont.h"
+#include "Design/Tokens/DesignFont.h"
 #include "Foundation/EnumTable.h"
 #include "Markup/InkStyle.h"
 #include "Markup/NumberPin.h"

@@ -3,12 +3,12 @@
 #include "App/AppModel.h"
 #include "App/HotkeyAction.h"
 #include "App/KeyCombo.h"
-#include "Design/DesignContext.h"
-#include "Design/DesignFont.h"
-#include "Design/DesignText.h"
-#include "Design/PeltoAmbientBackground.h"
-#include "Design/PeltoGlassSurface.h"
-#include "Design/PeltoIconWell.h"
+#include "Design/Controls/DesignText.h"
+#include "Design/Controls/PeltoIconWell.h"
+#include "Design/Surfaces/PeltoAmbientBackground.h"
+#include "Design/Surfaces/PeltoGlassSurface.h"
+#include "Design/Tokens/DesignContext.h"
+#include "Design/Tokens/DesignFont.h"
 #include "Editor/CanvasShot.h"
 #include "Editor/EditorView.h"
 
@@ -38,12 +38,12 @@ QWidget *emptyState()
     auto *texts = new QVBoxLayout;
     texts->setSpacing(6);
     auto *title =
-        new DesignText(QObject::tr("No capture yet"), DesignFont::system(17, QFont::DemiBold),
-                       DesignText::Tone::Primary);
+        new DesignText(QObject::tr("No capture yet"), designFont::system(17, QFont::DemiBold),
+                       DesignText::Tone::primary);
     title->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     texts->addWidget(title);
-    auto *hint = new DesignText(EditorCanvasArea::emptyStateHint(), DesignFont::system(13),
-                                DesignText::Tone::Secondary);
+    auto *hint = new DesignText(EditorCanvasArea::emptyStateHint(), designFont::system(13),
+                                DesignText::Tone::secondary);
     hint->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     hint->setWraps(true);
     texts->addWidget(hint);
@@ -184,7 +184,7 @@ void EditorCanvasArea::resizeEvent(QResizeEvent *event)
 void EditorCanvasArea::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    const bool dark = DesignContext::scheme(this) == ColorScheme::Dark;
+    const bool dark = designContext::scheme(this) == ColorScheme::dark;
     painter.fillRect(rect(), QBrush(checkerTile(dark)));
 }
 

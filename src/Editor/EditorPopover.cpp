@@ -1,8 +1,8 @@
 #include "Editor/EditorPopover.h"
 
-#include "Design/ContinuousCorners.h"
-#include "Design/DesignColors.h"
-#include "Design/DesignContext.h"
+#include "Design/Surfaces/ContinuousCorners.h"
+#include "Design/Tokens/DesignColors.h"
+#include "Design/Tokens/DesignContext.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -108,19 +108,19 @@ void EditorPopover::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     // No compositor is promised, so the corners are cut rather than painted translucent.
     setMask(QRegion(
-        ContinuousCorners::roundedRect(QRectF(rect()), cornerRadius).toFillPolygon().toPolygon()));
+        continuousCorners::roundedRect(QRectF(rect()), cornerRadius).toFillPolygon().toPolygon()));
 }
 
 void EditorPopover::paintEvent(QPaintEvent *)
 {
-    const ColorScheme scheme = DesignContext::scheme(this);
-    const bool dark = scheme == ColorScheme::Dark;
+    const ColorScheme scheme = designContext::scheme(this);
+    const bool dark = scheme == ColorScheme::dark;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF bounds(rect());
-    const QPainterPath shape = ContinuousCorners::roundedRect(bounds, cornerRadius);
+    const QPainterPath shape = continuousCorners::roundedRect(bounds, cornerRadius);
     painter.fillPath(shape, dark ? QColor(0x2a, 0x2b, 0x30) : QColor(0xf6, 0xf6, 0xf8));
-    ContinuousCorners::strokeInside(painter, bounds, cornerRadius, 1,
+    continuousCorners::strokeInside(painter, bounds, cornerRadius, 1,
                                     DesignColors::primary(scheme, dark ? 0.16 : 0.12));
 }
 

@@ -1,8 +1,8 @@
 #include "Editor/EditorToolbar.h"
 
 #include "App/AppModel.h"
-#include "Design/DesignColors.h"
-#include "Design/DesignContext.h"
+#include "Design/Tokens/DesignColors.h"
+#include "Design/Tokens/DesignContext.h"
 #include "Editor/EditorView.h"
 #include "Editor/ToolbarButton.h"
 #include "Editor/ToolbarReadouts.h"
@@ -93,8 +93,8 @@ void EditorToolbar::refresh()
 
 void EditorToolbar::paintEvent(QPaintEvent *)
 {
-    const ColorScheme scheme = DesignContext::scheme(this);
-    const bool dark = scheme == ColorScheme::Dark;
+    const ColorScheme scheme = designContext::scheme(this);
+    const bool dark = scheme == ColorScheme::dark;
     QPainter painter(this);
     const QRectF bounds(rect());
     painter.fillRect(bounds, dark ? QColor(0x2b, 0x2c, 0x31) : QColor(0xec, 0xec, 0xef));

@@ -5,7 +5,7 @@
 
 #include "App/AppModel.h"
 #include "App/CapturePreferences.h"
-#include "Design/DesignContext.h"
+#include "Design/Tokens/DesignContext.h"
 #include "Editor/EditorCanvasArea.h"
 #include "Editor/EditorPopover.h"
 #include "Editor/EditorToolbar.h"
@@ -83,7 +83,7 @@ CaptureIntelligence &EditorView::intelligence() const
 
 bool EditorView::reduceMotion() const
 {
-    return DesignContext::reduceMotion();
+    return designContext::reduceMotion();
 }
 
 void EditorView::markDirty(unsigned what)

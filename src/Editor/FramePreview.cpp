@@ -1,6 +1,6 @@
 #include "Editor/FramePreview.h"
 
-#include "Design/ContinuousCorners.h"
+#include "Design/Surfaces/ContinuousCorners.h"
 #include "Foundation/ImageEffects.h"
 #include "Rendering/BackdropImage.h"
 #include "Rendering/WallpaperPhotos.h"
@@ -124,7 +124,7 @@ void FramePreview::paintShadow(QPainter &painter, const QRectF &rect, const Valu
         {
             QPainter layer(&shape);
             layer.setRenderHint(QPainter::Antialiasing);
-            layer.fillPath(ContinuousCorners::roundedRect(QRectF(shape.rect()), v.cornerRadius),
+            layer.fillPath(continuousCorners::roundedRect(QRectF(shape.rect()), v.cornerRadius),
                            Qt::black);
         }
         if (m_shadows.size() >= 4)
@@ -197,7 +197,7 @@ void FramePreview::paint(QPainter &painter, const QRectF &exposed, const FrameSt
         painter.save();
         if (v.cornerRadius > 0) {
             painter.setRenderHint(QPainter::Antialiasing);
-            painter.setClipPath(ContinuousCorners::roundedRect(image, v.cornerRadius),
+            painter.setClipPath(continuousCorners::roundedRect(image, v.cornerRadius),
                                 Qt::IntersectClip);
         }
         painter.setRenderHint(QPainter::SmoothPixmapTransform, std::abs(kx - 1) > 1e-9);
@@ -206,7 +206,7 @@ void FramePreview::paint(QPainter &painter, const QRectF &exposed, const FrameSt
     }
     if (v.borderWidth) {
         painter.setRenderHint(QPainter::Antialiasing);
-        ContinuousCorners::strokeInside(painter, image, v.cornerRadius, *v.borderWidth,
+        continuousCorners::strokeInside(painter, image, v.cornerRadius, *v.borderWidth,
                                         style.borderColor());
     }
     painter.restore();

@@ -1,12 +1,12 @@
 #include "Editor/InkPaletteView.h"
 
-#include "Design/AnimatedValue.h"
-#include "Design/ContinuousCorners.h"
-#include "Design/DesignColors.h"
-#include "Design/DesignContext.h"
-#include "Design/DesignFont.h"
-#include "Design/PeltoButton.h"
-#include "Design/PeltoMotion.h"
+#include "Design/Controls/PeltoButton.h"
+#include "Design/Surfaces/ContinuousCorners.h"
+#include "Design/Tokens/AnimatedValue.h"
+#include "Design/Tokens/DesignColors.h"
+#include "Design/Tokens/DesignContext.h"
+#include "Design/Tokens/DesignFont.h"
+#include "Design/Tokens/PeltoMotion.h"
 #include "Markup/HexColor.h"
 
 #include <QColorDialog>
@@ -150,7 +150,7 @@ void InkPaletteView::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setFont(readoutFont());
-    painter.setPen(DesignColors::secondary(DesignContext::scheme(this)));
+    painter.setPen(DesignColors::secondary(designContext::scheme(this)));
     painter.drawText(line, Qt::AlignCenter, readout());
 }
 
@@ -205,7 +205,7 @@ void InkSwatchButton::mouseReleaseEvent(QMouseEvent *event)
 
 void InkSwatchButton::paintEvent(QPaintEvent *)
 {
-    const ColorScheme scheme = DesignContext::scheme(this);
+    const ColorScheme scheme = designContext::scheme(this);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const qreal scale = 1 + 0.08 * m_grow->value();
@@ -216,20 +216,20 @@ void InkSwatchButton::paintEvent(QPaintEvent *)
     const QRectF square(centre.x() - swatchSide / 2.0, centre.y() - swatchSide / 2.0, swatchSide,
                         swatchSide);
     if (shadowOpacity() > 0)
-        painter.fillPath(ContinuousCorners::roundedRect(square.translated(0, 1), swatchRadius),
+        painter.fillPath(continuousCorners::roundedRect(square.translated(0, 1), swatchRadius),
                          DesignColors::black(shadowOpacity()));
-    painter.fillPath(ContinuousCorners::roundedRect(square, swatchRadius), m_color);
+    painter.fillPath(continuousCorners::roundedRect(square, swatchRadius), m_color);
     if (m_selected) {
         painter.setPen(QPen(Qt::white, 2));
         painter.setBrush(Qt::NoBrush);
         painter.drawPath(
-            ContinuousCorners::roundedRect(square.adjusted(2, 2, -2, -2), swatchRadius));
+            continuousCorners::roundedRect(square.adjusted(2, 2, -2, -2), swatchRadius));
     }
     const qreal edge = m_selected ? 2 : 1;
     const qreal opacity = m_selected ? 0.85 : (m_hovered ? 0.45 : 0.18);
     painter.setPen(QPen(DesignColors::primary(scheme, opacity), edge));
     painter.setBrush(Qt::NoBrush);
-    painter.drawPath(ContinuousCorners::roundedRect(square, swatchRadius));
+    painter.drawPath(continuousCorners::roundedRect(square, swatchRadius));
 }
 
 } // namespace vintrel

@@ -1,10 +1,10 @@
 #include "Editor/InkWellButton.h"
 
-#include "Design/AnimatedValue.h"
-#include "Design/ContinuousCorners.h"
-#include "Design/DesignColors.h"
-#include "Design/DesignContext.h"
-#include "Design/PeltoAnimation.h"
+#include "Design/Surfaces/ContinuousCorners.h"
+#include "Design/Tokens/AnimatedValue.h"
+#include "Design/Tokens/DesignColors.h"
+#include "Design/Tokens/DesignContext.h"
+#include "Design/Tokens/PeltoAnimation.h"
 #include "Editor/EditorPopover.h"
 #include "Markup/HexColor.h"
 
@@ -70,8 +70,8 @@ void InkWellButton::leaveEvent(QEvent *event)
 
 void InkWellButton::paintEvent(QPaintEvent *)
 {
-    const ColorScheme scheme = DesignContext::scheme(this);
-    const bool dark = scheme == ColorScheme::Dark;
+    const ColorScheme scheme = designContext::scheme(this);
+    const bool dark = scheme == ColorScheme::dark;
     const qreal hover = m_hover->value();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -81,18 +81,18 @@ void InkWellButton::paintEvent(QPaintEvent *)
     painter.scale(scale, scale);
     painter.translate(-bounds.center());
 
-    const QPainterPath plate = ContinuousCorners::roundedRect(bounds, 8);
+    const QPainterPath plate = continuousCorners::roundedRect(bounds, 8);
     painter.fillPath(plate, DesignColors::white(dark ? 0.05 : 0.55));
-    painter.fillPath(plate, DesignColors::material(DesignColors::Material::UltraThin, scheme));
+    painter.fillPath(plate, DesignColors::material(DesignColors::Material::ultraThin, scheme));
 
     const QRectF chip = bounds.adjusted(3, 3, -3, -3);
-    painter.fillPath(ContinuousCorners::roundedRect(chip, 6), m_ink.get());
-    ContinuousCorners::strokeInside(painter, chip, 6, 0.5, DesignColors::white(dark ? 0.22 : 0.55));
+    painter.fillPath(continuousCorners::roundedRect(chip, 6), m_ink.get());
+    continuousCorners::strokeInside(painter, chip, 6, 0.5, DesignColors::white(dark ? 0.22 : 0.55));
     painter.setPen(QPen(DesignColors::primary(scheme, 0.2 + 0.25 * hover), 1));
     painter.setBrush(Qt::NoBrush);
-    painter.drawPath(ContinuousCorners::roundedRect(chip, 6));
+    painter.drawPath(continuousCorners::roundedRect(chip, 6));
 
-    ContinuousCorners::strokeInside(painter, bounds, 8, 0.5,
+    continuousCorners::strokeInside(painter, bounds, 8, 0.5,
                                     DesignColors::white(dark ? 0.1 : 0.35));
 }
 

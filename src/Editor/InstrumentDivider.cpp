@@ -1,7 +1,7 @@
 #include "Editor/InstrumentDivider.h"
 
-#include "Design/DesignColors.h"
-#include "Design/DesignContext.h"
+#include "Design/Tokens/DesignColors.h"
+#include "Design/Tokens/DesignContext.h"
 
 #include <QPainter>
 
@@ -18,7 +18,7 @@ void InstrumentDivider::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     // One device pixel: the half-point hairline of a denser screen.
-    painter.fillRect(QRectF(6, 0, 1, 18), DesignColors::primary(DesignContext::scheme(this), 0.12));
+    painter.fillRect(QRectF(6, 0, 1, 18), DesignColors::primary(designContext::scheme(this), 0.12));
 }
 
 } // namespace vintrel

@@ -1,13 +1,13 @@
 #include "Editor/InstrumentsBar.h"
 
 #include "App/AppModel.h"
-#include "Design/AnimatedValue.h"
-#include "Design/ContinuousCorners.h"
-#include "Design/DesignColors.h"
-#include "Design/DesignContext.h"
-#include "Design/PeltoMotion.h"
-#include "Design/PeltoSelectedPill.h"
-#include "Design/PeltoSymbols.h"
+#include "Design/Controls/PeltoSelectedPill.h"
+#include "Design/Surfaces/ContinuousCorners.h"
+#include "Design/Tokens/AnimatedValue.h"
+#include "Design/Tokens/DesignColors.h"
+#include "Design/Tokens/DesignContext.h"
+#include "Design/Tokens/PeltoMotion.h"
+#include "Design/Tokens/PeltoSymbols.h"
 #include "Editor/EditorMenuButton.h"
 #include "Editor/EditorView.h"
 #include "Editor/InstrumentDivider.h"
@@ -42,10 +42,10 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
-        PeltoSymbols::paint(
+        peltoSymbols::paint(
             painter, QStringLiteral("ellipsis"),
             QRectF(QPointF(15 - glyphSide / 2, 13 - glyphSide / 2), QSizeF(glyphSide, glyphSide)),
-            DesignColors::primary(DesignContext::scheme(this), 0.82));
+            DesignColors::primary(designContext::scheme(this), 0.82));
     }
 };
 
@@ -83,14 +83,14 @@ void InstrumentButton::setOwnPill(bool on)
 bool InstrumentButton::hitButton(const QPoint &pos) const
 {
     // The whole rounded area, not only the symbol's pixels.
-    return ContinuousCorners::roundedRect(QRectF(rect()), pillRadius)
+    return continuousCorners::roundedRect(QRectF(rect()), pillRadius)
         .contains(QPointF(pos) + QPointF(0.5, 0.5));
 }
 
 void InstrumentButton::paintEvent(QPaintEvent *)
 {
-    const ColorScheme scheme = DesignContext::scheme(this);
-    const QColor accent = DesignContext::accent(this);
+    const ColorScheme scheme = designContext::scheme(this);
+    const QColor accent = designContext::accent(this);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF bounds(rect());
@@ -99,7 +99,7 @@ void InstrumentButton::paintEvent(QPaintEvent *)
     const QString symbol = enumSymbol(m_tool);
     const qreal press = isDown() ? 0.94 : 1;
     const qreal side = glyphSide * press;
-    PeltoSymbols::paint(painter, m_selected ? PeltoSymbols::filledVariant(symbol) : symbol,
+    peltoSymbols::paint(painter, m_selected ? peltoSymbols::filledVariant(symbol) : symbol,
                         QRectF(bounds.center() - QPointF(side / 2, side / 2), QSizeF(side, side)),
                         m_selected ? accent : DesignColors::primary(scheme, 0.82));
 }
@@ -206,8 +206,8 @@ void InstrumentsBar::paintEvent(QPaintEvent *event)
     PeltoChromeBar::paintEvent(event);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    PeltoSelectedPill::paint(painter, pillRect(), pillRadius, DesignContext::scheme(this),
-                             DesignContext::accent(this));
+    PeltoSelectedPill::paint(painter, pillRect(), pillRadius, designContext::scheme(this),
+                             designContext::accent(this));
 }
 
 } // namespace vintrel

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Design/PeltoChromeBar.h"
+#include "Design/Surfaces/PeltoChromeBar.h"
 #include "Markup/EditorTool.h"
 
 #include <QAbstractButton>

@@ -1,6 +1,6 @@
 #include "Editor/MagnifierDraftOverlay.h"
 
-#include "Design/ContinuousCorners.h"
+#include "Design/Surfaces/ContinuousCorners.h"
 #include "Markup/MagnifierGeometry.h"
 #include "Rendering/FrameRenderer.h"
 
@@ -48,7 +48,7 @@ void MagnifierDraftOverlay::paint(QPainter &painter) const
         painter.fillPath(path, QColor::fromRgbF(1, 1, 1, 0.92f));
         painter.strokePath(path, QPen(QColor::fromRgbF(0, 0, 0, 0.28f), 1));
     }
-    const QPainterPath frame = ContinuousCorners::roundedRect(g.sourceFrame, 2);
+    const QPainterPath frame = continuousCorners::roundedRect(g.sourceFrame, 2);
     for (const QColor &color :
          {QColor::fromRgbF(0, 0, 0, 0.35f), QColor::fromRgbF(1, 1, 1, 0.72f)}) {
         QPen pen(color, 1, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);

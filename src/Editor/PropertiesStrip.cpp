@@ -5,13 +5,13 @@
 #include "Editor/PropertiesStrip.h"
 
 #include "App/AppModel.h"
-#include "Design/AnimatedValue.h"
-#include "Design/DesignFont.h"
-#include "Design/DesignText.h"
-#include "Design/PeltoChromeMenuLabel.h"
-#include "Design/PeltoMotion.h"
-#include "Design/PeltoSymbols.h"
-#include "Design/PeltoToolChip.h"
+#include "Design/Controls/DesignText.h"
+#include "Design/Controls/PeltoChromeMenuLabel.h"
+#include "Design/Controls/PeltoToolChip.h"
+#include "Design/Tokens/AnimatedValue.h"
+#include "Design/Tokens/DesignFont.h"
+#include "Design/Tokens/PeltoMotion.h"
+#include "Design/Tokens/PeltoSymbols.h"
 #include "Editor/EditorMenuButton.h"
 #include "Editor/EditorView.h"
 #include "Editor/InkWellButton.h"
@@ -45,7 +45,7 @@ PeltoToolChip *chip(const QString &name, const QString &symbol, const QString &t
 
 QString handDrawnSymbol(bool on)
 {
-    return on ? PeltoSymbols::filledVariant(QStringLiteral("scribble.variable"))
+    return on ? peltoSymbols::filledVariant(QStringLiteral("scribble.variable"))
               : QStringLiteral("pencil.and.scribble");
 }
 
@@ -274,7 +274,7 @@ QWidget *PropertiesStrip::makeControl(const QString &name)
     if (name == QLatin1String("hint")) {
         // Shown as it stands, on one line.
         auto *hint =
-            new DesignText(view.activeHint(), DesignFont::system(11), DesignText::Tone::Tertiary);
+            new DesignText(view.activeHint(), designFont::system(11), DesignText::Tone::tertiary);
         hint->setObjectName(name);
         return hint;
     }

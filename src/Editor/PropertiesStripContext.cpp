@@ -5,11 +5,11 @@
 
 #include "App/AppModel.h"
 #include "App/CapturePreferences.h"
-#include "Design/PeltoButton.h"
-#include "Design/PeltoChromeMenuLabel.h"
-#include "Design/PeltoIconSegment.h"
-#include "Design/PeltoSymbols.h"
-#include "Design/PeltoToolChip.h"
+#include "Design/Controls/PeltoButton.h"
+#include "Design/Controls/PeltoChromeMenuLabel.h"
+#include "Design/Controls/PeltoIconSegment.h"
+#include "Design/Controls/PeltoToolChip.h"
+#include "Design/Tokens/PeltoSymbols.h"
 #include "Editor/EditorMenuButton.h"
 #include "Editor/EditorView.h"
 
@@ -75,7 +75,7 @@ QIcon symbolIcon(const QString &symbol, const QColor &color)
     pixmap.setDevicePixelRatio(2);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
-    PeltoSymbols::paint(painter, symbol, QRectF(1, 1, 14, 14), color);
+    peltoSymbols::paint(painter, symbol, QRectF(1, 1, 14, 14), color);
     return QIcon(pixmap);
 }
 

@@ -1,6 +1,6 @@
 #include "Editor/SelectionHandles.h"
 
-#include "Design/ContinuousCorners.h"
+#include "Design/Surfaces/ContinuousCorners.h"
 #include "Foundation/EnumTable.h"
 #include "Markup/NumberPin.h"
 #include "Markup/ResizeGeometry.h"
@@ -48,11 +48,11 @@ QPainterPath markPath(SelectionHandles::Shape shape, Point at)
         path.addEllipse(at.toQt(), dotSize / 2, dotSize / 2);
         break;
     case SelectionHandles::Shape::square:
-        path = ContinuousCorners::roundedRect(
+        path = continuousCorners::roundedRect(
             QRectF(at.x - squareSize / 2, at.y - squareSize / 2, squareSize, squareSize), 1);
         break;
     case SelectionHandles::Shape::diamond: {
-        const QPainterPath square = ContinuousCorners::roundedRect(
+        const QPainterPath square = continuousCorners::roundedRect(
             QRectF(-diamondSize / 2, -diamondSize / 2, diamondSize, diamondSize), 1);
         QTransform turn;
         turn.translate(at.x, at.y);

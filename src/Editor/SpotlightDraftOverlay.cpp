@@ -1,6 +1,6 @@
 #include "Editor/SpotlightDraftOverlay.h"
 
-#include "Design/ContinuousCorners.h"
+#include "Design/Surfaces/ContinuousCorners.h"
 
 #include <QPainter>
 
@@ -22,7 +22,7 @@ QPainterPath SpotlightDraftOverlay::holePath() const
         return path;
     }
     const double radius = cornerRadius(shape, Size(hole.width(), hole.height()));
-    return ContinuousCorners::roundedRect(hole, radius);
+    return continuousCorners::roundedRect(hole, radius);
 }
 
 void SpotlightDraftOverlay::paint(QPainter &painter) const

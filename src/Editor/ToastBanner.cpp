@@ -1,14 +1,14 @@
 #include "Editor/ToastBanner.h"
 
-#include "Design/AnimatedValue.h"
-#include "Design/ContinuousCorners.h"
-#include "Design/DesignColors.h"
-#include "Design/DesignContext.h"
-#include "Design/DesignFont.h"
-#include "Design/PeltoMotion.h"
-#include "Design/PeltoSuccessGreen.h"
-#include "Design/PeltoSymbols.h"
-#include "Design/SoftShadow.h"
+#include "Design/Surfaces/ContinuousCorners.h"
+#include "Design/Surfaces/SoftShadow.h"
+#include "Design/Tokens/AnimatedValue.h"
+#include "Design/Tokens/DesignColors.h"
+#include "Design/Tokens/DesignContext.h"
+#include "Design/Tokens/DesignFont.h"
+#include "Design/Tokens/PeltoMotion.h"
+#include "Design/Tokens/PeltoSuccessGreen.h"
+#include "Design/Tokens/PeltoSymbols.h"
 
 #include <QPainter>
 
@@ -52,10 +52,10 @@ ToastBanner::ToastBanner(QWidget *parent)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_TranslucentBackground);
-    setFont(DesignFont::system(11, QFont::DemiBold));
+    setFont(designFont::system(11, QFont::DemiBold));
     new SoftShadow(this, [this] {
         const QRectF capsule = QRectF(rect()).adjusted(1, 1, -1, -1);
-        return SoftShadow::Params{ContinuousCorners::capsule(capsule),
+        return SoftShadow::Params{continuousCorners::capsule(capsule),
                                   DesignColors::black(0.16 * m_presence->value()), 6,
                                   QPointF(0, 2)};
     });
@@ -74,7 +74,7 @@ void ToastBanner::setMessage(const std::optional<QString> &message)
         show();
         raise();
     }
-    m_presence->animateTo(message ? 1 : 0, PeltoMotion::insert(DesignContext::reduceMotion()));
+    m_presence->animateTo(message ? 1 : 0, PeltoMotion::insert(designContext::reduceMotion()));
     update();
 }
 
@@ -104,14 +104,14 @@ QColor ToastBanner::textColor() const
     case Kind::neutral:
         break;
     }
-    return DesignColors::secondary(DesignContext::scheme(this));
+    return DesignColors::secondary(designContext::scheme(this));
 }
 
 QColor ToastBanner::borderColor() const
 {
     if (kind() == Kind::success)
         return DesignColors::withOpacity(PeltoSuccessGreen::color(), 0.22);
-    return DesignColors::primary(DesignContext::scheme(this), 0.08);
+    return DesignColors::primary(designContext::scheme(this), 0.08);
 }
 
 void ToastBanner::paintEvent(QPaintEvent *)
@@ -119,12 +119,12 @@ void ToastBanner::paintEvent(QPaintEvent *)
     const qreal presence = m_presence->value();
     if (presence <= 0)
         return;
-    const ColorScheme scheme = DesignContext::scheme(this);
+    const ColorScheme scheme = designContext::scheme(this);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(presence);
     // Grows from 0.94 as it fades in, unless motion is reduced.
-    if (!DesignContext::reduceMotion()) {
+    if (!designContext::reduceMotion()) {
         const qreal scale = 0.94 + 0.06 * presence;
         const QPointF centre = QRectF(rect()).center();
         painter.translate(centre);
@@ -132,15 +132,15 @@ void ToastBanner::paintEvent(QPaintEvent *)
         painter.translate(-centre);
     }
     const QRectF capsule = QRectF(rect()).adjusted(1, 1, -1, -1);
-    const QPainterPath shape = ContinuousCorners::capsule(capsule);
-    const bool dark = scheme == ColorScheme::Dark;
+    const QPainterPath shape = continuousCorners::capsule(capsule);
+    const bool dark = scheme == ColorScheme::dark;
     painter.fillPath(shape, dark ? QColor(0x32, 0x33, 0x38, 242) : QColor(0xfb, 0xfb, 0xfc, 242));
-    ContinuousCorners::strokeInside(painter, capsule, capsule.height() / 2, 0.5, borderColor());
+    continuousCorners::strokeInside(painter, capsule, capsule.height() / 2, 0.5, borderColor());
 
     const QColor colour = textColor();
     const QRectF symbol(capsule.left() + sidePadding, capsule.center().y() - symbolSide / 2.0,
                         symbolSide, symbolSide);
-    PeltoSymbols::paint(painter, symbolOf(kind()), symbol, colour);
+    peltoSymbols::paint(painter, symbolOf(kind()), symbol, colour);
     painter.setPen(colour);
     painter.setFont(font());
     const QRectF text(symbol.right() + symbolGap, capsule.top(),

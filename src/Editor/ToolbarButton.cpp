@@ -1,11 +1,11 @@
 #include "Editor/ToolbarButton.h"
 
-#include "Design/AnimatedValue.h"
-#include "Design/ContinuousCorners.h"
-#include "Design/DesignColors.h"
-#include "Design/DesignContext.h"
-#include "Design/PeltoMotion.h"
-#include "Design/PeltoSymbols.h"
+#include "Design/Surfaces/ContinuousCorners.h"
+#include "Design/Tokens/AnimatedValue.h"
+#include "Design/Tokens/DesignColors.h"
+#include "Design/Tokens/DesignContext.h"
+#include "Design/Tokens/PeltoMotion.h"
+#include "Design/Tokens/PeltoSymbols.h"
 
 #include <QPainter>
 
@@ -52,21 +52,21 @@ void ToolbarButton::leaveEvent(QEvent *event)
 
 void ToolbarButton::paintEvent(QPaintEvent *)
 {
-    const ColorScheme scheme = DesignContext::scheme(this);
+    const ColorScheme scheme = designContext::scheme(this);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF bounds(rect());
     const qreal lit = isEnabled() ? m_hover->value() : 0;
     if (lit > 0 || isDown()) {
         const qreal opacity = isDown() ? 0.12 : 0.07 * lit;
-        painter.fillPath(ContinuousCorners::roundedRect(bounds, 7),
+        painter.fillPath(continuousCorners::roundedRect(bounds, 7),
                          DesignColors::primary(scheme, opacity));
     }
     QColor ink = m_tint.value_or(DesignColors::primary(scheme, 0.85));
     if (!isEnabled())
         ink = DesignColors::primary(scheme, 0.25);
     const qreal side = 16;
-    PeltoSymbols::paint(painter, m_symbol,
+    peltoSymbols::paint(painter, m_symbol,
                         QRectF(bounds.center() - QPointF(side / 2, side / 2), QSizeF(side, side)),
                         ink);
 }

@@ -1,10 +1,10 @@
 #include "Editor/ToolbarReadouts.h"
 
 #include "App/AppModel.h"
-#include "Design/DesignColors.h"
-#include "Design/DesignContext.h"
-#include "Design/DesignFont.h"
-#include "Design/PeltoSuccessGreen.h"
+#include "Design/Tokens/DesignColors.h"
+#include "Design/Tokens/DesignContext.h"
+#include "Design/Tokens/DesignFont.h"
+#include "Design/Tokens/PeltoSuccessGreen.h"
 #include "Editor/EditorView.h"
 
 #include <QFontDatabase>
@@ -30,8 +30,8 @@ QFont monospaced(int points, QFont::Weight weight)
 void paintValueOverCaption(QPainter &painter, const QRectF &bounds, const QString &value,
                            const QString &caption, ColorScheme scheme)
 {
-    const QFont valueFont = DesignFont::system(11, QFont::Medium);
-    const QFont captionFont = DesignFont::system(9);
+    const QFont valueFont = designFont::system(11, QFont::Medium);
+    const QFont captionFont = designFont::system(9);
     const qreal valueHeight = QFontMetricsF(valueFont).height();
     const qreal captionHeight = QFontMetricsF(captionFont).height();
     const qreal top = bounds.center().y() - (valueHeight + captionHeight) / 2;
@@ -48,8 +48,8 @@ void paintValueOverCaption(QPainter &painter, const QRectF &bounds, const QStrin
 int valueWidth(const QString &value, const QString &caption)
 {
     return int(std::ceil(std::max(
-               QFontMetricsF(DesignFont::system(11, QFont::Medium)).horizontalAdvance(value),
-               QFontMetricsF(DesignFont::system(9)).horizontalAdvance(caption)))) +
+               QFontMetricsF(designFont::system(11, QFont::Medium)).horizontalAdvance(value),
+               QFontMetricsF(designFont::system(9)).horizontalAdvance(caption)))) +
            4;
 }
 
@@ -76,7 +76,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::TextAntialiasing);
         paintValueOverCaption(painter, QRectF(rect()), m_value, QStringLiteral("Zoom"),
-                              DesignContext::scheme(this));
+                              designContext::scheme(this));
     }
 
 private:
@@ -117,13 +117,13 @@ QSize ColorReadout::sizeHint() const
 {
     const qreal text =
         std::max(QFontMetricsF(monospaced(11, QFont::DemiBold)).horizontalAdvance(this->text()),
-                 QFontMetricsF(DesignFont::system(9)).horizontalAdvance(m_caption));
+                 QFontMetricsF(designFont::system(9)).horizontalAdvance(m_caption));
     return {14 + 7 + int(std::ceil(text)) + 4, 30};
 }
 
 void ColorReadout::paintEvent(QPaintEvent *)
 {
-    const ColorScheme scheme = DesignContext::scheme(this);
+    const ColorScheme scheme = designContext::scheme(this);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF swatch(0.5, height() / 2.0 - 7, 14, 14);
@@ -132,7 +132,7 @@ void ColorReadout::paintEvent(QPaintEvent *)
     painter.drawEllipse(swatch);
 
     const QFont valueFont = monospaced(11, QFont::DemiBold);
-    const QFont captionFont = DesignFont::system(9);
+    const QFont captionFont = designFont::system(9);
     const qreal valueHeight = QFontMetricsF(valueFont).height();
     const qreal captionHeight = QFontMetricsF(captionFont).height();
     const qreal left = swatch.right() + 7;
@@ -177,7 +177,7 @@ void SizeReadout::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::TextAntialiasing);
     paintValueOverCaption(painter, QRectF(rect()), m_value, tr("Image size"),
-                          DesignContext::scheme(this));
+                          designContext::scheme(this));
 }
 
 // ---- Zoom ----

@@ -89,7 +89,7 @@ void sampleRow(const QImage &source, int sy, int firstColumn, EdgeMode edges, st
     const int w = source.width();
     const int h = source.height();
     if (sy < 0 || sy >= h) {
-        if (edges == EdgeMode::Transparent)
+        if (edges == EdgeMode::transparent)
             return;
         sy = std::clamp(sy, 0, h - 1);
     }
@@ -97,7 +97,7 @@ void sampleRow(const QImage &source, int sy, int firstColumn, EdgeMode edges, st
     for (int x = 0; x < length; ++x) {
         int sx = firstColumn + x;
         if (sx < 0 || sx >= w) {
-            if (edges == EdgeMode::Transparent)
+            if (edges == EdgeMode::transparent)
                 continue;
             sx = std::clamp(sx, 0, w - 1);
         }
@@ -142,7 +142,7 @@ Plane rowsBlurred(const QImage &source, const QRect &region, int firstColumn, in
         for (int sy = firstInside + begin; sy < firstInside + end; ++sy)
             blurRow(sy, plane.row(sy - firstRow), line, scratch);
     });
-    if (edges == EdgeMode::Transparent)
+    if (edges == EdgeMode::transparent)
         return plane;
 
     std::vector<std::uint16_t> line;

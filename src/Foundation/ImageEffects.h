@@ -9,8 +9,8 @@ namespace vintrel::effects {
 
 // What a filter sees beyond the edges of its source bitmap.
 enum class EdgeMode {
-    Clamp,       // the edge pixels repeat without end
-    Transparent, // nothing: fully transparent pixels
+    clamp,       // the edge pixels repeat without end
+    transparent, // nothing: fully transparent pixels
 };
 
 // Deviations above this are read as this: past it a blur is a flat wash anyway, and the
@@ -23,7 +23,7 @@ inline constexpr double maxSigma = 256;
 // Gaussian, so the cost does not grow with sigma. The result is `region`'s size, premultiplied
 // ARGB32; a null image when the region is empty or cannot be allocated.
 QImage gaussianBlur(const QImage &source, const QRect &region, double sigma,
-                    EdgeMode edges = EdgeMode::Clamp);
+                    EdgeMode edges = EdgeMode::clamp);
 
 // Square cells of `cellSize` pixels, each filled with the mean colour of the source pixels it
 // covers (edge pixels repeat beyond the source). The cell grid is laid out from `gridOrigin`,

@@ -2,9 +2,9 @@
 
 #include "App/AppModel.h"
 #include "App/CapturePreferences.h"
-#include "Design/ContinuousCorners.h"
-#include "Design/DesignColors.h"
-#include "Design/DesignContext.h"
+#include "Design/Surfaces/ContinuousCorners.h"
+#include "Design/Tokens/DesignColors.h"
+#include "Design/Tokens/DesignContext.h"
 #include "Editor/EditorWindowController.h"
 #include "Foundation/Scheduler.h"
 #include "Intelligence/Recognition/CaptureIntelligence.h"
@@ -35,7 +35,7 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
-        QColor line = DesignColors::separator(DesignContext::scheme(this));
+        QColor line = DesignColors::separator(designContext::scheme(this));
         line.setAlphaF(line.alphaF() * 0.5);
         painter.fillRect(rect(), line);
     }
@@ -241,13 +241,13 @@ void CapturePopoverView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const ColorScheme scheme = DesignContext::scheme(this);
+    const ColorScheme scheme = designContext::scheme(this);
     const QRectF bounds = rect();
-    QColor fill = DesignColors::material(DesignColors::Material::UltraThin, scheme);
+    QColor fill = DesignColors::material(DesignColors::Material::ultraThin, scheme);
     if (!m_translucent)
         fill.setAlpha(255); // no compositor: nothing would show through anyway
-    painter.fillPath(ContinuousCorners::roundedRect(bounds, ThumbnailPanel::cornerRadius), fill);
-    ContinuousCorners::strokeInside(painter, bounds, ThumbnailPanel::cornerRadius, 1,
+    painter.fillPath(continuousCorners::roundedRect(bounds, ThumbnailPanel::cornerRadius), fill);
+    continuousCorners::strokeInside(painter, bounds, ThumbnailPanel::cornerRadius, 1,
                                     DesignColors::primary(scheme, 0.12));
 }
 

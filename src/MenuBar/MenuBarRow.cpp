@@ -1,10 +1,10 @@
 #include "MenuBar/MenuBarRow.h"
 
-#include "Design/DesignColors.h"
-#include "Design/DesignContext.h"
-#include "Design/DesignFont.h"
-#include "Design/PeltoSymbols.h"
-#include "Design/TabularDigits.h"
+#include "Design/Tokens/DesignColors.h"
+#include "Design/Tokens/DesignContext.h"
+#include "Design/Tokens/DesignFont.h"
+#include "Design/Tokens/PeltoSymbols.h"
+#include "Design/Tokens/TabularDigits.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -29,7 +29,7 @@ constexpr qreal cornerRadius = 6;
 
 QFont titleFont()
 {
-    return DesignFont::system(13);
+    return designFont::system(13);
 }
 
 // Draws a one-line title centred vertically in `rect`. Qt 6.4 picks no colour face for a
@@ -56,7 +56,7 @@ void drawTitle(QPainter &painter, const QRect &rect, const QString &text)
 }
 QFont shortcutFont()
 {
-    return DesignFont::system(12, QFont::Medium);
+    return designFont::system(12, QFont::Medium);
 }
 
 } // namespace
@@ -106,9 +106,9 @@ void MenuBarRow::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const ColorScheme scheme = DesignContext::scheme(this);
+    const ColorScheme scheme = designContext::scheme(this);
     const bool hovered = m_hovered && m_content.isEnabled;
-    const QColor accent = DesignContext::accent(this);
+    const QColor accent = designContext::accent(this);
 
     if (hovered) {
         QPainterPath background;
@@ -121,13 +121,13 @@ void MenuBarRow::paintEvent(QPaintEvent *)
     int x = horizontalPadding + (m_content.inset ? insetExtra : 0);
     const int midY = height() / 2;
     if (m_content.symbol)
-        PeltoSymbols::paint(painter, *m_content.symbol,
+        peltoSymbols::paint(painter, *m_content.symbol,
                             QRectF(x, midY - wellHeight / 2.0, wellWidth, wellHeight), primary);
     x += wellWidth + spacing;
 
     int right = width() - horizontalPadding;
     if (m_content.trailing) {
-        PeltoSymbols::paint(
+        peltoSymbols::paint(
             painter, *m_content.trailing,
             QRectF(right - trailingSide, midY - trailingSide / 2.0, trailingSide, trailingSide),
             secondary);

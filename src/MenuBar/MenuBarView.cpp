@@ -1,10 +1,10 @@
 #include "MenuBar/MenuBarView.h"
 
 #include "App/AppModel.h"
-#include "Design/DesignColors.h"
-#include "Design/DesignContext.h"
-#include "Design/DesignFont.h"
-#include "Design/TabularDigits.h"
+#include "Design/Tokens/DesignColors.h"
+#include "Design/Tokens/DesignContext.h"
+#include "Design/Tokens/DesignFont.h"
+#include "Design/Tokens/TabularDigits.h"
 #include "Foundation/Brand.h"
 #include "Foundation/PreferenceStore.h"
 #include "MenuBar/CaptureHistoryStore.h"
@@ -59,7 +59,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::TextAntialiasing);
         painter.setFont(font());
-        painter.setPen(DesignColors::secondary(DesignContext::scheme(this)));
+        painter.setPen(DesignColors::secondary(designContext::scheme(this)));
         tabularDigits::draw(painter, QRectF(rect()), Qt::AlignLeft, text());
     }
 };
@@ -76,7 +76,7 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
-        painter.setPen(DesignColors::separator(DesignContext::scheme(this)));
+        painter.setPen(DesignColors::separator(designContext::scheme(this)));
         painter.drawLine(8, 4, width() - 9, 4);
     }
 };
@@ -148,7 +148,7 @@ MenuBarView::MenuBarView(AppModel &model, QWidget *parent)
     line->setSpacing(6);
     line->addWidget(new RecordingDot, 0, Qt::AlignVCenter);
     m_recordingText = new TabularLabel;
-    m_recordingText->setFont(DesignFont::system(11));
+    m_recordingText->setFont(designFont::system(11));
     line->addWidget(m_recordingText, 1);
     stack->addWidget(m_recordingLine);
 

@@ -1,7 +1,7 @@
 #include "MenuBar/MenuPanelSurface.h"
 
-#include "Design/DesignColors.h"
-#include "Design/DesignContext.h"
+#include "Design/Tokens/DesignColors.h"
+#include "Design/Tokens/DesignContext.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -15,7 +15,7 @@ namespace {
 // scheme.
 QColor base(ColorScheme scheme)
 {
-    return scheme == ColorScheme::Dark ? QColor(36, 37, 42) : QColor(246, 246, 248);
+    return scheme == ColorScheme::dark ? QColor(36, 37, 42) : QColor(246, 246, 248);
 }
 
 } // namespace
@@ -34,12 +34,12 @@ void MenuPanelSurface::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const ColorScheme scheme = DesignContext::scheme(this);
+    const ColorScheme scheme = designContext::scheme(this);
     QPainterPath card;
     card.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius(),
                         cornerRadius());
     painter.fillPath(card, base(scheme));
-    painter.fillPath(card, DesignColors::material(DesignColors::Material::Thin, scheme));
+    painter.fillPath(card, DesignColors::material(DesignColors::Material::thin, scheme));
     painter.setPen(DesignColors::separator(scheme));
     painter.drawPath(card);
 }

@@ -1,8 +1,8 @@
 #include "MenuBar/PinChromeView.h"
 
-#include "Design/ContinuousCorners.h"
-#include "Design/DesignColors.h"
-#include "Design/PeltoSymbols.h"
+#include "Design/Surfaces/ContinuousCorners.h"
+#include "Design/Tokens/DesignColors.h"
+#include "Design/Tokens/PeltoSymbols.h"
 #include "MenuBar/PinImageView.h"
 #include "MenuBar/PinPanel.h"
 
@@ -38,9 +38,9 @@ protected:
         painter.setPen(Qt::NoPen);
         painter.setBrush(DesignColors::white(0.85));
         painter.drawEllipse(QRectF(rect()).adjusted(2, 2, -2, -2));
-        PeltoSymbols::paint(painter, QStringLiteral("xmark.circle.fill"), rect(),
-                            isDown() ? DesignColors::secondary(ColorScheme::Light, 1)
-                                     : DesignColors::secondary(ColorScheme::Light, 0.9));
+        peltoSymbols::paint(painter, QStringLiteral("xmark.circle.fill"), rect(),
+                            isDown() ? DesignColors::secondary(ColorScheme::light, 1)
+                                     : DesignColors::secondary(ColorScheme::light, 0.9));
     }
 };
 
@@ -80,7 +80,7 @@ void PinChromeView::paintEvent(QPaintEvent *)
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillPath(ContinuousCorners::roundedRect(rect(), PinImageView::cornerRadius),
+    painter.fillPath(continuousCorners::roundedRect(rect(), PinImageView::cornerRadius),
                      opaqueBackground());
 }
 

@@ -1,6 +1,6 @@
 #include "MenuBar/PinImageView.h"
 
-#include "Design/ContinuousCorners.h"
+#include "Design/Surfaces/ContinuousCorners.h"
 
 #include <QPainter>
 
@@ -40,7 +40,7 @@ void PinImageView::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.setClipPath(ContinuousCorners::roundedRect(rect(), cornerRadius));
+    painter.setClipPath(continuousCorners::roundedRect(rect(), cornerRadius));
     painter.setOpacity(m_alpha);
     painter.drawImage(imageRect(), m_image.bitmap());
 }

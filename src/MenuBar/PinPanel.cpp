@@ -1,6 +1,6 @@
 #include "MenuBar/PinPanel.h"
 
-#include "Design/ContinuousCorners.h"
+#include "Design/Surfaces/ContinuousCorners.h"
 #include "MenuBar/PinChromeView.h"
 #include "MenuBar/PinImageView.h"
 #include "Platform/DisplayServer.h"
@@ -133,7 +133,7 @@ void PinPanel::updateMask()
     if (m_translucent)
         return;
     const QPainterPath outline =
-        ContinuousCorners::roundedRect(QRectF(rect()), PinImageView::cornerRadius);
+        continuousCorners::roundedRect(QRectF(rect()), PinImageView::cornerRadius);
     setMask(QRegion(outline.toFillPolygon().toPolygon()));
 }
 

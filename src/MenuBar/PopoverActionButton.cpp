@@ -1,10 +1,10 @@
 #include "MenuBar/PopoverActionButton.h"
 
-#include "Design/ContinuousCorners.h"
-#include "Design/DesignColors.h"
-#include "Design/DesignContext.h"
-#include "Design/PeltoSuccessGreen.h"
-#include "Design/PeltoSymbols.h"
+#include "Design/Surfaces/ContinuousCorners.h"
+#include "Design/Tokens/DesignColors.h"
+#include "Design/Tokens/DesignContext.h"
+#include "Design/Tokens/PeltoSuccessGreen.h"
+#include "Design/Tokens/PeltoSymbols.h"
 #include "MenuBar/CapturePopoverView.h"
 
 #include <QPainter>
@@ -34,7 +34,7 @@ QString PopoverActionButton::currentSymbol() const
 
 QColor PopoverActionButton::foreground() const
 {
-    const ColorScheme scheme = DesignContext::scheme(this);
+    const ColorScheme scheme = designContext::scheme(this);
     if (isConfirmed())
         return PeltoSuccessGreen::color();
     return m_action == ThumbnailAction::discard ? DesignColors::secondary(scheme)
@@ -50,9 +50,9 @@ void PopoverActionButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const ColorScheme scheme = DesignContext::scheme(this);
+    const ColorScheme scheme = designContext::scheme(this);
     if (m_view.hovered() == m_action)
-        painter.fillPath(ContinuousCorners::roundedRect(rect(), 6),
+        painter.fillPath(continuousCorners::roundedRect(rect(), 6),
                          DesignColors::primary(scheme, 0.10));
     QColor color = foreground();
     if (!isEnabled())
@@ -60,7 +60,7 @@ void PopoverActionButton::paintEvent(QPaintEvent *)
     // A 13-point symbol, centred.
     const qreal side = 16;
     const QRectF glyph(QPointF(width() - side, height() - side) / 2, QSizeF(side, side));
-    PeltoSymbols::paint(painter, currentSymbol(), glyph, color);
+    peltoSymbols::paint(painter, currentSymbol(), glyph, color);
 }
 
 void PopoverActionButton::enterEvent(QEnterEvent *event)

@@ -1,12 +1,12 @@
 #include "MenuBar/PopoverPreview.h"
 
 #include "App/AppModel.h"
-#include "Design/ContinuousCorners.h"
-#include "Design/DesignColors.h"
-#include "Design/DesignContext.h"
-#include "Design/DesignFont.h"
-#include "Design/PeltoSuccessGreen.h"
-#include "Design/PeltoSymbols.h"
+#include "Design/Surfaces/ContinuousCorners.h"
+#include "Design/Tokens/DesignColors.h"
+#include "Design/Tokens/DesignContext.h"
+#include "Design/Tokens/DesignFont.h"
+#include "Design/Tokens/PeltoSuccessGreen.h"
+#include "Design/Tokens/PeltoSymbols.h"
 #include "MenuBar/CapturePopoverView.h"
 #include "MenuBar/PopoverDragFile.h"
 #include "Rendering/ExportService.h"
@@ -34,19 +34,19 @@ constexpr qreal rowGap = 3;
 
 QFont titleFont()
 {
-    return DesignFont::system(12, QFont::DemiBold);
+    return designFont::system(12, QFont::DemiBold);
 }
 QFont summaryFont()
 {
-    return DesignFont::system(11, QFont::Medium);
+    return designFont::system(11, QFont::Medium);
 }
 QFont namingFont()
 {
-    return DesignFont::system(11, QFont::DemiBold);
+    return designFont::system(11, QFont::DemiBold);
 }
 QFont capsuleFont()
 {
-    return DesignFont::system(12, QFont::DemiBold);
+    return designFont::system(12, QFont::DemiBold);
 }
 
 // The text broken into lines of at most `width`, at most `maxLines` of them; the last one
@@ -148,7 +148,7 @@ void PopoverPreview::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     // The popover's top corners round the preview too.
     QPainterPath clip =
-        ContinuousCorners::roundedRect(QRectF(0, 0, width(), height() + 2 * 14), 14);
+        continuousCorners::roundedRect(QRectF(0, 0, width(), height() + 2 * 14), 14);
     painter.setClipPath(clip);
     const Image &image = m_view.previewImage();
     if (!image.isNull())
@@ -229,7 +229,7 @@ void PopoverPreview::paintCapsule(QPainter &painter, const QString &text, bool i
 {
     const bool saved = isToast && text.startsWith(QLatin1String("Saved"));
     const bool failed = isToast && text.startsWith(QLatin1String("Save failed"));
-    const ColorScheme scheme = DesignContext::scheme(this);
+    const ColorScheme scheme = designContext::scheme(this);
     const QColor color = saved    ? PeltoSuccessGreen::color()
                          : failed ? QColor(0xd7, 0x3a, 0x2f)
                                   : DesignColors::primary(scheme);
@@ -242,14 +242,14 @@ void PopoverPreview::paintCapsule(QPainter &painter, const QString &text, bool i
     const qreal contentWidth = symbol + metrics.horizontalAdvance(shown);
     const QSizeF size(contentWidth + 24, metrics.height() + 12);
     const QRectF capsule(QPointF((width() - size.width()) / 2, height() - size.height()), size);
-    QColor fill = DesignColors::material(DesignColors::Material::Thin, scheme);
+    QColor fill = DesignColors::material(DesignColors::Material::thin, scheme);
     fill.setAlphaF(std::max<qreal>(fill.alphaF(), 0.92));
-    painter.fillPath(ContinuousCorners::capsule(capsule.translated(0, 2)),
+    painter.fillPath(continuousCorners::capsule(capsule.translated(0, 2)),
                      DesignColors::black(0.18));
-    painter.fillPath(ContinuousCorners::capsule(capsule), fill);
+    painter.fillPath(continuousCorners::capsule(capsule), fill);
     qreal x = capsule.left() + 12;
     if (saved || failed) {
-        PeltoSymbols::paint(painter,
+        peltoSymbols::paint(painter,
                             saved ? QStringLiteral("checkmark.circle.fill")
                                   : QStringLiteral("xmark.circle.fill"),
                             QRectF(x, capsule.center().y() - 7, 14, 14), color);

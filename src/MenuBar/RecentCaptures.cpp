@@ -1,8 +1,8 @@
 #include "MenuBar/RecentCaptures.h"
 
-#include "Design/DesignColors.h"
-#include "Design/DesignContext.h"
-#include "Design/DesignFont.h"
+#include "Design/Tokens/DesignColors.h"
+#include "Design/Tokens/DesignContext.h"
+#include "Design/Tokens/DesignFont.h"
 
 #include <QApplication>
 #include <QDrag>
@@ -52,7 +52,7 @@ protected:
                               RecentCaptures::cropFor(QSizeF(bitmap.size())));
         }
         painter.setClipping(false);
-        painter.setPen(QPen(DesignColors::primary(DesignContext::scheme(this), 0.15), 1));
+        painter.setPen(QPen(DesignColors::primary(designContext::scheme(this), 0.15), 1));
         painter.drawPath(clip);
     }
     void mousePressEvent(QMouseEvent *event) override
@@ -100,9 +100,9 @@ RecentCaptures::RecentCaptures(std::vector<CaptureShot> shots,
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
     auto *header = new QLabel(QStringLiteral("Recent"));
-    header->setFont(DesignFont::system(11, QFont::DemiBold));
+    header->setFont(designFont::system(11, QFont::DemiBold));
     QPalette palette = header->palette();
-    palette.setColor(QPalette::WindowText, DesignColors::secondary(DesignContext::scheme(this)));
+    palette.setColor(QPalette::WindowText, DesignColors::secondary(designContext::scheme(this)));
     header->setPalette(palette);
     header->setContentsMargins(10, 0, 10, 0);
     column->addWidget(header);

@@ -2,7 +2,7 @@
 
 #include "App/AppCommand.h"
 #include "App/AppModel.h"
-#include "Design/PeltoAppIcon.h"
+#include "Design/Tokens/PeltoAppIcon.h"
 #include "Foundation/Brand.h"
 #include "MenuBar/MenuBarView.h"
 #include "MenuBar/MenuPanelSurface.h"

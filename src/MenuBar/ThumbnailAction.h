@@ -20,7 +20,7 @@ inline constexpr std::array<ThumbnailAction, 8> all{
 
 // "Edit", "Copy", …: the button's name.
 QString title(ThumbnailAction action);
-// The symbol the button shows (a PeltoSymbols name).
+// The symbol the button shows (a peltoSymbols name).
 QString symbol(ThumbnailAction action);
 // The key that runs it, as the tooltip names it ("Ctrl+C"); none for Show Folder.
 std::optional<QString> shortcut(ThumbnailAction action);

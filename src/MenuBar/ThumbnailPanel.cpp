@@ -1,6 +1,6 @@
 #include "MenuBar/ThumbnailPanel.h"
 
-#include "Design/ContinuousCorners.h"
+#include "Design/Surfaces/ContinuousCorners.h"
 #include "MenuBar/CapturePopoverView.h"
 #include "Platform/WindowHints.h"
 
@@ -65,7 +65,7 @@ void ThumbnailPanel::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     if (m_translucent)
         return;
-    const QPainterPath outline = ContinuousCorners::roundedRect(QRectF(rect()), cornerRadius);
+    const QPainterPath outline = continuousCorners::roundedRect(QRectF(rect()), cornerRadius);
     setMask(QRegion(outline.toFillPolygon().toPolygon()));
 }
 

@@ -1,12 +1,12 @@
 #include "Preferences/AboutSettings.h"
 
 #include "BuildInfo.h"
-#include "Design/DesignFont.h"
-#include "Design/DesignText.h"
-#include "Design/PeltoAppIcon.h"
-#include "Design/PeltoButton.h"
-#include "Design/PeltoGlassSurface.h"
-#include "Design/SoftShadow.h"
+#include "Design/Controls/DesignText.h"
+#include "Design/Controls/PeltoButton.h"
+#include "Design/Surfaces/PeltoGlassSurface.h"
+#include "Design/Surfaces/SoftShadow.h"
+#include "Design/Tokens/DesignFont.h"
+#include "Design/Tokens/PeltoAppIcon.h"
 #include "Foundation/Brand.h"
 #include "Update/UpdateService.h"
 
@@ -44,8 +44,8 @@ DesignText *centredText(const QString &text, const QFont &font, DesignText::Tone
 AboutSettings::AboutSettings(QWidget *parent)
     : QWidget(parent), m_updates(UpdateService::shared()),
       m_check(PeltoButton::make<PeltoPrimaryButtonStyle>(tr("Check for Updates…"))),
-      m_status(centredText({}, DesignFont::system(11), DesignText::Tone::Secondary)),
-      m_lastChecked(centredText({}, DesignFont::system(10), DesignText::Tone::Tertiary))
+      m_status(centredText({}, designFont::system(11), DesignText::Tone::secondary)),
+      m_lastChecked(centredText({}, designFont::system(10), DesignText::Tone::tertiary))
 {
     setObjectName(QStringLiteral("aboutSettings"));
     setAttribute(Qt::WA_TranslucentBackground);
@@ -75,19 +75,19 @@ AboutSettings::AboutSettings(QWidget *parent)
 
     auto *names = new QVBoxLayout;
     names->setSpacing(4);
-    auto *name = centredText(Brand::displayName(), DesignFont::system(26, QFont::DemiBold),
-                             DesignText::Tone::Primary);
+    auto *name = centredText(Brand::displayName(), designFont::system(26, QFont::DemiBold),
+                             DesignText::Tone::primary);
     name->setObjectName(QStringLiteral("displayName"));
     names->addWidget(name);
-    auto *versionLine = centredText(tr("Version ") + version(), DesignFont::system(13),
-                                    DesignText::Tone::Secondary);
+    auto *versionLine = centredText(tr("Version ") + version(), designFont::system(13),
+                                    DesignText::Tone::secondary);
     versionLine->setObjectName(QStringLiteral("version"));
     names->addWidget(versionLine);
     column->addLayout(names);
 
     auto *note = centredText(tr("Screenshots stay on this computer. Connect ChatGPT or Claude in "
                                 "Settings for higher-quality translation."),
-                             DesignFont::system(13), DesignText::Tone::Secondary);
+                             designFont::system(13), DesignText::Tone::secondary);
     note->setObjectName(QStringLiteral("note"));
     note->setMaximumWidth(320);
     column->addWidget(note, 0, Qt::AlignHCenter);

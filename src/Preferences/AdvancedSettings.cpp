@@ -2,11 +2,11 @@
 
 #include "App/AppModel.h"
 #include "App/CapturePreferences.h"
-#include "Design/DesignFont.h"
-#include "Design/DesignText.h"
-#include "Design/PeltoButton.h"
-#include "Design/PeltoSettingsSection.h"
-#include "Design/PeltoSettingsToggleRow.h"
+#include "Design/Controls/DesignText.h"
+#include "Design/Controls/PeltoButton.h"
+#include "Design/SettingsKit/PeltoSettingsSection.h"
+#include "Design/SettingsKit/PeltoSettingsToggleRow.h"
+#include "Design/Tokens/DesignFont.h"
 #include "Foundation/DiagnosticLogger.h"
 #include "Foundation/PreferenceStore.h"
 #include "MenuBar/CaptureHistoryStore.h"
@@ -109,8 +109,8 @@ QWidget *AdvancedSettings::makeHistorySection()
         new PeltoSettingsRow(tr("Clicking a thumbnail"), std::nullopt, true, m_recentClick));
 
     // The interface font's digits are of one width, so the number does not jitter.
-    const QFont digits = DesignFont::system(13);
-    m_onDisk = new DesignText(QStringLiteral("0"), digits, DesignText::Tone::Secondary);
+    const QFont digits = designFont::system(13);
+    m_onDisk = new DesignText(QStringLiteral("0"), digits, DesignText::Tone::secondary);
     m_onDisk->setObjectName(QStringLiteral("onDisk"));
     section->addRow(new PeltoSettingsRow(tr("On disk"), std::nullopt, true, m_onDisk));
 

@@ -1,9 +1,9 @@
 #include "Preferences/AlmostReadySetupPage.h"
 
 #include "App/LaunchAtLogin.h"
-#include "Design/DesignText.h"
-#include "Design/PeltoButton.h"
-#include "Design/PeltoGlassToggleCard.h"
+#include "Design/Controls/DesignText.h"
+#include "Design/Controls/PeltoButton.h"
+#include "Design/Controls/PeltoGlassToggleCard.h"
 #include "Update/UpdateService.h"
 
 #include <QHBoxLayout>

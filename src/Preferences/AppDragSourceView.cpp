@@ -1,7 +1,7 @@
 #include "Preferences/AppDragSourceView.h"
 
-#include "Design/DesignContext.h"
-#include "Design/DesignFont.h"
+#include "Design/Tokens/DesignContext.h"
+#include "Design/Tokens/DesignFont.h"
 
 #include <QDrag>
 #include <QEvent>
@@ -57,7 +57,7 @@ AppDragSourceView::AppDragSourceView(const QString &displayName, const QIcon &ic
     iconLabel->setFixedSize(22, 22);
     auto *name = new QLabel(m_displayName);
     name->setTextFormat(Qt::PlainText);
-    name->setFont(DesignFont::system(13, QFont::Medium));
+    name->setFont(designFont::system(13, QFont::Medium));
     row->addWidget(iconLabel);
     row->addWidget(name);
     row->addStretch(1);
@@ -93,7 +93,7 @@ void AppDragSourceView::changeEvent(QEvent *event)
 void AppDragSourceView::updateAppearance()
 {
     auto *row = static_cast<DragRow *>(m_row);
-    if (DesignContext::scheme(this) == ColorScheme::Dark) {
+    if (designContext::scheme(this) == ColorScheme::dark) {
         row->fill = QColor::fromRgbF(1, 1, 1, 0.08f);
         row->border = QColor::fromRgbF(1, 1, 1, 0.12f);
     } else {

@@ -2,10 +2,10 @@
 
 #include "App/AppModel.h"
 #include "App/CapturePreferences.h"
-#include "Design/DesignFont.h"
-#include "Design/DesignText.h"
-#include "Design/PeltoSettingsSection.h"
-#include "Design/PeltoSettingsToggleRow.h"
+#include "Design/Controls/DesignText.h"
+#include "Design/SettingsKit/PeltoSettingsSection.h"
+#include "Design/SettingsKit/PeltoSettingsToggleRow.h"
+#include "Design/Tokens/DesignFont.h"
 #include "Preferences/PermissionCoach.h"
 #include "Preferences/Permissions.h"
 #include "Preferences/SettingsControls.h"
@@ -149,9 +149,9 @@ QWidget *CaptureSettingsPane::makeThumbnailSection()
     // A stored time-out beyond 20 s puts the knob at the end and is shown as it is.
     m_hideAfter->setValue(int(std::min(20.0, m_thumbTimeout)));
     // The interface font's digits are of one width, so the number does not jitter.
-    const QFont digits = DesignFont::system(12);
+    const QFont digits = designFont::system(12);
     m_hideAfterText = new DesignText(settingsLabels::hideAfter(m_thumbTimeout), digits,
-                                     DesignText::Tone::Secondary);
+                                     DesignText::Tone::secondary);
     m_hideAfterText->setObjectName(QStringLiteral("thumbnailTimeoutText"));
     m_hideAfterText->setFixedWidth(48);
     m_hideAfterText->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

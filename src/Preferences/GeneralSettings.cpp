@@ -2,11 +2,11 @@
 
 #include "App/CapturePreferences.h"
 #include "App/LaunchAtLogin.h"
-#include "Design/DesignFont.h"
-#include "Design/DesignText.h"
-#include "Design/PeltoButton.h"
-#include "Design/PeltoSettingsSection.h"
-#include "Design/PeltoSettingsToggleRow.h"
+#include "Design/Controls/DesignText.h"
+#include "Design/Controls/PeltoButton.h"
+#include "Design/SettingsKit/PeltoSettingsSection.h"
+#include "Design/SettingsKit/PeltoSettingsToggleRow.h"
+#include "Design/Tokens/DesignFont.h"
 #include "Platform/FolderDialog.h"
 #include "Preferences/PermissionCoach.h"
 #include "Preferences/Permissions.h"
@@ -120,9 +120,9 @@ QWidget *GeneralSettings::makeSavingSection()
     m_qualitySlider->setFixedWidth(120);
     m_qualitySlider->setValue(positionOfQuality(m_quality));
     // The interface font's digits are of one width, so the number does not jitter.
-    const QFont digits = DesignFont::system(12);
+    const QFont digits = designFont::system(12);
     m_qualityText =
-        new DesignText(settingsLabels::quality(m_quality), digits, DesignText::Tone::Secondary);
+        new DesignText(settingsLabels::quality(m_quality), digits, DesignText::Tone::secondary);
     m_qualityText->setObjectName(QStringLiteral("qualityText"));
     m_qualityText->setFixedWidth(36);
     m_qualityText->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "App/CaptureOptions.h"
-#include "Design/PeltoSettingsPage.h"
+#include "Design/SettingsKit/PeltoSettingsPage.h"
 
 class QComboBox;
 class QSlider;

@@ -1,10 +1,10 @@
 #include "Preferences/LocalAISetupPage.h"
 
-#include "Design/DesignFont.h"
-#include "Design/DesignText.h"
-#include "Design/PeltoButton.h"
-#include "Design/PeltoGlassSurface.h"
-#include "Design/PeltoSuccessGreen.h"
+#include "Design/Controls/DesignText.h"
+#include "Design/Controls/PeltoButton.h"
+#include "Design/Surfaces/PeltoGlassSurface.h"
+#include "Design/Tokens/DesignFont.h"
+#include "Design/Tokens/PeltoSuccessGreen.h"
 #include "Intelligence/Model/LocalAICatalog.h"
 #include "Intelligence/Model/LocalAIDiscovery.h"
 #include "Intelligence/Model/LocalAIDownloader.h"
@@ -28,7 +28,7 @@ LocalAISetupPage::LocalAISetupPage(std::function<void()> onBack, std::function<v
     QVBoxLayout *column = setupPage::column(this);
     auto *title = new QLabel(tr("Setup local <span style=\"color: palette(mid)\">AI</span>"));
     title->setTextFormat(Qt::RichText);
-    title->setFont(DesignFont::system(28, QFont::DemiBold));
+    title->setFont(designFont::system(28, QFont::DemiBold));
     column->addWidget(title);
     column->addSpacing(8);
     column->addWidget(setupPage::lede(tr("Download the files Vintrel needs to name and summarise "
@@ -43,12 +43,12 @@ LocalAISetupPage::LocalAISetupPage(std::function<void()> onBack, std::function<v
     });
     m_banner->setObjectName(QStringLiteral("foundCopyBanner"));
     column->addWidget(m_banner);
-    m_searching = new DesignText(tr("Looking for a copy on this computer…"), DesignFont::system(11),
-                                 DesignText::Tone::Tertiary);
+    m_searching = new DesignText(tr("Looking for a copy on this computer…"), designFont::system(11),
+                                 DesignText::Tone::tertiary);
     column->addWidget(m_searching);
     column->addSpacing(12);
     column->addWidget(makeBadges());
-    m_failure = new DesignText(QString(), DesignFont::system(11), DesignText::Tone::Custom);
+    m_failure = new DesignText(QString(), designFont::system(11), DesignText::Tone::custom);
     m_failure->setObjectName(QStringLiteral("failure"));
     m_failure->setCustomColor(
         [](const QWidget *) { return QColor::fromRgbF(1, 0.23f, 0.19f, 0.85f); });
@@ -82,12 +82,12 @@ QWidget *LocalAISetupPage::makeDownloadCard()
     auto *texts = new QVBoxLayout;
     texts->setSpacing(4);
     texts->addWidget(new DesignText(tr("Download Local AI files"),
-                                    DesignFont::system(15, QFont::DemiBold),
-                                    DesignText::Tone::Primary));
+                                    designFont::system(15, QFont::DemiBold),
+                                    DesignText::Tone::primary));
     m_folderButton = new QPushButton;
     m_folderButton->setObjectName(QStringLiteral("modelsFolder"));
     m_folderButton->setFlat(true);
-    m_folderButton->setFont(DesignFont::system(12));
+    m_folderButton->setFont(designFont::system(12));
     m_folderButton->setStyleSheet(QStringLiteral("text-align: left; border: none; padding: 0;"));
     m_folderButton->setToolTip(tr("Choose a different folder"));
     m_folderButton->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
@@ -109,7 +109,7 @@ QWidget *LocalAISetupPage::makeDownloadCard()
     done->setObjectName(QStringLiteral("downloaded"));
     done->setAlignment(Qt::AlignCenter);
     done->setFixedHeight(34);
-    done->setFont(DesignFont::system(13, QFont::DemiBold));
+    done->setFont(designFont::system(13, QFont::DemiBold));
     QColor green = PeltoSuccessGreen::color();
     done->setStyleSheet(QStringLiteral("background: rgba(%1,%2,%3,26); border-radius: 17px;")
                             .arg(green.red())
@@ -138,8 +138,8 @@ QWidget *LocalAISetupPage::makeBadges()
             divider->setFixedHeight(18);
             row->addWidget(divider);
         }
-        auto *badge = new DesignText(titles[i], DesignFont::system(11, QFont::Medium),
-                                     DesignText::Tone::Secondary);
+        auto *badge = new DesignText(titles[i], designFont::system(11, QFont::Medium),
+                                     DesignText::Tone::secondary);
         badge->setAlignment(Qt::AlignCenter);
         row->addWidget(badge, 1);
     }

@@ -1,13 +1,13 @@
 #include "Preferences/PermissionCoachCards.h"
 
-#include "Design/DesignColors.h"
-#include "Design/DesignContext.h"
-#include "Design/DesignFont.h"
-#include "Design/DesignText.h"
-#include "Design/PeltoAnimatedGrantMark.h"
-#include "Design/PeltoAppIcon.h"
-#include "Design/PeltoSuccessGreen.h"
-#include "Design/PeltoSymbols.h"
+#include "Design/Controls/DesignText.h"
+#include "Design/Controls/PeltoAnimatedGrantMark.h"
+#include "Design/Tokens/DesignColors.h"
+#include "Design/Tokens/DesignContext.h"
+#include "Design/Tokens/DesignFont.h"
+#include "Design/Tokens/PeltoAppIcon.h"
+#include "Design/Tokens/PeltoSuccessGreen.h"
+#include "Design/Tokens/PeltoSymbols.h"
 #include "Foundation/Brand.h"
 #include "Platform/DesktopEntry.h"
 #include "Preferences/AppDragSourceView.h"
@@ -28,7 +28,7 @@ constexpr qreal cardRadius = 14;
 // that keeps the text readable over any window.
 QColor cardBase(ColorScheme scheme)
 {
-    return scheme == ColorScheme::Dark ? QColor(38, 38, 40, 248) : QColor(247, 247, 249, 248);
+    return scheme == ColorScheme::dark ? QColor(38, 38, 40, 248) : QColor(247, 247, 249, 248);
 }
 
 class CloseButton : public QAbstractButton {
@@ -48,8 +48,8 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        PeltoSymbols::paint(painter, QStringLiteral("xmark"), QRectF(5, 5, 10, 10),
-                            DesignColors::secondary(DesignContext::scheme(this)));
+        peltoSymbols::paint(painter, QStringLiteral("xmark"), QRectF(5, 5, 10, 10),
+                            DesignColors::secondary(designContext::scheme(this)));
     }
 };
 } // namespace
@@ -73,8 +73,8 @@ PermissionCoachContentView::PermissionCoachContentView(PermissionKind kind,
     setObjectName(QStringLiteral("coachGuideCard"));
     setFixedSize(360, 118);
     auto *label =
-        new DesignText(permissionKinds::instruction(kind), DesignFont::system(13, QFont::Medium),
-                       DesignText::Tone::Primary, this);
+        new DesignText(permissionKinds::instruction(kind), designFont::system(13, QFont::Medium),
+                       DesignText::Tone::primary, this);
     label->setObjectName(QStringLiteral("coachInstruction"));
     label->setWraps(true);
     QWidget *close = coachCards::makeCloseButton(std::move(onClose), this);
@@ -93,11 +93,11 @@ void PermissionCoachContentView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const ColorScheme scheme = DesignContext::scheme(this);
+    const ColorScheme scheme = designContext::scheme(this);
     const QRectF bounds = QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25);
     painter.setBrush(cardBase(scheme));
     painter.drawRoundedRect(bounds, cardRadius, cardRadius);
-    painter.setBrush(DesignColors::material(DesignColors::Material::Thin, scheme));
+    painter.setBrush(DesignColors::material(DesignColors::Material::thin, scheme));
     QColor border = DesignColors::separator(scheme);
     border.setAlphaF(0.2f);
     painter.setPen(QPen(border, 0.5));
@@ -107,7 +107,7 @@ void PermissionCoachContentView::paintEvent(QPaintEvent *)
 PermissionCoachSuccessView::PermissionCoachSuccessView(bool needsRelaunch,
                                                        std::function<void()> onClose,
                                                        QWidget *parent)
-    : QWidget(parent), m_mark(new PeltoAnimatedGrantMark(PeltoAnimatedGrantMark::Size::Large)),
+    : QWidget(parent), m_mark(new PeltoAnimatedGrantMark(PeltoAnimatedGrantMark::Size::large)),
       m_labelOpacity(new QGraphicsOpacityEffect(this))
 {
     setObjectName(QStringLiteral("coachSuccessCard"));
@@ -127,14 +127,14 @@ PermissionCoachSuccessView::PermissionCoachSuccessView(bool needsRelaunch,
     auto *labelColumn = new QVBoxLayout(labels);
     labelColumn->setContentsMargins(0, 0, 0, 0);
     labelColumn->setSpacing(4);
-    auto *granted = new DesignText(tr("Access granted"), DesignFont::system(14, QFont::DemiBold),
-                                   DesignText::Tone::Primary);
+    auto *granted = new DesignText(tr("Access granted"), designFont::system(14, QFont::DemiBold),
+                                   DesignText::Tone::primary);
     granted->setObjectName(QStringLiteral("coachGranted"));
     granted->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     labelColumn->addWidget(granted);
     if (needsRelaunch) {
         auto *reopen = new DesignText(tr("Quit and reopen %1 to finish.").arg(Brand::displayName()),
-                                      DesignFont::system(11), DesignText::Tone::Secondary);
+                                      designFont::system(11), DesignText::Tone::secondary);
         reopen->setObjectName(QStringLiteral("coachReopen"));
         reopen->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
         labelColumn->addWidget(reopen);
@@ -171,12 +171,12 @@ void PermissionCoachSuccessView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const ColorScheme scheme = DesignContext::scheme(this);
+    const ColorScheme scheme = designContext::scheme(this);
     const QRectF bounds = QRectF(rect()).adjusted(0.375, 0.375, -0.375, -0.375);
     painter.setPen(Qt::NoPen);
     painter.setBrush(cardBase(scheme));
     painter.drawRoundedRect(bounds, cardRadius, cardRadius);
-    painter.setBrush(DesignColors::material(DesignColors::Material::UltraThin, scheme));
+    painter.setBrush(DesignColors::material(DesignColors::Material::ultraThin, scheme));
     painter.drawRoundedRect(bounds, cardRadius, cardRadius);
     QColor wash = PeltoSuccessGreen::color();
     wash.setAlphaF(0.06f);

@@ -1,13 +1,13 @@
 #include "Preferences/PermissionSetupPage.h"
 
 #include "App/CapturePreferences.h"
-#include "Design/DesignFont.h"
-#include "Design/DesignText.h"
-#include "Design/PeltoAppIcon.h"
-#include "Design/PeltoButton.h"
-#include "Design/PeltoGlassMetrics.h"
-#include "Design/PeltoGlassPermissionCard.h"
-#include "Design/PeltoGlassSurface.h"
+#include "Design/Controls/DesignText.h"
+#include "Design/Controls/PeltoButton.h"
+#include "Design/Controls/PeltoGlassPermissionCard.h"
+#include "Design/Surfaces/PeltoGlassSurface.h"
+#include "Design/Tokens/DesignFont.h"
+#include "Design/Tokens/PeltoAppIcon.h"
+#include "Design/Tokens/PeltoGlassMetrics.h"
 #include "Platform/FolderDialog.h"
 #include "Preferences/PermissionCoach.h"
 #include "Preferences/Permissions.h"
@@ -48,7 +48,7 @@ PermissionSetupPage::PermissionSetupPage(std::function<void()> onNext, QWidget *
     column->addStretch(1);
     column->addSpacing(16);
 
-    m_note = new DesignText(QString(), DesignFont::system(11), DesignText::Tone::Tertiary);
+    m_note = new DesignText(QString(), designFont::system(11), DesignText::Tone::tertiary);
     m_note->setObjectName(QStringLiteral("permissionsNote"));
     m_note->setWraps(true);
     column->addWidget(m_note);
@@ -74,8 +74,8 @@ QWidget *PermissionSetupPage::makeHeader()
     row->addWidget(icon, 0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(5);
-    auto *title = new DesignText(tr("Set up permissions"), DesignFont::system(24, QFont::DemiBold),
-                                 DesignText::Tone::Primary);
+    auto *title = new DesignText(tr("Set up permissions"), designFont::system(24, QFont::DemiBold),
+                                 DesignText::Tone::primary);
     texts->addWidget(title);
     texts->addWidget(setupPage::lede(
         tr("Vintrel needs a few system permissions to capture your screen and shortcuts.")));
@@ -90,14 +90,14 @@ QWidget *PermissionSetupPage::makeFolderSection()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
     auto *label =
-        new DesignText(tr("Save folder").toUpper(), DesignFont::system(13, QFont::DemiBold),
-                       DesignText::Tone::Secondary);
+        new DesignText(tr("Save folder").toUpper(), designFont::system(13, QFont::DemiBold),
+                       DesignText::Tone::secondary);
     column->addWidget(label);
     auto *surface = new PeltoGlassSurface(PeltoGlassMetrics::insetRadius, false);
     auto *row = new QHBoxLayout(surface);
     row->setContentsMargins(14, 12, 14, 12);
     row->setSpacing(12);
-    m_folderText = new DesignText(m_folder, DesignFont::system(13), DesignText::Tone::Primary);
+    m_folderText = new DesignText(m_folder, designFont::system(13), DesignText::Tone::primary);
     m_folderText->setObjectName(QStringLiteral("saveFolder"));
     m_folderText->setOpacity(0.82);
     m_folderText->setMinimumWidth(40);

@@ -31,7 +31,7 @@ namespace preferenceTabs {
 std::optional<PreferenceTab> fromId(const QString &id);
 QString id(PreferenceTab tab);
 QString title(PreferenceTab tab);
-// The symbol name (PeltoSymbols) of the tab's button.
+// The symbol name (peltoSymbols) of the tab's button.
 QString systemImage(PreferenceTab tab);
 // The position in the tab bar, 0 to 6; pages slide towards the higher rank.
 int rank(PreferenceTab tab);

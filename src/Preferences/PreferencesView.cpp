@@ -1,8 +1,8 @@
 #include "Preferences/PreferencesView.h"
 
-#include "Design/DesignContext.h"
-#include "Design/PeltoAmbientBackground.h"
-#include "Design/PeltoAnimation.h"
+#include "Design/Surfaces/PeltoAmbientBackground.h"
+#include "Design/Tokens/DesignContext.h"
+#include "Design/Tokens/PeltoAnimation.h"
 #include "Intelligence/Model/IntelligenceSettings.h"
 #include "Preferences/AboutSettings.h"
 #include "Preferences/AdvancedSettings.h"
@@ -120,7 +120,7 @@ void PreferencesView::go(PreferenceTab tab)
         return;
     finishSlide();
     m_movingForward = preferenceTabs::rank(m_tab) < preferenceTabs::rank(tab);
-    const bool reduceMotion = DesignContext::reduceMotion();
+    const bool reduceMotion = designContext::reduceMotion();
     m_fadeOnly = reduceMotion;
     m_slideCurve =
         reduceMotion ? PeltoAnimation::easeOut(0.12) : PeltoAnimation::spring(0.32, 0.88);

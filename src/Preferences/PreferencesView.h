@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Design/PeltoAnimation.h"
+#include "Design/Tokens/PeltoAnimation.h"
 #include "Preferences/PreferenceTab.h"
 
 #include <QPixmap>

@@ -1,12 +1,12 @@
 #include "Preferences/SettingsControls.h"
 
-#include "Design/DesignColors.h"
-#include "Design/DesignContext.h"
-#include "Design/DesignFont.h"
-#include "Design/DesignText.h"
-#include "Design/PeltoButton.h"
-#include "Design/PeltoGrantedBadge.h"
-#include "Design/PeltoSettingsRow.h"
+#include "Design/Controls/DesignText.h"
+#include "Design/Controls/PeltoButton.h"
+#include "Design/Controls/PeltoGrantedBadge.h"
+#include "Design/SettingsKit/PeltoSettingsRow.h"
+#include "Design/Tokens/DesignColors.h"
+#include "Design/Tokens/DesignContext.h"
+#include "Design/Tokens/DesignFont.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -67,7 +67,7 @@ SettingsStepper::SettingsStepper(std::int64_t value, std::int64_t low, std::int6
                                  QWidget *parent)
     : QWidget(parent), m_value(value), m_low(low), m_high(high), m_step(step),
       m_label(std::move(label)),
-      m_text(new DesignText({}, DesignFont::system(13), DesignText::Tone::Primary)),
+      m_text(new DesignText({}, designFont::system(13), DesignText::Tone::primary)),
       m_up(new QToolButton), m_down(new QToolButton)
 {
     setAttribute(Qt::WA_TranslucentBackground);
@@ -153,7 +153,7 @@ PathLabel::PathLabel(const QString &path, int maxWidth, QWidget *parent)
     : QWidget(parent), m_path(path)
 {
     setAttribute(Qt::WA_TranslucentBackground);
-    setFont(DesignFont::system(12));
+    setFont(designFont::system(12));
     setMaximumWidth(maxWidth);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setToolTip(path.toHtmlEscaped());
@@ -181,7 +181,7 @@ QSize PathLabel::minimumSizeHint() const
 void PathLabel::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.setPen(DesignColors::secondary(DesignContext::scheme(this)));
+    painter.setPen(DesignColors::secondary(designContext::scheme(this)));
     const QString shown = QFontMetrics(font()).elidedText(m_path, Qt::ElideMiddle, width());
     painter.drawText(rect(), Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, shown);
 }
@@ -243,7 +243,7 @@ void SettingsDivider::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.fillRect(
         QRect(PeltoSettingsRow::dividerInset, 0, width() - PeltoSettingsRow::dividerInset, 1),
-        DesignColors::separator(DesignContext::scheme(this)));
+        DesignColors::separator(designContext::scheme(this)));
 }
 
 } // namespace vintrel

@@ -1,12 +1,12 @@
 #include "Preferences/SettingsTabBar.h"
 
-#include "Design/AnimatedValue.h"
-#include "Design/ContinuousCorners.h"
-#include "Design/DesignColors.h"
-#include "Design/DesignContext.h"
-#include "Design/DesignFont.h"
-#include "Design/PeltoGlassSurface.h"
-#include "Design/PeltoSymbols.h"
+#include "Design/Surfaces/ContinuousCorners.h"
+#include "Design/Surfaces/PeltoGlassSurface.h"
+#include "Design/Tokens/AnimatedValue.h"
+#include "Design/Tokens/DesignColors.h"
+#include "Design/Tokens/DesignContext.h"
+#include "Design/Tokens/DesignFont.h"
+#include "Design/Tokens/PeltoSymbols.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -25,7 +25,7 @@ constexpr int verticalPadding = 8;
 
 QFont titleFont(bool selected)
 {
-    return DesignFont::system(9, selected ? QFont::DemiBold : QFont::Medium);
+    return designFont::system(9, selected ? QFont::DemiBold : QFont::Medium);
 }
 
 QRectF lerp(const QRectF &a, const QRectF &b, qreal t)
@@ -73,13 +73,13 @@ void SettingsTabButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const ColorScheme scheme = DesignContext::scheme(this);
-    const QColor accent = DesignContext::accent(this);
+    const ColorScheme scheme = designContext::scheme(this);
+    const QColor accent = designContext::accent(this);
     // The symbol at 15 points in an 18-point frame.
     const QRectF symbolFrame(0, verticalPadding, width(), symbolHeight);
     const QRectF symbol(symbolFrame.center().x() - 8, symbolFrame.center().y() - 8, 16, 16);
     const QString name = preferenceTabs::systemImage(m_tab);
-    PeltoSymbols::paint(painter, m_selected ? PeltoSymbols::filledVariant(name) : name, symbol,
+    peltoSymbols::paint(painter, m_selected ? peltoSymbols::filledVariant(name) : name, symbol,
                         m_selected ? accent : DesignColors::secondary(scheme));
     const QFont font = titleFont(m_selected);
     painter.setFont(font);
@@ -92,7 +92,7 @@ void SettingsTabButton::paintEvent(QPaintEvent *)
         painter.setPen(QPen(DesignColors::withOpacity(accent, 0.6), 1.5));
         painter.setBrush(Qt::NoBrush);
         painter.drawPath(
-            ContinuousCorners::roundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), pillRadius));
+            continuousCorners::roundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), pillRadius));
     }
 }
 
@@ -111,13 +111,13 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const ColorScheme scheme = DesignContext::scheme(this);
-        const QColor accent = DesignContext::accent(this);
+        const ColorScheme scheme = designContext::scheme(this);
+        const QColor accent = designContext::accent(this);
         const QRectF box = QRectF(rect());
-        const QPainterPath shape = ContinuousCorners::roundedRect(box, pillRadius);
+        const QPainterPath shape = continuousCorners::roundedRect(box, pillRadius);
         painter.fillPath(shape, DesignColors::withOpacity(accent, 0.16));
-        painter.fillPath(shape, DesignColors::material(DesignColors::Material::UltraThin, scheme));
-        ContinuousCorners::strokeInside(painter, box, pillRadius, 0.5,
+        painter.fillPath(shape, DesignColors::material(DesignColors::Material::ultraThin, scheme));
+        continuousCorners::strokeInside(painter, box, pillRadius, 0.5,
                                         DesignColors::withOpacity(accent, 0.22));
     }
 };
@@ -165,7 +165,7 @@ void SettingsTabBar::setSelection(PreferenceTab tab)
     button(m_selection)->setSelected(false);
     m_selection = tab;
     button(tab)->setSelected(true);
-    if (DesignContext::reduceMotion() || m_from.isEmpty()) {
+    if (designContext::reduceMotion() || m_from.isEmpty()) {
         m_travel->jumpTo(1);
         placePill();
         return;

@@ -1,8 +1,8 @@
 #include "Preferences/SetupPageParts.h"
 
-#include "Design/DesignFont.h"
-#include "Design/DesignText.h"
-#include "Design/PeltoButton.h"
+#include "Design/Controls/DesignText.h"
+#include "Design/Controls/PeltoButton.h"
+#include "Design/Tokens/DesignFont.h"
 
 #include <QVBoxLayout>
 
@@ -18,12 +18,12 @@ QVBoxLayout *setupPage::column(QWidget *page)
 
 DesignText *setupPage::title(const QString &text)
 {
-    return new DesignText(text, DesignFont::system(28, QFont::DemiBold), DesignText::Tone::Primary);
+    return new DesignText(text, designFont::system(28, QFont::DemiBold), DesignText::Tone::primary);
 }
 
 DesignText *setupPage::lede(const QString &text)
 {
-    auto *line = new DesignText(text, DesignFont::system(13), DesignText::Tone::Secondary);
+    auto *line = new DesignText(text, designFont::system(13), DesignText::Tone::secondary);
     line->setWraps(true);
     line->setLineSpacing(2);
     return line;

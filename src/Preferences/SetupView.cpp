@@ -1,6 +1,6 @@
 #include "Preferences/SetupView.h"
 
-#include "Design/PeltoAmbientBackground.h"
+#include "Design/Surfaces/PeltoAmbientBackground.h"
 #include "Preferences/AlmostReadySetupPage.h"
 #include "Preferences/LocalAISetupPage.h"
 #include "Preferences/PermissionSetupPage.h"

@@ -2,7 +2,7 @@
 
 #include "App/HotkeyAction.h"
 #include "App/KeyCombo.h"
-#include "Design/PeltoSettingsPage.h"
+#include "Design/SettingsKit/PeltoSettingsPage.h"
 
 #include <QSet>
 #include <QString>

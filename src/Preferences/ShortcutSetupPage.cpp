@@ -3,11 +3,11 @@
 #include "App/CapturePreferences.h"
 #include "App/HotkeyCenter.h"
 #include "App/ShortcutRecorder.h"
-#include "Design/ConfettiBurst.h"
-#include "Design/DesignFont.h"
-#include "Design/DesignText.h"
-#include "Design/PeltoButton.h"
-#include "Design/PeltoGlassSurface.h"
+#include "Design/Confetti/ConfettiBurst.h"
+#include "Design/Controls/DesignText.h"
+#include "Design/Controls/PeltoButton.h"
+#include "Design/Surfaces/PeltoGlassSurface.h"
+#include "Design/Tokens/DesignFont.h"
 #include "Foundation/EnumTable.h"
 #include "Preferences/SetupController.h"
 #include "Preferences/ShortcutSettings.h"
@@ -28,7 +28,7 @@ public:
     explicit Keycap(const QString &glyph) : QLabel(glyph)
     {
         setObjectName(QStringLiteral("keycap"));
-        setFont(DesignFont::system(16, QFont::DemiBold));
+        setFont(designFont::system(16, QFont::DemiBold));
         setAlignment(Qt::AlignCenter);
         setMinimumSize(std::max(36, fontMetrics().horizontalAdvance(glyph) + 16) + 16, 36);
     }
@@ -117,8 +117,8 @@ QWidget *ShortcutSetupPage::makeShortcutList()
         auto *line = new QHBoxLayout;
         line->setContentsMargins(14, 7, 14, 7);
         line->addWidget(new DesignText(hotkeyActions::label(action),
-                                       DesignFont::system(13, QFont::Medium),
-                                       DesignText::Tone::Primary));
+                                       designFont::system(13, QFont::Medium),
+                                       DesignText::Tone::primary));
         line->addStretch(1);
         auto *recorder = new ShortcutRecorder(hotkeyActions::effectiveCombo(action));
         recorder->setObjectName(QStringLiteral("shortcut.") + rawText(action));

@@ -1,13 +1,13 @@
 #include "Preferences/TranslateSettingsPane.h"
 
-#include "Design/DesignColors.h"
-#include "Design/DesignContext.h"
-#include "Design/DesignText.h"
-#include "Design/PeltoButton.h"
-#include "Design/PeltoSettingsCallout.h"
-#include "Design/PeltoSettingsNote.h"
-#include "Design/PeltoSettingsSection.h"
-#include "Design/PeltoSettingsToggleRow.h"
+#include "Design/Controls/DesignText.h"
+#include "Design/Controls/PeltoButton.h"
+#include "Design/SettingsKit/PeltoSettingsCallout.h"
+#include "Design/SettingsKit/PeltoSettingsNote.h"
+#include "Design/SettingsKit/PeltoSettingsSection.h"
+#include "Design/SettingsKit/PeltoSettingsToggleRow.h"
+#include "Design/Tokens/DesignColors.h"
+#include "Design/Tokens/DesignContext.h"
 #include "Intelligence/Translation/ActivityIndicator.h"
 #include "Intelligence/Translation/TranslateService.h"
 #include "Intelligence/Translation/TranslateSettings.h"
@@ -39,7 +39,7 @@ TranslateSettingsPane::TranslateSettingsPane(QWidget *parent)
            "screenshot—to Google Cloud Translation through Vintrel. On this computer and the "
            "installed on-device model keep text on this computer."),
         QStringLiteral("exclamationmark.shield.fill"),
-        [](const QWidget *widget) { return DesignColors::orange(DesignContext::scheme(widget)); }));
+        [](const QWidget *widget) { return DesignColors::orange(designContext::scheme(widget)); }));
     addWidget(makeLanguageSection());
     addWidget(makeEngineSection());
 }
@@ -149,7 +149,7 @@ QWidget *TranslateSettingsPane::makeEngineSection()
     section->addRow(m_testRow);
 
     m_statusNote = new PeltoSettingsNote(QString(), [this](const QWidget *widget) {
-        return m_testFailed ? red(widget) : DesignColors::secondary(DesignContext::scheme(widget));
+        return m_testFailed ? red(widget) : DesignColors::secondary(designContext::scheme(widget));
     });
     m_statusNote->setObjectName(QStringLiteral("testStatus"));
     section->addRow(m_statusNote);

@@ -180,7 +180,7 @@ std::optional<Image> RedactTileCache::renderRedact(const Image &capture, const R
     const float sigma = float(std::max(4.0, (24 * blurStrength + 6) * scale));
     if (!std::isfinite(sigma))
         return std::nullopt;
-    return tileOf(effects::gaussianBlur(source, *region, sigma, effects::EdgeMode::Clamp), rect);
+    return tileOf(effects::gaussianBlur(source, *region, sigma, effects::EdgeMode::clamp), rect);
 }
 
 std::optional<Image> RedactTileCache::renderErase(const Image &capture, const Rect &rect)

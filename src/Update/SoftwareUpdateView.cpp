@@ -1,9 +1,9 @@
 #include "Update/SoftwareUpdateView.h"
 
-#include "Design/DesignContext.h"
-#include "Design/DesignFont.h"
-#include "Design/DesignText.h"
-#include "Design/PeltoSymbols.h"
+#include "Design/Controls/DesignText.h"
+#include "Design/Tokens/DesignContext.h"
+#include "Design/Tokens/DesignFont.h"
+#include "Design/Tokens/PeltoSymbols.h"
 #include "Foundation/Brand.h"
 #include "Platform/Desktop.h"
 #include "Update/UpdateFeed.h"
@@ -52,7 +52,7 @@ protected:
         const QRectF frame(QPointF(0, 0), QSizeF(size()));
         QRectF glyph(0, 0, iconSize, iconSize);
         glyph.moveCenter(frame.center());
-        PeltoSymbols::paint(painter, m_name, glyph, DesignContext::accent(this));
+        peltoSymbols::paint(painter, m_name, glyph, designContext::accent(this));
     }
 
 private:
@@ -157,11 +157,11 @@ SoftwareUpdateView::SoftwareUpdateView(UpdateService &updates, QWidget *parent)
 
     auto *column = new QVBoxLayout;
     column->setSpacing(6);
-    m_title = new DesignText(QString(), DesignFont::system(13, QFont::DemiBold),
-                             DesignText::Tone::Primary, this);
+    m_title = new DesignText(QString(), designFont::system(13, QFont::DemiBold),
+                             DesignText::Tone::primary, this);
     m_title->setWraps(true);
     column->addWidget(m_title);
-    m_detail = new DesignText(QString(), DesignFont::system(12), DesignText::Tone::Secondary, this);
+    m_detail = new DesignText(QString(), designFont::system(12), DesignText::Tone::secondary, this);
     m_detail->setWraps(true);
     column->addWidget(m_detail);
 
@@ -169,7 +169,7 @@ SoftwareUpdateView::SoftwareUpdateView(UpdateService &updates, QWidget *parent)
     auto *notesLayout = new QVBoxLayout(m_notesBox);
     notesLayout->setContentsMargins(0, 2, 0, 0);
     m_notes =
-        new DesignText(QString(), DesignFont::system(12), DesignText::Tone::Primary, m_notesBox);
+        new DesignText(QString(), designFont::system(12), DesignText::Tone::primary, m_notesBox);
     m_notes->setWraps(true);
     notesLayout->addWidget(m_notes);
     column->addWidget(m_notesBox);

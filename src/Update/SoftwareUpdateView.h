@@ -41,7 +41,7 @@ public:
     enum class Bar { none, determinate, indeterminate };
     // Everything shown for one state.
     struct Content {
-        QString icon; // a symbol name (PeltoSymbols)
+        QString icon; // a symbol name (peltoSymbols)
         QString title;
         QString detail; // empty: no detail line
         std::optional<QString> notes;

@@ -1,22 +1,22 @@
-#include "Design/DesignContext.h"
-#include "Design/DesignFont.h"
-#include "Design/PeltoAnimatedGrantMark.h"
-#include "Design/PeltoAnimatedGrantRow.h"
-#include "Design/PeltoButton.h"
-#include "Design/PeltoCheckmarkShape.h"
-#include "Design/PeltoChromeMenuLabel.h"
-#include "Design/PeltoGlassPermissionCard.h"
-#include "Design/PeltoGlassSurface.h"
-#include "Design/PeltoGlassToggleCard.h"
-#include "Design/PeltoIconSegment.h"
-#include "Design/PeltoIconWell.h"
-#include "Design/PeltoRatingPips.h"
-#include "Design/PeltoSettingsSection.h"
-#include "Design/PeltoSettingsToggleRow.h"
-#include "Design/PeltoSwitch.h"
-#include "Design/PeltoSymbols.h"
-#include "Design/PeltoToolChip.h"
-#include "Design/TabularDigits.h"
+#include "Design/Controls/PeltoAnimatedGrantMark.h"
+#include "Design/Controls/PeltoAnimatedGrantRow.h"
+#include "Design/Controls/PeltoButton.h"
+#include "Design/Controls/PeltoCheckmarkShape.h"
+#include "Design/Controls/PeltoChromeMenuLabel.h"
+#include "Design/Controls/PeltoGlassPermissionCard.h"
+#include "Design/Controls/PeltoGlassToggleCard.h"
+#include "Design/Controls/PeltoIconSegment.h"
+#include "Design/Controls/PeltoIconWell.h"
+#include "Design/Controls/PeltoRatingPips.h"
+#include "Design/Controls/PeltoSwitch.h"
+#include "Design/Controls/PeltoToolChip.h"
+#include "Design/SettingsKit/PeltoSettingsSection.h"
+#include "Design/SettingsKit/PeltoSettingsToggleRow.h"
+#include "Design/Surfaces/PeltoGlassSurface.h"
+#include "Design/Tokens/DesignContext.h"
+#include "Design/Tokens/DesignFont.h"
+#include "Design/Tokens/PeltoSymbols.h"
+#include "Design/Tokens/TabularDigits.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -47,12 +47,12 @@ TEST(DesignLayout, FixedSizesOfSmallComponents)
     EXPECT_EQ(PeltoToolChip(QStringLiteral("circle")).size(), QSize(30, 26));
     EXPECT_EQ(PeltoIconWell(QStringLiteral("keyboard")).size(), QSize(42, 42));
     EXPECT_EQ(PeltoAnimatedGrantMark().size(), QSize(36, 36));
-    EXPECT_EQ(PeltoAnimatedGrantMark(PeltoAnimatedGrantMark::Size::Large).size(), QSize(52, 52));
-    const auto compact = PeltoAnimatedGrantMark::dimensions(PeltoAnimatedGrantMark::Size::Compact);
+    EXPECT_EQ(PeltoAnimatedGrantMark(PeltoAnimatedGrantMark::Size::large).size(), QSize(52, 52));
+    const auto compact = PeltoAnimatedGrantMark::dimensions(PeltoAnimatedGrantMark::Size::compact);
     EXPECT_EQ(compact.checkmark, 18);
     EXPECT_EQ(compact.ringStroke, 1.0);
     EXPECT_EQ(compact.checkStroke, 2.5);
-    const auto large = PeltoAnimatedGrantMark::dimensions(PeltoAnimatedGrantMark::Size::Large);
+    const auto large = PeltoAnimatedGrantMark::dimensions(PeltoAnimatedGrantMark::Size::large);
     EXPECT_EQ(large.checkmark, 26);
     EXPECT_EQ(large.ringStroke, 1.5);
     EXPECT_EQ(large.checkStroke, 3.0);
@@ -92,7 +92,7 @@ TEST(DesignLayout, ChromeMenuLabelSizes)
 
 TEST(DesignText, TabularDigitsShareOneWidthAndKeepTheRestAsSet)
 {
-    const QFont font = DesignFont::system(13);
+    const QFont font = designFont::system(13);
     const QFontMetricsF metrics(font);
     // Inter's own figures differ in width, which is why the cells exist.
     EXPECT_EQ(tabularDigits::width(font, QStringLiteral("Recording 1:11")),
@@ -152,7 +152,7 @@ TEST(DesignLayout, ButtonHeights)
         delete button;
     }
     PeltoButton compact(QStringLiteral("Choose…"), std::make_unique<PeltoCompactButtonStyle>());
-    const QFontMetricsF metrics(DesignFont::system(12, QFont::DemiBold));
+    const QFontMetricsF metrics(designFont::system(12, QFont::DemiBold));
     EXPECT_EQ(compact.sizeHint().height(), int(std::ceil(metrics.height() + 10)));
 }
 
@@ -180,15 +180,15 @@ TEST(DesignState, ToolChipLooks)
 {
     const PeltoToolChipStyle plain{false};
     const PeltoToolChipStyle selected{true};
-    EXPECT_EQ(plain.look(false, false, ColorScheme::Light, accent).fill.alpha(), 0);
-    EXPECT_GT(plain.look(true, false, ColorScheme::Light, accent).fill.alpha(), 0);
-    EXPECT_EQ(plain.look(false, false, ColorScheme::Light, accent).stroke.alpha(), 0);
-    EXPECT_NEAR(selected.look(false, false, ColorScheme::Dark, accent).fill.alphaF(), 0.22, 0.01);
-    EXPECT_NEAR(selected.look(false, false, ColorScheme::Light, accent).fill.alphaF(), 0.16, 0.01);
-    EXPECT_EQ(selected.look(true, false, ColorScheme::Dark, accent).fill,
-              selected.look(false, false, ColorScheme::Dark, accent).fill);
-    EXPECT_EQ(selected.look(true, false, ColorScheme::Dark, accent).label, accent);
-    EXPECT_DOUBLE_EQ(plain.look(false, true, ColorScheme::Dark, accent).scale, 0.96);
+    EXPECT_EQ(plain.look(false, false, ColorScheme::light, accent).fill.alpha(), 0);
+    EXPECT_GT(plain.look(true, false, ColorScheme::light, accent).fill.alpha(), 0);
+    EXPECT_EQ(plain.look(false, false, ColorScheme::light, accent).stroke.alpha(), 0);
+    EXPECT_NEAR(selected.look(false, false, ColorScheme::dark, accent).fill.alphaF(), 0.22, 0.01);
+    EXPECT_NEAR(selected.look(false, false, ColorScheme::light, accent).fill.alphaF(), 0.16, 0.01);
+    EXPECT_EQ(selected.look(true, false, ColorScheme::dark, accent).fill,
+              selected.look(false, false, ColorScheme::dark, accent).fill);
+    EXPECT_EQ(selected.look(true, false, ColorScheme::dark, accent).label, accent);
+    EXPECT_DOUBLE_EQ(plain.look(false, true, ColorScheme::dark, accent).scale, 0.96);
 
     PeltoToolChip chip(QStringLiteral("circle"));
     int clicks = 0;
@@ -203,43 +203,43 @@ TEST(DesignState, ToolChipLooks)
 TEST(DesignState, ButtonLooksPerState)
 {
     const PeltoPrimaryButtonStyle primary;
-    const auto disabledDark = primary.look({false, false, false}, ColorScheme::Dark, accent);
+    const auto disabledDark = primary.look({false, false, false}, ColorScheme::dark, accent);
     EXPECT_NEAR(disabledDark.gradientTop.alphaF(), 0.32, 0.01);
     EXPECT_NEAR(disabledDark.gradientBottom.alphaF(), 0.24, 0.01);
     EXPECT_NEAR(disabledDark.label.alphaF(), 0.55, 0.01);
     EXPECT_EQ(disabledDark.stroke.alpha(), 0);
     EXPECT_EQ(disabledDark.shadow.alpha(), 0);
-    const auto disabledLight = primary.look({false, false, false}, ColorScheme::Light, accent);
+    const auto disabledLight = primary.look({false, false, false}, ColorScheme::light, accent);
     EXPECT_NEAR(disabledLight.gradientTop.alphaF(), 0.28, 0.01);
-    const auto enabled = primary.look({true, false, false}, ColorScheme::Light, accent);
+    const auto enabled = primary.look({true, false, false}, ColorScheme::light, accent);
     EXPECT_NEAR(enabled.shadow.alphaF(), 0.26, 0.01);
     EXPECT_EQ(enabled.gradientTop, accent);
-    const auto pressed = primary.look({true, false, true}, ColorScheme::Light, accent);
+    const auto pressed = primary.look({true, false, true}, ColorScheme::light, accent);
     EXPECT_EQ(pressed.shadow.alpha(), 0);
     EXPECT_DOUBLE_EQ(pressed.scale, 0.975);
     EXPECT_DOUBLE_EQ(pressed.pressSeconds, 0.14);
 
     const PeltoSecondaryButtonStyle secondary;
-    EXPECT_NEAR(secondary.look({}, ColorScheme::Light, accent).wash.alphaF(), 0.55, 0.01);
-    EXPECT_NEAR(secondary.look({}, ColorScheme::Dark, accent).wash.alphaF(), 0.05, 0.01);
-    EXPECT_NEAR(secondary.look({}, ColorScheme::Light, accent).stroke.alphaF(), 0.42, 0.01);
+    EXPECT_NEAR(secondary.look({}, ColorScheme::light, accent).wash.alphaF(), 0.55, 0.01);
+    EXPECT_NEAR(secondary.look({}, ColorScheme::dark, accent).wash.alphaF(), 0.05, 0.01);
+    EXPECT_NEAR(secondary.look({}, ColorScheme::light, accent).stroke.alphaF(), 0.42, 0.01);
 
     const PeltoGhostButtonStyle ghost;
-    const auto ghostDisabledHovered = ghost.look({false, true, false}, ColorScheme::Light, accent);
+    const auto ghostDisabledHovered = ghost.look({false, true, false}, ColorScheme::light, accent);
     EXPECT_LT(ghostDisabledHovered.label.alphaF(),
-              ghost.look({true, false, false}, ColorScheme::Light, accent).label.alphaF());
+              ghost.look({true, false, false}, ColorScheme::light, accent).label.alphaF());
     EXPECT_GT(ghostDisabledHovered.wash.alpha(), 0); // the fill follows hover alone
-    EXPECT_EQ(ghost.look({true, false, false}, ColorScheme::Light, accent).wash.alpha(), 0);
+    EXPECT_EQ(ghost.look({true, false, false}, ColorScheme::light, accent).wash.alpha(), 0);
 
     // The compact style shows when it is disabled: dim text, no hover light, no press.
     const PeltoCompactButtonStyle compactStyle;
-    const auto compactOn = compactStyle.look({true, false, false}, ColorScheme::Light, accent);
-    const auto compactOff = compactStyle.look({false, true, true}, ColorScheme::Light, accent);
+    const auto compactOn = compactStyle.look({true, false, false}, ColorScheme::light, accent);
+    const auto compactOff = compactStyle.look({false, true, true}, ColorScheme::light, accent);
     EXPECT_NEAR(compactOn.label.alphaF(), 0.88, 0.01);
     EXPECT_LT(compactOff.label.alphaF(), 0.5);
     EXPECT_EQ(compactOff.wash, compactOn.wash);
     EXPECT_DOUBLE_EQ(compactOff.scale, 1.0);
-    EXPECT_DOUBLE_EQ(compactStyle.look({true, false, true}, ColorScheme::Dark, accent).scale, 0.97);
+    EXPECT_DOUBLE_EQ(compactStyle.look({true, false, true}, ColorScheme::dark, accent).scale, 0.97);
     EXPECT_DOUBLE_EQ(compactOn.pressSeconds, 0);
 }
 
@@ -396,15 +396,15 @@ TEST(DesignState, IconSegmentPicks)
 
 TEST(DesignSymbols, NamesKeepTheirThemeCounterparts)
 {
-    const auto entry = PeltoSymbols::entry(QStringLiteral("checkmark.circle.fill"));
+    const auto entry = peltoSymbols::entry(QStringLiteral("checkmark.circle.fill"));
     ASSERT_TRUE(entry.has_value());
     EXPECT_TRUE(entry->hasGlyph);
     EXPECT_EQ(entry->themeName, QStringLiteral("emblem-ok-symbolic"));
-    EXPECT_FALSE(PeltoSymbols::entry(QStringLiteral("no.such.symbol")).has_value());
-    EXPECT_EQ(PeltoSymbols::filledVariant(QStringLiteral("circle")), QStringLiteral("circle.fill"));
-    EXPECT_EQ(PeltoSymbols::filledVariant(QStringLiteral("scribble")), QStringLiteral("scribble"));
+    EXPECT_FALSE(peltoSymbols::entry(QStringLiteral("no.such.symbol")).has_value());
+    EXPECT_EQ(peltoSymbols::filledVariant(QStringLiteral("circle")), QStringLiteral("circle.fill"));
+    EXPECT_EQ(peltoSymbols::filledVariant(QStringLiteral("scribble")), QStringLiteral("scribble"));
     const QPainterPath glyph =
-        PeltoSymbols::glyph(QStringLiteral("info.circle.fill"), QRectF(0, 0, 48, 48));
+        peltoSymbols::glyph(QStringLiteral("info.circle.fill"), QRectF(0, 0, 48, 48));
     EXPECT_FALSE(glyph.isEmpty());
     EXPECT_LE(glyph.boundingRect().right(), 48);
     // The filled variant knocks its mark out of the disc.

@@ -1,7 +1,7 @@
-#include "Design/ConfettiBurst.h"
-#include "Design/ConfettiEmitterView.h"
-#include "Design/ConfettiField.h"
-#include "Design/ConfettiScreenOverlay.h"
+#include "Design/Confetti/ConfettiBurst.h"
+#include "Design/Confetti/ConfettiEmitterView.h"
+#include "Design/Confetti/ConfettiField.h"
+#include "Design/Confetti/ConfettiScreenOverlay.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -48,7 +48,7 @@ TEST(Confetti, CellsFollowTheirTable)
 
 TEST(Confetti, ViewBurstsOnceWhenLargerThanEightPoints)
 {
-    ConfettiEmitterView view(ConfettiEmitterView::Clock::Manual, 3);
+    ConfettiEmitterView view(ConfettiEmitterView::Clock::manual, 3);
     view.resize(8, 8);
     view.show();
     EXPECT_FALSE(view.didBurst());

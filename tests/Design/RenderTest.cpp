@@ -1,14 +1,14 @@
 // Pixel checks of rendered components: each would catch a wrong colour or a missing state.
 
-#include "Design/DesignContext.h"
-#include "Design/PeltoAmbientBackground.h"
-#include "Design/PeltoButton.h"
-#include "Design/PeltoGlassPermissionCard.h"
-#include "Design/PeltoGlassSurface.h"
-#include "Design/PeltoGrantedBadge.h"
-#include "Design/PeltoRatingPips.h"
-#include "Design/PeltoSuccessGreen.h"
-#include "Design/PeltoToolChip.h"
+#include "Design/Controls/PeltoButton.h"
+#include "Design/Controls/PeltoGlassPermissionCard.h"
+#include "Design/Controls/PeltoGrantedBadge.h"
+#include "Design/Controls/PeltoRatingPips.h"
+#include "Design/Controls/PeltoToolChip.h"
+#include "Design/Surfaces/PeltoAmbientBackground.h"
+#include "Design/Surfaces/PeltoGlassSurface.h"
+#include "Design/Tokens/DesignContext.h"
+#include "Design/Tokens/PeltoSuccessGreen.h"
 
 #include <QApplication>
 #include <QLayout>
@@ -49,7 +49,7 @@ TEST(DesignRender, PrimaryButtonIsAccentWhenEnabledAndGreyWhenDisabled)
 {
     PeltoButton button(QStringLiteral("Go"), std::make_unique<PeltoPrimaryButtonStyle>());
     button.resize(button.sizeHint());
-    DesignContext::setScheme(&button, ColorScheme::Light);
+    designContext::setScheme(&button, ColorScheme::light);
     // Sample the capsule's fill beside the text, near the top where the gradient is fullest.
     const QPoint sample(8, button.height() / 2);
     const QColor enabled = render(button).pixelColor(sample);
@@ -64,7 +64,7 @@ TEST(DesignRender, CompactButtonDimsItsTextWhenDisabled)
 {
     PeltoButton button(QStringLiteral("MMMM"), std::make_unique<PeltoCompactButtonStyle>());
     button.resize(button.sizeHint());
-    DesignContext::setScheme(&button, ColorScheme::Light);
+    designContext::setScheme(&button, ColorScheme::light);
     const auto inkiest = [](const QImage &image) {
         int best = 255 * 3;
         for (int y = 0; y < image.height(); ++y)
@@ -82,7 +82,7 @@ TEST(DesignRender, CompactButtonDimsItsTextWhenDisabled)
 TEST(DesignRender, SelectedChipIsTintedAndPlainChipIsBare)
 {
     PeltoToolChip chip(QStringLiteral("circle"));
-    DesignContext::setScheme(&chip, ColorScheme::Dark);
+    designContext::setScheme(&chip, ColorScheme::dark);
     const QColor backdrop(30, 30, 30);
     EXPECT_EQ(render(chip, backdrop).pixelColor(3, 13), backdrop);
     chip.setSelected(true);
@@ -94,10 +94,10 @@ TEST(DesignRender, GlassCardWashFollowsScheme)
 {
     PeltoGlassSurface card;
     card.resize(120, 80);
-    DesignContext::setScheme(&card, ColorScheme::Light);
+    designContext::setScheme(&card, ColorScheme::light);
     const QColor grey(128, 128, 128);
     const QColor light = render(card, grey).pixelColor(60, 40);
-    DesignContext::setScheme(&card, ColorScheme::Dark);
+    designContext::setScheme(&card, ColorScheme::dark);
     const QColor dark = render(card, grey).pixelColor(60, 40);
     EXPECT_GT(light.lightness(), grey.lightness() + 40);
     EXPECT_LT(dark.lightness(), grey.lightness());
@@ -108,7 +108,7 @@ TEST(DesignRender, GrantedCardHasAGreenEdge)
     PeltoGlassPermissionCard card(QStringLiteral("Accessibility"), QStringLiteral("Needed."),
                                   QStringLiteral("hand.raised"), false, [] {});
     card.resize(400, 140);
-    DesignContext::setScheme(&card, ColorScheme::Dark);
+    designContext::setScheme(&card, ColorScheme::dark);
     const QColor backdrop(20, 20, 20);
     const QPoint edge(200, 0);
     const QColor before = render(card, backdrop).pixelColor(edge);
@@ -122,7 +122,7 @@ TEST(DesignRender, RatingPipsAccentThenFaint)
 {
     PeltoRatingPips pips(2, 4);
     pips.resize(pips.sizeHint());
-    DesignContext::setScheme(&pips, ColorScheme::Light);
+    designContext::setScheme(&pips, ColorScheme::light);
     const QImage image = render(pips);
     EXPECT_LT(distance(image.pixelColor(4, 2), accent), 30);
     EXPECT_LT(distance(image.pixelColor(12 + 4, 2), accent), 30);
@@ -151,7 +151,7 @@ TEST(DesignRender, AmbientGlowsShowNoBandingRings)
     // pixels. Cut straight to 8 bits it climbs in flat steps, the rings; dithered, the mean of
     // each 8 x 8 block follows the smooth value. A step shows as a kink between neighbouring
     // block means, so their second differences stay small only without rings.
-    for (const ColorScheme scheme : {ColorScheme::Light, ColorScheme::Dark}) {
+    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
         SCOPED_TRACE(int(scheme));
         QImage image(900, 900, QImage::Format_ARGB32_Premultiplied);
         QPainter painter(&image);

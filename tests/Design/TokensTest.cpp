@@ -1,9 +1,9 @@
-#include "Design/ContinuousCorners.h"
-#include "Design/DesktopAppearance.h"
-#include "Design/PeltoGlassMetrics.h"
-#include "Design/PeltoGlassPalette.h"
-#include "Design/PeltoMotion.h"
-#include "Design/PeltoSuccessGreen.h"
+#include "Design/Surfaces/ContinuousCorners.h"
+#include "Design/Tokens/DesktopAppearance.h"
+#include "Design/Tokens/PeltoGlassMetrics.h"
+#include "Design/Tokens/PeltoGlassPalette.h"
+#include "Design/Tokens/PeltoMotion.h"
+#include "Design/Tokens/PeltoSuccessGreen.h"
 
 #include <QGuiApplication>
 #include <QPalette>
@@ -28,25 +28,25 @@ TEST(DesignTokens, MetricsAndSuccessGreen)
 
 TEST(DesignTokens, PaletteFollowsScheme)
 {
-    const QColor lightTop = PeltoGlassPalette::ambientTop(ColorScheme::Light);
+    const QColor lightTop = PeltoGlassPalette::ambientTop(ColorScheme::light);
     EXPECT_FLOAT_EQ(lightTop.blueF(), 1.0f);
-    const QColor lightBottom = PeltoGlassPalette::ambientBottom(ColorScheme::Light);
+    const QColor lightBottom = PeltoGlassPalette::ambientBottom(ColorScheme::light);
     EXPECT_NEAR(lightBottom.greenF(), 0.935, 1e-4);
     EXPECT_NEAR(lightBottom.blueF(), 0.975, 1e-4);
-    EXPECT_NEAR(PeltoGlassPalette::glowA(ColorScheme::Dark).alphaF(), 0.22, 1e-3);
-    EXPECT_NEAR(PeltoGlassPalette::glowB(ColorScheme::Light).alphaF(), 0.22, 1e-3);
-    EXPECT_NEAR(PeltoGlassPalette::ambientTop(ColorScheme::Dark).redF(), 0.11, 1e-3);
-    EXPECT_FLOAT_EQ(PeltoGlassPalette::ambientTop(ColorScheme::Dark).alphaF(), 1.0f);
+    EXPECT_NEAR(PeltoGlassPalette::glowA(ColorScheme::dark).alphaF(), 0.22, 1e-3);
+    EXPECT_NEAR(PeltoGlassPalette::glowB(ColorScheme::light).alphaF(), 0.22, 1e-3);
+    EXPECT_NEAR(PeltoGlassPalette::ambientTop(ColorScheme::dark).redF(), 0.11, 1e-3);
+    EXPECT_FLOAT_EQ(PeltoGlassPalette::ambientTop(ColorScheme::dark).alphaF(), 1.0f);
 }
 
 TEST(DesignMotion, ReduceMotionVariants)
 {
     EXPECT_EQ(PeltoMotion::selection(false), PeltoMotion::selection());
-    EXPECT_EQ(PeltoMotion::selection().kind(), PeltoAnimation::Kind::Spring);
+    EXPECT_EQ(PeltoMotion::selection().kind(), PeltoAnimation::Kind::spring);
     EXPECT_DOUBLE_EQ(PeltoMotion::selection().response(), 0.28);
     EXPECT_DOUBLE_EQ(PeltoMotion::selection().dampingFraction(), 0.86);
     const PeltoAnimation reduced = PeltoMotion::selection(true);
-    EXPECT_EQ(reduced.kind(), PeltoAnimation::Kind::EaseOut);
+    EXPECT_EQ(reduced.kind(), PeltoAnimation::Kind::easeOut);
     EXPECT_DOUBLE_EQ(reduced.duration(), PeltoMotion::press().duration());
     EXPECT_DOUBLE_EQ(PeltoMotion::insert(true).duration(), 0.1);
     EXPECT_DOUBLE_EQ(PeltoMotion::insert(false).duration(), 0.16);
@@ -102,7 +102,7 @@ TEST(DesignMotion, SpringEasingCurveTracksTheSpring)
 TEST(ContinuousCorners, ShapeStaysInsideAndEasesIntoEdges)
 {
     const QRectF rect(0, 0, 200, 100);
-    const QPainterPath shape = ContinuousCorners::roundedRect(rect, 18);
+    const QPainterPath shape = continuousCorners::roundedRect(rect, 18);
     EXPECT_NEAR(shape.boundingRect().left(), 0, 1e-6);
     EXPECT_NEAR(shape.boundingRect().right(), 200, 1e-6);
     EXPECT_NEAR(shape.boundingRect().bottom(), 100, 1e-6);
@@ -114,8 +114,8 @@ TEST(ContinuousCorners, ShapeStaysInsideAndEasesIntoEdges)
     EXPECT_TRUE(circular.contains(QPointF(19, 0.08)));
     EXPECT_FALSE(shape.contains(QPointF(19, 0.08)));
     // Radius 0 is the plain rectangle; a radius past half the side is a capsule.
-    EXPECT_TRUE(ContinuousCorners::roundedRect(rect, 0).contains(QPointF(0.5, 0.5)));
-    const QPainterPath capsule = ContinuousCorners::roundedRect(QRectF(0, 0, 100, 34), 40);
+    EXPECT_TRUE(continuousCorners::roundedRect(rect, 0).contains(QPointF(0.5, 0.5)));
+    const QPainterPath capsule = continuousCorners::roundedRect(QRectF(0, 0, 100, 34), 40);
     EXPECT_TRUE(capsule.contains(QPointF(1, 17)));
     EXPECT_FALSE(capsule.contains(QPointF(2, 2)));
 }
@@ -134,7 +134,7 @@ TEST(DesktopAppearance, PortalSettingsDecideSchemeAndMotion)
         ColorScheme expected;
     };
     for (const Case &c :
-         {Case{QVariant(1u), ColorScheme::Dark}, Case{QVariant(2u), ColorScheme::Light},
+         {Case{QVariant(1u), ColorScheme::dark}, Case{QVariant(2u), ColorScheme::light},
           Case{QVariant(0u), fromPalette}, Case{std::nullopt, fromPalette}}) {
         DesktopAppearance appearance(reader(c.scheme, std::nullopt));
         EXPECT_EQ(appearance.colorScheme(), c.expected);
@@ -150,7 +150,7 @@ TEST(DesktopAppearance, PortalSettingsDecideSchemeAndMotion)
 
     QPalette dark;
     dark.setColor(QPalette::Window, QColor(30, 30, 30));
-    EXPECT_EQ(DesktopAppearance::schemeFromPalette(dark), ColorScheme::Dark);
+    EXPECT_EQ(DesktopAppearance::schemeFromPalette(dark), ColorScheme::dark);
     dark.setColor(QPalette::Window, QColor(240, 240, 240));
-    EXPECT_EQ(DesktopAppearance::schemeFromPalette(dark), ColorScheme::Light);
+    EXPECT_EQ(DesktopAppearance::schemeFromPalette(dark), ColorScheme::light);
 }

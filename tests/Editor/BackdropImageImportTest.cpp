@@ -3,7 +3,7 @@
 
 #include "BackdropFixture.h"
 
-#include "Design/PeltoButton.h"
+#include "Design/Controls/PeltoButton.h"
 #include "Editor/BackdropImageImport.h"
 #include "Editor/BackdropImagePickerRow.h"
 #include "support/WaitFor.h"

@@ -3,8 +3,8 @@
 
 #include "BackdropFixture.h"
 
-#include "Design/PeltoGlassToggleCard.h"
-#include "Design/PeltoSwitch.h"
+#include "Design/Controls/PeltoGlassToggleCard.h"
+#include "Design/Controls/PeltoSwitch.h"
 #include "Editor/BackdropColorChip.h"
 #include "Editor/BackdropColorRow.h"
 #include "Editor/BackdropCornerStyleRow.h"

@@ -3,7 +3,7 @@
 
 #include "BackdropFixture.h"
 
-#include "Design/DesignContext.h"
+#include "Design/Tokens/DesignContext.h"
 #include "Editor/BackdropWallpaperGrid.h"
 #include "Editor/DisclosureButton.h"
 
@@ -98,7 +98,7 @@ TEST_F(BackdropWallpapers, OnlyTheChosenTileIsRingedInTheRenderedPanel)
     start.fill = FrameFillKind::wallpaper;
     start.wallpaper = FrameWallpaper::ocean;
     startWith(start);
-    DesignContext::setScheme(&panel(), ColorScheme::Light);
+    designContext::setScheme(&panel(), ColorScheme::light);
     panel().show();
     // The whole column at its own height, not only what the scroll area shows.
     QWidget *body = panel().widget();
@@ -122,7 +122,7 @@ TEST_F(BackdropWallpapers, OnlyTheChosenTileIsRingedInTheRenderedPanel)
 TEST_F(BackdropWallpapers, ThePanelRendersUnderEveryFill)
 {
     const QByteArray folder = qgetenv("VINTREL_RENDER_DIR");
-    DesignContext::setScheme(&panel(), ColorScheme::Light);
+    designContext::setScheme(&panel(), ColorScheme::light);
     panel().show();
     for (const FrameFillKind fill : allCases<FrameFillKind>()) {
         SCOPED_TRACE(enumLabel(fill).toStdString());

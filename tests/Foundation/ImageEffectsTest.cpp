@@ -132,14 +132,14 @@ TEST(ImageEffects, BlurOfASmallSourceMatchesItsEdgesRepeatedInFull)
                             qRgba((x * 53) % (a + 1), (y * 29) % (a + 1), (x * y) % (a + 1), a));
         }
     const int pad = 160; // more than the margin of the largest deviation below, and the regions
-    for (const EdgeMode edges : {EdgeMode::Clamp, EdgeMode::Transparent}) {
+    for (const EdgeMode edges : {EdgeMode::clamp, EdgeMode::transparent}) {
         QImage padded(source.width() + 2 * pad, source.height() + 2 * pad,
                       QImage::Format_ARGB32_Premultiplied);
         for (int y = 0; y < padded.height(); ++y)
             for (int x = 0; x < padded.width(); ++x) {
                 const QPoint inside(x - pad, y - pad);
                 padded.setPixel(x, y,
-                                source.rect().contains(inside) || edges == EdgeMode::Clamp
+                                source.rect().contains(inside) || edges == EdgeMode::clamp
                                     ? source.pixel(std::clamp(inside.x(), 0, source.width() - 1),
                                                    std::clamp(inside.y(), 0, source.height() - 1))
                                     : 0);

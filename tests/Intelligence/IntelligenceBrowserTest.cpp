@@ -1,8 +1,8 @@
 #include "Intelligence/Recognition/IntelligenceBrowser.h"
 #include "Intelligence/Recognition/IntelligencePreferences.h"
 
-#include "Design/DesignColors.h"
-#include "Design/PeltoSuccessGreen.h"
+#include "Design/Tokens/DesignColors.h"
+#include "Design/Tokens/PeltoSuccessGreen.h"
 #include "Foundation/PreferenceStore.h"
 #include "support/ScopedShared.h"
 
@@ -37,9 +37,9 @@ TEST(IntelligenceBrowser, RowsNamePathAndStatusBadge)
         QColor tint;
     } badges[] = {
         {IntelligenceBrowserStatus::notSetUp, "NOT SET UP", "circle.dotted",
-         DesignColors::secondary(ColorScheme::Light)},
+         DesignColors::secondary(ColorScheme::light)},
         {IntelligenceBrowserStatus::verify, "VERIFY BROWSER", "arrow.triangle.2.circlepath",
-         DesignColors::orange(ColorScheme::Light)},
+         DesignColors::orange(ColorScheme::light)},
         {IntelligenceBrowserStatus::hasAccess, "HAS ACCESS", "checkmark",
          PeltoSuccessGreen::color()},
     };
@@ -47,7 +47,7 @@ TEST(IntelligenceBrowser, RowsNamePathAndStatusBadge)
         SCOPED_TRACE(b.title);
         EXPECT_EQ(IntelligenceBrowsers::title(b.status), b.title);
         EXPECT_EQ(IntelligenceBrowsers::systemImage(b.status), b.symbol);
-        EXPECT_EQ(IntelligenceBrowsers::tint(b.status, ColorScheme::Light), b.tint);
+        EXPECT_EQ(IntelligenceBrowsers::tint(b.status, ColorScheme::light), b.tint);
     }
 }
 

@@ -1,7 +1,7 @@
 #include "Intelligence/Model/LocalAIFoundCopyBanner.h"
 
-#include "Design/DesignText.h"
-#include "Design/PeltoButton.h"
+#include "Design/Controls/DesignText.h"
+#include "Design/Controls/PeltoButton.h"
 #include "ModelTestEnvironment.h"
 #include "support/QtPrinters.h"
 

@@ -1,7 +1,7 @@
 #include "MenuBar/MenuBarView.h"
 #include "App/AppCommand.h"
 #include "App/CapturePreferences.h"
-#include "Design/PeltoSymbols.h"
+#include "Design/Tokens/PeltoSymbols.h"
 #include "MenuBar/MenuBarRow.h"
 #include "MenuBar/MenuWindowFitter.h"
 #include "MenuBar/RecentCaptures.h"
@@ -121,7 +121,7 @@ TEST_F(MenuBarViewTest, EverySymbolOfThePanelIsDrawnByOurOwnGlyphs)
     const QRectF well(0, 0, 18, 16);
     for (const QString &name : names) {
         SCOPED_TRACE(name.toStdString());
-        const QPainterPath glyph = PeltoSymbols::glyph(name, well);
+        const QPainterPath glyph = peltoSymbols::glyph(name, well);
         ASSERT_FALSE(glyph.isEmpty());
         EXPECT_TRUE(well.adjusted(-0.5, -0.5, 0.5, 0.5).contains(glyph.boundingRect()));
     }

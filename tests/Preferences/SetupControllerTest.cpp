@@ -1,6 +1,6 @@
 #include "App/AppModel.h"
 #include "App/CapturePreferences.h"
-#include "Design/PeltoButton.h"
+#include "Design/Controls/PeltoButton.h"
 #include "Intelligence/Model/LocalAIPreferences.h"
 #include "Preferences/PermissionSetupPage.h"
 #include "Preferences/Permissions.h"

@@ -4,32 +4,32 @@
 // the pointer.
 
 #include "App/AppModel.h"
-#include "Design/ConfettiEmitterView.h"
-#include "Design/DesignColors.h"
-#include "Design/DesignContext.h"
-#include "Design/DesignFont.h"
-#include "Design/DesignText.h"
-#include "Design/PeltoAmbientBackground.h"
-#include "Design/PeltoAnimatedGrantMark.h"
-#include "Design/PeltoAnimatedGrantRow.h"
-#include "Design/PeltoAppIcon.h"
-#include "Design/PeltoButton.h"
-#include "Design/PeltoChromeBar.h"
-#include "Design/PeltoChromeMenuLabel.h"
-#include "Design/PeltoGlassPermissionCard.h"
-#include "Design/PeltoGlassSurface.h"
-#include "Design/PeltoGlassToggleCard.h"
-#include "Design/PeltoGrantedBadge.h"
-#include "Design/PeltoIconSegment.h"
-#include "Design/PeltoIconWell.h"
-#include "Design/PeltoRatingPips.h"
-#include "Design/PeltoSettingsBlock.h"
-#include "Design/PeltoSettingsCallout.h"
-#include "Design/PeltoSettingsNote.h"
-#include "Design/PeltoSettingsRow.h"
-#include "Design/PeltoSettingsSection.h"
-#include "Design/PeltoSettingsToggleRow.h"
-#include "Design/PeltoToolChip.h"
+#include "Design/Confetti/ConfettiEmitterView.h"
+#include "Design/Controls/DesignText.h"
+#include "Design/Controls/PeltoAnimatedGrantMark.h"
+#include "Design/Controls/PeltoAnimatedGrantRow.h"
+#include "Design/Controls/PeltoButton.h"
+#include "Design/Controls/PeltoChromeMenuLabel.h"
+#include "Design/Controls/PeltoGlassPermissionCard.h"
+#include "Design/Controls/PeltoGlassToggleCard.h"
+#include "Design/Controls/PeltoGrantedBadge.h"
+#include "Design/Controls/PeltoIconSegment.h"
+#include "Design/Controls/PeltoIconWell.h"
+#include "Design/Controls/PeltoRatingPips.h"
+#include "Design/Controls/PeltoToolChip.h"
+#include "Design/SettingsKit/PeltoSettingsBlock.h"
+#include "Design/SettingsKit/PeltoSettingsCallout.h"
+#include "Design/SettingsKit/PeltoSettingsNote.h"
+#include "Design/SettingsKit/PeltoSettingsRow.h"
+#include "Design/SettingsKit/PeltoSettingsSection.h"
+#include "Design/SettingsKit/PeltoSettingsToggleRow.h"
+#include "Design/Surfaces/PeltoAmbientBackground.h"
+#include "Design/Surfaces/PeltoChromeBar.h"
+#include "Design/Surfaces/PeltoGlassSurface.h"
+#include "Design/Tokens/DesignColors.h"
+#include "Design/Tokens/DesignContext.h"
+#include "Design/Tokens/DesignFont.h"
+#include "Design/Tokens/PeltoAppIcon.h"
 #include "MenuBar/MenuBarRow.h"
 #include "MenuBar/MenuBarView.h"
 #include "MenuBar/MenuPanelSurface.h"
@@ -50,9 +50,9 @@ namespace {
 
 DesignText *caption(const QString &text)
 {
-    QFont font = DesignFont::system(11, QFont::DemiBold);
+    QFont font = designFont::system(11, QFont::DemiBold);
     font.setLetterSpacing(QFont::AbsoluteSpacing, 0.35);
-    return new DesignText(text.toUpper(), font, DesignText::Tone::Tertiary);
+    return new DesignText(text.toUpper(), font, DesignText::Tone::tertiary);
 }
 
 QHBoxLayout *row(int spacing = 10)
@@ -125,8 +125,8 @@ QLayout *marks()
     auto *layout = row(14);
     layout->addWidget(new PeltoIconWell(QStringLiteral("camera.aperture")));
     layout->addWidget(new PeltoIconWell(QStringLiteral("keyboard")));
-    layout->addWidget(new PeltoAnimatedGrantMark(PeltoAnimatedGrantMark::Size::Compact));
-    layout->addWidget(new PeltoAnimatedGrantMark(PeltoAnimatedGrantMark::Size::Large));
+    layout->addWidget(new PeltoAnimatedGrantMark(PeltoAnimatedGrantMark::Size::compact));
+    layout->addWidget(new PeltoAnimatedGrantMark(PeltoAnimatedGrantMark::Size::large));
     layout->addWidget(new PeltoGrantedBadge, 0, Qt::AlignVCenter);
     auto *icon = new QLabel;
     icon->setPixmap(PeltoAppIcon::image().pixmap(QSize(52, 52)));
@@ -165,8 +165,8 @@ QWidget *settingsBlock()
     auto *speed = new QWidget;
     auto *layout = new QHBoxLayout(speed);
     layout->setContentsMargins(14, 10, 14, 10);
-    layout->addWidget(new DesignText(QStringLiteral("Speed"), DesignFont::system(13, QFont::Medium),
-                                     DesignText::Tone::Primary));
+    layout->addWidget(new DesignText(QStringLiteral("Speed"), designFont::system(13, QFont::Medium),
+                                     DesignText::Tone::primary));
     layout->addStretch(1);
     layout->addWidget(new PeltoRatingPips(4));
     block->addContent(speed);
@@ -176,13 +176,13 @@ QWidget *settingsBlock()
 QWidget *column(ColorScheme scheme)
 {
     auto *background = new PeltoAmbientBackground;
-    DesignContext::setScheme(background, scheme);
+    designContext::setScheme(background, scheme);
     auto *layout = new QVBoxLayout(background);
     layout->setContentsMargins(28, 24, 28, 28);
     layout->setSpacing(12);
     layout->addWidget(new DesignText(
-        scheme == ColorScheme::Dark ? QStringLiteral("Dark") : QStringLiteral("Light"),
-        DesignFont::system(20, QFont::Bold), DesignText::Tone::Primary));
+        scheme == ColorScheme::dark ? QStringLiteral("Dark") : QStringLiteral("Light"),
+        designFont::system(20, QFont::Bold), DesignText::Tone::primary));
     layout->addWidget(caption(QStringLiteral("chrome bar · tool chips · icon segment · menus")));
     layout->addWidget(chromeBar());
     layout->addWidget(caption(QStringLiteral("buttons")));
@@ -215,7 +215,7 @@ QWidget *column(ColorScheme scheme)
     confettiCard->setFixedHeight(150);
     auto *confettiLayout = new QVBoxLayout(confettiCard);
     confettiLayout->setContentsMargins(0, 0, 0, 0);
-    auto *confetti = new ConfettiEmitterView(ConfettiEmitterView::Clock::Manual, 7 + int(scheme));
+    auto *confetti = new ConfettiEmitterView(ConfettiEmitterView::Clock::manual, 7 + int(scheme));
     confettiLayout->addWidget(confetti);
     layout->addWidget(confettiCard);
     layout->addStretch(1);
@@ -226,7 +226,7 @@ QWidget *column(ColorScheme scheme)
 QWidget *panelColumn(ColorScheme scheme)
 {
     auto *background = new PeltoAmbientBackground;
-    DesignContext::setScheme(background, scheme);
+    designContext::setScheme(background, scheme);
     auto *layout = new QVBoxLayout(background);
     layout->setContentsMargins(40, 40, 40, 40);
     auto *surface = new MenuPanelSurface(Qt::Widget);
@@ -269,8 +269,8 @@ int main(int argc, char **argv)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     const bool panels = parser.isSet(panel);
-    layout->addWidget(panels ? panelColumn(ColorScheme::Light) : column(ColorScheme::Light));
-    layout->addWidget(panels ? panelColumn(ColorScheme::Dark) : column(ColorScheme::Dark));
+    layout->addWidget(panels ? panelColumn(ColorScheme::light) : column(ColorScheme::light));
+    layout->addWidget(panels ? panelColumn(ColorScheme::dark) : column(ColorScheme::dark));
     // Wrapped texts make the height depend on the width: ask the layout for the height at the
     // gallery's width instead of the unwrapped size hint.
     const int width = panels ? 760 : 1280;

@@ -1,15 +1,15 @@
 #include "Intelligence/Model/IntelligenceModelsBlock.h"
 
-#include "Design/DesignColors.h"
-#include "Design/DesignContext.h"
-#include "Design/DesignFont.h"
-#include "Design/DesignText.h"
-#include "Design/PeltoButton.h"
-#include "Design/PeltoGlassSurface.h"
-#include "Design/PeltoRatingPips.h"
-#include "Design/PeltoSettingsCallout.h"
-#include "Design/PeltoSettingsNote.h"
-#include "Design/PeltoSettingsRow.h"
+#include "Design/Controls/DesignText.h"
+#include "Design/Controls/PeltoButton.h"
+#include "Design/Controls/PeltoRatingPips.h"
+#include "Design/SettingsKit/PeltoSettingsCallout.h"
+#include "Design/SettingsKit/PeltoSettingsNote.h"
+#include "Design/SettingsKit/PeltoSettingsRow.h"
+#include "Design/Surfaces/PeltoGlassSurface.h"
+#include "Design/Tokens/DesignColors.h"
+#include "Design/Tokens/DesignContext.h"
+#include "Design/Tokens/DesignFont.h"
 #include "Intelligence/Model/LocalAICatalog.h"
 #include "Intelligence/Model/LocalAIDiscovery.h"
 #include "Intelligence/Model/LocalAIDownloader.h"
@@ -59,7 +59,7 @@ protected:
     {
         QPainter painter(this);
         painter.fillRect(QRect(m_inset, 0, width() - m_inset, 1),
-                         DesignColors::separator(DesignContext::scheme(this)));
+                         DesignColors::separator(designContext::scheme(this)));
     }
 
 private:
@@ -87,7 +87,7 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        QPen pen(DesignColors::secondary(DesignContext::scheme(this)), 2);
+        QPen pen(DesignColors::secondary(designContext::scheme(this)), 2);
         pen.setCapStyle(Qt::RoundCap);
         painter.setPen(pen);
         const int start = int(-m_turn.currentValue().toDouble() * 16);
@@ -101,7 +101,7 @@ private:
 DesignText *headerCell(const QString &text, Qt::Alignment alignment)
 {
     auto *cell =
-        new DesignText(text, DesignFont::system(10, QFont::DemiBold), DesignText::Tone::Secondary);
+        new DesignText(text, designFont::system(10, QFont::DemiBold), DesignText::Tone::secondary);
     cell->setAlignment(alignment | Qt::AlignVCenter);
     return cell;
 }
@@ -140,10 +140,10 @@ IntelligenceModelsBlock::IntelligenceModelsBlock(LocalAIDownloader &downloader,
     header->setSpacing(12);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(3);
-    texts->addWidget(new DesignText(tr("Models"), DesignFont::system(15, QFont::DemiBold),
-                                    DesignText::Tone::Primary));
-    texts->addWidget(new DesignText(tr("Model setup and maintenance."), DesignFont::system(12),
-                                    DesignText::Tone::Secondary));
+    texts->addWidget(new DesignText(tr("Models"), designFont::system(15, QFont::DemiBold),
+                                    DesignText::Tone::primary));
+    texts->addWidget(new DesignText(tr("Model setup and maintenance."), designFont::system(12),
+                                    DesignText::Tone::secondary));
     header->addLayout(texts, 1);
     header->addSpacing(8);
     auto *buttons = new QHBoxLayout;
@@ -170,8 +170,8 @@ IntelligenceModelsBlock::IntelligenceModelsBlock(LocalAIDownloader &downloader,
     m_banner = new LocalAIFoundCopyBanner(QString(), false, [this] { copyFound(); });
     m_banner->setObjectName(QStringLiteral("foundCopyBanner"));
     column->addWidget(m_banner);
-    m_searching = new DesignText(tr("Looking for a copy on this computer…"), DesignFont::system(12),
-                                 DesignText::Tone::Tertiary);
+    m_searching = new DesignText(tr("Looking for a copy on this computer…"), designFont::system(12),
+                                 DesignText::Tone::tertiary);
     m_searching->setObjectName(QStringLiteral("searchLine"));
     column->addWidget(m_searching);
 
@@ -240,8 +240,8 @@ QWidget *IntelligenceModelsBlock::makeModelRow()
     auto *glyph = new QwenMark;
     glyph->setFixedSize(22, 22);
     line->addWidget(glyph);
-    auto *name = new DesignText(catalog.displayName, DesignFont::system(13, QFont::Medium),
-                                DesignText::Tone::Primary);
+    auto *name = new DesignText(catalog.displayName, designFont::system(13, QFont::Medium),
+                                DesignText::Tone::primary);
     name->setWraps(true);
     line->addWidget(name, 1);
     line->addWidget(
@@ -249,8 +249,8 @@ QWidget *IntelligenceModelsBlock::makeModelRow()
     line->addWidget(
         fixedWidth(new PeltoRatingPips(catalog.accuracyRating), accuracyWidth, Qt::AlignLeft));
     // The interface font's digits share one width, so sizes and percentages stay put.
-    const QFont sizeFont = DesignFont::system(12, QFont::Medium);
-    auto *size = new DesignText(catalog.displaySize, sizeFont, DesignText::Tone::Secondary);
+    const QFont sizeFont = designFont::system(12, QFont::Medium);
+    auto *size = new DesignText(catalog.displaySize, sizeFont, DesignText::Tone::secondary);
     size->setAlignment(Qt::AlignRight);
     line->addWidget(fixedWidth(size, sizeWidth, Qt::AlignRight));
 
@@ -297,8 +297,8 @@ QWidget *IntelligenceModelsBlock::makeProgressRow()
     m_progressBar->setTextVisible(false);
     m_progressBar->setFixedHeight(6);
     line->addWidget(m_progressBar, 1);
-    const QFont percentFont = DesignFont::system(11);
-    m_percent = new DesignText(QString(), percentFont, DesignText::Tone::Secondary);
+    const QFont percentFont = designFont::system(11);
+    m_percent = new DesignText(QString(), percentFont, DesignText::Tone::secondary);
     m_percent->setObjectName(QStringLiteral("progressPercent"));
     m_percent->setAlignment(Qt::AlignRight);
     line->addWidget(fixedWidth(m_percent, 36, Qt::AlignRight));

@@ -1,13 +1,13 @@
 #include "Intelligence/Model/IntelligenceSettings.h"
 
-#include "Design/DesignColors.h"
-#include "Design/DesignContext.h"
-#include "Design/DesignFont.h"
-#include "Design/DesignText.h"
-#include "Design/PeltoButton.h"
-#include "Design/PeltoSettingsBlock.h"
-#include "Design/PeltoSettingsToggleRow.h"
-#include "Design/PeltoSymbols.h"
+#include "Design/Controls/DesignText.h"
+#include "Design/Controls/PeltoButton.h"
+#include "Design/SettingsKit/PeltoSettingsBlock.h"
+#include "Design/SettingsKit/PeltoSettingsToggleRow.h"
+#include "Design/Tokens/DesignColors.h"
+#include "Design/Tokens/DesignContext.h"
+#include "Design/Tokens/DesignFont.h"
+#include "Design/Tokens/PeltoSymbols.h"
 #include "Intelligence/Model/IntelligenceModelsBlock.h"
 #include "Intelligence/Model/LocalAIDiscovery.h"
 #include "Intelligence/Model/LocalAIDownloader.h"
@@ -35,13 +35,13 @@ public:
         line->setSpacing(6);
         auto *symbol = new SymbolWell(status);
         line->addWidget(symbol);
-        QFont font = DesignFont::system(10, QFont::DemiBold);
+        QFont font = designFont::system(10, QFont::DemiBold);
         font.setLetterSpacing(QFont::AbsoluteSpacing, 0.4);
         auto *title =
-            new DesignText(IntelligenceBrowsers::title(status), font, DesignText::Tone::Custom);
+            new DesignText(IntelligenceBrowsers::title(status), font, DesignText::Tone::custom);
         title->setObjectName(QStringLiteral("statusTitle"));
         title->setCustomColor([status](const QWidget *widget) {
-            return IntelligenceBrowsers::tint(status, DesignContext::scheme(widget));
+            return IntelligenceBrowsers::tint(status, designContext::scheme(widget));
         });
         line->addWidget(title);
     }
@@ -59,9 +59,9 @@ private:
         void paintEvent(QPaintEvent *) override
         {
             QPainter painter(this);
-            PeltoSymbols::paint(painter, IntelligenceBrowsers::systemImage(m_status),
+            peltoSymbols::paint(painter, IntelligenceBrowsers::systemImage(m_status),
                                 QRectF(rect()),
-                                IntelligenceBrowsers::tint(m_status, DesignContext::scheme(this)));
+                                IntelligenceBrowsers::tint(m_status, designContext::scheme(this)));
         }
 
     private:
@@ -85,8 +85,8 @@ public:
         icon->setScaledContents(true);
         line->addWidget(icon);
         line->addWidget(new DesignText(IntelligenceBrowsers::name(browser),
-                                       DesignFont::system(13, QFont::Medium),
-                                       DesignText::Tone::Primary));
+                                       designFont::system(13, QFont::Medium),
+                                       DesignText::Tone::primary));
         line->addStretch(1);
         line->addSpacing(8);
         line->addWidget(new StatusBadge(IntelligenceBrowserAccess::status(browser)));
@@ -101,7 +101,7 @@ protected:
             return;
         QPainter painter(this);
         painter.fillRect(QRect(48, height() - 1, width() - 48, 1),
-                         DesignColors::separator(DesignContext::scheme(this)));
+                         DesignColors::separator(designContext::scheme(this)));
     }
 
 private:

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Design/PeltoSettingsPage.h"
+#include "Design/SettingsKit/PeltoSettingsPage.h"
 
 namespace vintrel {
 

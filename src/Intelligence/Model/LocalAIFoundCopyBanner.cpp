@@ -1,11 +1,11 @@
 #include "Intelligence/Model/LocalAIFoundCopyBanner.h"
 
-#include "Design/DesignColors.h"
-#include "Design/DesignContext.h"
-#include "Design/DesignFont.h"
-#include "Design/DesignText.h"
-#include "Design/PeltoButton.h"
-#include "Design/PeltoSymbols.h"
+#include "Design/Controls/DesignText.h"
+#include "Design/Controls/PeltoButton.h"
+#include "Design/Tokens/DesignColors.h"
+#include "Design/Tokens/DesignContext.h"
+#include "Design/Tokens/DesignFont.h"
+#include "Design/Tokens/PeltoSymbols.h"
 #include "Intelligence/Model/LocalAICatalog.h"
 #include "Intelligence/Model/LocalAIPreferences.h"
 
@@ -23,7 +23,7 @@ public:
     LocationText()
     {
         setAttribute(Qt::WA_TranslucentBackground);
-        setFont(DesignFont::system(11));
+        setFont(designFont::system(11));
         QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         policy.setHeightForWidth(true);
         setSizePolicy(policy);
@@ -62,7 +62,7 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
-        painter.setPen(DesignColors::tertiary(DesignContext::scheme(this)));
+        painter.setPen(DesignColors::tertiary(designContext::scheme(this)));
         const QFontMetrics metrics(font());
         int y = metrics.ascent();
         for (const QString &line : lines(width())) {
@@ -89,8 +89,8 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
-        PeltoSymbols::paint(painter, QStringLiteral("internaldrive"), QRectF(0, 1, 20, 20),
-                            DesignContext::accent(this));
+        peltoSymbols::paint(painter, QStringLiteral("internaldrive"), QRectF(0, 1, 20, 20),
+                            designContext::accent(this));
     }
 };
 
@@ -111,13 +111,13 @@ LocalAIFoundCopyBanner::LocalAIFoundCopyBanner(const QString &source, bool busy,
     auto *texts = new QVBoxLayout;
     texts->setSpacing(4);
     texts->addWidget(new DesignText(tr("Already on this computer"),
-                                    DesignFont::system(13, QFont::DemiBold),
-                                    DesignText::Tone::Primary));
+                                    designFont::system(13, QFont::DemiBold),
+                                    DesignText::Tone::primary));
     auto *explanation = new DesignText(
         tr("Vintrel found a copy of this model. Copy it into Vintrel’s folder instead of "
            "downloading %1 again.")
             .arg(LocalAICatalog::shared().displaySize),
-        DesignFont::system(12), DesignText::Tone::Secondary);
+        designFont::system(12), DesignText::Tone::secondary);
     explanation->setWraps(true);
     texts->addWidget(explanation);
     texts->addWidget(m_location);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Design/PeltoGlassSurface.h"
+#include "Design/Surfaces/PeltoGlassSurface.h"
 
 #include <functional>
 

@@ -1,8 +1,8 @@
 #include "Intelligence/Recognition/IntelligenceBrowser.h"
 
-#include "Design/DesignColors.h"
-#include "Design/PeltoSuccessGreen.h"
-#include "Design/PeltoSymbols.h"
+#include "Design/Tokens/DesignColors.h"
+#include "Design/Tokens/PeltoSuccessGreen.h"
+#include "Design/Tokens/PeltoSymbols.h"
 
 #include <QFileInfo>
 #include <QPainter>
@@ -28,7 +28,7 @@ QIcon symbolIcon(const QString &name)
         pixmap.fill(Qt::transparent);
         QPainter painter(&pixmap);
         painter.setRenderHint(QPainter::Antialiasing);
-        PeltoSymbols::paint(painter, name, QRectF(0, 0, kIconSide, kIconSide), Qt::darkGray);
+        peltoSymbols::paint(painter, name, QRectF(0, 0, kIconSide, kIconSide), Qt::darkGray);
         painter.end();
         icon.addPixmap(pixmap);
     }
@@ -63,7 +63,7 @@ QIcon IntelligenceBrowsers::icon(IntelligenceBrowser browser)
         if (!themed.isNull())
             return themed;
     }
-    if (PeltoSymbols::entry(QStringLiteral("globe")))
+    if (peltoSymbols::entry(QStringLiteral("globe")))
         return symbolIcon(QStringLiteral("globe"));
     QPixmap empty(kIconSide, kIconSide);
     empty.fill(Qt::transparent);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Design/ColorScheme.h"
+#include "Design/Tokens/ColorScheme.h"
 #include "Foundation/EnumTable.h"
 
 #include <QColor>

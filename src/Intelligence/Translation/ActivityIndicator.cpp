@@ -1,7 +1,7 @@
 #include "Intelligence/Translation/ActivityIndicator.h"
 
-#include "Design/DesignColors.h"
-#include "Design/DesignContext.h"
+#include "Design/Tokens/DesignColors.h"
+#include "Design/Tokens/DesignContext.h"
 
 #include <QPainter>
 
@@ -39,7 +39,7 @@ void ActivityIndicator::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QColor base = DesignColors::secondary(DesignContext::scheme(this));
+    const QColor base = DesignColors::secondary(designContext::scheme(this));
     const qreal radius = m_side / 2.0;
     painter.translate(radius, radius);
     for (int i = 0; i < spokes; ++i) {

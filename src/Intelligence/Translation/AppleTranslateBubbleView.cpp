@@ -1,9 +1,9 @@
 #include "Intelligence/Translation/AppleTranslateBubbleView.h"
 
-#include "Design/DesignColors.h"
-#include "Design/DesignContext.h"
-#include "Design/DesignFont.h"
-#include "Design/DesignText.h"
+#include "Design/Controls/DesignText.h"
+#include "Design/Tokens/DesignColors.h"
+#include "Design/Tokens/DesignContext.h"
+#include "Design/Tokens/DesignFont.h"
 #include "Intelligence/Translation/ActivityIndicator.h"
 #include "Intelligence/Translation/AppleTranslateBubbleState.h"
 #include "Intelligence/Translation/AppleTranslateSessionView.h"
@@ -36,16 +36,16 @@ AppleTranslateBubbleView::AppleTranslateBubbleView(AppleTranslateBubbleState &st
     texts->addStretch(1);
     auto *heading = new DesignText(
         QCoreApplication::translate("AppleTranslateBubbleView", "Preparing translation"),
-        DesignFont::system(13, QFont::DemiBold), DesignText::Tone::Primary, background);
+        designFont::system(13, QFont::DemiBold), DesignText::Tone::primary, background);
     heading->setObjectName(QStringLiteral("heading"));
     texts->addWidget(heading);
     m_pair = new QLabel(background);
     m_pair->setObjectName(QStringLiteral("languagePair"));
     m_pair->setTextFormat(Qt::PlainText);
-    m_pair->setFont(DesignFont::system(10));
+    m_pair->setFont(designFont::system(10));
     m_pair->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     QPalette palette = m_pair->palette();
-    palette.setColor(QPalette::WindowText, DesignColors::secondary(DesignContext::scheme(this)));
+    palette.setColor(QPalette::WindowText, DesignColors::secondary(designContext::scheme(this)));
     m_pair->setPalette(palette);
     texts->addWidget(m_pair);
     texts->addStretch(1);

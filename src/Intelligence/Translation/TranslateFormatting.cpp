@@ -1,6 +1,6 @@
 #include "Intelligence/Translation/TranslateFormatting.h"
 
-#include "Design/DesignFont.h"
+#include "Design/Tokens/DesignFont.h"
 #include "Intelligence/Translation/LayoutPart.h"
 
 #include <QRegularExpression>
@@ -241,17 +241,17 @@ TextStyle FormattedText::styleAt(qsizetype offset) const
 
 QFont TranslateFormatting::bodyFont(int size)
 {
-    return DesignFont::system(size);
+    return designFont::system(size);
 }
 
 QFont TranslateFormatting::semiboldFont(int size)
 {
-    return DesignFont::system(size, QFont::DemiBold);
+    return designFont::system(size, QFont::DemiBold);
 }
 
 QFont TranslateFormatting::monospacedFont(int size)
 {
-    QFont font = DesignFont::system(size);
+    QFont font = designFont::system(size);
     font.setFamily(QStringLiteral("DejaVu Sans Mono"));
     font.setStyleHint(QFont::Monospace);
     return font;

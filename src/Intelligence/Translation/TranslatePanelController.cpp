@@ -1,7 +1,7 @@
 #include "Intelligence/Translation/TranslatePanelController.h"
 
 #include "Capture/ScreenLayout.h"
-#include "Design/PeltoAnimation.h"
+#include "Design/Tokens/PeltoAnimation.h"
 #include "Foundation/SharedInstance.h"
 #include "Intelligence/Translation/AppleTranslateBubbleController.h"
 #include "Intelligence/Translation/LanguageDetector.h"

@@ -1,9 +1,9 @@
 #include "Intelligence/Translation/TranslatePanelView.h"
 
-#include "Design/DesignColors.h"
-#include "Design/DesignContext.h"
-#include "Design/DesignFont.h"
-#include "Design/DesignText.h"
+#include "Design/Controls/DesignText.h"
+#include "Design/Tokens/DesignColors.h"
+#include "Design/Tokens/DesignContext.h"
+#include "Design/Tokens/DesignFont.h"
 #include "Intelligence/Translation/ActivityIndicator.h"
 #include "Intelligence/Translation/AppleTranslateSessionView.h"
 #include "Intelligence/Translation/LanguageDetector.h"
@@ -34,15 +34,15 @@ const QString separator = QStringLiteral(" \u00B7 ");
 
 QFont headline()
 {
-    return DesignFont::system(13, QFont::DemiBold);
+    return designFont::system(13, QFont::DemiBold);
 }
 QFont caption(QFont::Weight weight = QFont::Normal)
 {
-    return DesignFont::system(10, weight);
+    return designFont::system(10, weight);
 }
 QFont callout()
 {
-    return DesignFont::system(12);
+    return designFont::system(12);
 }
 
 void setTextColour(QWidget *widget, const QColor &colour)
@@ -109,7 +109,7 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const QColor tint = DesignColors::secondary(DesignContext::scheme(this));
+        const QColor tint = DesignColors::secondary(designContext::scheme(this));
         const QRectF circle = QRectF(rect()).adjusted(1, 1, -1, -1);
         // Hierarchical: the disc faint, the mark at full strength.
         painter.setPen(Qt::NoPen);
@@ -139,7 +139,7 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const QColor tertiary = DesignColors::tertiary(DesignContext::scheme(this));
+        const QColor tertiary = DesignColors::tertiary(designContext::scheme(this));
         painter.setPen(QPen(DesignColors::withOpacity(tertiary, 0.6 * tertiary.alphaF()), 1));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
@@ -180,7 +180,7 @@ QWidget *divider(QWidget *parent)
     QPalette palette = line->palette();
     palette.setColor(
         QPalette::Window,
-        DesignColors::withOpacity(DesignColors::separator(DesignContext::scheme(parent)), 0.5));
+        DesignColors::withOpacity(DesignColors::separator(designContext::scheme(parent)), 0.5));
     line->setPalette(palette);
     return line;
 }
@@ -233,18 +233,18 @@ QWidget *TranslatePanelView::makeHeader()
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    m_title = new DesignText(QString(), headline(), DesignText::Tone::Primary, header);
+    m_title = new DesignText(QString(), headline(), DesignText::Tone::primary, header);
     m_title->setObjectName(QStringLiteral("title"));
     auto *subtitle = new ElidingLabel(header);
     subtitle->setFont(caption());
     subtitle->setObjectName(QStringLiteral("subtitle"));
     m_subtitle = subtitle;
-    setTextColour(m_subtitle, DesignColors::secondary(DesignContext::scheme(this)));
+    setTextColour(m_subtitle, DesignColors::secondary(designContext::scheme(this)));
     texts->addWidget(m_title);
     texts->addWidget(m_subtitle);
     row->addLayout(texts, 1);
 
-    m_hint = new DesignText(QString(), caption(QFont::Medium), DesignText::Tone::Secondary, header);
+    m_hint = new DesignText(QString(), caption(QFont::Medium), DesignText::Tone::secondary, header);
     m_hint->setObjectName(QStringLiteral("copiedHint"));
     row->addWidget(m_hint);
 
@@ -268,7 +268,7 @@ QWidget *TranslatePanelView::makeProgressPage()
     column->addStretch(1);
     auto *spinner = new ActivityIndicator(16, page);
     column->addWidget(spinner, 0, Qt::AlignHCenter);
-    m_progressStatus = new DesignText(QString(), callout(), DesignText::Tone::Secondary, page);
+    m_progressStatus = new DesignText(QString(), callout(), DesignText::Tone::secondary, page);
     m_progressStatus->setObjectName(QStringLiteral("progressStatus"));
     m_progressStatus->setAlignment(Qt::AlignCenter);
     column->addWidget(m_progressStatus, 0, Qt::AlignHCenter);
@@ -279,7 +279,7 @@ QWidget *TranslatePanelView::makeProgressPage()
     m_preview->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     // At most four lines; the rest is cut off.
     m_preview->setMaximumHeight(QFontMetrics(m_preview->font()).lineSpacing() * 4);
-    setTextColour(m_preview, DesignColors::tertiary(DesignContext::scheme(this)));
+    setTextColour(m_preview, DesignColors::tertiary(designContext::scheme(this)));
     column->addWidget(m_preview);
     column->addStretch(1);
     return page;
@@ -295,7 +295,7 @@ QWidget *TranslatePanelView::makeErrorPage()
     m_errorMessage->setObjectName(QStringLiteral("errorMessage"));
     m_errorMessage->setWordWrap(true);
     m_errorMessage->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    setTextColour(m_errorMessage, DesignColors::primary(DesignContext::scheme(this)));
+    setTextColour(m_errorMessage, DesignColors::primary(designContext::scheme(this)));
     column->addWidget(m_errorMessage);
     auto *settings = new QPushButton(tr("Open Settings…"), page);
     settings->setObjectName(QStringLiteral("openSettings"));
@@ -314,7 +314,7 @@ QWidget *TranslatePanelView::makeDonePage()
 
     auto sectionLabel = [this](const QString &text) {
         auto *label =
-            new DesignText(text, caption(QFont::DemiBold), DesignText::Tone::Secondary, m_donePage);
+            new DesignText(text, caption(QFont::DemiBold), DesignText::Tone::secondary, m_donePage);
         return label;
     };
     column->addWidget(sectionLabel(tr("Original")));
@@ -323,7 +323,7 @@ QWidget *TranslatePanelView::makeDonePage()
     m_original->setReadOnly(true);
     m_original->setAcceptRichText(false);
     m_original->setFrameShape(QFrame::NoFrame);
-    m_original->setFont(DesignFont::system(13));
+    m_original->setFont(designFont::system(13));
     m_original->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_original->viewport()->setAutoFillBackground(false);
     m_originalBox = new TextBox(m_original, m_donePage);
@@ -418,7 +418,7 @@ void TranslatePanelView::sync()
         m_pages->setCurrentIndex(2);
         if (m_original->toPlainText() != m_state.original())
             m_original->setPlainText(m_state.original());
-        m_translation->setFormattedText(m_state.attributed(), DesignFont::system(14));
+        m_translation->setFormattedText(m_state.attributed(), designFont::system(14));
         fitOriginalBox();
         break;
     }

@@ -1,6 +1,6 @@
 #include "Intelligence/Translation/WindowSlide.h"
 
-#include "Design/AnimatedValue.h"
+#include "Design/Tokens/AnimatedValue.h"
 
 #include <QWidget>
 

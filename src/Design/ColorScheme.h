@@ -1,9 +1,0 @@
-#pragma once
-
-namespace vintrel {
-
-// The two colour schemes the design values are given for. Every value that depends on the
-// scheme takes its dark value for Dark and its light value otherwise.
-enum class ColorScheme { Light, Dark };
-
-} // namespace vintrel

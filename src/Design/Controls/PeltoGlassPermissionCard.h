@@ -1,0 +1,41 @@
+#pragma once
+
+#include "Design/Surfaces/PeltoGlassSurface.h"
+
+#include <functional>
+
+namespace vintrel {
+
+class AnimatedValue;
+class PeltoAnimatedGrantRow;
+class PeltoButton;
+
+// A glass card presenting one system permission. Until it is granted it offers "Allow
+// permissions"; once granted it shows the animated granted row, whose guide button runs the
+// same action, and a faint green edge. The caller checks the permission and sets granted.
+class PeltoGlassPermissionCard : public PeltoGlassSurface {
+    Q_OBJECT
+public:
+    static constexpr double transitionSeconds = 0.35;
+
+    PeltoGlassPermissionCard(const QString &title, const QString &detail,
+                             const QString &systemImage, bool granted, std::function<void()> action,
+                             QWidget *parent = nullptr);
+
+    bool isGranted() const { return m_granted; }
+    void setGranted(bool granted);
+    // How far the green edge has faded in, 0 to 1.
+    qreal edgeStrength() const;
+    PeltoButton *allowButton() const { return m_allow; }
+    PeltoAnimatedGrantRow *grantRow() const { return m_row; }
+
+private:
+    void applyTransition();
+
+    bool m_granted;
+    PeltoButton *m_allow;
+    PeltoAnimatedGrantRow *m_row;
+    AnimatedValue *m_transition;
+};
+
+} // namespace vintrel
