@@ -6,6 +6,7 @@
 #include "Foundation/PreferenceStore.h"
 #include "MenuBar/CaptureHistoryStore.h"
 #include "Seeds.h"
+#include "support/ScopedShared.h"
 
 #include <QUrl>
 #include <QUrlQuery>
@@ -20,8 +21,8 @@ void writePreferenceSeeds(fuzz::Seeds &seeds)
 {
     // The capture preferences as their setters store them, each away from its default.
     const QByteArray capture = fuzz::preferencesFile([](PreferenceStore &store) {
-        std::shared_ptr<PreferenceStore> borrowed(&store, [](PreferenceStore *) {});
-        PreferenceStore::setSharedForTesting(borrowed);
+        const vintrel::testing::ScopedShared<PreferenceStore> borrowed(
+            std::shared_ptr<PreferenceStore>(&store, [](PreferenceStore *) {}));
         using P = CapturePreferences;
         P::setAfterCapture(AfterCaptureAction::editor);
         P::setSaveFormat(SaveFormat::heic);
@@ -45,7 +46,6 @@ void writePreferenceSeeds(fuzz::Seeds &seeds)
         P::setFrameStyle(style);
         P::setHotkey(QStringLiteral("region"), 0x15, 0x0B00);
         P::disableHotkey(QStringLiteral("window"));
-        PreferenceStore::setSharedForTesting(nullptr);
     });
     seeds.put("CapturePreferences", QStringLiteral("capture.json"), capture);
     seeds.put("PreferenceFile", QStringLiteral("capture.json"), capture);
@@ -96,7 +96,7 @@ void writeUpdateSeeds(fuzz::Seeds &seeds)
 void writeHistorySeeds(fuzz::Seeds &seeds)
 {
     QTemporaryDir folder;
-    PreferenceStore::setSharedForTesting(
+    const vintrel::testing::ScopedShared<PreferenceStore> preferences(
         std::make_shared<PreferenceStore>(folder.filePath(QStringLiteral("preferences.json"))));
     const QDateTime day(QDate(2026, 2, 27), QTime(9, 30), Qt::UTC);
     {
@@ -118,7 +118,6 @@ void writeHistorySeeds(fuzz::Seeds &seeds)
             std::exit(1);
         seeds.put("CaptureHistory", QStringLiteral("index.json"), index.readAll());
     }
-    PreferenceStore::setSharedForTesting(nullptr);
 }
 
 } // namespace
