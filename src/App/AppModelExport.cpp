@@ -42,9 +42,9 @@ void AppModel::reportSave(const Result<QString, ExportError> &saved, bool announ
         return;
     }
     // A dismissed dialog is not a failure and says nothing.
-    if (saved.error().kind == ExportError::Kind::Cancelled)
+    if (saved.error().kind == ExportError::Kind::cancelled)
         return;
-    setStatus(QStringLiteral("Save failed — ") + saved.error().message);
+    setStatus(QStringLiteral("Save failed — ") + saved.error().message());
 }
 
 Result<QString, ExportError> AppModel::save(const Image &image, bool announce)
@@ -105,8 +105,8 @@ void AppModel::reportExportFailure(ThenAction action, const ExportError &error)
 {
     // Nothing readable under a concealed area leaves the program; the status says why.
     setStatus(action == ThenAction::save || action == ThenAction::saveAs
-                  ? QStringLiteral("Save failed — ") + error.message
-                  : error.message);
+                  ? QStringLiteral("Save failed — ") + error.message()
+                  : error.message());
 }
 
 void AppModel::performThenAction(ThenAction action)

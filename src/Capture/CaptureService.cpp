@@ -15,7 +15,7 @@ namespace {
 
 CaptureError fromPlatform(const PlatformError &error)
 {
-    return CaptureError::windowSystem(error.message);
+    return CaptureError::windowSystem(error.message());
 }
 
 // Leaving the desktop out takes the windows' own pixels, which only a compositor provides;

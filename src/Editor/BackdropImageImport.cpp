@@ -66,7 +66,7 @@ Result<QString, BackdropImportError> importImage(const QString &sourcePath, cons
         return name;
     const Result<Done, FileError> written = Files::writeAtomically(target, bytes);
     if (!written)
-        return BackdropImportError{Kind::writeFailed, written.error().message};
+        return BackdropImportError{Kind::writeFailed, written.error().message()};
     return name;
 }
 

@@ -20,7 +20,7 @@ namespace {
 
 FileError ioError(const QString &path, const QString &what, int error = errno)
 {
-    return {FileError::Kind::IoFailed, path,
+    return {FileError::Kind::ioFailed, path,
             QStringLiteral("%1 “%2”: %3").arg(what, path, QString::fromLocal8Bit(strerror(error)))};
 }
 
@@ -182,7 +182,7 @@ Result<std::unique_ptr<QFile>, FileError> Files::createExclusive(const QString &
     Descriptor fd(openExclusive(QFile::encodeName(path), mode));
     if (!fd.valid()) {
         if (errno == EEXIST)
-            return FileError{FileError::Kind::AlreadyExists, path,
+            return FileError{FileError::Kind::alreadyExists, path,
                              QStringLiteral("“%1” already exists.").arg(path)};
         return ioError(path, QStringLiteral("Could not create"));
     }
@@ -213,7 +213,7 @@ Result<QString, FileError> Files::ensurePrivateFolder(const QString &path)
     Descriptor dir(::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     struct stat status {};
     const auto notPrivate = [&](const QString &why) {
-        return FileError{FileError::Kind::NotPrivate, path,
+        return FileError{FileError::Kind::notPrivate, path,
                          QStringLiteral("The folder “%1” %2, so it is not used for private files.")
                              .arg(path, why)};
     };

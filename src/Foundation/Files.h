@@ -10,16 +10,19 @@
 
 namespace vintrel {
 
-// A failed file operation, with a message fit to show the user.
+// A failed file operation, with a message fit to show the user. Compared by kind.
 struct FileError {
     enum class Kind {
-        AlreadyExists, // exclusive creation found something at the path
-        NotPrivate,    // a private folder is a link, someone else's, or open to others
-        IoFailed,      // any other failure of the system call
+        alreadyExists, // exclusive creation found something at the path
+        notPrivate,    // a private folder is a link, someone else's, or open to others
+        ioFailed,      // any other failure of the system call
     };
     Kind kind;
     QString path;
-    QString message;
+    QString text; // names the path and the system's reason
+
+    const QString &message() const { return text; }
+    friend bool operator==(const FileError &a, const FileError &b) { return a.kind == b.kind; }
 };
 
 // File operations that keep user data whole and never follow a planted link.

@@ -187,7 +187,7 @@ void PreferenceStore::save()
     QDir().mkpath(QFileInfo(m_filePath).absolutePath());
     const auto written = Files::writeAtomically(m_filePath, QByteArray::fromStdString(text));
     if (!written)
-        qWarning().noquote() << "Preferences were not saved:" << written.error().message;
+        qWarning().noquote() << "Preferences were not saved:" << written.error().message();
 }
 
 QString PreferenceStore::defaultFilePath()

@@ -231,7 +231,7 @@ void PeltoAIAnnotationClient::receive(const QByteArray &message)
 {
     const auto reply = PeltoAIServiceReply::fromJson(message);
     if (!reply) {
-        fail(tr("a reply could not be read (%1)").arg(reply.error().message));
+        fail(tr("a reply could not be read (%1)").arg(reply.error().message()));
         return;
     }
     const auto found = m_pending.find(reply->id);

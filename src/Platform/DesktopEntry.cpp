@@ -120,7 +120,7 @@ void installSchemeHandlers(const QString &executable)
         QDir().mkpath(QFileInfo(path).absolutePath());
         if (const auto written = Files::writeAtomically(path, wanted); !written) {
             DiagnosticLogger::log(
-                QStringLiteral("Desktop entry not written: %1").arg(written.error().message));
+                QStringLiteral("Desktop entry not written: %1").arg(written.error().message()));
             return;
         }
     }

@@ -26,7 +26,7 @@ Result<QString, SingleInstanceError> folderFor(const QString &folder)
         return folder;
     auto found = Files::privateTemporaryFolder();
     if (!found)
-        return SingleInstanceError{SingleInstanceError::Kind::noFolder, found.error().message};
+        return SingleInstanceError{SingleInstanceError::Kind::noFolder, found.error().message()};
     return found.value();
 }
 

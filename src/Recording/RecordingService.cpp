@@ -139,14 +139,14 @@ RecordingService::Started RecordingService::startOnQueue(const RecordingArea &ar
     Started outcome;
     const auto folder = Files::privateTemporaryFolder();
     if (!folder) {
-        outcome.error = RecordingError::file(folder.error().message);
+        outcome.error = RecordingError::file(folder.error().message());
         return outcome;
     }
     const QString path = folder.value() + QStringLiteral("/pelto-") +
                          QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() +
                          QStringLiteral(".mp4");
     if (auto created = Files::createExclusive(path); !created) {
-        outcome.error = RecordingError::file(created.error().message);
+        outcome.error = RecordingError::file(created.error().message());
         return outcome;
     }
 
@@ -329,7 +329,7 @@ RecordingService::Finished RecordingService::finishOnQueue(std::vector<CursorSam
     if (!outcome.path.isEmpty()) {
         if (auto written = CursorSidecar::write(outcome.path, outcome.samples); !written)
             DiagnosticLogger::log(QStringLiteral("Cursor samples not written: ") +
-                                  written.error().message);
+                                  written.error().message());
     }
     m_session.reset();
     m_path.clear();

@@ -103,12 +103,12 @@ VideoComposer::exportAutoZoom(const QString &sourcePath, const std::vector<Capti
 
     const auto folder = Files::privateTemporaryFolder();
     if (!folder)
-        return RecordingError::file(folder.error().message);
+        return RecordingError::file(folder.error().message());
     const QString path = folder.value() + QStringLiteral("/pelto-zoom-") +
                          QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() +
                          QStringLiteral(".mp4");
     if (auto created = Files::createExclusive(path); !created)
-        return RecordingError::file(created.error().message);
+        return RecordingError::file(created.error().message());
     PartialFile partial(path);
 
     const MovieWriterSettings settings{path, width, height, false};

@@ -56,11 +56,11 @@ ExportService::saveToFolder(const Image &image, const FileFormat &format, const 
             systemMessage(QStringLiteral("Could not create the folder"), folder, errno));
     const auto reserved = uniqueURL(folder, fileBaseName(suggestedName), format.fileExtension);
     if (!reserved)
-        return ExportError::fileSystem(reserved.error().message);
+        return ExportError::fileSystem(reserved.error().message());
     // The empty reservation is replaced whole; on failure it is taken back.
     if (auto written = Files::writeAtomically(*reserved, *bytes); !written) {
         QFile::remove(*reserved);
-        return ExportError::fileSystem(written.error().message);
+        return ExportError::fileSystem(written.error().message());
     }
     return *reserved;
 }
@@ -81,7 +81,7 @@ Result<QString, ExportError> ExportService::saveAs(const Image &image, const Fil
     if (!chosen || chosen->isEmpty())
         return ExportError::cancelled();
     if (auto written = Files::writeAtomically(*chosen, *bytes); !written)
-        return ExportError::fileSystem(written.error().message);
+        return ExportError::fileSystem(written.error().message());
     return *chosen;
 }
 
@@ -104,7 +104,7 @@ Result<QString, ExportError> ExportService::saveVideo(const QString &sourcePath)
         QFileInfo(sourcePath).absoluteFilePath() == QFileInfo(*chosen).absoluteFilePath())
         return ExportError::sameFile();
     if (auto copied = Files::copyAtomically(sourcePath, *chosen); !copied)
-        return ExportError::fileSystem(copied.error().message);
+        return ExportError::fileSystem(copied.error().message());
     return *chosen;
 }
 

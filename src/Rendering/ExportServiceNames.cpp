@@ -117,7 +117,7 @@ Result<QString, FileError> ExportService::uniqueURL(const QString &folder, const
         auto created = Files::createExclusive(path, 0644);
         if (created)
             return path;
-        if (created.error().kind != FileError::Kind::AlreadyExists || n >= 1000000)
+        if (created.error().kind != FileError::Kind::alreadyExists || n >= 1000000)
             return created.error();
     }
 }

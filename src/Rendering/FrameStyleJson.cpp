@@ -64,7 +64,8 @@ JsonResult<QByteArray> FrameStyleJson::encode(const FrameStyle &s)
     for (const double number : {s.padding, s.backgroundBlur, s.backgroundNoise, s.cornerRadius,
                                 s.borderThickness, s.shadowOpacity, s.shadowBlur, s.shadowY}) {
         if (!std::isfinite(number))
-            return JsonError{QStringLiteral("frame style: a number is not finite")};
+            return JsonError{JsonError::Kind::invalidValue,
+                             QStringLiteral("frame style: a number is not finite")};
     }
     nlohmann::ordered_json o = nlohmann::ordered_json::object();
     o["padding"] = s.padding;
@@ -90,7 +91,7 @@ JsonResult<QByteArray> FrameStyleJson::encode(const FrameStyle &s)
 JsonResult<FrameStyle> FrameStyleJson::decode(const Json &object)
 {
     if (!object.is_object())
-        return JsonError{QStringLiteral("frame style: not an object")};
+        return JsonError{JsonError::Kind::wrongType, QStringLiteral("frame style: not an object")};
     FrameStyle s;
     Reader read(object);
     read.number("padding", s.padding);

@@ -31,7 +31,7 @@ void DiagnosticActions::reportProblem()
     if (temporary)
         setup.temporaryFolder = temporary.value();
     else
-        qWarning().noquote() << temporary.error().message;
+        qWarning().noquote() << temporary.error().message();
 
     running = new ProblemReport(std::move(setup), QCoreApplication::instance());
     QObject::connect(running, &ProblemReport::finished, running, &QObject::deleteLater);

@@ -69,7 +69,7 @@ void ProblemReport::start()
     ::unlink(QFile::encodeName(path).constData());
     auto archive = Files::createExclusive(path);
     if (!archive) {
-        qWarning().noquote() << archive.error().message;
+        qWarning().noquote() << archive.error().message();
         openMail();
         return;
     }

@@ -51,7 +51,7 @@ void UpdateDownload::start()
     m_path = QDir(m_setup.folder).filePath(fileNameFor(m_setup.url));
     auto file = Files::createExclusive(m_path);
     if (!file) {
-        const QString why = file.error().message;
+        const QString why = file.error().message();
         m_path.clear();
         QMetaObject::invokeMethod(
             this, [this, why] { fail(UpdateError::fileFailed(why)); }, Qt::QueuedConnection);

@@ -174,7 +174,7 @@ Result<Done, UpdateInstallError> installAndRelaunch(const QString &archive, cons
         const auto folder = Files::privateTemporaryFolder();
         if (!folder) {
             QDir(work).removeRecursively();
-            return UpdateInstallError::fileFailed(folder.error().message);
+            return UpdateInstallError::fileFailed(folder.error().message());
         }
         temporary = folder.value();
     }
@@ -193,7 +193,7 @@ Result<Done, UpdateInstallError> installAndRelaunch(const QString &archive, cons
     paths.script = script;
     const QByteArray text = scriptText(paths).toUtf8();
     if (!file || file.value()->write(text) != text.size() || !file.value()->flush()) {
-        const QString why = file ? file.value()->errorString() : file.error().message;
+        const QString why = file ? file.value()->errorString() : file.error().message();
         QFile::remove(script);
         QDir(work).removeRecursively();
         return UpdateInstallError::fileFailed(why);

@@ -231,7 +231,7 @@ void UpdateService::downloadAndInstall(const QString &version, const QUrl &url)
     } else {
         const auto privateFolder = Files::privateTemporaryFolder();
         if (!privateFolder) {
-            downloadFinished(UpdateError::fileFailed(privateFolder.error().message), version);
+            downloadFinished(UpdateError::fileFailed(privateFolder.error().message()), version);
             return;
         }
         folder = privateFolder.value();

@@ -72,8 +72,8 @@ TEST(FilesTest, AtomicWriteReportsAFolderThatCannotBeWritten)
     QTemporaryDir dir;
     const auto result = Files::writeAtomically(dir.filePath("missing/file.json"), "x");
     ASSERT_FALSE(result);
-    EXPECT_EQ(result.error().kind, FileError::Kind::IoFailed);
-    EXPECT_TRUE(result.error().message.contains("file.json"));
+    EXPECT_EQ(result.error().kind, FileError::Kind::ioFailed);
+    EXPECT_TRUE(result.error().message().contains("file.json"));
 }
 
 TEST(FilesTest, AtomicCopyReplacesTheTargetWholeWithItsModeAndNeverThroughALink)
@@ -132,8 +132,8 @@ TEST(FilesTest, AFailedCopyLeavesTheTargetAsItWasAndNothingBehind)
         SCOPED_TRACE(c.name);
         const auto copied = Files::copyAtomically(c.source, c.target);
         ASSERT_FALSE(copied);
-        EXPECT_EQ(copied.error().kind, FileError::Kind::IoFailed);
-        EXPECT_FALSE(copied.error().message.isEmpty());
+        EXPECT_EQ(copied.error().kind, FileError::Kind::ioFailed);
+        EXPECT_FALSE(copied.error().message().isEmpty());
         EXPECT_EQ(contentOf(target), "old");
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
                   (QStringList{"kept.mp4", "recording.mp4"}));
@@ -153,7 +153,7 @@ TEST(FilesTest, ExclusiveCreationRefusesAnythingAlreadyThere)
     for (const QString &path : {existing, link, dangling}) {
         const auto result = Files::createExclusive(path);
         ASSERT_FALSE(result) << path.toStdString();
-        EXPECT_EQ(result.error().kind, FileError::Kind::AlreadyExists);
+        EXPECT_EQ(result.error().kind, FileError::Kind::alreadyExists);
     }
     EXPECT_EQ(contentOf(existing), "data");
     EXPECT_FALSE(QFile::exists(dir.filePath("nowhere")));
@@ -201,8 +201,8 @@ TEST(FilesTest, PrivateFolderRefusesLinksOpenFoldersAndOtherOwners)
     for (const QString &path : {link, open, file}) {
         const auto result = Files::ensurePrivateFolder(path);
         ASSERT_FALSE(result) << path.toStdString();
-        EXPECT_EQ(result.error().kind, FileError::Kind::NotPrivate);
-        EXPECT_TRUE(result.error().message.contains(path));
+        EXPECT_EQ(result.error().kind, FileError::Kind::notPrivate);
+        EXPECT_TRUE(result.error().message().contains(path));
     }
 
     if (::geteuid() != 0)
@@ -212,5 +212,5 @@ TEST(FilesTest, PrivateFolderRefusesLinksOpenFoldersAndOtherOwners)
     ASSERT_EQ(::chown(QFile::encodeName(foreign).constData(), 12345, 12345), 0);
     const auto result = Files::ensurePrivateFolder(foreign);
     ASSERT_FALSE(result);
-    EXPECT_EQ(result.error().kind, FileError::Kind::NotPrivate);
+    EXPECT_EQ(result.error().kind, FileError::Kind::notPrivate);
 }

@@ -56,7 +56,7 @@ TEST(Json, TypesAndPresence)
     EXPECT_FALSE(readArray(o, "o").ok());
     EXPECT_TRUE(readObject(o, "o").ok());
     EXPECT_FALSE(readDouble(o, "missing").ok());
-    EXPECT_TRUE(readDouble(o, "missing").error().message.contains(QStringLiteral("missing")));
+    EXPECT_TRUE(readDouble(o, "missing").error().message().contains(QStringLiteral("missing")));
     EXPECT_FALSE(readOptionalDouble(o, "missing").value().has_value());
     EXPECT_FALSE(readOptionalDouble(o, "z").value().has_value());
     EXPECT_FALSE(readOptionalDouble(o, "s").ok()); // present with the wrong type still fails

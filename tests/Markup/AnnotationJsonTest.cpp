@@ -36,7 +36,7 @@ Annotation decoded(const Json &object)
 {
     auto result = AnnotationJson::decode(object);
     EXPECT_TRUE(result.ok()) << object.dump() << " "
-                             << (result.ok() ? "" : result.error().message.toStdString());
+                             << (result.ok() ? "" : result.error().message().toStdString());
     return result.ok() ? result.value() : Annotation();
 }
 
@@ -45,7 +45,7 @@ Annotation roundTrip(const Annotation &a)
     auto bytes = AnnotationJson::toBytes({a});
     EXPECT_TRUE(bytes.ok());
     auto back = AnnotationJson::fromBytes(bytes.ok() ? bytes.value() : QByteArray());
-    EXPECT_TRUE(back.ok()) << (back.ok() ? "" : back.error().message.toStdString());
+    EXPECT_TRUE(back.ok()) << (back.ok() ? "" : back.error().message().toStdString());
     return back.ok() && back->size() == 1 ? back->front() : Annotation();
 }
 
@@ -76,7 +76,7 @@ TEST(AnnotationJson, OlderRecordsMigrate)
     QFile file(QStringLiteral(VINTREL_FIXTURES "/markup/legacy-annotations.json"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const auto list = AnnotationJson::fromBytes(file.readAll());
-    ASSERT_TRUE(list.ok()) << list.error().message.toStdString();
+    ASSERT_TRUE(list.ok()) << list.error().message().toStdString();
     ASSERT_EQ(list->size(), 13u);
     const std::vector<Annotation> &a = list.value();
 
@@ -403,8 +403,8 @@ TEST(AnnotationJson, OneBadRecordFailsTheArray)
     const auto result =
         AnnotationJson::fromBytes(QByteArray::fromStdString("[" + good + "," + bad + "]"));
     ASSERT_FALSE(result.ok());
-    EXPECT_TRUE(result.error().message.contains(QStringLiteral("annotation 1")));
-    EXPECT_TRUE(result.error().message.contains(QStringLiteral("dashStyle")));
+    EXPECT_TRUE(result.error().message().contains(QStringLiteral("annotation 1")));
+    EXPECT_TRUE(result.error().message().contains(QStringLiteral("dashStyle")));
     EXPECT_FALSE(AnnotationJson::fromBytes("{}").ok());
     EXPECT_FALSE(AnnotationJson::fromBytes("[").ok());
     EXPECT_TRUE(AnnotationJson::fromBytes("[]").ok());

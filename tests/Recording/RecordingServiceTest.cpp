@@ -52,7 +52,8 @@ public:
     {
         const int number = grabs++;
         if (failFrom >= 0 && number >= failFrom)
-            return PlatformError{QStringLiteral("The X connection was lost.")};
+            return PlatformError{PlatformError::Kind::noConnection,
+                                 QStringLiteral("The X connection was lost.")};
         QImage image(int(rect.width()), int(rect.height()), QImage::Format_RGB32);
         image.fill(Qt::darkCyan);
         return image;
@@ -64,7 +65,7 @@ public:
     }
     Result<QImage, PlatformError> grabWindow(const WindowInfo &, bool) override
     {
-        return PlatformError{QStringLiteral("no")};
+        return PlatformError{PlatformError::Kind::failed, QStringLiteral("no")};
     }
     void activateWindow(uint32_t) override {}
     bool grabKeyboard(QWindow *) override { return false; }

@@ -149,11 +149,11 @@ TEST_F(ExportServiceTest, SaveVideoReplacesTheTargetOnlyWithACompleteCopy)
     dialog->answer = target;
     const auto missing = ExportService::saveVideo(dir.filePath(QStringLiteral("gone.mp4")));
     ASSERT_FALSE(missing);
-    EXPECT_EQ(missing.error().kind, ExportError::Kind::FileSystem);
+    EXPECT_EQ(missing.error().kind, ExportError::Kind::fileSystem);
     EXPECT_EQ(readFile(target), QByteArray("old"));
 
     const auto saved = ExportService::saveVideo(source);
-    ASSERT_TRUE(saved) << saved.error().message.toStdString();
+    ASSERT_TRUE(saved) << saved.error().message().toStdString();
     EXPECT_EQ(*saved, target);
     EXPECT_EQ(readFile(target).size(), 3 << 20);
     EXPECT_EQ(readFile(source).size(), 3 << 20);
@@ -185,7 +185,7 @@ TEST_F(ExportServiceTest, SaveToFolderNumbersNamesAndNeverReplacesAFile)
     const QString folder = dir.filePath(QStringLiteral("new/Screenshots"));
     const auto first = ExportService::saveToFolder(detailedCapture(), png, folder,
                                                    QStringLiteral("Build 4/12: Notes"));
-    ASSERT_TRUE(first) << first.error().message.toStdString();
+    ASSERT_TRUE(first) << first.error().message().toStdString();
     EXPECT_EQ(QFileInfo(*first).fileName(), QStringLiteral("Build 4 12 Notes.png"));
     const auto second = ExportService::saveToFolder(detailedCapture(), png, folder,
                                                     QStringLiteral("Build 4/12: Notes"));
@@ -211,7 +211,7 @@ TEST_F(ExportServiceTest, SaveAsAsksThenWritesWhereTheUserChose)
     const auto cancelled =
         ExportService::saveAs(detailedCapture(), jpeg, dir.path(), QStringLiteral("Notes"));
     ASSERT_FALSE(cancelled);
-    EXPECT_EQ(cancelled.error().message, QStringLiteral("Cancelled."));
+    EXPECT_EQ(cancelled.error().message(), QStringLiteral("Cancelled."));
     ASSERT_EQ(dialog->requests.size(), 1u);
     EXPECT_EQ(dialog->requests[0].suggestedName, QStringLiteral("Notes.jpg"));
     EXPECT_EQ(dialog->requests[0].mimeType, QStringLiteral("image/jpeg"));
@@ -223,7 +223,7 @@ TEST_F(ExportServiceTest, SaveAsAsksThenWritesWhereTheUserChose)
     ASSERT_TRUE(saved);
     EXPECT_EQ(decode(readFile(target)).size(), QSize(160, 120));
     // No image: no dialog at all.
-    EXPECT_EQ(ExportService::saveAs(Image(), jpeg, dir.path(), std::nullopt).error().message,
+    EXPECT_EQ(ExportService::saveAs(Image(), jpeg, dir.path(), std::nullopt).error().message(),
               QStringLiteral("Could not encode the image."));
     EXPECT_EQ(dialog->requests.size(), 2u);
 }
