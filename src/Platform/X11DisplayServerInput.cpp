@@ -62,7 +62,7 @@ Result<Done, PlatformError> X11DisplayServer::scroll(int clicks)
         if (!s->connection->check(xcb_test_fake_input_checked(c, XCB_BUTTON_RELEASE, button,
                                                               XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0),
                                   &failure))
-            return failureOf(*s, PlatformError{PlatformError::Kind::failed, failure});
+            return PlatformError{PlatformError::Kind::failed, failure};
     }
     return Done{};
 }

@@ -30,7 +30,8 @@ public:
         }
         const std::optional<E> value = enumFromRaw<E>(raw.value());
         if (!value) {
-            fail({QStringLiteral("%1: not a known value").arg(QLatin1String(key))});
+            fail({JsonError::Kind::invalidValue,
+                  QStringLiteral("%1: not a known value").arg(QLatin1String(key))});
             return;
         }
         field = *value;

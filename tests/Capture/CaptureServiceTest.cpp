@@ -116,6 +116,17 @@ TEST_F(CaptureServiceTest, ErrorsCarryTheirMessages)
     EXPECT_EQ(CaptureService::snapshotAll({}).error(), CaptureError::noDisplay());
 }
 
+TEST(CaptureError, IsEqualAndHashedByKindWhateverItsText)
+{
+    // A known cause changes the text, not which error it is; equal errors must hash alike.
+    const CaptureError explained = CaptureError::denied(QStringLiteral("No X session."));
+    EXPECT_EQ(explained, CaptureError::denied());
+    EXPECT_EQ(qHash(explained), qHash(CaptureError::denied()));
+    EXPECT_EQ(CaptureError::windowSystem(QStringLiteral("a")),
+              CaptureError::windowSystem(QStringLiteral("b")));
+    EXPECT_FALSE(CaptureError::noWindow() == CaptureError::noDisplay());
+}
+
 TEST_F(CaptureServiceTest, SnapshotsFreezeEveryScreenOrFailWhole)
 {
     const auto snapshots = CaptureService::snapshotAll({});

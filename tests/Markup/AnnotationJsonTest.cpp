@@ -405,6 +405,8 @@ TEST(AnnotationJson, OneBadRecordFailsTheArray)
     ASSERT_FALSE(result.ok());
     EXPECT_TRUE(result.error().message().contains(QStringLiteral("annotation 1")));
     EXPECT_TRUE(result.error().message().contains(QStringLiteral("dashStyle")));
+    // The array's error keeps the kind of the record's.
+    EXPECT_EQ(result.error().kind, json::JsonError::Kind::invalidValue);
     EXPECT_FALSE(AnnotationJson::fromBytes("{}").ok());
     EXPECT_FALSE(AnnotationJson::fromBytes("[").ok());
     EXPECT_TRUE(AnnotationJson::fromBytes("[]").ok());

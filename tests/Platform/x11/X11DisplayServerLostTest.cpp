@@ -51,5 +51,6 @@ TEST(X11DisplayServerLost, SaysTheConnectionWasLost)
         ASSERT_FALSE(grabbed);
         EXPECT_TRUE(grabbed.error().message().contains(QLatin1String("was lost")))
             << grabbed.error().message().toStdString();
+        EXPECT_EQ(grabbed.error().kind, PlatformError::Kind::noConnection);
     }
 }

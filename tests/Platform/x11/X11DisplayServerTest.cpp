@@ -166,6 +166,7 @@ TEST_F(X11DisplayServerTest, RectanglesThatAreNotFiniteAreRefused)
         const auto plain = server.grabArea(bad, false);
         ASSERT_FALSE(plain);
         EXPECT_TRUE(plain.error().message().contains(QLatin1String("not a valid rectangle")));
+        EXPECT_EQ(plain.error().kind, PlatformError::Kind::invalidArea);
         EXPECT_FALSE(server.grabAreaWithout(bad, {}, false));
     }
 }
