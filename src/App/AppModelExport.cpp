@@ -50,7 +50,7 @@ void AppModel::reportSave(const Result<QString, ExportError> &saved, bool announ
 Result<QString, ExportError> AppModel::save(const Image &image, bool announce)
 {
     const Result<QString, ExportError> saved = fileNameOf(ExportService::saveToFolder(
-        image, ExportPreferences::fileFormat(), CapturePreferences::screenshotsFolder(),
+        image, exportPreferences::fileFormat(), CapturePreferences::screenshotsFolder(),
         suggestedName(m_captureTitle)));
     reportSave(saved, announce);
     return saved;
@@ -62,7 +62,7 @@ void AppModel::saveInBackground(const Image &image, bool announce,
     // The preferences and the title as they are now, when the save was asked for.
     background::run(
         *m_exportQueue, this,
-        [image, format = ExportPreferences::fileFormat(),
+        [image, format = exportPreferences::fileFormat(),
          folder = CapturePreferences::screenshotsFolder(), name = suggestedName(m_captureTitle)] {
             return fileNameOf(ExportService::saveToFolder(image, format, folder, name));
         },
@@ -87,7 +87,7 @@ void AppModel::copyInBackground(const Image &image)
 Result<QString, ExportError> AppModel::saveAs(const Image &image)
 {
     const Result<QString, ExportError> saved = fileNameOf(ExportService::saveAs(
-        image, ExportPreferences::fileFormat(), CapturePreferences::screenshotsFolder(),
+        image, exportPreferences::fileFormat(), CapturePreferences::screenshotsFolder(),
         suggestedName(m_captureTitle)));
     reportSave(saved, true);
     return saved;
@@ -98,7 +98,7 @@ std::optional<Result<Image, ExportError>> AppModel::exportImage() const
     if (!m_capturedImage)
         return std::nullopt;
     return ExportService::composed(*m_capturedImage, m_annotations, m_frameStyle, m_overlays,
-                                   ExportPreferences::composeOptions());
+                                   exportPreferences::composeOptions());
 }
 
 void AppModel::reportExportFailure(ThenAction action, const ExportError &error)

@@ -47,7 +47,7 @@ Result<Done, FileError> LaunchAtLogin::apply(bool enabled, const QString &execut
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return FileError{FileError::Kind::ioFailed, path,
                          QStringLiteral("The autostart folder cannot be created.")};
-    return Files::writeAtomically(path, desktopEntry::text(program, true).toUtf8());
+    return files::writeAtomically(path, desktopEntry::text(program, true).toUtf8());
 }
 
 void LaunchAtLogin::set(bool enabled)

@@ -37,7 +37,7 @@ Result<Image, ExportError> EditorView::composed() const
         return ExportError::renderFailed();
     return ExportService::composed(*m_model.capturedImage(), m_model.annotations(),
                                    m_model.frameStyle(), m_model.imageOverlays(),
-                                   ExportPreferences::composeOptions());
+                                   exportPreferences::composeOptions());
 }
 
 void EditorView::copyImage(bool closeAfter)

@@ -207,7 +207,7 @@ template <typename E> OrderedJson enumJson(E value)
 
 } // namespace
 
-JsonResult<nlohmann::ordered_json> AnnotationJson::encode(const Annotation &a)
+JsonResult<nlohmann::ordered_json> annotationJson::encode(const Annotation &a)
 {
     if (!a.isWithinLimits())
         return JsonError{JsonError::Kind::invalidValue,
@@ -251,7 +251,7 @@ JsonResult<nlohmann::ordered_json> AnnotationJson::encode(const Annotation &a)
     return o;
 }
 
-JsonResult<Annotation> AnnotationJson::decode(const Json &o)
+JsonResult<Annotation> annotationJson::decode(const Json &o)
 {
     if (!o.is_object())
         return JsonError{JsonError::Kind::wrongType, QStringLiteral("annotation: not an object")};
@@ -351,7 +351,7 @@ JsonResult<Annotation> AnnotationJson::decode(const Json &o)
     return a;
 }
 
-JsonResult<nlohmann::ordered_json> AnnotationJson::encodeList(const std::vector<Annotation> &list)
+JsonResult<nlohmann::ordered_json> annotationJson::encodeList(const std::vector<Annotation> &list)
 {
     OrderedJson array = OrderedJson::array();
     for (std::size_t i = 0; i < list.size(); ++i) {
@@ -365,7 +365,7 @@ JsonResult<nlohmann::ordered_json> AnnotationJson::encodeList(const std::vector<
     return array;
 }
 
-JsonResult<std::vector<Annotation>> AnnotationJson::decodeList(const Json &array)
+JsonResult<std::vector<Annotation>> annotationJson::decodeList(const Json &array)
 {
     if (!array.is_array())
         return JsonError{JsonError::Kind::wrongType, QStringLiteral("annotations: not an array")};
@@ -383,14 +383,14 @@ JsonResult<std::vector<Annotation>> AnnotationJson::decodeList(const Json &array
     return list;
 }
 
-JsonResult<QByteArray> AnnotationJson::toBytes(const std::vector<Annotation> &list)
+JsonResult<QByteArray> annotationJson::toBytes(const std::vector<Annotation> &list)
 {
     VINTREL_TRY(array, encodeList(list));
     const std::string text = array.dump();
     return QByteArray(text.data(), qsizetype(text.size()));
 }
 
-JsonResult<std::vector<Annotation>> AnnotationJson::fromBytes(const QByteArray &bytes)
+JsonResult<std::vector<Annotation>> annotationJson::fromBytes(const QByteArray &bytes)
 {
     VINTREL_TRY(document, json::parse(bytes));
     return decodeList(document);

@@ -32,7 +32,7 @@ QStringList &written()
 
 Result<QString, FileError> write(const QByteArray &png, const QString &title)
 {
-    auto folder = Files::privateTemporaryFolder();
+    auto folder = files::privateTemporaryFolder();
     if (!folder)
         return folder.error();
     const std::optional<QString> suggestion =

@@ -60,7 +60,7 @@ private:
 
 } // namespace
 
-JsonResult<QByteArray> FrameStyleJson::encode(const FrameStyle &s)
+JsonResult<QByteArray> frameStyleJson::encode(const FrameStyle &s)
 {
     for (const double number : {s.padding, s.backgroundBlur, s.backgroundNoise, s.cornerRadius,
                                 s.borderThickness, s.shadowOpacity, s.shadowBlur, s.shadowY}) {
@@ -89,7 +89,7 @@ JsonResult<QByteArray> FrameStyleJson::encode(const FrameStyle &s)
     return QByteArray(text.data(), qsizetype(text.size()));
 }
 
-JsonResult<FrameStyle> FrameStyleJson::decode(const Json &object)
+JsonResult<FrameStyle> frameStyleJson::decode(const Json &object)
 {
     if (!object.is_object())
         return JsonError{JsonError::Kind::wrongType, QStringLiteral("frame style: not an object")};
@@ -116,7 +116,7 @@ JsonResult<FrameStyle> FrameStyleJson::decode(const Json &object)
     return s;
 }
 
-JsonResult<FrameStyle> FrameStyleJson::decode(const QByteArray &bytes)
+JsonResult<FrameStyle> frameStyleJson::decode(const QByteArray &bytes)
 {
     auto document = json::parse(bytes);
     if (!document)

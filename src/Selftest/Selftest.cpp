@@ -88,11 +88,11 @@ Selftest::Outcome Selftest::run(bool writeLog, const Console &console)
     clock.start();
     SelftestRecords records;
     AppModel &model = AppModel::shared();
-    const Image fixture = SelftestFixture::standard();
+    const Image fixture = selftestFixture::standard();
 
     // The canvas checks never throw: each failure is a case.
     model.withSelftestCanvas(fixture, [&] { SelftestCanvasChecks(records, model, fixture).run(); });
-    SelftestTranslationChecks::run(records,
+    selftestTranslationChecks::run(records,
                                    [&model](const QString &text) { model.setStatus(text); });
 
     const SelftestReport report(records.cases(), startedAt, clock.elapsed());
@@ -125,7 +125,7 @@ Result<Done, FileError> Selftest::write(const SelftestReport &report, const QStr
     if (!QDir().mkpath(folder))
         return FileError{FileError::Kind::ioFailed, folder,
                          QStringLiteral("Could not create the folder “%1”.").arg(folder)};
-    return Files::writeAtomically(path, report.json());
+    return files::writeAtomically(path, report.json());
 }
 
 } // namespace vintrel

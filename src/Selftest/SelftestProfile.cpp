@@ -10,7 +10,7 @@ namespace vintrel {
 
 Result<std::unique_ptr<SelftestProfile>, FileError> SelftestProfile::install()
 {
-    const auto base = Files::privateTemporaryFolder();
+    const auto base = files::privateTemporaryFolder();
     if (!base)
         return base.error();
     // QTemporaryDir makes a new folder of mode 0700 under a random name.

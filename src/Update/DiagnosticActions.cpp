@@ -27,7 +27,7 @@ void DiagnosticActions::reportProblem()
 
     ProblemReport::Setup setup;
     setup.logsFolder = DiagnosticLogger::shared().folder();
-    const auto temporary = Files::privateTemporaryFolder();
+    const auto temporary = files::privateTemporaryFolder();
     if (temporary)
         setup.temporaryFolder = temporary.value();
     else

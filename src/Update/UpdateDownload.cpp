@@ -49,7 +49,7 @@ void UpdateDownload::start()
         return;
     }
     m_path = QDir(m_setup.folder).filePath(fileNameFor(m_setup.url));
-    auto file = Files::createExclusive(m_path);
+    auto file = files::createExclusive(m_path);
     if (!file) {
         const QString why = file.error().message();
         m_path.clear();

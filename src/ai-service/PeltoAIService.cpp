@@ -40,7 +40,7 @@ std::optional<PeltoAIServiceReply> PeltoAIService::answer(const PeltoAIServiceRe
 Result<Done, QString> PeltoAIService::listen()
 {
     if (m_setup.socketPath.isEmpty()) {
-        const auto path = PeltoAIEndpoint::socketPath();
+        const auto path = peltoAIEndpoint::socketPath();
         if (!path)
             return path.error().message();
         m_socketPath = *path;

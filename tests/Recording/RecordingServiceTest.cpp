@@ -187,7 +187,7 @@ TEST_F(RecordingServiceTest, RecordsTicksAndSamplesThenHandsTheFileAndPathOver)
     ASSERT_EQ(samples.size(), 24u);
     EXPECT_EQ(samples.front().point, Point(50, 40));
     EXPECT_EQ(samples.back().point, Point(60, 50));
-    QFile sidecar(CursorSidecar::pathFor(path));
+    QFile sidecar(cursorSidecar::pathFor(path));
     ASSERT_TRUE(sidecar.open(QIODevice::ReadOnly));
     EXPECT_EQ(nlohmann::json::parse(sidecar.readAll().toStdString()).at("samples").size(), 24u);
 }
@@ -301,7 +301,7 @@ TEST_F(RecordingServiceTest, WriterThatFailsToFinishStillLeavesTheSamplesAndTheS
     EXPECT_EQ(failures.front().kind(), RecordingError::Kind::media);
     EXPECT_EQ(AutoZoomEngine::shared().samples().size(), 6u);
     const QString path = log->opened.front().path;
-    EXPECT_TRUE(QFileInfo::exists(CursorSidecar::pathFor(path)));
+    EXPECT_TRUE(QFileInfo::exists(cursorSidecar::pathFor(path)));
 }
 
 TEST_F(RecordingServiceTest, ScreenThatCannotBeReadForASecondEndsTheRecordingLikeAStop)
