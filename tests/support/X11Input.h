@@ -5,8 +5,10 @@
 #include <xcb/xcb_keysyms.h>
 #include <xcb/xtest.h>
 
+#include <chrono>
 #include <initializer_list>
 #include <memory>
+#include <thread>
 
 namespace vintrel::testing {
 
@@ -27,7 +29,15 @@ public:
         sync();
     }
     void press(uint8_t button = 1) { send(XCB_BUTTON_PRESS, button); }
-    void release(uint8_t button = 1) { send(XCB_BUTTON_RELEASE, button); }
+    // Returns once the server has taken the release. A window manager that focuses on click
+    // (openbox does) holds the pointer frozen until it has replayed the press to the window, and
+    // a press that arrives meanwhile is lost; no hand clicks again that quickly, so the next
+    // click waits for the thaw, which shows as the button being up again.
+    void release(uint8_t button = 1)
+    {
+        send(XCB_BUTTON_RELEASE, button);
+        awaitButtonUp(button);
+    }
     void click(int x, int y, uint8_t button = 1)
     {
         moveTo(x, y);
@@ -72,6 +82,20 @@ private:
     {
         xcb_test_fake_input(m_x.get(), type, detail, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
         sync();
+    }
+    void awaitButtonUp(uint8_t button)
+    {
+        if (button < 1 || button > 5)
+            return;
+        const uint16_t held = uint16_t(XCB_BUTTON_MASK_1 << (button - 1));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (std::chrono::steady_clock::now() < deadline) {
+            const auto pointer = xcbAsk<xcb_query_pointer_reply_t>(
+                m_x.get(), xcb_query_pointer_reply, xcb_query_pointer(m_x.get(), m_x.root()));
+            if (!pointer || !(pointer->mask & held))
+                return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
     }
     // A round trip, so the server has handled the input before the test goes on.
     void sync()

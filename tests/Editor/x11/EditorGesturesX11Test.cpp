@@ -175,9 +175,7 @@ TEST_F(EditorGesturesX11Test, ShiftResizesSquareAndTheDiamondBends)
     expectNear(AnnotationHitTest::bendApex(note(arrow)), {210, 140}, 2);
 }
 
-// Disabled: under Xvfb two synthetic clicks straighten the arrow only about two runs in three;
-// the cause (event timing of the click counter or the test's input) is not found yet.
-TEST_F(EditorGesturesX11Test, DISABLED_TwoQuickClicksOnACurvedArrowStraightenIt)
+TEST_F(EditorGesturesX11Test, TwoQuickClicksOnACurvedArrowStraightenIt)
 {
     const QUuid arrow = addNote(Annotation{
         .kind = K::arrow, .start = {140, 100}, .end = {280, 100}, .control = Point{210, 180}});
