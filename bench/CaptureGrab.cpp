@@ -23,7 +23,7 @@ void BM_GrabRootToImage(benchmark::State &state)
     const auto grabOnce = [&] {
         auto grabbed = server.grabArea(root, false);
         if (!grabbed) {
-            state.SkipWithError(grabbed.error().message.toUtf8().constData());
+            state.SkipWithError(grabbed.error().message().toUtf8().constData());
             return false;
         }
         const Image image = Image::fromQImage(grabbed.value(), screens.front().scale);

@@ -26,7 +26,7 @@ void annotateAllTools(benchmark::State &state)
         return;
     }
     AppModel model;
-    const Image fixture = SelftestFixture::standard();
+    const Image fixture = selftestFixture::standard();
     const std::vector<Annotation> set = SelftestCanvasChecks::markupSet(QStringLiteral("Vintrel"));
     for (auto _ : state) {
         state.PauseTiming();

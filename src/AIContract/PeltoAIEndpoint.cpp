@@ -2,9 +2,9 @@
 
 namespace vintrel {
 
-Result<QString, FileError> PeltoAIEndpoint::socketPath()
+Result<QString, FileError> peltoAIEndpoint::socketPath()
 {
-    const auto folder = Files::privateTemporaryFolder();
+    const auto folder = files::privateTemporaryFolder();
     if (!folder)
         return folder.error();
     return *folder + u'/' + socketName();

@@ -9,15 +9,20 @@ namespace vintrel {
 
 // Where the program and the AI annotation service meet: a local socket in the user's private
 // temporary folder, served by an executable installed beside the program.
-class PeltoAIEndpoint {
-public:
-    PeltoAIEndpoint() = delete;
+namespace peltoAIEndpoint {
 
-    static QString socketName() { return QStringLiteral("ai-service.sock"); }
-    static QString executableName() { return QStringLiteral("vintrel-ai-service"); }
-    // `<private temporary folder>/ai-service.sock`; fails when that folder cannot be made
-    // private.
-    static Result<QString, FileError> socketPath();
-};
+inline QString socketName()
+{
+    return QStringLiteral("ai-service.sock");
+}
+inline QString executableName()
+{
+    return QStringLiteral("vintrel-ai-service");
+}
+// `<private temporary folder>/ai-service.sock`; fails when that folder cannot be made
+// private.
+Result<QString, FileError> socketPath();
+
+} // namespace peltoAIEndpoint
 
 } // namespace vintrel

@@ -16,7 +16,8 @@ inline json::JsonResult<json::Json> parseObject(const QByteArray &bytes)
     if (!value)
         return value.error();
     if (!value->is_object())
-        return json::JsonError{QStringLiteral("not a JSON object")};
+        return json::JsonError{json::JsonError::Kind::wrongType,
+                               QStringLiteral("not a JSON object")};
     return value;
 }
 

@@ -37,7 +37,7 @@ JsonResult<PeltoAIServiceRequest> PeltoAIServiceRequest::fromJson(const QByteArr
         return name.error();
     const auto method = enumFromRaw<PeltoAIMethod>(name->toStdString());
     if (!method)
-        return JsonError{QStringLiteral("method: unknown")};
+        return JsonError{JsonError::Kind::invalidValue, QStringLiteral("method: unknown")};
     const auto argument = json::readString(*object, "argument");
     if (!argument)
         return argument.error();

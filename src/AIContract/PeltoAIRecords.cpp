@@ -64,7 +64,8 @@ JsonResult<PeltoAIGenerateRequest> PeltoAIGenerateRequest::fromJson(const QByteA
     const auto decoded = QByteArray::fromBase64Encoding(
         base64, QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
     if (base64.size() % 4 != 0 || !decoded)
-        return JsonError{QStringLiteral("jpegData: not standard Base64")};
+        return JsonError{JsonError::Kind::invalidValue,
+                         QStringLiteral("jpegData: not standard Base64")};
     return PeltoAIGenerateRequest{(*texts)[0], *decoded, (*texts)[2], (*texts)[3]};
 }
 

@@ -259,7 +259,7 @@ public:
     // written on the GUI thread in request order, so a later copy always wins.
     void copyInBackground(const Image &image);
     // Asks where to save through the save dialog and writes the image there: "Saved <file
-    // name>" on success; a dismissed dialog (ExportError::Kind::Cancelled) leaves the status
+    // name>" on success; a dismissed dialog (ExportError::Kind::cancelled) leaves the status
     // as it was. Returns when the dialog has been answered.
     Result<QString, ExportError> saveAs(const Image &image);
     // The capture composed for output (markup, layers, and the frame when the preferences ask

@@ -42,15 +42,15 @@ void AppModel::reportSave(const Result<QString, ExportError> &saved, bool announ
         return;
     }
     // A dismissed dialog is not a failure and says nothing.
-    if (saved.error().kind == ExportError::Kind::Cancelled)
+    if (saved.error().kind == ExportError::Kind::cancelled)
         return;
-    setStatus(QStringLiteral("Save failed — ") + saved.error().message);
+    setStatus(QStringLiteral("Save failed — ") + saved.error().message());
 }
 
 Result<QString, ExportError> AppModel::save(const Image &image, bool announce)
 {
     const Result<QString, ExportError> saved = fileNameOf(ExportService::saveToFolder(
-        image, ExportPreferences::fileFormat(), CapturePreferences::screenshotsFolder(),
+        image, exportPreferences::fileFormat(), CapturePreferences::screenshotsFolder(),
         suggestedName(m_captureTitle)));
     reportSave(saved, announce);
     return saved;
@@ -62,7 +62,7 @@ void AppModel::saveInBackground(const Image &image, bool announce,
     // The preferences and the title as they are now, when the save was asked for.
     background::run(
         *m_exportQueue, this,
-        [image, format = ExportPreferences::fileFormat(),
+        [image, format = exportPreferences::fileFormat(),
          folder = CapturePreferences::screenshotsFolder(), name = suggestedName(m_captureTitle)] {
             return fileNameOf(ExportService::saveToFolder(image, format, folder, name));
         },
@@ -87,7 +87,7 @@ void AppModel::copyInBackground(const Image &image)
 Result<QString, ExportError> AppModel::saveAs(const Image &image)
 {
     const Result<QString, ExportError> saved = fileNameOf(ExportService::saveAs(
-        image, ExportPreferences::fileFormat(), CapturePreferences::screenshotsFolder(),
+        image, exportPreferences::fileFormat(), CapturePreferences::screenshotsFolder(),
         suggestedName(m_captureTitle)));
     reportSave(saved, true);
     return saved;
@@ -98,15 +98,15 @@ std::optional<Result<Image, ExportError>> AppModel::exportImage() const
     if (!m_capturedImage)
         return std::nullopt;
     return ExportService::composed(*m_capturedImage, m_annotations, m_frameStyle, m_overlays,
-                                   ExportPreferences::composeOptions());
+                                   exportPreferences::composeOptions());
 }
 
 void AppModel::reportExportFailure(ThenAction action, const ExportError &error)
 {
     // Nothing readable under a concealed area leaves the program; the status says why.
     setStatus(action == ThenAction::save || action == ThenAction::saveAs
-                  ? QStringLiteral("Save failed — ") + error.message
-                  : error.message);
+                  ? QStringLiteral("Save failed — ") + error.message()
+                  : error.message());
 }
 
 void AppModel::performThenAction(ThenAction action)

@@ -46,7 +46,7 @@ void AppModel::performPreviewRebuild()
         setPreviewImage(m_capturedImage);
     } else {
         setPreviewImage(FrameRenderer::drawAnnotations(*m_capturedImage, visible, m_overlays,
-                                                       ExportPreferences::renderSettings()));
+                                                       exportPreferences::renderSettings()));
     }
     schedulePersist();
 }

@@ -30,13 +30,13 @@ QString capturePreferenceKeys::defaultScreenshotsFolder()
 
 std::optional<FrameStyle> capturePreferenceKeys::decodeFrameStyle(const QByteArray &data)
 {
-    const auto style = FrameStyleJson::decode(data);
+    const auto style = frameStyleJson::decode(data);
     return style ? std::optional(style.value().clamped()) : std::nullopt;
 }
 
 std::optional<QByteArray> capturePreferenceKeys::encodeFrameStyle(const FrameStyle &style)
 {
-    const auto bytes = FrameStyleJson::encode(style.clamped());
+    const auto bytes = frameStyleJson::encode(style.clamped());
     return bytes ? std::optional(bytes.value()) : std::nullopt;
 }
 

@@ -3,7 +3,7 @@
 #include "App/CapturePreferences.h"
 #include "Rendering/PixelTools.h"
 
-namespace vintrel::ColorText {
+namespace vintrel::colorText {
 
 QString formatted(const QColor &color, ColorFormat format)
 {
@@ -25,4 +25,4 @@ QString formatted(const QColor &color)
     return formatted(color, CapturePreferences::colorFormat());
 }
 
-} // namespace vintrel::ColorText
+} // namespace vintrel::colorText

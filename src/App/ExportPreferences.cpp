@@ -2,7 +2,7 @@
 
 #include "App/CapturePreferences.h"
 
-namespace vintrel::ExportPreferences {
+namespace vintrel::exportPreferences {
 
 ExportService::FileFormat fileFormat(SaveFormat format)
 {
@@ -30,4 +30,4 @@ ExportService::ComposeOptions composeOptions()
             renderSettings()};
 }
 
-} // namespace vintrel::ExportPreferences
+} // namespace vintrel::exportPreferences

@@ -9,7 +9,7 @@ namespace vintrel {
 // What the export service and the renderer take from the capture preferences, read afresh at
 // each call: the file format with its quality, whether exports carry the frame, the ruler's
 // unit and the folder of custom backdrop images.
-namespace ExportPreferences {
+namespace exportPreferences {
 
 // The format with the JPEG quality preference applied to lossy formats.
 ExportService::FileFormat fileFormat(SaveFormat format);
@@ -18,5 +18,5 @@ ExportService::FileFormat fileFormat();
 FrameRenderer::RenderSettings renderSettings();
 ExportService::ComposeOptions composeOptions();
 
-} // namespace ExportPreferences
+} // namespace exportPreferences
 } // namespace vintrel

@@ -39,22 +39,22 @@ Result<Done, FileError> LaunchAtLogin::apply(bool enabled, const QString &execut
     if (!enabled) {
         QFile file(path);
         if (!file.remove())
-            return FileError{FileError::Kind::IoFailed, path, file.errorString()};
+            return FileError{FileError::Kind::ioFailed, path, file.errorString()};
         return Done{};
     }
     const QString program =
         executable.isEmpty() ? QCoreApplication::applicationFilePath() : executable;
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
-        return FileError{FileError::Kind::IoFailed, path,
+        return FileError{FileError::Kind::ioFailed, path,
                          QStringLiteral("The autostart folder cannot be created.")};
-    return Files::writeAtomically(path, desktopEntry::text(program, true).toUtf8());
+    return files::writeAtomically(path, desktopEntry::text(program, true).toUtf8());
 }
 
 void LaunchAtLogin::set(bool enabled)
 {
     if (const auto done = apply(enabled); !done)
         AppModel::shared().setStatus(QStringLiteral("Login item failed \u2014 ") +
-                                     done.error().message);
+                                     done.error().message());
 }
 
 } // namespace vintrel

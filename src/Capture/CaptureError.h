@@ -8,7 +8,7 @@ namespace vintrel {
 // Why a capture produced no image. Each error carries the text that callers show.
 class CaptureError {
 public:
-    enum class Code {
+    enum class Kind {
         noDisplay,
         noWindow,
         denied,
@@ -21,37 +21,41 @@ public:
         windowHidden,
     };
 
-    static CaptureError noDisplay() { return CaptureError(Code::noDisplay); }
-    static CaptureError noWindow() { return CaptureError(Code::noWindow); }
+    static CaptureError noDisplay() { return CaptureError(Kind::noDisplay); }
+    static CaptureError noWindow() { return CaptureError(Kind::noWindow); }
     // `reason` replaces the general text when the real cause is known (no X session).
     static CaptureError denied(const QString &reason = {})
     {
-        return CaptureError(Code::denied, reason);
+        return CaptureError(Kind::denied, reason);
     }
-    static CaptureError exportFailed() { return CaptureError(Code::exportFailed); }
+    static CaptureError exportFailed() { return CaptureError(Kind::exportFailed); }
     static CaptureError windowSystem(const QString &message)
     {
-        return CaptureError(Code::windowSystem, message);
+        return CaptureError(Kind::windowSystem, message);
     }
-    static CaptureError invalidArea() { return CaptureError(Code::invalidArea); }
-    static CaptureError windowHidden() { return CaptureError(Code::windowHidden); }
+    static CaptureError invalidArea() { return CaptureError(Kind::invalidArea); }
+    static CaptureError windowHidden() { return CaptureError(Kind::windowHidden); }
 
-    Code code() const { return m_code; }
+    Kind kind() const { return m_kind; }
     QString message() const;
 
-    friend bool operator==(const CaptureError &, const CaptureError &) = default;
+    // Compared and hashed by kind, as errors are.
+    friend bool operator==(const CaptureError &a, const CaptureError &b)
+    {
+        return a.m_kind == b.m_kind;
+    }
     friend size_t qHash(const CaptureError &error, size_t seed = 0)
     {
-        return qHashMulti(seed, int(error.m_code), error.m_detail);
+        return qHash(int(error.m_kind), seed);
     }
 
 private:
-    explicit CaptureError(Code code, QString detail = {})
-        : m_code(code), m_detail(std::move(detail))
+    explicit CaptureError(Kind kind, QString detail = {})
+        : m_kind(kind), m_detail(std::move(detail))
     {
     }
 
-    Code m_code;
+    Kind m_kind;
     QString m_detail;
 };
 

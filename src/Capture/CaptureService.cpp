@@ -15,7 +15,7 @@ namespace {
 
 CaptureError fromPlatform(const PlatformError &error)
 {
-    return CaptureError::windowSystem(error.message);
+    return CaptureError::windowSystem(error.message());
 }
 
 // Leaving the desktop out takes the windows' own pixels, which only a compositor provides;
@@ -264,16 +264,16 @@ CaptureService::ImageResult CaptureService::captureResolvedWindow(const WindowIn
     QImage finished = pixels.value();
     switch (settings.windowCaptureMode) {
     case WindowCaptureMode::trimShadow:
-        if (auto cut = WindowImageFinish::cropClientShadow(
+        if (auto cut = windowImageFinish::cropClientShadow(
                 finished, origin, window.nativeClientRect, window.clientSideShadow))
             finished = *cut;
-        if (auto trimmed = WindowImageFinish::trimTransparentEdges(finished, 8))
+        if (auto trimmed = windowImageFinish::trimTransparentEdges(finished, 8))
             finished = *trimmed;
         break;
     case WindowCaptureMode::shadowTransparent:
         break;
     case WindowCaptureMode::shadowSolid:
-        finished = WindowImageFinish::flatten(finished, windowBackground());
+        finished = windowImageFinish::flatten(finished, windowBackground());
         break;
     }
     const double scale =

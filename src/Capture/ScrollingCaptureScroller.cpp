@@ -34,7 +34,7 @@ public:
     {
         auto scrolled = DisplayServer::shared().scroll(clicks);
         if (!scrolled)
-            return ScrollingCaptureError::cannotScroll(scrolled.error().message);
+            return ScrollingCaptureError::cannotScroll(scrolled.error().message());
         return Done{};
     }
 

@@ -2,7 +2,7 @@
 
 #include <QPainter>
 
-namespace vintrel::WindowImageFinish {
+namespace vintrel::windowImageFinish {
 
 std::optional<QImage> trimTransparentEdges(const QImage &image, int threshold)
 {
@@ -64,4 +64,4 @@ std::optional<QImage> cropClientShadow(const QImage &image, Point imageOrigin, c
     return image.copy(box);
 }
 
-} // namespace vintrel::WindowImageFinish
+} // namespace vintrel::windowImageFinish

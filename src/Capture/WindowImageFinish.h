@@ -10,7 +10,7 @@
 namespace vintrel {
 
 // The finishing steps of a window capture: cutting away shadows and flattening.
-namespace WindowImageFinish {
+namespace windowImageFinish {
 
 // Crops to the box of pixels whose alpha exceeds `threshold`. Nothing when no pixel counts,
 // when the box is 2 pixels or less in either direction, or when it is the whole image.
@@ -24,6 +24,6 @@ QImage flatten(const QImage &image, const QColor &colour);
 std::optional<QImage> cropClientShadow(const QImage &image, Point imageOrigin, const Rect &client,
                                        const FrameExtents &shadow);
 
-} // namespace WindowImageFinish
+} // namespace windowImageFinish
 
 } // namespace vintrel

@@ -64,9 +64,9 @@ Result<QString, BackdropImportError> importImage(const QString &sourcePath, cons
     const QString target = QDir(folder).filePath(name);
     if (isSameFile(sourcePath, target))
         return name;
-    const Result<Done, FileError> written = Files::writeAtomically(target, bytes);
+    const Result<Done, FileError> written = files::writeAtomically(target, bytes);
     if (!written)
-        return BackdropImportError{Kind::writeFailed, written.error().message};
+        return BackdropImportError{Kind::writeFailed, written.error().message()};
     return name;
 }
 

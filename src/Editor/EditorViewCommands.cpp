@@ -37,7 +37,7 @@ Result<Image, ExportError> EditorView::composed() const
         return ExportError::renderFailed();
     return ExportService::composed(*m_model.capturedImage(), m_model.annotations(),
                                    m_model.frameStyle(), m_model.imageOverlays(),
-                                   ExportPreferences::composeOptions());
+                                   exportPreferences::composeOptions());
 }
 
 void EditorView::copyImage(bool closeAfter)
@@ -46,7 +46,7 @@ void EditorView::copyImage(bool closeAfter)
         return;
     const Result<Image, ExportError> image = composed();
     if (!image) {
-        flash(failed("Copy", image.error().message));
+        flash(failed("Copy", image.error().message()));
         return;
     }
     // The window closes, or "Copied" shows, only once the clipboard holds the image.
@@ -66,7 +66,7 @@ void EditorView::saveImage()
         return;
     const Result<Image, ExportError> image = composed();
     if (!image) {
-        flash(failed("Save", image.error().message));
+        flash(failed("Save", image.error().message()));
         return;
     }
     const auto saved = m_model.save(image.value(), true);
@@ -81,7 +81,7 @@ void EditorView::saveImageAs()
         return;
     const Result<Image, ExportError> image = composed();
     if (!image) {
-        flash(failed("Save", image.error().message));
+        flash(failed("Save", image.error().message()));
         return;
     }
     // The outcome of this call, not the status line: a dismissed dialog leaves an earlier
@@ -90,8 +90,8 @@ void EditorView::saveImageAs()
     if (saved) {
         flash(m_model.status());
         pulseSaveConfirmed();
-    } else if (saved.error().kind != ExportError::Kind::Cancelled) {
-        flash(failed("Save", saved.error().message));
+    } else if (saved.error().kind != ExportError::Kind::cancelled) {
+        flash(failed("Save", saved.error().message()));
     }
 }
 
@@ -101,7 +101,7 @@ void EditorView::pinShot()
         return;
     const Result<Image, ExportError> image = composed();
     if (!image) {
-        flash(failed("Pin", image.error().message));
+        flash(failed("Pin", image.error().message()));
         return;
     }
     PinController::shared().pin(image.value());

@@ -50,12 +50,12 @@ QString EditorView::displayedColorText() const
 {
     if (m_copiedHex)
         return *m_copiedHex;
-    return ColorText::formatted(m_hoverColor ? *m_hoverColor : m_ink);
+    return colorText::formatted(m_hoverColor ? *m_hoverColor : m_ink);
 }
 
 void EditorView::copyColor(const QColor &color)
 {
-    const QString text = ColorText::formatted(color);
+    const QString text = colorText::formatted(color);
     if (!Clipboard::shared().setText(text)) {
         flash(QStringLiteral("Copy failed — ") +
               QCoreApplication::translate("EditorView", "The clipboard did not take it."));

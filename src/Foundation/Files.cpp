@@ -20,7 +20,7 @@ namespace {
 
 FileError ioError(const QString &path, const QString &what, int error = errno)
 {
-    return {FileError::Kind::IoFailed, path,
+    return {FileError::Kind::ioFailed, path,
             QStringLiteral("%1 “%2”: %3").arg(what, path, QString::fromLocal8Bit(strerror(error)))};
 }
 
@@ -134,7 +134,7 @@ replaceAtomically(const QString &path, const std::function<std::optional<FileErr
 
 } // namespace
 
-Result<Done, FileError> Files::writeAtomically(const QString &path, const QByteArray &data)
+Result<Done, FileError> files::writeAtomically(const QString &path, const QByteArray &data)
 {
     return replaceAtomically(path, [&](int fd) -> std::optional<FileError> {
         if (!writeAll(fd, data.constData(), data.size()))
@@ -143,7 +143,7 @@ Result<Done, FileError> Files::writeAtomically(const QString &path, const QByteA
     });
 }
 
-Result<Done, FileError> Files::copyAtomically(const QString &source, const QString &target)
+Result<Done, FileError> files::copyAtomically(const QString &source, const QString &target)
 {
     // Opened before anything is created, so a source that cannot be read leaves no trace.
     Descriptor input(openForReading(QFile::encodeName(source)));
@@ -170,19 +170,19 @@ Result<Done, FileError> Files::copyAtomically(const QString &source, const QStri
     });
 }
 
-bool Files::isAtomicWriteLeftover(const QString &fileName)
+bool files::isAtomicWriteLeftover(const QString &fileName)
 {
     // ".<target name>.<eight hex digits>.tmp"
     static const QRegularExpression form(QStringLiteral("^\\..+\\.[0-9a-f]{8}\\.tmp$"));
     return form.match(fileName).hasMatch();
 }
 
-Result<std::unique_ptr<QFile>, FileError> Files::createExclusive(const QString &path, int mode)
+Result<std::unique_ptr<QFile>, FileError> files::createExclusive(const QString &path, int mode)
 {
     Descriptor fd(openExclusive(QFile::encodeName(path), mode));
     if (!fd.valid()) {
         if (errno == EEXIST)
-            return FileError{FileError::Kind::AlreadyExists, path,
+            return FileError{FileError::Kind::alreadyExists, path,
                              QStringLiteral("“%1” already exists.").arg(path)};
         return ioError(path, QStringLiteral("Could not create"));
     }
@@ -193,7 +193,7 @@ Result<std::unique_ptr<QFile>, FileError> Files::createExclusive(const QString &
     return file;
 }
 
-Result<QString, FileError> Files::privateTemporaryFolder()
+Result<QString, FileError> files::privateTemporaryFolder()
 {
     // XDG_RUNTIME_DIR is only taken when it is absolute, as the base directory rules ask.
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
@@ -203,7 +203,7 @@ Result<QString, FileError> Files::privateTemporaryFolder()
         QDir(QDir::tempPath()).filePath(QStringLiteral("vintrel-%1").arg(::getuid())));
 }
 
-Result<QString, FileError> Files::ensurePrivateFolder(const QString &path)
+Result<QString, FileError> files::ensurePrivateFolder(const QString &path)
 {
     const QByteArray name = QFile::encodeName(path);
     if (::mkdir(name.constData(), 0700) != 0 && errno != EEXIST)
@@ -213,7 +213,7 @@ Result<QString, FileError> Files::ensurePrivateFolder(const QString &path)
     Descriptor dir(::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     struct stat status {};
     const auto notPrivate = [&](const QString &why) {
-        return FileError{FileError::Kind::NotPrivate, path,
+        return FileError{FileError::Kind::notPrivate, path,
                          QStringLiteral("The folder “%1” %2, so it is not used for private files.")
                              .arg(path, why)};
     };

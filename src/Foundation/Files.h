@@ -10,46 +10,49 @@
 
 namespace vintrel {
 
-// A failed file operation, with a message fit to show the user.
+// A failed file operation, with a message fit to show the user. Compared by kind.
 struct FileError {
     enum class Kind {
-        AlreadyExists, // exclusive creation found something at the path
-        NotPrivate,    // a private folder is a link, someone else's, or open to others
-        IoFailed,      // any other failure of the system call
+        alreadyExists, // exclusive creation found something at the path
+        notPrivate,    // a private folder is a link, someone else's, or open to others
+        ioFailed,      // any other failure of the system call
     };
     Kind kind;
     QString path;
-    QString message;
+    QString text; // names the path and the system's reason
+
+    const QString &message() const { return text; }
+    friend bool operator==(const FileError &a, const FileError &b) { return a.kind == b.kind; }
 };
 
 // File operations that keep user data whole and never follow a planted link.
-class Files {
-public:
-    // Replaces the file at `path` with `data`: the bytes go to a new temporary file in the
-    // same folder, reach the disk, and are then renamed over the old file, and the folder is
-    // synced so the rename survives a crash. A reader sees either the old content or the new,
-    // never a part. An existing file keeps its mode; a new one gets 0666 less the umask.
-    static Result<Done, FileError> writeAtomically(const QString &path, const QByteArray &data);
-    // Whether `fileName` (a name without folder) is the temporary file of a writeAtomically
-    // that never finished, for example because the process was killed.
-    static bool isAtomicWriteLeftover(const QString &fileName);
-    // Replaces the file at `target` with a copy of the file at `source` in the same way: the
-    // copy is complete on disk before it takes the old file's place, and keeps its mode. A link
-    // at `target` is replaced, never written through. When the source cannot be read whole,
-    // the target stays as it was and no temporary file is left.
-    static Result<Done, FileError> copyAtomically(const QString &source, const QString &target);
+namespace files {
 
-    // Creates a new file and opens it for writing. Fails when anything, a link included,
-    // already lies at `path`.
-    static Result<std::unique_ptr<QFile>, FileError> createExclusive(const QString &path,
-                                                                     int mode = 0600);
+// Replaces the file at `path` with `data`: the bytes go to a new temporary file in the
+// same folder, reach the disk, and are then renamed over the old file, and the folder is
+// synced so the rename survives a crash. A reader sees either the old content or the new,
+// never a part. An existing file keeps its mode; a new one gets 0666 less the umask.
+Result<Done, FileError> writeAtomically(const QString &path, const QByteArray &data);
+// Whether `fileName` (a name without folder) is the temporary file of a writeAtomically
+// that never finished, for example because the process was killed.
+bool isAtomicWriteLeftover(const QString &fileName);
+// Replaces the file at `target` with a copy of the file at `source` in the same way: the
+// copy is complete on disk before it takes the old file's place, and keeps its mode. A link
+// at `target` is replaced, never written through. When the source cannot be read whole,
+// the target stays as it was and no temporary file is left.
+Result<Done, FileError> copyAtomically(const QString &source, const QString &target);
 
-    // The per-user folder for temporary files: `$XDG_RUNTIME_DIR/vintrel`, else
-    // `<system temp>/vintrel-<uid>`; created with mode 0700 and checked on every call.
-    static Result<QString, FileError> privateTemporaryFolder();
-    // Creates `path` as a folder with mode 0700 unless it exists, and accepts it only when it
-    // is a real folder (not a link), owned by the current user and closed to everyone else.
-    static Result<QString, FileError> ensurePrivateFolder(const QString &path);
-};
+// Creates a new file and opens it for writing. Fails when anything, a link included,
+// already lies at `path`.
+Result<std::unique_ptr<QFile>, FileError> createExclusive(const QString &path, int mode = 0600);
+
+// The per-user folder for temporary files: `$XDG_RUNTIME_DIR/vintrel`, else
+// `<system temp>/vintrel-<uid>`; created with mode 0700 and checked on every call.
+Result<QString, FileError> privateTemporaryFolder();
+// Creates `path` as a folder with mode 0700 unless it exists, and accepts it only when it
+// is a real folder (not a link), owned by the current user and closed to everyone else.
+Result<QString, FileError> ensurePrivateFolder(const QString &path);
+
+} // namespace files
 
 } // namespace vintrel

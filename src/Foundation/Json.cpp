@@ -10,9 +10,10 @@ namespace vintrel::json {
 
 namespace {
 
-JsonError error(std::string_view what, const char *problem)
+JsonError error(JsonError::Kind kind, std::string_view what, const char *problem)
 {
-    return {QStringLiteral("%1: %2").arg(QString::fromUtf8(what.data(), qsizetype(what.size())),
+    return {kind,
+            QStringLiteral("%1: %2").arg(QString::fromUtf8(what.data(), qsizetype(what.size())),
                                          QString::fromLatin1(problem))};
 }
 
@@ -28,10 +29,10 @@ template <typename T, typename Reader>
 JsonResult<T> required(const Json &object, std::string_view key, Reader read)
 {
     if (!object.is_object())
-        return error(key, "the container is not an object");
+        return error(JsonError::Kind::wrongType, key, "the container is not an object");
     const Json *value = member(object, key);
     if (!value)
-        return error(key, "missing");
+        return error(JsonError::Kind::missing, key, "missing");
     return read(*value, key);
 }
 
@@ -39,7 +40,7 @@ template <typename T, typename Reader>
 JsonResult<std::optional<T>> optional(const Json &object, std::string_view key, Reader read)
 {
     if (!object.is_object())
-        return error(key, "the container is not an object");
+        return error(JsonError::Kind::wrongType, key, "the container is not an object");
     const Json *value = member(object, key);
     if (!value || value->is_null())
         return std::optional<T>();
@@ -56,10 +57,10 @@ JsonResult<Json> parse(const QByteArray &bytes)
     // The parser reads a NUL as the end of its input and would accept whatever follows it; no
     // JSON text holds one outside a string, and inside a string it must be escaped.
     if (bytes.contains('\0'))
-        return JsonError{QStringLiteral("not valid JSON: a NUL byte")};
+        return JsonError{JsonError::Kind::malformed, QStringLiteral("not valid JSON: a NUL byte")};
     Json value = Json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
     if (value.is_discarded())
-        return JsonError{QStringLiteral("not valid JSON")};
+        return JsonError{JsonError::Kind::malformed, QStringLiteral("not valid JSON")};
     return value;
 }
 
@@ -86,7 +87,7 @@ std::string toStdString(const QString &text)
 JsonResult<bool> asBool(const Json &value, std::string_view what)
 {
     if (!value.is_boolean())
-        return error(what, "not a Boolean");
+        return error(JsonError::Kind::wrongType, what, "not a Boolean");
     return value.get<bool>();
 }
 
@@ -95,7 +96,7 @@ JsonResult<std::int64_t> asInt(const Json &value, std::string_view what)
     if (value.is_number_integer()) {
         if (value.is_number_unsigned() &&
             value.get<std::uint64_t>() > std::uint64_t(std::numeric_limits<std::int64_t>::max()))
-            return error(what, "integer out of range");
+            return error(JsonError::Kind::invalidValue, what, "integer out of range");
         return value.get<std::int64_t>();
     }
     if (value.is_number_float()) {
@@ -103,9 +104,9 @@ JsonResult<std::int64_t> asInt(const Json &value, std::string_view what)
         const double d = value.get<double>();
         if (std::isfinite(d) && std::trunc(d) == d && d >= -9.2e18 && d <= 9.2e18)
             return std::int64_t(d);
-        return error(what, "not an exact integer");
+        return error(JsonError::Kind::invalidValue, what, "not an exact integer");
     }
-    return error(what, "not a number");
+    return error(JsonError::Kind::wrongType, what, "not a number");
 }
 
 JsonResult<std::uint64_t> asUInt(const Json &value, std::string_view what)
@@ -113,30 +114,30 @@ JsonResult<std::uint64_t> asUInt(const Json &value, std::string_view what)
     if (value.is_number_unsigned())
         return value.get<std::uint64_t>();
     if (value.is_number_integer())
-        return error(what, "negative integer");
+        return error(JsonError::Kind::invalidValue, what, "negative integer");
     if (value.is_number_float()) {
         const double d = value.get<double>();
         if (std::isfinite(d) && std::trunc(d) == d && d >= 0 && d <= 1.8e19)
             return std::uint64_t(d);
-        return error(what, "not an exact unsigned integer");
+        return error(JsonError::Kind::invalidValue, what, "not an exact unsigned integer");
     }
-    return error(what, "not a number");
+    return error(JsonError::Kind::wrongType, what, "not a number");
 }
 
 JsonResult<double> asDouble(const Json &value, std::string_view what)
 {
     if (!value.is_number())
-        return error(what, "not a number");
+        return error(JsonError::Kind::wrongType, what, "not a number");
     const double d = value.get<double>();
     if (!std::isfinite(d))
-        return error(what, "not a finite number");
+        return error(JsonError::Kind::invalidValue, what, "not a finite number");
     return d;
 }
 
 JsonResult<QString> asString(const Json &value, std::string_view what)
 {
     if (!value.is_string())
-        return error(what, "not a text");
+        return error(JsonError::Kind::wrongType, what, "not a text");
     return toQString(value.get_ref<const std::string &>());
 }
 
@@ -169,7 +170,7 @@ JsonResult<Json> readArray(const Json &object, std::string_view key)
 {
     return required<Json>(object, key, [](const Json &value, std::string_view what) {
         if (!value.is_array())
-            return JsonResult<Json>(error(what, "not an array"));
+            return JsonResult<Json>(error(JsonError::Kind::wrongType, what, "not an array"));
         return JsonResult<Json>(value);
     });
 }
@@ -178,7 +179,7 @@ JsonResult<Json> readObject(const Json &object, std::string_view key)
 {
     return required<Json>(object, key, [](const Json &value, std::string_view what) {
         if (!value.is_object())
-            return JsonResult<Json>(error(what, "not an object"));
+            return JsonResult<Json>(error(JsonError::Kind::wrongType, what, "not an object"));
         return JsonResult<Json>(value);
     });
 }

@@ -16,9 +16,20 @@ namespace vintrel::json {
 
 using Json = nlohmann::json;
 
-// Names the member that failed and why, so a decoder's caller can report it.
+// Why a JSON text or value was not taken. The message names the member that failed and why,
+// so a decoder's caller can report it. Compared by kind.
 struct JsonError {
-    QString message;
+    enum class Kind {
+        malformed,    // the bytes are not one JSON text
+        missing,      // a required member is absent
+        wrongType,    // a value of another JSON type than the one asked for
+        invalidValue, // of the right type, but out of range, not finite or not a known value
+    };
+    Kind kind;
+    QString text;
+
+    const QString &message() const { return text; }
+    friend bool operator==(const JsonError &a, const JsonError &b) { return a.kind == b.kind; }
 };
 
 template <typename T> using JsonResult = Result<T, JsonError>;

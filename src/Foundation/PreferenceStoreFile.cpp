@@ -131,7 +131,7 @@ void keepCopyOfBadFile(const QString &path, const QByteArray &content)
         QStringLiteral("%1.corrupt-%2")
             .arg(info.fileName(),
                  QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"))));
-    auto copy = Files::createExclusive(copyPath);
+    auto copy = files::createExclusive(copyPath);
     if (copy)
         (*copy)->write(content);
     qWarning().noquote() << "The preferences file" << path
@@ -185,9 +185,9 @@ void PreferenceStore::save()
     }
     const std::string text = document.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
     QDir().mkpath(QFileInfo(m_filePath).absolutePath());
-    const auto written = Files::writeAtomically(m_filePath, QByteArray::fromStdString(text));
+    const auto written = files::writeAtomically(m_filePath, QByteArray::fromStdString(text));
     if (!written)
-        qWarning().noquote() << "Preferences were not saved:" << written.error().message;
+        qWarning().noquote() << "Preferences were not saved:" << written.error().message();
 }
 
 QString PreferenceStore::defaultFilePath()

@@ -231,7 +231,7 @@ void PeltoAIAnnotationClient::receive(const QByteArray &message)
 {
     const auto reply = PeltoAIServiceReply::fromJson(message);
     if (!reply) {
-        fail(tr("a reply could not be read (%1)").arg(reply.error().message));
+        fail(tr("a reply could not be read (%1)").arg(reply.error().message()));
         return;
     }
     const auto found = m_pending.find(reply->id);
@@ -247,7 +247,7 @@ bool PeltoAIAnnotationClient::startService()
     m_serviceStarted = true;
     const QString program =
         m_setup.servicePath.isEmpty()
-            ? QCoreApplication::applicationDirPath() + u'/' + PeltoAIEndpoint::executableName()
+            ? QCoreApplication::applicationDirPath() + u'/' + peltoAIEndpoint::executableName()
             : m_setup.servicePath;
     // An absolute path, never a search of PATH.
     if (!QFileInfo(program).isAbsolute())
@@ -286,7 +286,7 @@ QString PeltoAIAnnotationClient::socketPath()
 {
     if (!m_setup.socketPath.isEmpty())
         return m_setup.socketPath;
-    const auto path = PeltoAIEndpoint::socketPath();
+    const auto path = peltoAIEndpoint::socketPath();
     return path ? *path : QString();
 }
 

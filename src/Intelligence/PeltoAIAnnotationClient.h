@@ -35,7 +35,7 @@ class PeltoAIAnnotationClient : public QObject {
     Q_OBJECT
 public:
     struct Setup {
-        QString socketPath;  // empty: PeltoAIEndpoint::socketPath()
+        QString socketPath;  // empty: peltoAIEndpoint::socketPath()
         QString servicePath; // empty: the service executable beside this program
         double connectSeconds = 5;
         double replySeconds = 120;

@@ -14,9 +14,10 @@ using OrderedJson = nlohmann::ordered_json;
 
 namespace {
 
-JsonError failure(std::string_view key, const char *problem)
+JsonError failure(JsonError::Kind kind, std::string_view key, const char *problem)
 {
-    return {QStringLiteral("%1: %2").arg(QString::fromLatin1(key.data(), qsizetype(key.size())),
+    return {kind,
+            QStringLiteral("%1: %2").arg(QString::fromLatin1(key.data(), qsizetype(key.size())),
                                          QString::fromLatin1(problem))};
 }
 
@@ -42,7 +43,7 @@ bool isNullOrAbsent(const Json &object, std::string_view key)
 JsonResult<Point> asPoint(const Json &value, std::string_view what)
 {
     if (!value.is_array() || value.size() < 2)
-        return failure(what, "not a point [x, y]");
+        return failure(JsonError::Kind::wrongType, what, "not a point [x, y]");
     VINTREL_TRY(x, json::asDouble(value[0], what));
     VINTREL_TRY(y, json::asDouble(value[1], what));
     // An odd stored value is brought within the bounds rather than costing the whole list.
@@ -54,7 +55,7 @@ JsonResult<Point> readPoint(const Json &object, std::string_view key)
 {
     const Json *value = presentMember(object, key);
     if (!value)
-        return failure(key, "missing");
+        return failure(JsonError::Kind::missing, key, "missing");
     return asPoint(*value, key);
 }
 
@@ -75,7 +76,7 @@ JsonResult<std::vector<Point>> readOptionalPoints(const Json &object, std::strin
         return points;
     const Json &array = *value;
     if (!array.is_array())
-        return failure(key, "not an array");
+        return failure(JsonError::Kind::wrongType, key, "not an array");
     points.reserve(array.size());
     for (const Json &element : array) {
         VINTREL_TRY(point, asPoint(element, key));
@@ -111,7 +112,7 @@ JsonResult<std::optional<E>> readOptionalEnum(const Json &object, std::string_vi
         return std::optional<E>();
     const std::optional<E> value = enumFromRaw<E>(*text);
     if (!value)
-        return failure(key, "not a known value");
+        return failure(JsonError::Kind::invalidValue, key, "not a known value");
     return value;
 }
 
@@ -206,10 +207,11 @@ template <typename E> OrderedJson enumJson(E value)
 
 } // namespace
 
-JsonResult<nlohmann::ordered_json> AnnotationJson::encode(const Annotation &a)
+JsonResult<nlohmann::ordered_json> annotationJson::encode(const Annotation &a)
 {
     if (!a.isWithinLimits())
-        return JsonError{QStringLiteral("a coordinate, size or step value is out of range")};
+        return JsonError{JsonError::Kind::invalidValue,
+                         QStringLiteral("a coordinate, size or step value is out of range")};
 
     OrderedJson o = OrderedJson::object();
     o["id"] = json::toStdString(uuidText(a.id));
@@ -249,23 +251,23 @@ JsonResult<nlohmann::ordered_json> AnnotationJson::encode(const Annotation &a)
     return o;
 }
 
-JsonResult<Annotation> AnnotationJson::decode(const Json &o)
+JsonResult<Annotation> annotationJson::decode(const Json &o)
 {
     if (!o.is_object())
-        return JsonError{QStringLiteral("annotation: not an object")};
+        return JsonError{JsonError::Kind::wrongType, QStringLiteral("annotation: not an object")};
 
     Annotation a;
 
     if (isNullOrAbsent(o, "id"))
-        return failure("id", "missing");
+        return failure(JsonError::Kind::missing, "id", "missing");
     VINTREL_TRY(idText, json::readString(o, "id"));
     const std::optional<QUuid> id = uuidFromText(idText);
     if (!id)
-        return failure("id", "not a UUID");
+        return failure(JsonError::Kind::invalidValue, "id", "not a UUID");
     a.id = *id;
 
     if (isNullOrAbsent(o, "kind"))
-        return failure("kind", "missing");
+        return failure(JsonError::Kind::missing, "kind", "missing");
     VINTREL_TRY(rawKind, json::readString(o, "kind"));
     a.kind = migratedKind(rawKind);
 
@@ -349,44 +351,46 @@ JsonResult<Annotation> AnnotationJson::decode(const Json &o)
     return a;
 }
 
-JsonResult<nlohmann::ordered_json> AnnotationJson::encodeList(const std::vector<Annotation> &list)
+JsonResult<nlohmann::ordered_json> annotationJson::encodeList(const std::vector<Annotation> &list)
 {
     OrderedJson array = OrderedJson::array();
     for (std::size_t i = 0; i < list.size(); ++i) {
         auto object = encode(list[i]);
         if (!object)
             return JsonError{
-                QStringLiteral("annotation %1: %2").arg(i).arg(object.error().message)};
+                object.error().kind,
+                QStringLiteral("annotation %1: %2").arg(i).arg(object.error().message())};
         array.push_back(std::move(object).value());
     }
     return array;
 }
 
-JsonResult<std::vector<Annotation>> AnnotationJson::decodeList(const Json &array)
+JsonResult<std::vector<Annotation>> annotationJson::decodeList(const Json &array)
 {
     if (!array.is_array())
-        return JsonError{QStringLiteral("annotations: not an array")};
+        return JsonError{JsonError::Kind::wrongType, QStringLiteral("annotations: not an array")};
     std::vector<Annotation> list;
     list.reserve(array.size());
     for (std::size_t i = 0; i < array.size(); ++i) {
         auto annotation = decode(array[i]);
         if (!annotation) {
             return JsonError{
-                QStringLiteral("annotation %1: %2").arg(i).arg(annotation.error().message)};
+                annotation.error().kind,
+                QStringLiteral("annotation %1: %2").arg(i).arg(annotation.error().message())};
         }
         list.push_back(std::move(annotation).value());
     }
     return list;
 }
 
-JsonResult<QByteArray> AnnotationJson::toBytes(const std::vector<Annotation> &list)
+JsonResult<QByteArray> annotationJson::toBytes(const std::vector<Annotation> &list)
 {
     VINTREL_TRY(array, encodeList(list));
     const std::string text = array.dump();
     return QByteArray(text.data(), qsizetype(text.size()));
 }
 
-JsonResult<std::vector<Annotation>> AnnotationJson::fromBytes(const QByteArray &bytes)
+JsonResult<std::vector<Annotation>> annotationJson::fromBytes(const QByteArray &bytes)
 {
     VINTREL_TRY(document, json::parse(bytes));
     return decodeList(document);

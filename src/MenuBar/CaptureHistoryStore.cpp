@@ -382,7 +382,7 @@ void CaptureHistoryStore::sweep() const
     // A write cut short by a crash leaves its temporary file; nothing else writes here while a
     // job runs, so every such file is dead.
     for (const QString &name : names) {
-        if (Files::isAtomicWriteLeftover(name))
+        if (files::isAtomicWriteLeftover(name))
             QFile::remove(folder.filePath(name));
     }
 
@@ -454,7 +454,7 @@ std::vector<Annotation> CaptureHistoryStore::readAnnotations(const QUuid &id) co
     const auto bytes = readBounded(annotationsPath(id), maxAnnotationBytes);
     if (!bytes)
         return {};
-    auto list = AnnotationJson::fromBytes(*bytes);
+    auto list = annotationJson::fromBytes(*bytes);
     if (!list)
         return {};
     return std::move(list).value();
@@ -463,7 +463,7 @@ std::vector<Annotation> CaptureHistoryStore::readAnnotations(const QUuid &id) co
 void CaptureHistoryStore::writeAnnotations(const QUuid &id,
                                            const std::vector<Annotation> &annotations) const
 {
-    const auto bytes = AnnotationJson::toBytes(annotations);
+    const auto bytes = annotationJson::toBytes(annotations);
     if (!bytes)
         return;
     // No folder is made here: after clear() an update writes nothing.
@@ -479,12 +479,12 @@ bool CaptureHistoryStore::ensureFolder() const
     if (::lstat(path.constData(), &status) == 0 && S_ISDIR(status.st_mode) &&
         status.st_uid == ::getuid() && (status.st_mode & 077) != 0)
         ::chmod(path.constData(), 0700);
-    return bool(Files::ensurePrivateFolder(m_folder));
+    return bool(files::ensurePrivateFolder(m_folder));
 }
 
 bool CaptureHistoryStore::writeFile(const QString &path, const QByteArray &bytes) const
 {
-    if (!Files::writeAtomically(path, bytes))
+    if (!files::writeAtomically(path, bytes))
         return false;
     // The folder is closed to others already; the files are kept private as well.
     ::chmod(QFile::encodeName(path).constData(), 0600);

@@ -32,7 +32,7 @@ QStringList &written()
 
 Result<QString, FileError> write(const QByteArray &png, const QString &title)
 {
-    auto folder = Files::privateTemporaryFolder();
+    auto folder = files::privateTemporaryFolder();
     if (!folder)
         return folder.error();
     const std::optional<QString> suggestion =
@@ -45,7 +45,7 @@ Result<QString, FileError> write(const QByteArray &png, const QString &title)
     written().append(path.value());
     QFile file(path.value());
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(png) != png.size())
-        return FileError{FileError::Kind::IoFailed, path.value(), file.errorString()};
+        return FileError{FileError::Kind::ioFailed, path.value(), file.errorString()};
     return path.value();
 }
 

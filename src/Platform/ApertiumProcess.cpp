@@ -92,7 +92,7 @@ public:
         QProcessEnvironment environment;
         environment.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
         environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
-        if (const auto folder = Files::privateTemporaryFolder())
+        if (const auto folder = files::privateTemporaryFolder())
             environment.insert(QStringLiteral("TMPDIR"), folder.value());
         m_process.setProcessEnvironment(environment);
         m_process.setWorkingDirectory(QDir::rootPath());

@@ -118,9 +118,9 @@ void installSchemeHandlers(const QString &executable)
     existing.close();
     if (!current) {
         QDir().mkpath(QFileInfo(path).absolutePath());
-        if (const auto written = Files::writeAtomically(path, wanted); !written) {
+        if (const auto written = files::writeAtomically(path, wanted); !written) {
             DiagnosticLogger::log(
-                QStringLiteral("Desktop entry not written: %1").arg(written.error().message));
+                QStringLiteral("Desktop entry not written: %1").arg(written.error().message()));
             return;
         }
     }

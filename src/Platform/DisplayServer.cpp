@@ -42,13 +42,15 @@ bool DisplayServer::canSynthesizeInput()
 
 Result<Done, PlatformError> DisplayServer::scroll(int)
 {
-    return PlatformError{QStringLiteral("This display cannot scroll a page for the capture.")};
+    return PlatformError{PlatformError::Kind::unsupported,
+                         QStringLiteral("This display cannot scroll a page for the capture.")};
 }
 
 Result<std::unique_ptr<EscapeKeyGrab>, PlatformError>
 DisplayServer::grabEscapeKey(std::function<void()>)
 {
-    return PlatformError{QStringLiteral("This display cannot grab the Escape key.")};
+    return PlatformError{PlatformError::Kind::unsupported,
+                         QStringLiteral("This display cannot grab the Escape key.")};
 }
 
 Rect ScreenInfo::frame() const

@@ -73,8 +73,23 @@ struct WindowInfo {
     }
 };
 
+// Why the window system did not do what was asked, with a message fit to show the user.
+// Compared by kind.
 struct PlatformError {
-    QString message;
+    enum class Kind {
+        noConnection, // no X session, or its connection was lost
+        unsupported,  // the server or this display lacks what the request needs
+        invalidArea,  // the area is not a rectangle, lies off the screen or is too large
+        failed,       // the server refused or failed the request
+    };
+    Kind kind;
+    QString text;
+
+    const QString &message() const { return text; }
+    friend bool operator==(const PlatformError &a, const PlatformError &b)
+    {
+        return a.kind == b.kind;
+    }
 };
 
 // Whether this program may read the screen, and why not.

@@ -24,9 +24,9 @@ Result<QString, SingleInstanceError> folderFor(const QString &folder)
 {
     if (!folder.isEmpty())
         return folder;
-    auto found = Files::privateTemporaryFolder();
+    auto found = files::privateTemporaryFolder();
     if (!found)
-        return SingleInstanceError{SingleInstanceError::Kind::noFolder, found.error().message};
+        return SingleInstanceError{SingleInstanceError::Kind::noFolder, found.error().message()};
     return found.value();
 }
 

@@ -13,6 +13,8 @@ class QLockFile;
 
 namespace vintrel {
 
+// Why this launch could neither become the running instance nor hand its message over.
+// Compared by kind.
 struct SingleInstanceError {
     enum class Kind {
         noFolder,     // the private runtime folder is missing or not ours
@@ -22,6 +24,10 @@ struct SingleInstanceError {
     Kind kind;
     QString detail;
     QString message() const;
+    friend bool operator==(const SingleInstanceError &a, const SingleInstanceError &b)
+    {
+        return a.kind == b.kind;
+    }
 };
 
 // One running program per user and X display. The first launch wins a lock file in the private

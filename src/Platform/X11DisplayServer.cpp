@@ -67,7 +67,8 @@ bool isFinite(const Rect &rect)
 
 PlatformError notARectangle()
 {
-    return PlatformError{QStringLiteral("The area to capture is not a valid rectangle.")};
+    return PlatformError{PlatformError::Kind::invalidArea,
+                         QStringLiteral("The area to capture is not a valid rectangle.")};
 }
 
 struct NamedPixmap {
@@ -137,6 +138,13 @@ std::shared_ptr<X11DisplayServer::Session> X11DisplayServer::session(QString *fa
 QString X11DisplayServer::failureOf(const Session &session, const QString &what) const
 {
     return session.connection->broken() ? lostConnection() : what;
+}
+
+PlatformError X11DisplayServer::failureOf(const Session &session, PlatformError error) const
+{
+    if (session.connection->broken())
+        return PlatformError{PlatformError::Kind::noConnection, lostConnection()};
+    return error;
 }
 
 ScreenAccess X11DisplayServer::access()
@@ -297,17 +305,18 @@ Result<QImage, PlatformError> X11DisplayServer::grabAreaReusing(const Rect &nati
     QString failure;
     const auto s = session(&failure);
     if (!s)
-        return PlatformError{failure};
+        return PlatformError{PlatformError::Kind::noConnection, failure};
     if (!isFinite(nativeRect))
         return notARectangle();
     XcbConnection &x = *s->connection;
     const Rect area = clipToRoot(x, nativeRect);
     if (area.isNull())
-        return PlatformError{QStringLiteral("The area to capture lies outside the screen.")};
+        return PlatformError{PlatformError::Kind::invalidArea,
+                             QStringLiteral("The area to capture lies outside the screen.")};
     auto image = s->reader->read(x.root(), int(area.minX()), int(area.minY()), int(area.width()),
                                  int(area.height()), x.screen()->root_depth, std::move(reuse));
     if (!image)
-        return PlatformError{failureOf(*s, image.error().message)};
+        return failureOf(*s, image.error());
     if (includeCursor && s->xfixes)
         drawCursor(x, image.value(), area.origin);
     return image;
@@ -320,26 +329,30 @@ X11DisplayServer::grabAreaWithout(const Rect &nativeRect, const std::vector<uint
     QString failure;
     const auto s = session(&failure);
     if (!s)
-        return PlatformError{failure};
+        return PlatformError{PlatformError::Kind::noConnection, failure};
     if (!isFinite(nativeRect))
         return notARectangle();
     XcbConnection &x = *s->connection;
     xcb_connection_t *c = x.get();
     const Rect area = clipToRoot(x, nativeRect);
     if (area.isNull())
-        return PlatformError{QStringLiteral("The area to capture lies outside the screen.")};
+        return PlatformError{PlatformError::Kind::invalidArea,
+                             QStringLiteral("The area to capture lies outside the screen.")};
     if (!XcbImageReader::withinLimit(int(area.width()), int(area.height())))
-        return PlatformError{QStringLiteral("The area to capture is too large.")};
+        return PlatformError{PlatformError::Kind::invalidArea,
+                             QStringLiteral("The area to capture is too large.")};
     QImage result(int(area.width()), int(area.height()), QImage::Format_ARGB32_Premultiplied);
     if (result.isNull())
-        return PlatformError{QStringLiteral("There is not enough memory for the capture.")};
+        return PlatformError{PlatformError::Kind::failed,
+                             QStringLiteral("There is not enough memory for the capture.")};
     result.fill(Qt::black);
 
     const auto tree =
         xcbAsk<xcb_query_tree_reply_t>(c, xcb_query_tree_reply, xcb_query_tree(c, x.root()));
     if (!tree)
-        return PlatformError{
-            failureOf(*s, QStringLiteral("The X server did not list its windows."))};
+        return failureOf(*s,
+                         PlatformError{PlatformError::Kind::failed,
+                                       QStringLiteral("The X server did not list its windows.")});
     const xcb_window_t *children = xcb_query_tree_children(tree.reply.get());
     const int count = xcb_query_tree_children_length(tree.reply.get());
     QPainter painter(&result);
@@ -386,21 +399,23 @@ Result<QImage, PlatformError> X11DisplayServer::grabWindow(const WindowInfo &win
     QString failure;
     const auto s = session(&failure);
     if (!s)
-        return PlatformError{failure};
+        return PlatformError{PlatformError::Kind::noConnection, failure};
     if (!s->composite)
-        return PlatformError{QStringLiteral("The X server has no Composite extension.")};
+        return PlatformError{PlatformError::Kind::unsupported,
+                             QStringLiteral("The X server has no Composite extension.")};
     XcbConnection &x = *s->connection;
     xcb_connection_t *c = x.get();
     const xcb_window_t target = window.frameId ? window.frameId : window.id;
     const xcb_pixmap_t pixmap = xcb_generate_id(c);
     if (!x.check(xcb_composite_name_window_pixmap_checked(c, target, pixmap), &failure))
-        return PlatformError{failureOf(*s, failure)};
+        return failureOf(*s, PlatformError{PlatformError::Kind::failed, failure});
     const NamedPixmap named{x, pixmap};
     const auto geometry =
         xcbAsk<xcb_get_geometry_reply_t>(c, xcb_get_geometry_reply, xcb_get_geometry(c, pixmap));
     if (!geometry)
-        return PlatformError{
-            failureOf(*s, QStringLiteral("The window's picture could not be read."))};
+        return failureOf(*s,
+                         PlatformError{PlatformError::Kind::failed,
+                                       QStringLiteral("The window's picture could not be read.")});
     auto image = s->reader->read(pixmap, 0, 0, geometry->width, geometry->height, geometry->depth);
     if (image && includeCursor && s->xfixes)
         drawCursor(x, image.value(), window.nativeFrame.origin);

@@ -52,6 +52,7 @@ private:
     std::shared_ptr<Session> session(QString *failure = nullptr);
     // The failure of a request: the connection's loss when that is the cause, else `what`.
     QString failureOf(const Session &session, const QString &what) const;
+    PlatformError failureOf(const Session &session, PlatformError error) const;
 
     // Hides our windows, all or those meeting `area`, counted with the other hidings.
     void hide(const std::optional<Rect> &area);

@@ -44,9 +44,10 @@ Result<Done, PlatformError> X11DisplayServer::scroll(int clicks)
     QString failure;
     const auto s = session(&failure);
     if (!s)
-        return PlatformError{failure};
+        return PlatformError{PlatformError::Kind::noConnection, failure};
     if (!s->xtest)
         return PlatformError{
+            PlatformError::Kind::unsupported,
             QStringLiteral("The X server has no XTEST extension, so the page cannot be scrolled.")};
     xcb_connection_t *c = s->connection->get();
     const uint8_t button = clicks > 0 ? wheelDown : wheelUp;
@@ -61,7 +62,7 @@ Result<Done, PlatformError> X11DisplayServer::scroll(int clicks)
         if (!s->connection->check(xcb_test_fake_input_checked(c, XCB_BUTTON_RELEASE, button,
                                                               XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0),
                                   &failure))
-            return PlatformError{failure};
+            return PlatformError{PlatformError::Kind::failed, failure};
     }
     return Done{};
 }

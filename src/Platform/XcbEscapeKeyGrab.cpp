@@ -62,7 +62,7 @@ XcbEscapeKeyGrab::start(std::function<void()> onPress)
     QString failure;
     auto connection = XcbConnection::open(&failure);
     if (!connection)
-        return PlatformError{failure};
+        return PlatformError{PlatformError::Kind::noConnection, failure};
     std::unique_ptr<XcbEscapeKeyGrab> grab(
         new XcbEscapeKeyGrab(std::move(connection), std::move(onPress)));
     XcbConnection &x = *grab->m_x;
@@ -70,10 +70,12 @@ XcbEscapeKeyGrab::start(std::function<void()> onPress)
 
     const KeySymbols symbols(xcb_key_symbols_alloc(c), &xcb_key_symbols_free);
     if (!symbols)
-        return PlatformError{QStringLiteral("The keyboard map could not be read.")};
+        return PlatformError{PlatformError::Kind::failed,
+                             QStringLiteral("The keyboard map could not be read.")};
     const std::vector<xcb_keycode_t> keys = keycodes(symbols.get(), escapeSym);
     if (keys.empty())
-        return PlatformError{QStringLiteral("The keyboard has no Escape key.")};
+        return PlatformError{PlatformError::Kind::unsupported,
+                             QStringLiteral("The keyboard has no Escape key.")};
     const uint16_t numLock = numLockMask(x, symbols.get());
     const std::vector<uint16_t> modifiers = {0, XCB_MOD_MASK_LOCK, numLock,
                                              uint16_t(XCB_MOD_MASK_LOCK | numLock)};
@@ -84,7 +86,8 @@ XcbEscapeKeyGrab::start(std::function<void()> onPress)
                                                      XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
             if (!x.check(cookie)) {
                 // The destructor releases what was grabbed before.
-                return PlatformError{QStringLiteral("Another program holds the Escape key.")};
+                return PlatformError{PlatformError::Kind::failed,
+                                     QStringLiteral("Another program holds the Escape key.")};
             }
             grab->m_keys.push_back(key);
             grab->m_modifiers.push_back(modifier);

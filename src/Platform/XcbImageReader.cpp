@@ -11,9 +11,17 @@ namespace vintrel {
 
 namespace {
 
-PlatformError error(const QString &message)
+PlatformError error(PlatformError::Kind kind, const QString &message)
 {
-    return PlatformError{message};
+    return PlatformError{kind, message};
+}
+
+// A request that came back without a reply: the server's error, or a lost connection.
+PlatformError failedAnswer(const xcb_generic_error_t *failure)
+{
+    return failure ? error(PlatformError::Kind::failed, describeXError(*failure))
+                   : error(PlatformError::Kind::noConnection,
+                           QStringLiteral("The X connection was lost."));
 }
 
 // Copies Z-format 32-bit rows into the image; opaque depths get their alpha byte set.
@@ -107,13 +115,16 @@ Result<QImage, PlatformError> XcbImageReader::read(xcb_drawable_t drawable, int 
                                                    int height, uint8_t depth, QImage reuse)
 {
     if (width <= 0 || height <= 0)
-        return error(QStringLiteral("The area to capture is empty."));
+        return error(PlatformError::Kind::invalidArea,
+                     QStringLiteral("The area to capture is empty."));
     // X requests carry 16-bit coordinates and sizes; anything wider would wrap around.
     if (!withinLimit(width, height) || x < INT16_MIN || y < INT16_MIN ||
         qint64(x) + width - 1 > INT16_MAX || qint64(y) + height - 1 > INT16_MAX)
-        return error(QStringLiteral("The area to capture is too large."));
+        return error(PlatformError::Kind::invalidArea,
+                     QStringLiteral("The area to capture is too large."));
     if (m_connection.bitsPerPixel(depth) != 32 || !m_connection.littleEndianImages())
-        return error(QStringLiteral("The X server uses a pixel format this program cannot read "
+        return error(PlatformError::Kind::unsupported,
+                     QStringLiteral("The X server uses a pixel format this program cannot read "
                                     "(depth %1).")
                          .arg(depth));
     const bool keepAlpha = depth == 32;
@@ -134,7 +145,8 @@ Result<QImage, PlatformError> XcbImageReader::readShared(xcb_drawable_t drawable
     if (!ensureSegment(bytes)) {
         // The server may not reach our segment (another user, remote display): stay plain.
         m_shmUsable = false;
-        return error(QStringLiteral("Shared memory is not available."));
+        return error(PlatformError::Kind::unsupported,
+                     QStringLiteral("Shared memory is not available."));
     }
     xcb_connection_t *c = m_connection.get();
     const auto answer = xcbAsk<xcb_shm_get_image_reply_t>(
@@ -142,15 +154,16 @@ Result<QImage, PlatformError> XcbImageReader::readShared(xcb_drawable_t drawable
         xcb_shm_get_image(c, drawable, int16_t(x), int16_t(y), uint16_t(width), uint16_t(height),
                           ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, m_segment, 0));
     if (!answer) {
-        return error(answer.error ? describeXError(*answer.error)
-                                  : QStringLiteral("The X connection was lost."));
+        return failedAnswer(answer.error.get());
     }
     // Fewer bytes than asked would leave an earlier grab's pixels in the segment.
     if (answer->size < bytes)
-        return error(QStringLiteral("The X server sent a short image."));
+        return error(PlatformError::Kind::failed,
+                     QStringLiteral("The X server sent a short image."));
     QImage image = target(reuse, width, height);
     if (image.isNull())
-        return error(QStringLiteral("There is not enough memory for the capture."));
+        return error(PlatformError::Kind::failed,
+                     QStringLiteral("There is not enough memory for the capture."));
     copyRows(image, static_cast<const uint8_t *>(m_shmAddress), width * 4, 0, height, keepAlpha);
     return image;
 }
@@ -161,7 +174,8 @@ Result<QImage, PlatformError> XcbImageReader::readPlain(xcb_drawable_t drawable,
 {
     QImage image = target(reuse, width, height);
     if (image.isNull())
-        return error(QStringLiteral("There is not enough memory for the capture."));
+        return error(PlatformError::Kind::failed,
+                     QStringLiteral("There is not enough memory for the capture."));
     xcb_connection_t *c = m_connection.get();
     // Strips of about 4 MB keep every reply well inside what servers send.
     const int rowsPerStrip = std::max(1, (4 << 20) / (width * 4));
@@ -172,12 +186,12 @@ Result<QImage, PlatformError> XcbImageReader::readPlain(xcb_drawable_t drawable,
             xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, int16_t(x), int16_t(y + top),
                           uint16_t(width), uint16_t(rows), ~0u));
         if (!answer) {
-            return error(answer.error ? describeXError(*answer.error)
-                                      : QStringLiteral("The X connection was lost."));
+            return failedAnswer(answer.error.get());
         }
         const int length = xcb_get_image_data_length(answer.reply.get());
         if (length < width * 4 * rows)
-            return error(QStringLiteral("The X server sent a short image."));
+            return error(PlatformError::Kind::failed,
+                         QStringLiteral("The X server sent a short image."));
         copyRows(image, xcb_get_image_data(answer.reply.get()), width * 4, top, rows, keepAlpha);
     }
     return image;

@@ -53,7 +53,7 @@ void ClickHighlightController::start()
 {
     stop();
     const bool enabled =
-        m_setup.enabled ? m_setup.enabled() : RecordingPreferences::recordClickHighlight();
+        m_setup.enabled ? m_setup.enabled() : recordingPreferences::recordClickHighlight();
     if (!enabled)
         return;
     GlobalPressMonitor &monitor = m_setup.monitor ? *m_setup.monitor : GlobalPressMonitor::shared();

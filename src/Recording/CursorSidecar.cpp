@@ -8,14 +8,14 @@
 
 namespace vintrel {
 
-QString CursorSidecar::pathFor(const QString &recordingPath)
+QString cursorSidecar::pathFor(const QString &recordingPath)
 {
     const QFileInfo info(recordingPath);
     const QString folder = info.path();
     return folder + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".json");
 }
 
-QByteArray CursorSidecar::encode(const std::vector<CursorSample> &samples)
+QByteArray cursorSidecar::encode(const std::vector<CursorSample> &samples)
 {
     nlohmann::ordered_json list = nlohmann::ordered_json::array();
     // JSON has no infinities; a sample that is not a number is written as 0 rather than breaking
@@ -31,10 +31,10 @@ QByteArray CursorSidecar::encode(const std::vector<CursorSample> &samples)
     return QByteArray(text.data(), qsizetype(text.size()));
 }
 
-Result<Done, FileError> CursorSidecar::write(const QString &recordingPath,
+Result<Done, FileError> cursorSidecar::write(const QString &recordingPath,
                                              const std::vector<CursorSample> &samples)
 {
-    return Files::writeAtomically(pathFor(recordingPath), encode(samples));
+    return files::writeAtomically(pathFor(recordingPath), encode(samples));
 }
 
 } // namespace vintrel

@@ -14,16 +14,15 @@ namespace vintrel {
 // The cursor path written beside a recording: "pelto-<UUID>.json" next to "pelto-<UUID>.mp4",
 // one pretty-printed JSON object {"samples": [{"t": seconds, "x": pixels, "y": pixels}, ...]}
 // in the order taken. The program writes it and never reads it back.
-class CursorSidecar {
-public:
-    CursorSidecar() = delete;
+namespace cursorSidecar {
 
-    // The recording's path with its extension replaced by "json".
-    static QString pathFor(const QString &recordingPath);
-    static QByteArray encode(const std::vector<CursorSample> &samples);
-    // Writes atomically, replacing an older file.
-    static Result<Done, FileError> write(const QString &recordingPath,
-                                         const std::vector<CursorSample> &samples);
-};
+// The recording's path with its extension replaced by "json".
+QString pathFor(const QString &recordingPath);
+QByteArray encode(const std::vector<CursorSample> &samples);
+// Writes atomically, replacing an older file.
+Result<Done, FileError> write(const QString &recordingPath,
+                              const std::vector<CursorSample> &samples);
+
+} // namespace cursorSidecar
 
 } // namespace vintrel

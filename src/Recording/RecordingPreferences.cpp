@@ -31,27 +31,27 @@ bool readFlag(const QString &key, bool fallback)
 
 } // namespace
 
-bool RecordingPreferences::recordSystemAudio()
+bool recordingPreferences::recordSystemAudio()
 {
     return PreferenceStore::shared().boolValue(kRecordSystemAudio);
 }
 
-void RecordingPreferences::setRecordSystemAudio(bool value)
+void recordingPreferences::setRecordSystemAudio(bool value)
 {
     PreferenceStore::shared().setBool(kRecordSystemAudio, value);
 }
 
-bool RecordingPreferences::recordClickHighlight()
+bool recordingPreferences::recordClickHighlight()
 {
     return readFlag(kRecordClickHighlight, true);
 }
 
-void RecordingPreferences::setRecordClickHighlight(bool value)
+void recordingPreferences::setRecordClickHighlight(bool value)
 {
     PreferenceStore::shared().setBool(kRecordClickHighlight, value);
 }
 
-bool RecordingPreferences::hideDesktopIcons()
+bool recordingPreferences::hideDesktopIcons()
 {
     return PreferenceStore::shared().boolValue(kHideDesktopIcons);
 }

@@ -263,8 +263,8 @@ void RecordingReviewView::saveVideo()
     const auto saved = m_setup.saveVideo(source);
     if (saved) {
         setStatus(uiText("Saved ") + QFileInfo(saved.value()).fileName());
-    } else if (saved.error().kind != ExportError::Kind::Cancelled) {
-        setStatus(uiText("Save failed — ") + saved.error().message);
+    } else if (saved.error().kind != ExportError::Kind::cancelled) {
+        setStatus(uiText("Save failed — ") + saved.error().message());
     }
 }
 

@@ -108,9 +108,9 @@ void RecordingService::start(std::optional<Rect> region, std::optional<Rect> scr
             refused = RecordingError::noDisplay();
     }
     const bool withAudio = m_setup.recordSystemAudio ? m_setup.recordSystemAudio()
-                                                     : RecordingPreferences::recordSystemAudio();
+                                                     : recordingPreferences::recordSystemAudio();
     const bool desktopOut = m_setup.hideDesktopIcons ? m_setup.hideDesktopIcons()
-                                                     : RecordingPreferences::hideDesktopIcons();
+                                                     : recordingPreferences::hideDesktopIcons();
     m_ownWindows.reset();
     if (!refused && server.providesWindowPixmaps()) {
         m_ownWindows = std::make_shared<OwnWindows>();
@@ -137,16 +137,16 @@ RecordingService::Started RecordingService::startOnQueue(const RecordingArea &ar
                                                          int generation)
 {
     Started outcome;
-    const auto folder = Files::privateTemporaryFolder();
+    const auto folder = files::privateTemporaryFolder();
     if (!folder) {
-        outcome.error = RecordingError::file(folder.error().message);
+        outcome.error = RecordingError::file(folder.error().message());
         return outcome;
     }
     const QString path = folder.value() + QStringLiteral("/pelto-") +
                          QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() +
                          QStringLiteral(".mp4");
-    if (auto created = Files::createExclusive(path); !created) {
-        outcome.error = RecordingError::file(created.error().message);
+    if (auto created = files::createExclusive(path); !created) {
+        outcome.error = RecordingError::file(created.error().message());
         return outcome;
     }
 
@@ -327,9 +327,9 @@ RecordingService::Finished RecordingService::finishOnQueue(std::vector<CursorSam
         }
     }
     if (!outcome.path.isEmpty()) {
-        if (auto written = CursorSidecar::write(outcome.path, outcome.samples); !written)
+        if (auto written = cursorSidecar::write(outcome.path, outcome.samples); !written)
             DiagnosticLogger::log(QStringLiteral("Cursor samples not written: ") +
-                                  written.error().message);
+                                  written.error().message());
     }
     m_session.reset();
     m_path.clear();

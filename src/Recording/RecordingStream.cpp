@@ -102,7 +102,7 @@ void RecordingStream::run()
             if (!reportedLost && now - failingSince >= m_settings.lostAfter) {
                 reportedLost = true;
                 if (m_handlers.lost)
-                    m_handlers.lost(grabbed.error().message);
+                    m_handlers.lost(grabbed.error().message());
             }
         }
         // The next moment on the fixed grid. A grab that overran it is taken at once and still

@@ -101,14 +101,14 @@ VideoComposer::exportAutoZoom(const QString &sourcePath, const std::vector<Capti
     if (width < 2 || height < 2)
         return RecordingError::exportFailed();
 
-    const auto folder = Files::privateTemporaryFolder();
+    const auto folder = files::privateTemporaryFolder();
     if (!folder)
-        return RecordingError::file(folder.error().message);
+        return RecordingError::file(folder.error().message());
     const QString path = folder.value() + QStringLiteral("/pelto-zoom-") +
                          QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() +
                          QStringLiteral(".mp4");
-    if (auto created = Files::createExclusive(path); !created)
-        return RecordingError::file(created.error().message);
+    if (auto created = files::createExclusive(path); !created)
+        return RecordingError::file(created.error().message());
     PartialFile partial(path);
 
     const MovieWriterSettings settings{path, width, height, false};

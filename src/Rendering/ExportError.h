@@ -7,14 +7,16 @@ namespace vintrel {
 // Why an export did not happen, with the message the status line shows.
 struct ExportError {
     enum class Kind {
-        EncodingFailed, // "Could not encode the image."
-        Cancelled,      // the save dialog was dismissed; callers show nothing
-        RenderFailed,   // a concealed area could not be hidden, so nothing was handed out
-        SameFile,       // a recording cannot be saved over its own file
-        FileSystem,     // the file system's own message
+        encodingFailed, // "Could not encode the image."
+        cancelled,      // the save dialog was dismissed; callers show nothing
+        renderFailed,   // a concealed area could not be hidden, so nothing was handed out
+        sameFile,       // a recording cannot be saved over its own file
+        fileSystem,     // the file system's own message
     };
     Kind kind;
-    QString message;
+    QString text;
+
+    const QString &message() const { return text; }
 
     static ExportError encodingFailed();
     static ExportError cancelled();

@@ -23,12 +23,12 @@ Result<Image, ExportError> ExportService::composed(const Image &image,
 
 std::optional<QByteArray> ExportService::data(const Image &image, const FileFormat &format)
 {
-    return ImageEncoder::encode(image, format.contentType, format.quality);
+    return imageEncoder::encode(image, format.contentType, format.quality);
 }
 
 std::optional<QByteArray> ExportService::pngData(const Image &image)
 {
-    return ImageEncoder::encode(image, QStringLiteral("image/png"));
+    return imageEncoder::encode(image, QStringLiteral("image/png"));
 }
 
 } // namespace vintrel

@@ -71,7 +71,7 @@ public:
     // Opens the folder in the file manager, creating it first; errors are ignored.
     static void revealScreenshotsFolder(const QString &folder);
 
-    // Asks where to save a finished recording and copies it there with Files::copyAtomically:
+    // Asks where to save a finished recording and copies it there with files::copyAtomically:
     // an existing file is replaced only once the copy is complete on disk, and keeps its mode;
     // the recording itself stays where it was. Refuses the recording's own file.
     static Result<QString, ExportError> saveVideo(const QString &sourcePath);

@@ -56,11 +56,11 @@ ExportService::saveToFolder(const Image &image, const FileFormat &format, const 
             systemMessage(QStringLiteral("Could not create the folder"), folder, errno));
     const auto reserved = uniqueURL(folder, fileBaseName(suggestedName), format.fileExtension);
     if (!reserved)
-        return ExportError::fileSystem(reserved.error().message);
+        return ExportError::fileSystem(reserved.error().message());
     // The empty reservation is replaced whole; on failure it is taken back.
-    if (auto written = Files::writeAtomically(*reserved, *bytes); !written) {
+    if (auto written = files::writeAtomically(*reserved, *bytes); !written) {
         QFile::remove(*reserved);
-        return ExportError::fileSystem(written.error().message);
+        return ExportError::fileSystem(written.error().message());
     }
     return *reserved;
 }
@@ -80,8 +80,8 @@ Result<QString, ExportError> ExportService::saveAs(const Image &image, const Fil
     const auto chosen = SaveDialog::shared().ask(request);
     if (!chosen || chosen->isEmpty())
         return ExportError::cancelled();
-    if (auto written = Files::writeAtomically(*chosen, *bytes); !written)
-        return ExportError::fileSystem(written.error().message);
+    if (auto written = files::writeAtomically(*chosen, *bytes); !written)
+        return ExportError::fileSystem(written.error().message());
     return *chosen;
 }
 
@@ -103,8 +103,8 @@ Result<QString, ExportError> ExportService::saveVideo(const QString &sourcePath)
     if (sameFile(sourcePath, *chosen) ||
         QFileInfo(sourcePath).absoluteFilePath() == QFileInfo(*chosen).absoluteFilePath())
         return ExportError::sameFile();
-    if (auto copied = Files::copyAtomically(sourcePath, *chosen); !copied)
-        return ExportError::fileSystem(copied.error().message);
+    if (auto copied = files::copyAtomically(sourcePath, *chosen); !copied)
+        return ExportError::fileSystem(copied.error().message());
     return *chosen;
 }
 

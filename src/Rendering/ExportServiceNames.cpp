@@ -114,10 +114,10 @@ Result<QString, FileError> ExportService::uniqueURL(const QString &folder, const
             (n == 1 ? QString() : QLatin1Char('-') + QString::number(n)) + QLatin1Char('.') + ext;
         const QString fitted = fitToBytes(name, suffix, maxFileNameBytes);
         const QString path = dir.filePath((fitted.isEmpty() ? name : fitted) + suffix);
-        auto created = Files::createExclusive(path, 0644);
+        auto created = files::createExclusive(path, 0644);
         if (created)
             return path;
-        if (created.error().kind != FileError::Kind::AlreadyExists || n >= 1000000)
+        if (created.error().kind != FileError::Kind::alreadyExists || n >= 1000000)
             return created.error();
     }
 }

@@ -30,7 +30,8 @@ public:
         }
         const std::optional<E> value = enumFromRaw<E>(raw.value());
         if (!value) {
-            fail({QStringLiteral("%1: not a known value").arg(QLatin1String(key))});
+            fail({JsonError::Kind::invalidValue,
+                  QStringLiteral("%1: not a known value").arg(QLatin1String(key))});
             return;
         }
         field = *value;
@@ -59,12 +60,13 @@ private:
 
 } // namespace
 
-JsonResult<QByteArray> FrameStyleJson::encode(const FrameStyle &s)
+JsonResult<QByteArray> frameStyleJson::encode(const FrameStyle &s)
 {
     for (const double number : {s.padding, s.backgroundBlur, s.backgroundNoise, s.cornerRadius,
                                 s.borderThickness, s.shadowOpacity, s.shadowBlur, s.shadowY}) {
         if (!std::isfinite(number))
-            return JsonError{QStringLiteral("frame style: a number is not finite")};
+            return JsonError{JsonError::Kind::invalidValue,
+                             QStringLiteral("frame style: a number is not finite")};
     }
     nlohmann::ordered_json o = nlohmann::ordered_json::object();
     o["padding"] = s.padding;
@@ -87,10 +89,10 @@ JsonResult<QByteArray> FrameStyleJson::encode(const FrameStyle &s)
     return QByteArray(text.data(), qsizetype(text.size()));
 }
 
-JsonResult<FrameStyle> FrameStyleJson::decode(const Json &object)
+JsonResult<FrameStyle> frameStyleJson::decode(const Json &object)
 {
     if (!object.is_object())
-        return JsonError{QStringLiteral("frame style: not an object")};
+        return JsonError{JsonError::Kind::wrongType, QStringLiteral("frame style: not an object")};
     FrameStyle s;
     Reader read(object);
     read.number("padding", s.padding);
@@ -114,7 +116,7 @@ JsonResult<FrameStyle> FrameStyleJson::decode(const Json &object)
     return s;
 }
 
-JsonResult<FrameStyle> FrameStyleJson::decode(const QByteArray &bytes)
+JsonResult<FrameStyle> frameStyleJson::decode(const QByteArray &bytes)
 {
     auto document = json::parse(bytes);
     if (!document)

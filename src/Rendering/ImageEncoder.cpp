@@ -94,7 +94,7 @@ heif_error appendBytes(heif_context *, const void *data, size_t size, void *user
 
 std::optional<QByteArray> encodeHeic(const QImage &bitmap, std::optional<double> quality)
 {
-    if (!ImageEncoder::canEncodeHeic())
+    if (!imageEncoder::canEncodeHeic())
         return std::nullopt;
     const bool opaque = isOpaque(bitmap);
     const QImage pixels =
@@ -148,14 +148,14 @@ std::optional<QByteArray> encodeHeic(const QImage &bitmap, std::optional<double>
 
 } // namespace
 
-bool ImageEncoder::canEncodeHeic()
+bool imageEncoder::canEncodeHeic()
 {
     // Loads the encoder plugins once for the whole run; never undone.
     static const bool initialised = heif_init(nullptr).code == heif_error_Ok;
     return initialised && heif_have_encoder_for_format(heif_compression_HEVC) != 0;
 }
 
-std::optional<QByteArray> ImageEncoder::encode(const Image &image, const QString &contentType,
+std::optional<QByteArray> imageEncoder::encode(const Image &image, const QString &contentType,
                                                std::optional<double> quality)
 {
     if (image.isNull())

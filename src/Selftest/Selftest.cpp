@@ -71,7 +71,7 @@ int Selftest::runAndExitCode(const Console &console)
         auto installed = SelftestProfile::install();
         if (!installed) {
             put(console.err, QStringLiteral("selftest: could not make a private profile: %1\n")
-                                 .arg(installed.error().message)
+                                 .arg(installed.error().message())
                                  .toLocal8Bit());
             return 1;
         }
@@ -88,11 +88,11 @@ Selftest::Outcome Selftest::run(bool writeLog, const Console &console)
     clock.start();
     SelftestRecords records;
     AppModel &model = AppModel::shared();
-    const Image fixture = SelftestFixture::standard();
+    const Image fixture = selftestFixture::standard();
 
     // The canvas checks never throw: each failure is a case.
     model.withSelftestCanvas(fixture, [&] { SelftestCanvasChecks(records, model, fixture).run(); });
-    SelftestTranslationChecks::run(records,
+    selftestTranslationChecks::run(records,
                                    [&model](const QString &text) { model.setStatus(text); });
 
     const SelftestReport report(records.cases(), startedAt, clock.elapsed());
@@ -103,7 +103,7 @@ Selftest::Outcome Selftest::run(bool writeLog, const Console &console)
         if (!written) {
             outcome.reportWritten = false;
             put(console.err, QStringLiteral("selftest: could not write %1: %2\n")
-                                 .arg(path, written.error().message)
+                                 .arg(path, written.error().message())
                                  .toLocal8Bit());
         }
     }
@@ -123,9 +123,9 @@ Result<Done, FileError> Selftest::write(const SelftestReport &report, const QStr
 {
     const QString folder = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(folder))
-        return FileError{FileError::Kind::IoFailed, folder,
+        return FileError{FileError::Kind::ioFailed, folder,
                          QStringLiteral("Could not create the folder “%1”.").arg(folder)};
-    return Files::writeAtomically(path, report.json());
+    return files::writeAtomically(path, report.json());
 }
 
 } // namespace vintrel

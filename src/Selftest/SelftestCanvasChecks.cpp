@@ -26,7 +26,7 @@ std::optional<Image> exportImage(const AppModel &model)
         return std::nullopt;
     auto composed =
         ExportService::composed(*model.capturedImage(), model.annotations(), model.frameStyle(),
-                                model.imageOverlays(), ExportPreferences::composeOptions());
+                                model.imageOverlays(), exportPreferences::composeOptions());
     if (!composed)
         return std::nullopt;
     return std::move(composed).value();
@@ -113,7 +113,7 @@ double SelftestCanvasChecks::brightness(const QColor &color)
 
 QString SelftestCanvasChecks::pngPath()
 {
-    const auto folder = Files::privateTemporaryFolder();
+    const auto folder = files::privateTemporaryFolder();
     return folder ? QDir(folder.value()).filePath(QStringLiteral("pelto-selftest.png")) : QString();
 }
 
@@ -147,7 +147,7 @@ void SelftestCanvasChecks::checkPngRoundTrip()
     // through, and stays for a look after the run.
     const QString path = pngPath();
     if (!path.isEmpty())
-        (void)Files::writeAtomically(path, *png);
+        (void)files::writeAtomically(path, *png);
 
     std::optional<QColor> sampled;
     QImageReader reader(path, "png");

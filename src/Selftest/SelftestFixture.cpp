@@ -8,7 +8,7 @@
 #include <cmath>
 #include <cstdint>
 
-namespace vintrel::SelftestFixture {
+namespace vintrel::selftestFixture {
 
 namespace {
 
@@ -50,4 +50,4 @@ Image standard()
                 QColor::fromRgbF(1.0f, 0.0f, 0.0f, 1.0f));
 }
 
-} // namespace vintrel::SelftestFixture
+} // namespace vintrel::selftestFixture

@@ -10,7 +10,7 @@ namespace vintrel {
 // at the top-left corner, opaque, 8-bit sRGB, one pixel per point. Colours are converted to
 // sRGB and each component rounded to the nearest byte (halves away from zero), so a fill of
 // (0.1, 0.12, 0.18) is stored as #1A1F2E.
-namespace SelftestFixture {
+namespace selftestFixture {
 
 // Width and height in pixels; a side below 1 gives a null image.
 Image make(int width, int height, const QColor &fill, const QColor &mark);
@@ -20,5 +20,5 @@ Image standard();
 
 inline constexpr int markSide = 16;
 
-} // namespace SelftestFixture
+} // namespace selftestFixture
 } // namespace vintrel

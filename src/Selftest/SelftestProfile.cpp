@@ -10,14 +10,14 @@ namespace vintrel {
 
 Result<std::unique_ptr<SelftestProfile>, FileError> SelftestProfile::install()
 {
-    const auto base = Files::privateTemporaryFolder();
+    const auto base = files::privateTemporaryFolder();
     if (!base)
         return base.error();
     // QTemporaryDir makes a new folder of mode 0700 under a random name.
     auto dir = std::make_unique<QTemporaryDir>(
         QDir(base.value()).filePath(QStringLiteral("selftest-XXXXXX")));
     if (!dir->isValid())
-        return FileError{FileError::Kind::IoFailed, base.value(),
+        return FileError{FileError::Kind::ioFailed, base.value(),
                          QStringLiteral("Could not create a folder in “%1”: %2")
                              .arg(base.value(), dir->errorString())};
     return std::unique_ptr<SelftestProfile>(new SelftestProfile(std::move(dir)));

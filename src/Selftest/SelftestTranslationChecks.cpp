@@ -4,7 +4,7 @@
 
 #include <QUuid>
 
-namespace vintrel::SelftestTranslationChecks {
+namespace vintrel::selftestTranslationChecks {
 
 void run(SelftestRecords &records, const std::function<void(const QString &)> &setStatus)
 {
@@ -26,4 +26,4 @@ void run(SelftestRecords &records, const std::function<void(const QString &)> &s
                   !session.finish(QStringLiteral("late"), b, generationB, std::nullopt));
 }
 
-} // namespace vintrel::SelftestTranslationChecks
+} // namespace vintrel::selftestTranslationChecks

@@ -12,9 +12,9 @@ namespace vintrel {
 // refused, the current request's failure is taken, and a dismissed request's late result is
 // refused. Runs on a session of its own; `setStatus` is the application's status line, which
 // the taken failure sets to "Ready". GUI thread.
-namespace SelftestTranslationChecks {
+namespace selftestTranslationChecks {
 
 void run(SelftestRecords &records, const std::function<void(const QString &)> &setStatus);
 
-} // namespace SelftestTranslationChecks
+} // namespace selftestTranslationChecks
 } // namespace vintrel

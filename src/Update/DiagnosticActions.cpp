@@ -27,11 +27,11 @@ void DiagnosticActions::reportProblem()
 
     ProblemReport::Setup setup;
     setup.logsFolder = DiagnosticLogger::shared().folder();
-    const auto temporary = Files::privateTemporaryFolder();
+    const auto temporary = files::privateTemporaryFolder();
     if (temporary)
         setup.temporaryFolder = temporary.value();
     else
-        qWarning().noquote() << temporary.error().message;
+        qWarning().noquote() << temporary.error().message();
 
     running = new ProblemReport(std::move(setup), QCoreApplication::instance());
     QObject::connect(running, &ProblemReport::finished, running, &QObject::deleteLater);

@@ -101,15 +101,15 @@ Result<BundleInfo, QString> readBundle(const QString &tree)
         return QStringLiteral("bundle.json is larger than 64 KiB");
     const auto parsed = json::parse(bytes);
     if (!parsed)
-        return parsed.error().message;
+        return parsed.error().message();
     if (!parsed.value().is_object())
         return QStringLiteral("bundle.json is not an object");
     const auto identifier = json::readString(parsed.value(), "identifier");
     if (!identifier)
-        return identifier.error().message;
+        return identifier.error().message();
     const auto version = json::readString(parsed.value(), "version");
     if (!version)
-        return version.error().message;
+        return version.error().message();
     return BundleInfo{identifier.value(), version.value()};
 }
 

@@ -67,9 +67,9 @@ void ProblemReport::start()
     // zip writes into it through its standard output, so no existing file or link at that
     // place is ever written through.
     ::unlink(QFile::encodeName(path).constData());
-    auto archive = Files::createExclusive(path);
+    auto archive = files::createExclusive(path);
     if (!archive) {
-        qWarning().noquote() << archive.error().message;
+        qWarning().noquote() << archive.error().message();
         openMail();
         return;
     }

@@ -49,9 +49,9 @@ void UpdateDownload::start()
         return;
     }
     m_path = QDir(m_setup.folder).filePath(fileNameFor(m_setup.url));
-    auto file = Files::createExclusive(m_path);
+    auto file = files::createExclusive(m_path);
     if (!file) {
-        const QString why = file.error().message;
+        const QString why = file.error().message();
         m_path.clear();
         QMetaObject::invokeMethod(
             this, [this, why] { fail(UpdateError::fileFailed(why)); }, Qt::QueuedConnection);

@@ -140,17 +140,17 @@ Result<RemoteVersion, UpdateError> decode(const QByteArray &body, std::optional<
 
     const auto parsed = json::parse(body);
     if (!parsed)
-        return UpdateError::decodingFailed(parsed.error().message);
+        return UpdateError::decodingFailed(parsed.error().message());
     const json::Json &object = parsed.value();
     const auto version = json::readString(object, "version");
     if (!version)
-        return UpdateError::decodingFailed(version.error().message);
+        return UpdateError::decodingFailed(version.error().message());
     const auto url = json::readOptionalString(object, "url");
     if (!url)
-        return UpdateError::decodingFailed(url.error().message);
+        return UpdateError::decodingFailed(url.error().message());
     const auto notes = json::readOptionalString(object, "notes");
     if (!notes)
-        return UpdateError::decodingFailed(notes.error().message);
+        return UpdateError::decodingFailed(notes.error().message());
 
     RemoteVersion remote;
     remote.version = version.value();

@@ -171,10 +171,10 @@ Result<Done, UpdateInstallError> installAndRelaunch(const QString &archive, cons
 
     QString temporary = setup.temporaryFolder;
     if (temporary.isEmpty()) {
-        const auto folder = Files::privateTemporaryFolder();
+        const auto folder = files::privateTemporaryFolder();
         if (!folder) {
             QDir(work).removeRecursively();
-            return UpdateInstallError::fileFailed(folder.error().message);
+            return UpdateInstallError::fileFailed(folder.error().message());
         }
         temporary = folder.value();
     }
@@ -182,7 +182,7 @@ Result<Done, UpdateInstallError> installAndRelaunch(const QString &archive, cons
     // A script of an earlier update may still lie there; the folder is ours alone, so
     // removing it and creating the new one exclusively never writes through a planted file.
     ::unlink(QFile::encodeName(script).constData());
-    auto file = Files::createExclusive(script, 0700);
+    auto file = files::createExclusive(script, 0700);
     ScriptPaths paths;
     paths.processId = setup.processId > 0 ? setup.processId : qint64(::getpid());
     paths.installed = *installed;
@@ -193,7 +193,7 @@ Result<Done, UpdateInstallError> installAndRelaunch(const QString &archive, cons
     paths.script = script;
     const QByteArray text = scriptText(paths).toUtf8();
     if (!file || file.value()->write(text) != text.size() || !file.value()->flush()) {
-        const QString why = file ? file.value()->errorString() : file.error().message;
+        const QString why = file ? file.value()->errorString() : file.error().message();
         QFile::remove(script);
         QDir(work).removeRecursively();
         return UpdateInstallError::fileFailed(why);

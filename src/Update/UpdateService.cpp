@@ -229,9 +229,9 @@ void UpdateService::downloadAndInstall(const QString &version, const QUrl &url)
     if (m_setup.downloadFolder) {
         folder = m_setup.downloadFolder();
     } else {
-        const auto privateFolder = Files::privateTemporaryFolder();
+        const auto privateFolder = files::privateTemporaryFolder();
         if (!privateFolder) {
-            downloadFinished(UpdateError::fileFailed(privateFolder.error().message), version);
+            downloadFinished(UpdateError::fileFailed(privateFolder.error().message()), version);
             return;
         }
         folder = privateFolder.value();

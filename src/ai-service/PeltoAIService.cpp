@@ -40,9 +40,9 @@ std::optional<PeltoAIServiceReply> PeltoAIService::answer(const PeltoAIServiceRe
 Result<Done, QString> PeltoAIService::listen()
 {
     if (m_setup.socketPath.isEmpty()) {
-        const auto path = PeltoAIEndpoint::socketPath();
+        const auto path = peltoAIEndpoint::socketPath();
         if (!path)
-            return path.error().message;
+            return path.error().message();
         m_socketPath = *path;
     } else {
         m_socketPath = m_setup.socketPath;
@@ -100,7 +100,7 @@ void PeltoAIService::handle(PeltoAIConnection *connection, const QByteArray &mes
 {
     const auto request = PeltoAIServiceRequest::fromJson(message);
     if (!request) {
-        connection->close(tr("A request could not be read: %1").arg(request.error().message));
+        connection->close(tr("A request could not be read: %1").arg(request.error().message()));
         return;
     }
     if (const auto reply = answer(*request))

@@ -23,7 +23,7 @@ class PeltoAIService : public QObject {
     Q_OBJECT
 public:
     struct Setup {
-        QString socketPath; // empty: PeltoAIEndpoint::socketPath()
+        QString socketPath; // empty: peltoAIEndpoint::socketPath()
         double idleSeconds = 60;
     };
 

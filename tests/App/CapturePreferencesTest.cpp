@@ -265,13 +265,13 @@ TEST_F(CapturePreferencesTest, FrameStyleIsClampedAndFallsBackWhole)
     wide.padding = 500;
     wide.fill = FrameFillKind::color;
     CapturePreferences::setFrameStyle(wide);
-    const auto stored = FrameStyleJson::decode(*store().data(kFrameStyleKey));
+    const auto stored = frameStyleJson::decode(*store().data(kFrameStyleKey));
     ASSERT_TRUE(stored.ok());
     EXPECT_EQ(stored->padding, 160);
     EXPECT_EQ(CapturePreferences::frameStyle().fill, FrameFillKind::color);
 
     // Stored by another writer: unclamped numbers are clamped on read.
-    auto json = json::parse(FrameStyleJson::encode(wide).value()).value();
+    auto json = json::parse(frameStyleJson::encode(wide).value()).value();
     store().setData(kFrameStyleKey, json::dump(json));
     EXPECT_EQ(CapturePreferences::frameStyle().padding, 160);
 
@@ -282,7 +282,7 @@ TEST_F(CapturePreferencesTest, FrameStyleIsClampedAndFallsBackWhole)
 
     store().setData(kFrameStyleKey, QByteArray("not json"));
     EXPECT_EQ(CapturePreferences::frameStyle(), FrameStyle());
-    store().setString(kFrameStyleKey, QString::fromUtf8(FrameStyleJson::encode(wide).value()));
+    store().setString(kFrameStyleKey, QString::fromUtf8(frameStyleJson::encode(wide).value()));
     EXPECT_EQ(CapturePreferences::frameStyle(), FrameStyle()) << "a text is not byte data";
 
     // Clamping brings even a number that is not finite into range before it is encoded.

@@ -38,37 +38,37 @@ TEST_F(ExportPreferencesTest, ColourTextInEachFormat)
         {ColorFormat::rgb, QColor::fromRgbF(0.999f, 0.5f, 0), "rgb(255, 128, 0)"},
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(ColorText::formatted(c.color, c.format).toStdString(), c.text);
+        EXPECT_EQ(colorText::formatted(c.color, c.format).toStdString(), c.text);
         CapturePreferences::setColorFormat(c.format);
-        EXPECT_EQ(ColorText::formatted(c.color).toStdString(), c.text);
+        EXPECT_EQ(colorText::formatted(c.color).toStdString(), c.text);
     }
 }
 
 TEST_F(ExportPreferencesTest, ExportSettingsFollowThePreferences)
 {
     // Defaults: PNG without quality, rulers in points, no frame on export.
-    const auto png = ExportPreferences::fileFormat();
+    const auto png = exportPreferences::fileFormat();
     EXPECT_EQ(png.fileExtension, "png");
     EXPECT_FALSE(png.quality.has_value());
-    EXPECT_TRUE(ExportPreferences::renderSettings().rulerInPoints);
-    EXPECT_EQ(ExportPreferences::renderSettings().backdropImagesDirectory,
+    EXPECT_TRUE(exportPreferences::renderSettings().rulerInPoints);
+    EXPECT_EQ(exportPreferences::renderSettings().backdropImagesDirectory,
               CapturePreferences::backdropImagesDirectory());
 
     CapturePreferences::setSaveFormat(SaveFormat::jpeg);
     CapturePreferences::setJpegQuality(0.1);
     CapturePreferences::setShowLogicalPixels(false);
-    const auto jpeg = ExportPreferences::fileFormat();
+    const auto jpeg = exportPreferences::fileFormat();
     EXPECT_EQ(jpeg.fileExtension, "jpg");
     EXPECT_EQ(jpeg.contentType, "image/jpeg");
     EXPECT_EQ(jpeg.quality, 0.3); // clamped by the preference
-    EXPECT_FALSE(ExportPreferences::fileFormat(SaveFormat::tiff).quality.has_value());
-    EXPECT_FALSE(ExportPreferences::composeOptions().render.rulerInPoints);
+    EXPECT_FALSE(exportPreferences::fileFormat(SaveFormat::tiff).quality.has_value());
+    EXPECT_FALSE(exportPreferences::composeOptions().render.rulerInPoints);
 
     CapturePreferences::setApplyFrameOnExport(false);
     CapturePreferences::setPreviewFrameInEditor(true);
-    const auto options = ExportPreferences::composeOptions();
+    const auto options = exportPreferences::composeOptions();
     EXPECT_TRUE(options.applyFrameOnExport || options.previewFrameInEditor);
     CapturePreferences::setPreviewFrameInEditor(false);
-    const auto off = ExportPreferences::composeOptions();
+    const auto off = exportPreferences::composeOptions();
     EXPECT_FALSE(off.applyFrameOnExport || off.previewFrameInEditor);
 }

@@ -28,7 +28,7 @@ class RecordingCommandsTest : public CaptureFixture {
 protected:
     RecordingCommandsTest()
     {
-        RecordingPreferences::setRecordClickHighlight(true);
+        recordingPreferences::setRecordClickHighlight(true);
         RecordingService::Setup setup;
         setup.openWriter = [this](const MovieWriterSettings &settings) {
             return FakeMovieWriter::opener(m_writes, m_failOpen)(settings);

@@ -62,7 +62,7 @@ TEST_F(SaveCommandsTest, ADismissedSaveAsIsSilentAndSaysSo)
     model().setStatus(QStringLiteral("Before"));
     const auto dismissed = model().saveAs(image);
     ASSERT_FALSE(dismissed);
-    EXPECT_EQ(dismissed.error().kind, ExportError::Kind::Cancelled);
+    EXPECT_EQ(dismissed.error().kind, ExportError::Kind::cancelled);
     EXPECT_EQ(model().status(), QStringLiteral("Before"));
 
     m_saveDialog->answer = m_dir.filePath("chosen.png");

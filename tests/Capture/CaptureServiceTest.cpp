@@ -100,7 +100,7 @@ TEST_F(CaptureServiceTest, ErrorsCarryTheirMessages)
     server->accessAnswer = {false, QStringLiteral("Screen capture needs an X11 session.")};
     const auto denied = CaptureService::captureMainDisplay({});
     ASSERT_FALSE(denied);
-    EXPECT_EQ(denied.error().code(), CaptureError::Code::denied);
+    EXPECT_EQ(denied.error().kind(), CaptureError::Kind::denied);
     EXPECT_EQ(denied.error().message(), QStringLiteral("Screen capture needs an X11 session."));
     EXPECT_EQ(CaptureError::denied().message(),
               QStringLiteral("Screen Recording permission is required."));
@@ -116,6 +116,17 @@ TEST_F(CaptureServiceTest, ErrorsCarryTheirMessages)
     EXPECT_EQ(CaptureService::snapshotAll({}).error(), CaptureError::noDisplay());
 }
 
+TEST(CaptureError, IsEqualAndHashedByKindWhateverItsText)
+{
+    // A known cause changes the text, not which error it is; equal errors must hash alike.
+    const CaptureError explained = CaptureError::denied(QStringLiteral("No X session."));
+    EXPECT_EQ(explained, CaptureError::denied());
+    EXPECT_EQ(qHash(explained), qHash(CaptureError::denied()));
+    EXPECT_EQ(CaptureError::windowSystem(QStringLiteral("a")),
+              CaptureError::windowSystem(QStringLiteral("b")));
+    EXPECT_FALSE(CaptureError::noWindow() == CaptureError::noDisplay());
+}
+
 TEST_F(CaptureServiceTest, SnapshotsFreezeEveryScreenOrFailWhole)
 {
     const auto snapshots = CaptureService::snapshotAll({});
@@ -129,7 +140,7 @@ TEST_F(CaptureServiceTest, SnapshotsFreezeEveryScreenOrFailWhole)
     server->failGrabNumber = int(server->grabbedAreas.size()) + 1;
     const auto failed = CaptureService::snapshotAll({});
     ASSERT_FALSE(failed);
-    EXPECT_EQ(failed.error().code(), CaptureError::Code::windowSystem);
+    EXPECT_EQ(failed.error().kind(), CaptureError::Kind::windowSystem);
 }
 
 TEST_F(CaptureServiceTest, DesktopIconsAreLeftOutOnlyWithWindowPixmaps)
@@ -263,7 +274,7 @@ TEST_F(CaptureServiceTest, PickedWindowFallsBackToItsPlaceThenToSnapshots)
     server->windowPixmaps[41] = small;
     const auto listedResult = CaptureService::captureWindow(40, Rect(50, 490, 50, 50), {});
     EXPECT_FALSE(listedResult); // its place has no pixmap either: the first error stands
-    EXPECT_EQ(listedResult.error().code(), CaptureError::Code::windowSystem);
+    EXPECT_EQ(listedResult.error().kind(), CaptureError::Kind::windowSystem);
 
     // Not listed, but the window system knows it: its own pixels, scaled by the picked frame.
     const auto known = CaptureService::captureWindow(41, Rect(0, 490, 50, 50), {});
@@ -286,18 +297,18 @@ TEST_F(CaptureServiceTest, RectanglesThatAreNotFiniteAreRefusedAndOthersClipped)
     struct Case {
         const char *name;
         Rect rect;
-        std::optional<CaptureError::Code> error; // none: captured, clipped to the screen
+        std::optional<CaptureError::Kind> error; // none: captured, clipped to the screen
         Size pixels;
     };
     const Case cases[] = {
-        {"NaN width", Rect(10, 10, nan, 50), CaptureError::Code::invalidArea, {}},
-        {"NaN height", Rect(10, 10, 50, nan), CaptureError::Code::invalidArea, {}},
-        {"NaN origin", Rect(nan, nan, 50, 50), CaptureError::Code::invalidArea, {}},
-        {"infinite width", Rect(10, 10, inf, 50), CaptureError::Code::invalidArea, {}},
+        {"NaN width", Rect(10, 10, nan, 50), CaptureError::Kind::invalidArea, {}},
+        {"NaN height", Rect(10, 10, 50, nan), CaptureError::Kind::invalidArea, {}},
+        {"NaN origin", Rect(nan, nan, 50, 50), CaptureError::Kind::invalidArea, {}},
+        {"infinite width", Rect(10, 10, inf, 50), CaptureError::Kind::invalidArea, {}},
         {"negative width reads as the same area", Rect(60, 10, -50, 50), std::nullopt,
          Size(50, 50)},
         {"beyond the right edge is cut there", Rect(1250, 10, 100, 50), std::nullopt, Size(30, 50)},
-        {"wholly off the screen", Rect(2000, 10, 50, 50), CaptureError::Code::noDisplay, {}},
+        {"wholly off the screen", Rect(2000, 10, 50, 50), CaptureError::Kind::noDisplay, {}},
     };
     const CaptureScreen second = content().displays()[1];
     for (const Case &c : cases) {
@@ -305,7 +316,7 @@ TEST_F(CaptureServiceTest, RectanglesThatAreNotFiniteAreRefusedAndOthersClipped)
         const auto image = CaptureService::captureRegion(second, c.rect, {});
         if (c.error) {
             ASSERT_FALSE(image);
-            EXPECT_EQ(image.error().code(), *c.error);
+            EXPECT_EQ(image.error().kind(), *c.error);
         } else {
             ASSERT_TRUE(image) << image.error().message().toStdString();
             EXPECT_EQ(Size(image->pixelWidth(), image->pixelHeight()), c.pixels);
@@ -317,7 +328,7 @@ TEST_F(CaptureServiceTest, RectanglesThatAreNotFiniteAreRefusedAndOthersClipped)
     // rather than read as a whole screen.
     const auto unknown = CaptureService::captureWindow(99, Rect(nan, 0, nan, nan), {});
     ASSERT_FALSE(unknown);
-    EXPECT_EQ(unknown.error().code(), CaptureError::Code::invalidArea);
+    EXPECT_EQ(unknown.error().kind(), CaptureError::Kind::invalidArea);
 }
 
 TEST_F(CaptureServiceTest, AMinimisedWindowIsNotCapturedWithOrWithoutACompositor)
@@ -335,7 +346,7 @@ TEST_F(CaptureServiceTest, AMinimisedWindowIsNotCapturedWithOrWithoutACompositor
         for (const auto &image : {CaptureService::captureWindow(minimised, {}),
                                   CaptureService::captureWindow(50, Rect(50, 490, 100, 100), {})}) {
             ASSERT_FALSE(image);
-            EXPECT_EQ(image.error().code(), CaptureError::Code::windowHidden);
+            EXPECT_EQ(image.error().kind(), CaptureError::Kind::windowHidden);
             EXPECT_TRUE(image.error().message().contains(QLatin1String("minimised")));
         }
     }

@@ -140,7 +140,7 @@ TEST_F(RegionPickerTest, FreezeFailureReachesTheCallerAsItsErrorAndTheNextPickWo
     present();
     ASSERT_TRUE(waitFor([this] { return calls.count == 1; }));
     ASSERT_FALSE(calls.last->ok());
-    EXPECT_EQ(calls.last->error().code(), CaptureError::Code::windowSystem);
+    EXPECT_EQ(calls.last->error().kind(), CaptureError::Kind::windowSystem);
     EXPECT_FALSE(controller->isSelecting());
     EXPECT_FALSE(controller->isPreparing());
 

@@ -47,7 +47,7 @@ TEST(FilesTest, AtomicWriteReplacesTheFileWholeAndKeepsItsMode)
     QFile reader(path);
     ASSERT_TRUE(reader.open(QIODevice::ReadOnly));
 
-    ASSERT_TRUE(Files::writeAtomically(path, "new"));
+    ASSERT_TRUE(files::writeAtomically(path, "new"));
     EXPECT_EQ(reader.readAll(), "old content");
     EXPECT_EQ(contentOf(path), "new");
     EXPECT_EQ(modeOf(path), 0640u);
@@ -61,7 +61,7 @@ TEST(FilesTest, AtomicWriteReplacesALinkWithoutWritingThroughIt)
     const QString path = dir.filePath("prefs.json");
     put(target, "keep me");
     ASSERT_TRUE(QFile::link(target, path));
-    ASSERT_TRUE(Files::writeAtomically(path, "fresh"));
+    ASSERT_TRUE(files::writeAtomically(path, "fresh"));
     EXPECT_EQ(contentOf(target), "keep me");
     EXPECT_FALSE(QFileInfo(path).isSymLink());
     EXPECT_EQ(contentOf(path), "fresh");
@@ -70,10 +70,10 @@ TEST(FilesTest, AtomicWriteReplacesALinkWithoutWritingThroughIt)
 TEST(FilesTest, AtomicWriteReportsAFolderThatCannotBeWritten)
 {
     QTemporaryDir dir;
-    const auto result = Files::writeAtomically(dir.filePath("missing/file.json"), "x");
+    const auto result = files::writeAtomically(dir.filePath("missing/file.json"), "x");
     ASSERT_FALSE(result);
-    EXPECT_EQ(result.error().kind, FileError::Kind::IoFailed);
-    EXPECT_TRUE(result.error().message.contains("file.json"));
+    EXPECT_EQ(result.error().kind, FileError::Kind::ioFailed);
+    EXPECT_TRUE(result.error().message().contains("file.json"));
 }
 
 TEST(FilesTest, AtomicCopyReplacesTheTargetWholeWithItsModeAndNeverThroughALink)
@@ -91,7 +91,7 @@ TEST(FilesTest, AtomicCopyReplacesTheTargetWholeWithItsModeAndNeverThroughALink)
     QFile reader(target);
     ASSERT_TRUE(reader.open(QIODevice::ReadOnly));
 
-    ASSERT_TRUE(Files::copyAtomically(source, target));
+    ASSERT_TRUE(files::copyAtomically(source, target));
     EXPECT_EQ(reader.readAll(), "old content");
     EXPECT_TRUE(contentOf(target) == recording);
     EXPECT_EQ(modeOf(target), 0640u);
@@ -101,7 +101,7 @@ TEST(FilesTest, AtomicCopyReplacesTheTargetWholeWithItsModeAndNeverThroughALink)
     put(elsewhere, "keep me");
     const QString linked = dir.filePath("linked.mp4");
     ASSERT_TRUE(QFile::link(elsewhere, linked));
-    ASSERT_TRUE(Files::copyAtomically(source, linked));
+    ASSERT_TRUE(files::copyAtomically(source, linked));
     EXPECT_EQ(contentOf(elsewhere), "keep me");
     EXPECT_FALSE(QFileInfo(linked).isSymLink());
     EXPECT_TRUE(contentOf(linked) == recording);
@@ -130,10 +130,10 @@ TEST(FilesTest, AFailedCopyLeavesTheTargetAsItWasAndNothingBehind)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        const auto copied = Files::copyAtomically(c.source, c.target);
+        const auto copied = files::copyAtomically(c.source, c.target);
         ASSERT_FALSE(copied);
-        EXPECT_EQ(copied.error().kind, FileError::Kind::IoFailed);
-        EXPECT_FALSE(copied.error().message.isEmpty());
+        EXPECT_EQ(copied.error().kind, FileError::Kind::ioFailed);
+        EXPECT_FALSE(copied.error().message().isEmpty());
         EXPECT_EQ(contentOf(target), "old");
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
                   (QStringList{"kept.mp4", "recording.mp4"}));
@@ -151,14 +151,14 @@ TEST(FilesTest, ExclusiveCreationRefusesAnythingAlreadyThere)
     ASSERT_TRUE(QFile::link(dir.filePath("nowhere"), dangling));
 
     for (const QString &path : {existing, link, dangling}) {
-        const auto result = Files::createExclusive(path);
+        const auto result = files::createExclusive(path);
         ASSERT_FALSE(result) << path.toStdString();
-        EXPECT_EQ(result.error().kind, FileError::Kind::AlreadyExists);
+        EXPECT_EQ(result.error().kind, FileError::Kind::alreadyExists);
     }
     EXPECT_EQ(contentOf(existing), "data");
     EXPECT_FALSE(QFile::exists(dir.filePath("nowhere")));
 
-    auto created = Files::createExclusive(dir.filePath("new"));
+    auto created = files::createExclusive(dir.filePath("new"));
     ASSERT_TRUE(created);
     (*created)->write("hello");
     (*created)->close();
@@ -171,7 +171,7 @@ TEST(FilesTest, PrivateTemporaryFolderIsCreatedClosedToOthers)
     QTemporaryDir runtime;
     {
         ScopedEnvironment env("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
-        const auto folder = Files::privateTemporaryFolder();
+        const auto folder = files::privateTemporaryFolder();
         ASSERT_TRUE(folder);
         EXPECT_EQ(folder.value(), runtime.filePath("vintrel"));
         EXPECT_EQ(modeOf(folder.value()), 0700u);
@@ -179,7 +179,7 @@ TEST(FilesTest, PrivateTemporaryFolderIsCreatedClosedToOthers)
     QTemporaryDir temp;
     ScopedEnvironment noRuntime("XDG_RUNTIME_DIR", nullptr);
     ScopedEnvironment tmpdir("TMPDIR", QFile::encodeName(temp.path()));
-    const auto folder = Files::privateTemporaryFolder();
+    const auto folder = files::privateTemporaryFolder();
     ASSERT_TRUE(folder);
     EXPECT_EQ(folder.value(), temp.filePath(QStringLiteral("vintrel-%1").arg(::getuid())));
     EXPECT_EQ(modeOf(folder.value()), 0700u);
@@ -189,7 +189,7 @@ TEST(FilesTest, PrivateFolderRefusesLinksOpenFoldersAndOtherOwners)
 {
     QTemporaryDir dir;
     const QString real = dir.filePath("real");
-    ASSERT_TRUE(Files::ensurePrivateFolder(real));
+    ASSERT_TRUE(files::ensurePrivateFolder(real));
     const QString link = dir.filePath("link");
     ASSERT_TRUE(QFile::link(real, link));
     const QString open = dir.filePath("open");
@@ -199,18 +199,18 @@ TEST(FilesTest, PrivateFolderRefusesLinksOpenFoldersAndOtherOwners)
     put(file, "");
 
     for (const QString &path : {link, open, file}) {
-        const auto result = Files::ensurePrivateFolder(path);
+        const auto result = files::ensurePrivateFolder(path);
         ASSERT_FALSE(result) << path.toStdString();
-        EXPECT_EQ(result.error().kind, FileError::Kind::NotPrivate);
-        EXPECT_TRUE(result.error().message.contains(path));
+        EXPECT_EQ(result.error().kind, FileError::Kind::notPrivate);
+        EXPECT_TRUE(result.error().message().contains(path));
     }
 
     if (::geteuid() != 0)
         GTEST_SKIP() << "giving a folder to another user needs root";
     const QString foreign = dir.filePath("foreign");
-    ASSERT_TRUE(Files::ensurePrivateFolder(foreign));
+    ASSERT_TRUE(files::ensurePrivateFolder(foreign));
     ASSERT_EQ(::chown(QFile::encodeName(foreign).constData(), 12345, 12345), 0);
-    const auto result = Files::ensurePrivateFolder(foreign);
+    const auto result = files::ensurePrivateFolder(foreign);
     ASSERT_FALSE(result);
-    EXPECT_EQ(result.error().kind, FileError::Kind::NotPrivate);
+    EXPECT_EQ(result.error().kind, FileError::Kind::notPrivate);
 }

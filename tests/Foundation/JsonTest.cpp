@@ -56,11 +56,44 @@ TEST(Json, TypesAndPresence)
     EXPECT_FALSE(readArray(o, "o").ok());
     EXPECT_TRUE(readObject(o, "o").ok());
     EXPECT_FALSE(readDouble(o, "missing").ok());
-    EXPECT_TRUE(readDouble(o, "missing").error().message.contains(QStringLiteral("missing")));
+    EXPECT_TRUE(readDouble(o, "missing").error().message().contains(QStringLiteral("missing")));
     EXPECT_FALSE(readOptionalDouble(o, "missing").value().has_value());
     EXPECT_FALSE(readOptionalDouble(o, "z").value().has_value());
     EXPECT_FALSE(readOptionalDouble(o, "s").ok()); // present with the wrong type still fails
     EXPECT_FALSE(readBool(Json::array(), "b").ok());
+}
+
+TEST(Json, FailuresNameTheirKind)
+{
+    // Callers branch on the kind: a missing member is often fine where a mistyped one is not.
+    const Json o = parsed(R"({"b":true,"n":1,"h":3.5,"big":1e300,"neg":-2})");
+    const struct {
+        const char *name;
+        JsonResult<Json> (*failure)(const Json &);
+        JsonError::Kind kind;
+    } cases[] = {
+        {"cut short", [](const Json &) { return parse("{\"a\":"); }, JsonError::Kind::malformed},
+        {"a NUL byte", [](const Json &) { return parse(QByteArray("[1]\0", 4)); },
+         JsonError::Kind::malformed},
+        {"absent member", [](const Json &v) { return readArray(v, "absent"); },
+         JsonError::Kind::missing},
+        {"number read as an array", [](const Json &v) { return readArray(v, "n"); },
+         JsonError::Kind::wrongType},
+        {"member of an array", [](const Json &) { return readObject(Json::array(), "b"); },
+         JsonError::Kind::wrongType},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto result = c.failure(o);
+        ASSERT_FALSE(result.ok());
+        EXPECT_EQ(result.error().kind, c.kind);
+    }
+    // Numbers of the right type but the wrong value.
+    EXPECT_EQ(readInt(o, "h").error().kind, JsonError::Kind::invalidValue);
+    EXPECT_EQ(readInt(o, "big").error().kind, JsonError::Kind::invalidValue);
+    EXPECT_EQ(readUInt(o, "neg").error().kind, JsonError::Kind::invalidValue);
+    EXPECT_EQ(readBool(o, "n").error().kind, JsonError::Kind::wrongType);
+    EXPECT_EQ(readDouble(o, "absent").error().kind, JsonError::Kind::missing);
 }
 
 TEST(Json, ParseRefusesANulByteAnywhere)

@@ -18,15 +18,15 @@ TEST(IntelligenceBrowser, RowsNamePathAndStatusBadge)
               (std::array{IntelligenceBrowser::safari, IntelligenceBrowser::chrome}));
     EXPECT_EQ(enumFromRaw<IntelligenceBrowser>("chrome"), IntelligenceBrowser::chrome);
     EXPECT_FALSE(enumFromRaw<IntelligenceBrowser>("Safari"));
-    EXPECT_EQ(IntelligenceBrowsers::name(IntelligenceBrowser::chrome), "Google Chrome");
-    EXPECT_EQ(IntelligenceBrowsers::appPath(IntelligenceBrowser::chrome), "/usr/bin/google-chrome");
+    EXPECT_EQ(intelligenceBrowsers::name(IntelligenceBrowser::chrome), "Google Chrome");
+    EXPECT_EQ(intelligenceBrowsers::appPath(IntelligenceBrowser::chrome), "/usr/bin/google-chrome");
 
     for (const IntelligenceBrowser browser : allCases<IntelligenceBrowser>()) {
         SCOPED_TRACE(rawValue(browser));
         EXPECT_EQ(IntelligenceBrowserAccess::status(browser), IntelligenceBrowserStatus::notSetUp);
         // Not installed here: the globe stands in, never a null icon.
-        if (!QFileInfo::exists(IntelligenceBrowsers::appPath(browser))) {
-            EXPECT_FALSE(IntelligenceBrowsers::icon(browser).isNull());
+        if (!QFileInfo::exists(intelligenceBrowsers::appPath(browser))) {
+            EXPECT_FALSE(intelligenceBrowsers::icon(browser).isNull());
         }
     }
     EXPECT_FALSE(IntelligenceBrowserAccess::isReady());
@@ -45,9 +45,9 @@ TEST(IntelligenceBrowser, RowsNamePathAndStatusBadge)
     };
     for (const auto &b : badges) {
         SCOPED_TRACE(b.title);
-        EXPECT_EQ(IntelligenceBrowsers::title(b.status), b.title);
-        EXPECT_EQ(IntelligenceBrowsers::systemImage(b.status), b.symbol);
-        EXPECT_EQ(IntelligenceBrowsers::tint(b.status, ColorScheme::light), b.tint);
+        EXPECT_EQ(intelligenceBrowsers::title(b.status), b.title);
+        EXPECT_EQ(intelligenceBrowsers::systemImage(b.status), b.symbol);
+        EXPECT_EQ(intelligenceBrowsers::tint(b.status, ColorScheme::light), b.tint);
     }
 }
 

@@ -34,18 +34,18 @@ Json record(const std::string &members = {})
 
 Annotation decoded(const Json &object)
 {
-    auto result = AnnotationJson::decode(object);
+    auto result = annotationJson::decode(object);
     EXPECT_TRUE(result.ok()) << object.dump() << " "
-                             << (result.ok() ? "" : result.error().message.toStdString());
+                             << (result.ok() ? "" : result.error().message().toStdString());
     return result.ok() ? result.value() : Annotation();
 }
 
 Annotation roundTrip(const Annotation &a)
 {
-    auto bytes = AnnotationJson::toBytes({a});
+    auto bytes = annotationJson::toBytes({a});
     EXPECT_TRUE(bytes.ok());
-    auto back = AnnotationJson::fromBytes(bytes.ok() ? bytes.value() : QByteArray());
-    EXPECT_TRUE(back.ok()) << (back.ok() ? "" : back.error().message.toStdString());
+    auto back = annotationJson::fromBytes(bytes.ok() ? bytes.value() : QByteArray());
+    EXPECT_TRUE(back.ok()) << (back.ok() ? "" : back.error().message().toStdString());
     return back.ok() && back->size() == 1 ? back->front() : Annotation();
 }
 
@@ -75,8 +75,8 @@ TEST(AnnotationJson, OlderRecordsMigrate)
 {
     QFile file(QStringLiteral(VINTREL_FIXTURES "/markup/legacy-annotations.json"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const auto list = AnnotationJson::fromBytes(file.readAll());
-    ASSERT_TRUE(list.ok()) << list.error().message.toStdString();
+    const auto list = annotationJson::fromBytes(file.readAll());
+    ASSERT_TRUE(list.ok()) << list.error().message().toStdString();
     ASSERT_EQ(list->size(), 13u);
     const std::vector<Annotation> &a = list.value();
 
@@ -186,7 +186,7 @@ TEST(AnnotationJson, PresentValuesWinOverOlderKeys)
 TEST(AnnotationJson, EncodesEveryKeyInOrderAndNoOlderOnes)
 {
     const Annotation a{.kind = AnnotationKind::rectangle, .start = {0, 0}, .end = {1, 1}};
-    const auto object = AnnotationJson::encode(a);
+    const auto object = annotationJson::encode(a);
     ASSERT_TRUE(object.ok());
     std::vector<std::string> keys;
     for (const auto &item : object->items())
@@ -229,7 +229,7 @@ TEST(AnnotationJson, FillOpacityFollowsTheShapeFill)
     Annotation a{.kind = AnnotationKind::rectangle, .start = {0, 0}, .end = {1, 1}};
     a.shapeFill = ShapeFill::translucent;
     a.fillOpacity = 0;
-    const auto object = AnnotationJson::encode(a);
+    const auto object = annotationJson::encode(a);
     ASSERT_TRUE(object.ok());
     EXPECT_EQ((*object)["fillOpacity"], 0.35);
     EXPECT_EQ((*object)["shapeFill"], "translucent");
@@ -237,7 +237,7 @@ TEST(AnnotationJson, FillOpacityFollowsTheShapeFill)
 
     a.shapeFill = ShapeFill::transparent;
     a.fillOpacity = 0.2;
-    EXPECT_EQ((*AnnotationJson::encode(a))["fillOpacity"], 0.2);
+    EXPECT_EQ((*annotationJson::encode(a))["fillOpacity"], 0.2);
 }
 
 TEST(AnnotationJson, SeedsRoundTripExactlyOverTheWholeRange)
@@ -328,7 +328,7 @@ TEST(AnnotationJson, MalformedRecordsFail)
     for (const char *extra : extras) {
         // Later members replace earlier ones of the same name in the parsed object.
         const Json o = parsed("{" + valid + "," + extra + "}");
-        EXPECT_FALSE(AnnotationJson::decode(o).ok()) << extra;
+        EXPECT_FALSE(annotationJson::decode(o).ok()) << extra;
     }
     const std::string missing[] = {
         R"({"kind":"arrow","start":[1,2],"end":[3,4]})",
@@ -343,7 +343,7 @@ TEST(AnnotationJson, MalformedRecordsFail)
         "[1,2]",
     };
     for (const std::string &text : missing)
-        EXPECT_FALSE(AnnotationJson::decode(parsed(text)).ok()) << text;
+        EXPECT_FALSE(annotationJson::decode(parsed(text)).ok()) << text;
 
     // Null counts as absent; unknown keys are ignored; a malformed colour reads as red.
     const Annotation lenient = decoded(
@@ -384,12 +384,12 @@ TEST(AnnotationJson, ValuesPastTheirBoundsAreClampedNotRefused)
     for (const Case &test : cases) {
         SCOPED_TRACE(test.extra);
         const Json list = parsed("[{" + valid + "," + test.extra + "},{" + valid + "}]");
-        const auto decoded = AnnotationJson::decodeList(list);
+        const auto decoded = annotationJson::decodeList(list);
         ASSERT_TRUE(decoded.ok());
         ASSERT_EQ(decoded->size(), 2u);
         EXPECT_TRUE(test.holds(decoded->front()));
         // What was read can be written and read back unchanged.
-        const auto again = AnnotationJson::fromBytes(*AnnotationJson::toBytes(*decoded));
+        const auto again = annotationJson::fromBytes(*annotationJson::toBytes(*decoded));
         ASSERT_TRUE(again.ok());
         EXPECT_EQ(*again, *decoded);
     }
@@ -399,28 +399,30 @@ TEST(AnnotationJson, OneBadRecordFailsTheArray)
     const std::string good = record().dump();
     const std::string bad = record(R"("dashStyle":"wavy")").dump();
     EXPECT_TRUE(
-        AnnotationJson::fromBytes(QByteArray::fromStdString("[" + good + "," + good + "]")).ok());
+        annotationJson::fromBytes(QByteArray::fromStdString("[" + good + "," + good + "]")).ok());
     const auto result =
-        AnnotationJson::fromBytes(QByteArray::fromStdString("[" + good + "," + bad + "]"));
+        annotationJson::fromBytes(QByteArray::fromStdString("[" + good + "," + bad + "]"));
     ASSERT_FALSE(result.ok());
-    EXPECT_TRUE(result.error().message.contains(QStringLiteral("annotation 1")));
-    EXPECT_TRUE(result.error().message.contains(QStringLiteral("dashStyle")));
-    EXPECT_FALSE(AnnotationJson::fromBytes("{}").ok());
-    EXPECT_FALSE(AnnotationJson::fromBytes("[").ok());
-    EXPECT_TRUE(AnnotationJson::fromBytes("[]").ok());
+    EXPECT_TRUE(result.error().message().contains(QStringLiteral("annotation 1")));
+    EXPECT_TRUE(result.error().message().contains(QStringLiteral("dashStyle")));
+    // The array's error keeps the kind of the record's.
+    EXPECT_EQ(result.error().kind, json::JsonError::Kind::invalidValue);
+    EXPECT_FALSE(annotationJson::fromBytes("{}").ok());
+    EXPECT_FALSE(annotationJson::fromBytes("[").ok());
+    EXPECT_TRUE(annotationJson::fromBytes("[]").ok());
 }
 
 TEST(AnnotationJson, EncodingRefusesWhatCouldNotBeReadBack)
 {
     Annotation a{.kind = AnnotationKind::arrow, .start = {0, 0}, .end = {1, 1}};
     a.blurStrength = std::numeric_limits<double>::quiet_NaN();
-    EXPECT_FALSE(AnnotationJson::encode(a).ok());
+    EXPECT_FALSE(annotationJson::encode(a).ok());
     a.blurStrength = 0.5;
     a.end = {std::numeric_limits<double>::infinity(), 0};
-    EXPECT_FALSE(AnnotationJson::toBytes({a}).ok());
+    EXPECT_FALSE(annotationJson::toBytes({a}).ok());
     a.end = {2e6, 0};
-    EXPECT_FALSE(AnnotationJson::toBytes({a}).ok());
+    EXPECT_FALSE(annotationJson::toBytes({a}).ok());
     a.end = {1, 1};
     a.blurStrength = 1e6;
-    EXPECT_FALSE(AnnotationJson::toBytes({a}).ok());
+    EXPECT_FALSE(annotationJson::toBytes({a}).ok());
 }

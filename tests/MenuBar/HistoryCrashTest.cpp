@@ -81,7 +81,7 @@ Ids afterSave(Ids rows, const QString &id, bool swept = true)
         if (QImageReader(folder.filePath(name + ".png"), "png").read().isNull())
             return ::testing::AssertionFailure() << "image of " << name.toStdString();
         QFile notes(folder.filePath(name + ".json"));
-        if (!notes.open(QIODevice::ReadOnly) || !AnnotationJson::fromBytes(notes.readAll()))
+        if (!notes.open(QIODevice::ReadOnly) || !annotationJson::fromBytes(notes.readAll()))
             return ::testing::AssertionFailure() << "annotations of " << name.toStdString();
         rows.push_back(name);
     }

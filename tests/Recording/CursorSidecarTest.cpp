@@ -11,7 +11,7 @@ using namespace vintrel;
 
 TEST(CursorSidecar, LiesBesideTheRecordingWithTheJsonExtension)
 {
-    EXPECT_EQ(CursorSidecar::pathFor(QStringLiteral("/run/v/pelto-AB-CD.mp4")),
+    EXPECT_EQ(cursorSidecar::pathFor(QStringLiteral("/run/v/pelto-AB-CD.mp4")),
               QStringLiteral("/run/v/pelto-AB-CD.json"));
 }
 
@@ -20,13 +20,13 @@ TEST(CursorSidecar, HoldsTheSamplesInOrderAsNumbers)
     QTemporaryDir folder;
     const QString movie = folder.filePath(QStringLiteral("pelto-1.mp4"));
     // An older file of the same name is replaced.
-    QFile old(CursorSidecar::pathFor(movie));
+    QFile old(cursorSidecar::pathFor(movie));
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
     old.write("stale");
     old.close();
 
-    ASSERT_TRUE(CursorSidecar::write(movie, {{0.5, {10, 20.25}}, {0.25, {-3, 4}}}));
-    QFile file(CursorSidecar::pathFor(movie));
+    ASSERT_TRUE(cursorSidecar::write(movie, {{0.5, {10, 20.25}}, {0.25, {-3, 4}}}));
+    QFile file(cursorSidecar::pathFor(movie));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
     EXPECT_TRUE(bytes.contains("\n")) << "pretty-printed";
@@ -41,6 +41,6 @@ TEST(CursorSidecar, HoldsTheSamplesInOrderAsNumbers)
 
 TEST(CursorSidecar, NoSamplesGiveAnEmptyList)
 {
-    const auto json = nlohmann::json::parse(CursorSidecar::encode({}).toStdString());
+    const auto json = nlohmann::json::parse(cursorSidecar::encode({}).toStdString());
     EXPECT_EQ(json, nlohmann::json({{"samples", nlohmann::json::array()}}));
 }

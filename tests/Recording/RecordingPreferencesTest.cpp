@@ -13,12 +13,12 @@ TEST(RecordingPreferences, ClickHighlightIsOnUnlessABooleanSaysOtherwise)
     QTemporaryDir folder;
     const vintrel::testing::ScopedShared<PreferenceStore> store(
         std::make_shared<PreferenceStore>(folder.filePath(QStringLiteral("p.json"))));
-    EXPECT_TRUE(RecordingPreferences::recordClickHighlight());
-    EXPECT_FALSE(RecordingPreferences::recordSystemAudio());
+    EXPECT_TRUE(recordingPreferences::recordClickHighlight());
+    EXPECT_FALSE(recordingPreferences::recordSystemAudio());
     store->setString(QStringLiteral("recordClickHighlight"), QStringLiteral("no"));
-    EXPECT_TRUE(RecordingPreferences::recordClickHighlight());
-    RecordingPreferences::setRecordClickHighlight(false);
-    EXPECT_FALSE(RecordingPreferences::recordClickHighlight());
-    RecordingPreferences::setRecordSystemAudio(true);
-    EXPECT_TRUE(RecordingPreferences::recordSystemAudio());
+    EXPECT_TRUE(recordingPreferences::recordClickHighlight());
+    recordingPreferences::setRecordClickHighlight(false);
+    EXPECT_FALSE(recordingPreferences::recordClickHighlight());
+    recordingPreferences::setRecordSystemAudio(true);
+    EXPECT_TRUE(recordingPreferences::recordSystemAudio());
 }

@@ -53,7 +53,8 @@ public:
     {
         const int number = grabs++;
         if (failFrom >= 0 && number >= failFrom)
-            return PlatformError{QStringLiteral("The X connection was lost.")};
+            return PlatformError{PlatformError::Kind::noConnection,
+                                 QStringLiteral("The X connection was lost.")};
         QImage image(int(rect.width()), int(rect.height()), QImage::Format_RGB32);
         image.fill(Qt::darkCyan);
         return image;
@@ -65,7 +66,7 @@ public:
     }
     Result<QImage, PlatformError> grabWindow(const WindowInfo &, bool) override
     {
-        return PlatformError{QStringLiteral("no")};
+        return PlatformError{PlatformError::Kind::failed, QStringLiteral("no")};
     }
     void activateWindow(uint32_t) override {}
     bool grabKeyboard(QWindow *) override { return false; }
@@ -179,7 +180,7 @@ TEST_F(RecordingServiceTest, RecordsTicksAndSamplesThenHandsTheFileAndPathOver)
     ASSERT_EQ(samples.size(), 24u);
     EXPECT_EQ(samples.front().point, Point(50, 40));
     EXPECT_EQ(samples.back().point, Point(60, 50));
-    QFile sidecar(CursorSidecar::pathFor(path));
+    QFile sidecar(cursorSidecar::pathFor(path));
     ASSERT_TRUE(sidecar.open(QIODevice::ReadOnly));
     EXPECT_EQ(nlohmann::json::parse(sidecar.readAll().toStdString()).at("samples").size(), 24u);
 }
@@ -293,7 +294,7 @@ TEST_F(RecordingServiceTest, WriterThatFailsToFinishStillLeavesTheSamplesAndTheS
     EXPECT_EQ(failures.front().kind(), RecordingError::Kind::media);
     EXPECT_EQ(AutoZoomEngine::shared().samples().size(), 6u);
     const QString path = log->opened.front().path;
-    EXPECT_TRUE(QFileInfo::exists(CursorSidecar::pathFor(path)));
+    EXPECT_TRUE(QFileInfo::exists(cursorSidecar::pathFor(path)));
 }
 
 TEST_F(RecordingServiceTest, ScreenThatCannotBeReadForASecondEndsTheRecordingLikeAStop)

@@ -96,7 +96,7 @@ TEST(BackdropImage, ReadsTheFiveFormatsByTheirContent)
         {backdropImage::Format::webp, encodedWithQt(picture(), "webp")},
         {backdropImage::Format::tiff, encodedWithQt(picture(), "tiff")},
         {backdropImage::Format::heic,
-         ImageEncoder::encode(Image::fromQImage(picture()), QStringLiteral("image/heic"))
+         imageEncoder::encode(Image::fromQImage(picture()), QStringLiteral("image/heic"))
              .value_or(QByteArray())},
     };
     for (const auto &c : cases) {

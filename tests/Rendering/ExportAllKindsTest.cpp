@@ -123,7 +123,7 @@ TEST(ExportAllKinds, EveryFormatFramedAndUnframed)
                                                        QString::fromLatin1(format.extension),
                                                        format.quality};
             const auto bytes = ExportService::data(*image, fileFormat);
-            if (QByteArray(format.type) == "image/heic" && !ImageEncoder::canEncodeHeic()) {
+            if (QByteArray(format.type) == "image/heic" && !imageEncoder::canEncodeHeic()) {
                 EXPECT_FALSE(bytes);
                 continue;
             }

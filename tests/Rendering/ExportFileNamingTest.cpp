@@ -80,7 +80,7 @@ TEST(ExportFileNaming, LongMultiByteTitlesFitTheFileSystem)
 
     QTemporaryDir dir;
     const auto path = ExportService::uniqueURL(dir.path(), name, QStringLiteral("heic"));
-    ASSERT_TRUE(path) << path.error().message.toStdString();
+    ASSERT_TRUE(path) << path.error().message().toStdString();
     EXPECT_TRUE(QFile::exists(*path));
 }
 

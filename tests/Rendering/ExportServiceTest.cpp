@@ -65,20 +65,20 @@ TEST(ImageEncoder, LosslessFormatsRoundTripExactly)
 {
     const Image capture = detailedCapture();
     for (const char *type : {"image/png", "image/tiff"}) {
-        const auto bytes = ImageEncoder::encode(capture, QString::fromLatin1(type));
+        const auto bytes = imageEncoder::encode(capture, QString::fromLatin1(type));
         ASSERT_TRUE(bytes) << type;
         const QImage back = decode(*bytes).convertToFormat(QImage::Format_ARGB32_Premultiplied);
         EXPECT_EQ(back, capture.bitmap()) << type;
     }
-    EXPECT_FALSE(ImageEncoder::encode(Image(), QStringLiteral("image/png")));
-    EXPECT_FALSE(ImageEncoder::encode(capture, QStringLiteral("image/x-unknown")));
+    EXPECT_FALSE(imageEncoder::encode(Image(), QStringLiteral("image/png")));
+    EXPECT_FALSE(imageEncoder::encode(capture, QStringLiteral("image/x-unknown")));
 }
 
 TEST(ImageEncoder, JpegAppliesTheQuality)
 {
     const Image capture = detailedCapture();
-    const auto low = ImageEncoder::encode(capture, QStringLiteral("image/jpeg"), 0.3);
-    const auto high = ImageEncoder::encode(capture, QStringLiteral("image/jpeg"), 1.0);
+    const auto low = imageEncoder::encode(capture, QStringLiteral("image/jpeg"), 0.3);
+    const auto high = imageEncoder::encode(capture, QStringLiteral("image/jpeg"), 1.0);
     ASSERT_TRUE(low && high);
     EXPECT_LT(low->size() * 2, high->size());
     auto error = [&](const QByteArray &bytes) {
@@ -100,7 +100,7 @@ TEST(ImageEncoder, JpegLaysTransparencyOnBlack)
     QImage bitmap(16, 16, QImage::Format_ARGB32_Premultiplied);
     bitmap.fill(qRgba(128, 128, 128, 128));
     const auto bytes =
-        ImageEncoder::encode(Image::fromQImage(bitmap, 1.0), QStringLiteral("image/jpeg"), 1.0);
+        imageEncoder::encode(Image::fromQImage(bitmap, 1.0), QStringLiteral("image/jpeg"), 1.0);
     ASSERT_TRUE(bytes);
     EXPECT_NEAR(qGray(decode(*bytes).pixel(8, 8)), 128, 3);
 }
@@ -108,12 +108,12 @@ TEST(ImageEncoder, JpegLaysTransparencyOnBlack)
 TEST(ImageEncoder, HeicIsWrittenWhenAnEncoderExists)
 {
     const Image capture = detailedCapture();
-    const auto low = ImageEncoder::encode(capture, QStringLiteral("image/heic"), 0.3);
-    if (!ImageEncoder::canEncodeHeic()) {
+    const auto low = imageEncoder::encode(capture, QStringLiteral("image/heic"), 0.3);
+    if (!imageEncoder::canEncodeHeic()) {
         EXPECT_FALSE(low);
         GTEST_SKIP() << "no HEVC encoder in this run";
     }
-    const auto high = ImageEncoder::encode(capture, QStringLiteral("image/heic"), 1.0);
+    const auto high = imageEncoder::encode(capture, QStringLiteral("image/heic"), 1.0);
     ASSERT_TRUE(low && high);
     EXPECT_EQ(low->mid(4, 4), QByteArray("ftyp"));
     EXPECT_TRUE(low->mid(8, 4) == "heic" || low->mid(8, 4) == "mif1");
@@ -149,11 +149,11 @@ TEST_F(ExportServiceTest, SaveVideoReplacesTheTargetOnlyWithACompleteCopy)
     dialog->answer = target;
     const auto missing = ExportService::saveVideo(dir.filePath(QStringLiteral("gone.mp4")));
     ASSERT_FALSE(missing);
-    EXPECT_EQ(missing.error().kind, ExportError::Kind::FileSystem);
+    EXPECT_EQ(missing.error().kind, ExportError::Kind::fileSystem);
     EXPECT_EQ(readFile(target), QByteArray("old"));
 
     const auto saved = ExportService::saveVideo(source);
-    ASSERT_TRUE(saved) << saved.error().message.toStdString();
+    ASSERT_TRUE(saved) << saved.error().message().toStdString();
     EXPECT_EQ(*saved, target);
     EXPECT_EQ(readFile(target).size(), 3 << 20);
     EXPECT_EQ(readFile(source).size(), 3 << 20);
@@ -185,7 +185,7 @@ TEST_F(ExportServiceTest, SaveToFolderNumbersNamesAndNeverReplacesAFile)
     const QString folder = dir.filePath(QStringLiteral("new/Screenshots"));
     const auto first = ExportService::saveToFolder(detailedCapture(), png, folder,
                                                    QStringLiteral("Build 4/12: Notes"));
-    ASSERT_TRUE(first) << first.error().message.toStdString();
+    ASSERT_TRUE(first) << first.error().message().toStdString();
     EXPECT_EQ(QFileInfo(*first).fileName(), QStringLiteral("Build 4 12 Notes.png"));
     const auto second = ExportService::saveToFolder(detailedCapture(), png, folder,
                                                     QStringLiteral("Build 4/12: Notes"));
@@ -211,7 +211,7 @@ TEST_F(ExportServiceTest, SaveAsAsksThenWritesWhereTheUserChose)
     const auto cancelled =
         ExportService::saveAs(detailedCapture(), jpeg, dir.path(), QStringLiteral("Notes"));
     ASSERT_FALSE(cancelled);
-    EXPECT_EQ(cancelled.error().message, QStringLiteral("Cancelled."));
+    EXPECT_EQ(cancelled.error().message(), QStringLiteral("Cancelled."));
     ASSERT_EQ(dialog->requests.size(), 1u);
     EXPECT_EQ(dialog->requests[0].suggestedName, QStringLiteral("Notes.jpg"));
     EXPECT_EQ(dialog->requests[0].mimeType, QStringLiteral("image/jpeg"));
@@ -223,7 +223,7 @@ TEST_F(ExportServiceTest, SaveAsAsksThenWritesWhereTheUserChose)
     ASSERT_TRUE(saved);
     EXPECT_EQ(decode(readFile(target)).size(), QSize(160, 120));
     // No image: no dialog at all.
-    EXPECT_EQ(ExportService::saveAs(Image(), jpeg, dir.path(), std::nullopt).error().message,
+    EXPECT_EQ(ExportService::saveAs(Image(), jpeg, dir.path(), std::nullopt).error().message(),
               QStringLiteral("Could not encode the image."));
     EXPECT_EQ(dialog->requests.size(), 2u);
 }
@@ -305,7 +305,7 @@ TEST(ImageEncoder, OpaquePngsAreWrittenWithoutAlphaAndTranslucentOnesKeepIt)
     } cases[] = {{opaque, false}, {translucent, true}};
     for (const auto &[source, keepsAlpha] : cases) {
         SCOPED_TRACE(keepsAlpha ? "translucent" : "opaque");
-        const auto png = ImageEncoder::encode(Image::fromQImage(source), "image/png");
+        const auto png = imageEncoder::encode(Image::fromQImage(source), "image/png");
         ASSERT_TRUE(png);
         QImage decoded;
         ASSERT_TRUE(decoded.loadFromData(*png, "PNG"));

@@ -184,10 +184,10 @@ TEST(FrameStyle, CustomBackdropOfAnotherFormatFallsBackToTheWallpaper)
 
 TEST(FrameStyleJson, EncodesTheDefaultStyleExactly)
 {
-    const auto bytes = FrameStyleJson::encode(FrameStyle());
+    const auto bytes = frameStyleJson::encode(FrameStyle());
     ASSERT_TRUE(bytes.ok());
     EXPECT_EQ(bytes.value().toStdString(), kDefaultJson);
-    const auto back = FrameStyleJson::decode(bytes.value());
+    const auto back = frameStyleJson::decode(bytes.value());
     ASSERT_TRUE(back.ok());
     EXPECT_EQ(back.value(), FrameStyle());
 }
@@ -211,7 +211,7 @@ TEST(FrameStyleJson, EveryFieldRoundTripsUnclamped)
     s.shadowOpacity = 0.2;
     s.shadowBlur = 3.75;
     s.shadowY = -1;
-    const auto back = FrameStyleJson::decode(FrameStyleJson::encode(s).value());
+    const auto back = frameStyleJson::decode(frameStyleJson::encode(s).value());
     ASSERT_TRUE(back.ok());
     EXPECT_EQ(back.value(), s);
 }
@@ -232,25 +232,25 @@ TEST(FrameStyleJson, AnyBadMemberFailsTheWhole)
     for (const Case &c : cases) {
         json::Json broken = json;
         broken[c.key] = c.value;
-        EXPECT_FALSE(FrameStyleJson::decode(broken).ok()) << c.key << " " << c.value.dump();
+        EXPECT_FALSE(frameStyleJson::decode(broken).ok()) << c.key << " " << c.value.dump();
     }
     for (const auto &item : json.items()) {
         json::Json missing = json;
         missing.erase(item.key());
-        EXPECT_FALSE(FrameStyleJson::decode(missing).ok()) << "without " << item.key();
+        EXPECT_FALSE(frameStyleJson::decode(missing).ok()) << "without " << item.key();
     }
-    EXPECT_FALSE(FrameStyleJson::decode(QByteArray("not json")).ok());
-    EXPECT_FALSE(FrameStyleJson::decode(QByteArray("[]")).ok());
+    EXPECT_FALSE(frameStyleJson::decode(QByteArray("not json")).ok());
+    EXPECT_FALSE(frameStyleJson::decode(QByteArray("[]")).ok());
 
     json::Json extra = json;
     extra["future"] = "ignored";
     extra["padding"] = 48;
-    EXPECT_EQ(FrameStyleJson::decode(extra).value(), FrameStyle());
+    EXPECT_EQ(frameStyleJson::decode(extra).value(), FrameStyle());
 }
 
 TEST(FrameStyleJson, EncodingRefusesNonFiniteNumbers)
 {
     FrameStyle s;
     s.shadowBlur = std::numeric_limits<double>::infinity();
-    EXPECT_FALSE(FrameStyleJson::encode(s).ok());
+    EXPECT_FALSE(frameStyleJson::encode(s).ok());
 }

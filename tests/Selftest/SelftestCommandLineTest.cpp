@@ -102,7 +102,7 @@ TEST_F(SelftestCommandLineTest, TheUsersFramingAndHistoryChangeNothingAndAreLeft
     EXPECT_TRUE(after.remove(report));
     EXPECT_EQ(after, before);
     // The private profile is gone.
-    const auto temporary = Files::privateTemporaryFolder();
+    const auto temporary = files::privateTemporaryFolder();
     ASSERT_TRUE(temporary);
     EXPECT_TRUE(QDir(temporary.value())
                     .entryList({QStringLiteral("selftest-*")}, QDir::AllEntries | QDir::Hidden)

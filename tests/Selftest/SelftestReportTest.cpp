@@ -69,7 +69,7 @@ TEST(SelftestReportTest, StartTimeIsPrintedInUtcToWholeSeconds)
 
 TEST(SelftestFixtureTest, HoldsTheFillWithARedSquareAtTheTopLeft)
 {
-    const Image fixture = SelftestFixture::standard();
+    const Image fixture = selftestFixture::standard();
     ASSERT_FALSE(fixture.isNull());
     EXPECT_EQ(fixture.size(), (Size{400, 300}));
     EXPECT_EQ(fixture.pixelWidth(), 400);
@@ -91,11 +91,11 @@ TEST(SelftestFixtureTest, HoldsTheFillWithARedSquareAtTheTopLeft)
 
 TEST(SelftestFixtureTest, RoundsComponentsToTheNearestByteAndRefusesAnEmptySize)
 {
-    const Image rounded = SelftestFixture::make(20, 20, QColor::fromRgbF(0.5f, 0.001f, 1.0f),
+    const Image rounded = selftestFixture::make(20, 20, QColor::fromRgbF(0.5f, 0.001f, 1.0f),
                                                 QColor::fromHsvF(0.0f, 1.0f, 1.0f));
     EXPECT_EQ(rounded.bitmap().pixel(19, 19), 0xFF8000FFu);
     EXPECT_EQ(rounded.bitmap().pixel(0, 0), 0xFFFF0000u);
-    EXPECT_TRUE(SelftestFixture::make(0, 10, Qt::black, Qt::red).isNull());
+    EXPECT_TRUE(selftestFixture::make(0, 10, Qt::black, Qt::red).isNull());
 }
 
 } // namespace

@@ -9,14 +9,14 @@ using namespace vintrel;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     const QByteArray bytes = fuzz::bytesOf(data, size);
-    const auto first = AnnotationJson::fromBytes(bytes);
+    const auto first = annotationJson::fromBytes(bytes);
     if (!first)
         return 0;
     const std::vector<Annotation> &decoded = first.value();
     // Decoding keeps every value within the limits that encoding asks for.
-    const auto encoded = AnnotationJson::toBytes(decoded);
+    const auto encoded = annotationJson::toBytes(decoded);
     FUZZ_CHECK(encoded.ok());
-    const auto second = AnnotationJson::fromBytes(encoded.value());
+    const auto second = annotationJson::fromBytes(encoded.value());
     FUZZ_CHECK(second.ok());
     FUZZ_CHECK(second.value().size() == decoded.size());
 
@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             FUZZ_CHECK(json::toStdString(decoded[i].text) == text->get_ref<const std::string &>());
     }
     // A second round changes nothing.
-    const auto encodedAgain = AnnotationJson::toBytes(second.value());
+    const auto encodedAgain = annotationJson::toBytes(second.value());
     FUZZ_CHECK(encodedAgain.ok() && encodedAgain.value() == encoded.value());
     return 0;
 }

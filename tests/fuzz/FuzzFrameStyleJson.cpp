@@ -9,13 +9,13 @@ using namespace vintrel;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    const auto decoded = FrameStyleJson::decode(fuzz::bytesOf(data, size));
+    const auto decoded = frameStyleJson::decode(fuzz::bytesOf(data, size));
     if (!decoded)
         return 0;
     const FrameStyle &style = decoded.value();
-    const auto encoded = FrameStyleJson::encode(style);
+    const auto encoded = frameStyleJson::encode(style);
     FUZZ_CHECK(encoded.ok());
-    const auto again = FrameStyleJson::decode(encoded.value());
+    const auto again = frameStyleJson::decode(encoded.value());
     FUZZ_CHECK(again.ok() && again.value() == style);
 
     const FrameStyle clamped = style.clamped();

@@ -34,7 +34,7 @@ VINTREL_FUZZ_INSIDE_QT()
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    const auto decoded = AnnotationJson::fromBytes(fuzz::bytesOf(data, size));
+    const auto decoded = annotationJson::fromBytes(fuzz::bytesOf(data, size));
     if (!decoded)
         return 0;
     const std::vector<Annotation> &notes = decoded.value();

@@ -96,12 +96,12 @@ void writeMarkupSeeds(const QString &fixtures)
     for (const AnnotationKind kind : allCases<AnnotationKind>()) {
         const std::vector<Annotation> notes = notesOf(kind);
         everything.insert(everything.end(), notes.begin(), notes.end());
-        const QByteArray bytes = AnnotationJson::toBytes(notes).value();
+        const QByteArray bytes = annotationJson::toBytes(notes).value();
         const QString name = rawText(kind) + QStringLiteral(".json");
         put("AnnotationJson", name, bytes);
         put("RenderMarkup", name, bytes);
     }
-    const QByteArray all = AnnotationJson::toBytes(everything).value();
+    const QByteArray all = annotationJson::toBytes(everything).value();
     put("AnnotationJson", QStringLiteral("everything.json"), all);
     put("Json", QStringLiteral("markup.json"), all);
     QFile legacy(fixtures + QStringLiteral("/markup/legacy-annotations.json"));
@@ -121,7 +121,7 @@ void writeFrameStyleSeeds()
         style.cornerStyle = allCases<FrameCornerStyle>()[size_t(fill) % 4];
         style.borderThickness = 3;
         style.backgroundNoise = 0.25;
-        const QByteArray bytes = FrameStyleJson::encode(style).value();
+        const QByteArray bytes = frameStyleJson::encode(style).value();
         put("FrameStyleJson", rawText(fill) + QStringLiteral(".json"), bytes);
         if (fill == FrameFillKind::gradient)
             put("Json", QStringLiteral("frame-style.json"), bytes);
@@ -164,7 +164,7 @@ void writeImageSeeds()
             put("BackdropImage", QString::fromLatin1(format), bytes);
     }
     if (const auto heic =
-            ImageEncoder::encode(Image::fromQImage(picture), QStringLiteral("image/heic")))
+            imageEncoder::encode(Image::fromQImage(picture), QStringLiteral("image/heic")))
         put("BackdropImage", QStringLiteral("heic"), *heic);
 }
 

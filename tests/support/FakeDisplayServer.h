@@ -93,7 +93,7 @@ public:
     {
         const auto found = windowPixmaps.find(window.id);
         if (found == windowPixmaps.end())
-            return PlatformError{QStringLiteral("no pixmap")};
+            return PlatformError{PlatformError::Kind::unsupported, QStringLiteral("no pixmap")};
         return found->second;
     }
     void hideOwnWindows() override { ++hideCalls; }
@@ -128,7 +128,8 @@ public:
     Result<Done, PlatformError> scroll(int clicks) override
     {
         if (!synthesizesInput)
-            return PlatformError{QStringLiteral("The X server has no XTEST extension.")};
+            return PlatformError{PlatformError::Kind::unsupported,
+                                 QStringLiteral("The X server has no XTEST extension.")};
         scrolls.push_back(clicks);
         return Done{};
     }
@@ -136,7 +137,8 @@ public:
     grabEscapeKey(std::function<void()> onPress) override
     {
         if (escapeHeldElsewhere)
-            return PlatformError{QStringLiteral("Another program holds the Escape key.")};
+            return PlatformError{PlatformError::Kind::failed,
+                                 QStringLiteral("Another program holds the Escape key.")};
         return std::unique_ptr<EscapeKeyGrab>(new Grab(m_escape, std::move(onPress)));
     }
 
@@ -178,10 +180,11 @@ private:
         grabsWithCursor.push_back(includeCursor);
         hiddenDuringLastGrab = hideCalls - showCalls;
         if (number == failGrabNumber)
-            return PlatformError{QStringLiteral("The X server refused the request.")};
+            return PlatformError{PlatformError::Kind::failed,
+                                 QStringLiteral("The X server refused the request.")};
         const QRect area = nativeRect.integral().toQt().toRect().intersected(root.rect());
         if (area.isEmpty())
-            return PlatformError{QStringLiteral("outside")};
+            return PlatformError{PlatformError::Kind::invalidArea, QStringLiteral("outside")};
         return root.copy(area);
     }
 };

@@ -38,10 +38,10 @@ public:
         QFont font = designFont::system(10, QFont::DemiBold);
         font.setLetterSpacing(QFont::AbsoluteSpacing, 0.4);
         auto *title =
-            new DesignText(IntelligenceBrowsers::title(status), font, DesignText::Tone::custom);
+            new DesignText(intelligenceBrowsers::title(status), font, DesignText::Tone::custom);
         title->setObjectName(QStringLiteral("statusTitle"));
         title->setCustomColor([status](const QWidget *widget) {
-            return IntelligenceBrowsers::tint(status, designContext::scheme(widget));
+            return intelligenceBrowsers::tint(status, designContext::scheme(widget));
         });
         line->addWidget(title);
     }
@@ -59,9 +59,9 @@ private:
         void paintEvent(QPaintEvent *) override
         {
             QPainter painter(this);
-            peltoSymbols::paint(painter, IntelligenceBrowsers::systemImage(m_status),
+            peltoSymbols::paint(painter, intelligenceBrowsers::systemImage(m_status),
                                 QRectF(rect()),
-                                IntelligenceBrowsers::tint(m_status, designContext::scheme(this)));
+                                intelligenceBrowsers::tint(m_status, designContext::scheme(this)));
         }
 
     private:
@@ -80,11 +80,11 @@ public:
         line->setContentsMargins(14, 11, 14, 11 + (showDivider ? 1 : 0));
         line->setSpacing(12);
         auto *icon = new QLabel;
-        icon->setPixmap(IntelligenceBrowsers::icon(browser).pixmap(QSize(22, 22)));
+        icon->setPixmap(intelligenceBrowsers::icon(browser).pixmap(QSize(22, 22)));
         icon->setFixedSize(22, 22);
         icon->setScaledContents(true);
         line->addWidget(icon);
-        line->addWidget(new DesignText(IntelligenceBrowsers::name(browser),
+        line->addWidget(new DesignText(intelligenceBrowsers::name(browser),
                                        designFont::system(13, QFont::Medium),
                                        DesignText::Tone::primary));
         line->addStretch(1);

@@ -236,7 +236,7 @@ std::optional<QByteArray> CaptureIntelligence::jpegData(const Image &image, int 
                                ? bitmap.scaled(targetWidth, targetHeight, Qt::IgnoreAspectRatio,
                                                Qt::SmoothTransformation)
                                : bitmap;
-    return ImageEncoder::encode(Image::fromQImage(reduced), QStringLiteral("image/jpeg"),
+    return imageEncoder::encode(Image::fromQImage(reduced), QStringLiteral("image/jpeg"),
                                 kJpegQuality);
 }
 

@@ -37,12 +37,12 @@ QIcon symbolIcon(const QString &name)
 
 } // namespace
 
-QString IntelligenceBrowsers::name(IntelligenceBrowser browser)
+QString intelligenceBrowsers::name(IntelligenceBrowser browser)
 {
     return text(entryOf(browser).label);
 }
 
-QString IntelligenceBrowsers::appPath(IntelligenceBrowser browser)
+QString intelligenceBrowsers::appPath(IntelligenceBrowser browser)
 {
     switch (browser) {
     case IntelligenceBrowser::safari:
@@ -54,7 +54,7 @@ QString IntelligenceBrowsers::appPath(IntelligenceBrowser browser)
     return QStringLiteral("/usr/bin/google-chrome");
 }
 
-QIcon IntelligenceBrowsers::icon(IntelligenceBrowser browser)
+QIcon intelligenceBrowsers::icon(IntelligenceBrowser browser)
 {
     const QFileInfo program(appPath(browser));
     if (program.exists()) {
@@ -70,17 +70,17 @@ QIcon IntelligenceBrowsers::icon(IntelligenceBrowser browser)
     return QIcon(empty);
 }
 
-QString IntelligenceBrowsers::title(IntelligenceBrowserStatus status)
+QString intelligenceBrowsers::title(IntelligenceBrowserStatus status)
 {
     return text(entryOf(status).label);
 }
 
-QString IntelligenceBrowsers::systemImage(IntelligenceBrowserStatus status)
+QString intelligenceBrowsers::systemImage(IntelligenceBrowserStatus status)
 {
     return text(entryOf(status).symbol);
 }
 
-QColor IntelligenceBrowsers::tint(IntelligenceBrowserStatus status, ColorScheme scheme)
+QColor intelligenceBrowsers::tint(IntelligenceBrowserStatus status, ColorScheme scheme)
 {
     switch (status) {
     case IntelligenceBrowserStatus::notSetUp:

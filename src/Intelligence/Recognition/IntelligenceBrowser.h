@@ -35,21 +35,20 @@ template <> struct EnumTable<IntelligenceBrowserStatus> {
 
 // Names, paths and icons of the browsers, and the look of their status badges. Icons and
 // colours are for the GUI thread.
-class IntelligenceBrowsers {
-public:
-    IntelligenceBrowsers() = delete;
+namespace intelligenceBrowsers {
 
-    static QString name(IntelligenceBrowser browser);
-    // Where the browser's program is installed when it is.
-    static QString appPath(IntelligenceBrowser browser);
-    // The browser's own icon when its program is installed, else the globe symbol; computed
-    // afresh on each call, never null.
-    static QIcon icon(IntelligenceBrowser browser);
+QString name(IntelligenceBrowser browser);
+// Where the browser's program is installed when it is.
+QString appPath(IntelligenceBrowser browser);
+// The browser's own icon when its program is installed, else the globe symbol; computed
+// afresh on each call, never null.
+QIcon icon(IntelligenceBrowser browser);
 
-    static QString title(IntelligenceBrowserStatus status);
-    static QString systemImage(IntelligenceBrowserStatus status);
-    static QColor tint(IntelligenceBrowserStatus status, ColorScheme scheme);
-};
+QString title(IntelligenceBrowserStatus status);
+QString systemImage(IntelligenceBrowserStatus status);
+QColor tint(IntelligenceBrowserStatus status, ColorScheme scheme);
+
+} // namespace intelligenceBrowsers
 
 // Browser page access, which is not connected: every browser reports `notSetUp`, nothing is
 // ever ready, and managing access does nothing.

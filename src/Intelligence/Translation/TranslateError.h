@@ -35,9 +35,10 @@ struct TranslateError {
 
     bool isCancellation() const { return kind == Kind::cancelled; }
     QString message() const;
+    // Compared by kind, as errors are.
     friend bool operator==(const TranslateError &a, const TranslateError &b)
     {
-        return a.kind == b.kind && a.message() == b.message();
+        return a.kind == b.kind;
     }
 };
 

@@ -147,7 +147,7 @@ TEST_F(CaptureCorrectionsX11Test, AMinimisedWindowIsNotCapturableInPlainWords)
         }
         const auto image = CaptureService::captureWindow(window.id(), cocoaFrame, {});
         ASSERT_FALSE(image);
-        EXPECT_EQ(image.error().code(), CaptureError::Code::windowHidden);
+        EXPECT_EQ(image.error().kind(), CaptureError::Kind::windowHidden);
         EXPECT_EQ(image.error().message(), CaptureError::windowHidden().message());
     }
 }

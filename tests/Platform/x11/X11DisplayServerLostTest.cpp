@@ -49,7 +49,8 @@ TEST(X11DisplayServerLost, SaysTheConnectionWasLost)
             << access.reason.toStdString();
         const auto grabbed = displayServer.grabArea(Rect(0, 0, 10, 10), false);
         ASSERT_FALSE(grabbed);
-        EXPECT_TRUE(grabbed.error().message.contains(QLatin1String("was lost")))
-            << grabbed.error().message.toStdString();
+        EXPECT_TRUE(grabbed.error().message().contains(QLatin1String("was lost")))
+            << grabbed.error().message().toStdString();
+        EXPECT_EQ(grabbed.error().kind, PlatformError::Kind::noConnection);
     }
 }

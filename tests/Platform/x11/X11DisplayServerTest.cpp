@@ -165,7 +165,8 @@ TEST_F(X11DisplayServerTest, RectanglesThatAreNotFiniteAreRefused)
          {Rect(nan, 0, 10, 10), Rect(0, 0, nan, 10), Rect(0, inf, 10, 10), Rect(0, 0, 10, -inf)}) {
         const auto plain = server.grabArea(bad, false);
         ASSERT_FALSE(plain);
-        EXPECT_TRUE(plain.error().message.contains(QLatin1String("not a valid rectangle")));
+        EXPECT_TRUE(plain.error().message().contains(QLatin1String("not a valid rectangle")));
+        EXPECT_EQ(plain.error().kind, PlatformError::Kind::invalidArea);
         EXPECT_FALSE(server.grabAreaWithout(bad, {}, false));
     }
 }
@@ -182,7 +183,7 @@ TEST_F(X11DisplayServerTest, ReadsCoveredWindowsFromTheirPixmaps)
     ASSERT_TRUE(cover.waitUntilShown(server));
 
     const auto image = server.grabWindow(*shown, false);
-    ASSERT_TRUE(image) << image.error().message.toStdString();
+    ASSERT_TRUE(image) << image.error().message().toStdString();
     EXPECT_EQ(image->size(), shown->nativeFrame.size.toQt().toSize());
     const Rect client =
         shown->nativeClientRect.offsetBy(-shown->nativeFrame.minX(), -shown->nativeFrame.minY());

@@ -183,7 +183,7 @@ TEST_F(RecordingX11Test, ScreenBecomesH264AtItsSizeWithoutAudioAndTheSidecarFoll
         EXPECT_GE(times[i] - times[i - 1], 1.0 / 30 - 1e-3) << "frame " << i;
 
     // The sidecar's samples pass through both pointer positions, in order.
-    QFile sidecar(CursorSidecar::pathFor(path));
+    QFile sidecar(cursorSidecar::pathFor(path));
     ASSERT_TRUE(sidecar.open(QIODevice::ReadOnly));
     const auto samples = nlohmann::json::parse(sidecar.readAll().toStdString()).at("samples");
     ASSERT_GT(samples.size(), 100u);
