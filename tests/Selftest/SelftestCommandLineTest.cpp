@@ -89,7 +89,9 @@ TEST_F(SelftestCommandLineTest, TheUsersFramingAndHistoryChangeNothingAndAreLeft
                                          QStringLiteral("--selftest-out"), report});
 
     EXPECT_EQ(run.names(), allCaseNames());
-    for (const auto &c : run.report()["cases"]) {
+    // Held: a range over a member of a temporary report would outlive the report.
+    const json::Json written = run.report();
+    for (const auto &c : written["cases"]) {
         if (c["name"] != "rebuild-budget") {
             EXPECT_TRUE(c["ok"].get<bool>()) << c.dump();
         }
