@@ -2,6 +2,7 @@
 
 #include "Foundation/DiagnosticLogger.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -18,15 +19,17 @@ const QString xdgMime = QStringLiteral("/usr/bin/xdg-mime");
 const QString fileName = QStringLiteral("vintrel.desktop");
 
 // Asks xdg-mime for the handler of `type`; when it names none, makes ours the default.
+// The processes belong to the application, so a quit while xdg-mime still runs ends them
+// rather than leaving them behind.
 void registerIfUnhandled(const QString &type)
 {
-    auto *query = new QProcess;
+    auto *query = new QProcess(QCoreApplication::instance());
     QObject::connect(query, &QProcess::finished, query, [query, type](int code) {
         const QByteArray current = query->readAllStandardOutput().trimmed();
         query->deleteLater();
         if (code != 0 || !current.isEmpty())
             return;
-        auto *set = new QProcess;
+        auto *set = new QProcess(QCoreApplication::instance());
         QObject::connect(set, &QProcess::finished, set, [set, type](int status) {
             if (status != 0)
                 DiagnosticLogger::log(QStringLiteral("xdg-mime could not make Vintrel the "

@@ -43,8 +43,13 @@ void RecordingStream::waitUntil(double moment)
 {
     while (m_running) {
         const double left = moment - steadySeconds();
-        if (left <= 0)
+        if (left <= 0) {
+            // A screen slower than the frame rate leaves no time to wait in; the sound that
+            // arrived meanwhile is still taken, or a busy recording would have none.
+            if (m_audio)
+                m_audio->pump(0, m_handlers.audio);
             return;
+        }
         if (m_audio) {
             m_audio->pump(left, m_handlers.audio);
         } else {

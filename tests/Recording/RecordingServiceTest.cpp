@@ -18,6 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include <nlohmann/json.hpp>
 
 #include <atomic>
@@ -39,6 +42,7 @@ public:
     FakeDisplayServer inner{QSize(320, 240)};
     std::atomic<int> failFrom{-1};
     std::atomic<int> grabs{0};
+    std::atomic<int> grabMilliseconds{0}; // how long each grab takes
 
     ScreenAccess access() override { return inner.access(); }
     std::vector<ScreenInfo> screens() override { return inner.screens(); }
@@ -52,6 +56,8 @@ public:
     Result<QImage, PlatformError> grabArea(const Rect &rect, bool) override
     {
         const int number = grabs++;
+        if (grabMilliseconds > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(grabMilliseconds.load()));
         if (failFrom >= 0 && number >= failFrom)
             return PlatformError{PlatformError::Kind::noConnection,
                                  QStringLiteral("The X connection was lost.")};
@@ -324,4 +330,19 @@ TEST_F(RecordingServiceTest, SystemAudioFollowsTheFirstFrame)
     // Stamped by the clock they were heard at, on the timeline that starts at the first frame.
     for (double t : log->audioTimes)
         EXPECT_GT(t, -0.1);
+}
+
+// A screen whose every grab outlasts the frame interval leaves the stream no time to wait in;
+// the sound must still reach the file.
+TEST_F(RecordingServiceTest, SystemAudioArrivesWhenEveryGrabIsLate)
+{
+    withAudio = true;
+    display->grabMilliseconds = 50;
+    startAndWait();
+    EXPECT_TRUE(waitUntil([&] {
+        const std::lock_guard lock(log->mutex);
+        return log->audioTimes.size() >= 3;
+    }));
+    recorder->stop();
+    ASSERT_TRUE(waitUntil([&] { return ended(); }));
 }

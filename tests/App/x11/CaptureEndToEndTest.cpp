@@ -150,11 +150,15 @@ TEST_F(CaptureEndToEndTest, TheFrontWindowIsTheLastOtherProgramsAndAPickedWindow
     ASSERT_FALSE(HasFatalFailure());
     // The user opens the program's own window first, as from the panel: the capture still
     // takes the page, the last other program in front.
+    // The window appears shortly after start-up; a slow machine may still be drawing it.
     QString own;
-    for (const QString &id : visibleWindows("--name", "^Vintrel$"))
-        if (frameOf(id).width() >= 250)
-            own = id;
-    ASSERT_FALSE(own.isEmpty()) << "the program's window is not shown";
+    const auto ownShown = [&] {
+        for (const QString &id : visibleWindows("--name", "^Vintrel$"))
+            if (frameOf(id).width() >= 250)
+                own = id;
+        return !own.isEmpty();
+    };
+    ASSERT_TRUE(waitFor(ownShown, 10000)) << "the program's window is not shown";
     ASSERT_TRUE(activate(own));
     ASSERT_EQ(launch({QStringLiteral("vintrel://window/front?then=save")}), 0);
     const QRect frame = frameOf(m_pageWindow);
