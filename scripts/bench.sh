@@ -26,7 +26,7 @@ declare -A screen_benches=()
 # Benchmarks that need an X screen but compare with no tool: run at each screen size.
 declare -A x_benches=([bench_RegionPickerBench]=1 [bench_CaptureGrab]=1)
 # Benchmarks of the program's windows as a desktop has them: under openbox, at each screen size.
-declare -A wm_benches=([bench_EditorWindowBench]=1)
+declare -A wm_benches=([bench_EditorWindowBench]=1 [bench_SettingsLocatorBench]=1)
 screen_sizes=(1920x1080 3840x2160)
 tool_runs=10
 
