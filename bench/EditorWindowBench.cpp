@@ -57,6 +57,8 @@ public:
     PaintWatch &operator=(const PaintWatch &) = delete;
 
     void reset() { m_painted.assign(m_widgets.size(), false); }
+    // Paint events of the first widget since the watch began.
+    int firstWidgetPaints() const { return m_firstPaints; }
     bool allPainted() const
     {
         return std::all_of(m_painted.begin(), m_painted.end(), [](bool p) { return p; });
@@ -66,6 +68,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::Paint) {
+            if (!m_widgets.empty() && watched == m_widgets.front())
+                ++m_firstPaints;
             for (std::size_t i = 0; i < m_widgets.size(); ++i) {
                 if (m_widgets[i] == watched)
                     m_painted[i] = true;
@@ -77,7 +81,16 @@ protected:
 private:
     std::vector<QWidget *> m_widgets;
     std::vector<bool> m_painted = std::vector<bool>(m_widgets.size(), false);
+    int m_firstPaints = 0;
 };
+
+// How many times the canvas painted per step, once everything settled: above 1, the first
+// paint was not the last the user sees.
+void countCanvasPaints(benchmark::State &state, const PaintWatch &watch, int before)
+{
+    state.counters["canvasPaints"] = benchmark::Counter(double(watch.firstWidgetPaints() - before),
+                                                        benchmark::Counter::kAvgIterations);
+}
 
 // Runs the event loop until `done` holds, sleeping while no event is due; false after two
 // seconds without it.
@@ -147,6 +160,7 @@ void zoomInKey(benchmark::State &state)
         return;
     }
     PaintWatch watch({&scene.shot()});
+    int resetPaints = 0;
     for (auto _ : state) {
         watch.reset();
         scene.ctrlChord(Qt::Key_Plus, QStringLiteral("+"));
@@ -157,11 +171,14 @@ void zoomInKey(benchmark::State &state)
         state.PauseTiming();
         settle();
         if (scene.view().zoom() >= 8) {
+            const int before = watch.firstWidgetPaints();
             scene.ctrlChord(Qt::Key_0, QStringLiteral("0"));
             settle();
+            resetPaints += watch.firstWidgetPaints() - before;
         }
         state.ResumeTiming();
     }
+    countCanvasPaints(state, watch, resetPaints);
     state.SetLabel("key to painted canvas; target: under 16 ms");
 }
 
@@ -197,6 +214,7 @@ void paddingSliderStep(benchmark::State &state)
         settle();
         state.ResumeTiming();
     }
+    countCanvasPaints(state, watch, 0);
     state.SetLabel("update, preference, preview rebuild, canvas and panel repaint; "
                    "target: under 50 ms");
 }
