@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QString>
 
 namespace vintrel::peltoai {
@@ -17,7 +18,7 @@ inline json::JsonResult<json::Json> parseObject(const QByteArray &bytes)
         return value.error();
     if (!value->is_object())
         return json::JsonError{json::JsonError::Kind::wrongType,
-                               QStringLiteral("not a JSON object")};
+                               QCoreApplication::translate("JsonError", "not a JSON object")};
     return value;
 }
 

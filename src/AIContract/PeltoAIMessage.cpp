@@ -2,6 +2,8 @@
 
 #include "AIContract/PeltoAIJsonObject.h"
 
+#include <QCoreApplication>
+
 namespace vintrel {
 
 using json::Json;
@@ -37,7 +39,8 @@ JsonResult<PeltoAIServiceRequest> PeltoAIServiceRequest::fromJson(const QByteArr
         return name.error();
     const auto method = enumFromRaw<PeltoAIMethod>(name->toStdString());
     if (!method)
-        return JsonError{JsonError::Kind::invalidValue, QStringLiteral("method: unknown")};
+        return JsonError{JsonError::Kind::invalidValue,
+                         QCoreApplication::translate("JsonError", "method: unknown")};
     const auto argument = json::readString(*object, "argument");
     if (!argument)
         return argument.error();

@@ -2,6 +2,8 @@
 
 #include "AIContract/PeltoAIJsonObject.h"
 
+#include <QCoreApplication>
+
 #include <array>
 
 namespace vintrel {
@@ -65,7 +67,7 @@ JsonResult<PeltoAIGenerateRequest> PeltoAIGenerateRequest::fromJson(const QByteA
         base64, QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
     if (base64.size() % 4 != 0 || !decoded)
         return JsonError{JsonError::Kind::invalidValue,
-                         QStringLiteral("jpegData: not standard Base64")};
+                         QCoreApplication::translate("JsonError", "jpegData: not standard Base64")};
     return PeltoAIGenerateRequest{(*texts)[0], *decoded, (*texts)[2], (*texts)[3]};
 }
 

@@ -45,8 +45,9 @@ Result<Done, FileError> LaunchAtLogin::apply(bool enabled, const QString &execut
     const QString program =
         executable.isEmpty() ? QCoreApplication::applicationFilePath() : executable;
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
-        return FileError{FileError::Kind::ioFailed, path,
-                         QStringLiteral("The autostart folder cannot be created.")};
+        return FileError{
+            FileError::Kind::ioFailed, path,
+            QCoreApplication::translate("FileError", "The autostart folder cannot be created.")};
     return files::writeAtomically(path, desktopEntry::text(program, true).toUtf8());
 }
 

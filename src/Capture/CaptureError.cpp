@@ -1,5 +1,7 @@
 #include "Capture/CaptureError.h"
 
+#include <QCoreApplication>
+
 namespace vintrel {
 
 QString CaptureError::message() const
@@ -8,21 +10,26 @@ QString CaptureError::message() const
         return m_detail;
     switch (m_kind) {
     case Kind::noDisplay:
-        return QStringLiteral("No display available to capture.");
+        return QCoreApplication::translate("CaptureError", "No display available to capture.");
     case Kind::noWindow:
-        return QStringLiteral("No window available to capture.");
+        return QCoreApplication::translate("CaptureError", "No window available to capture.");
     case Kind::denied:
-        return QStringLiteral("Screen Recording permission is required.");
+        return QCoreApplication::translate("CaptureError",
+                                           "Screen Recording permission is required.");
     case Kind::exportFailed:
-        return QStringLiteral(
-            "Video export didn't finish \u2014 the recording may be incomplete or corrupt.");
+        return QCoreApplication::translate(
+            "CaptureError",
+            "Video export didn't finish — the recording may be incomplete or corrupt.");
     case Kind::windowSystem:
-        return QStringLiteral("The window system refused the capture.");
+        return QCoreApplication::translate("CaptureError",
+                                           "The window system refused the capture.");
     case Kind::invalidArea:
-        return QStringLiteral("The area to capture is not a valid rectangle.");
+        return QCoreApplication::translate("CaptureError",
+                                           "The area to capture is not a valid rectangle.");
     case Kind::windowHidden:
-        return QStringLiteral("The window is minimised or hidden, so it cannot be captured. Show "
-                              "it, then try again.");
+        return QCoreApplication::translate(
+            "CaptureError", "The window is minimised or hidden, so it cannot be captured. Show "
+                            "it, then try again.");
     }
     return {};
 }

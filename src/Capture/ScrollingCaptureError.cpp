@@ -1,21 +1,27 @@
 #include "Capture/ScrollingCaptureError.h"
 
+#include <QCoreApplication>
+
 namespace vintrel {
 
 QString ScrollingCaptureError::message() const
 {
     switch (m_kind) {
     case Kind::noScroll:
-        return QStringLiteral("The page did not scroll. Try reverse scroll in Settings.");
+        return QCoreApplication::translate(
+            "ScrollingCaptureError", "The page did not scroll. Try reverse scroll in Settings.");
     case Kind::cancelled:
-        return QStringLiteral("Scrolling capture cancelled.");
+        return QCoreApplication::translate("ScrollingCaptureError", "Scrolling capture cancelled.");
     case Kind::capture:
         return m_captureError ? m_captureError->message() : CaptureError::noDisplay().message();
     case Kind::cannotScroll:
-        return m_detail.isEmpty() ? QStringLiteral("The page could not be scrolled.") : m_detail;
+        return m_detail.isEmpty() ? QCoreApplication::translate("ScrollingCaptureError",
+                                                                "The page could not be scrolled.")
+                                  : m_detail;
     case Kind::stitchFailed:
-        return QStringLiteral("The pages could not be joined into one image: there is not "
-                              "enough memory for it.");
+        return QCoreApplication::translate(
+            "ScrollingCaptureError", "The pages could not be joined into one image: there is not "
+                                     "enough memory for it.");
     }
     return {};
 }

@@ -1,5 +1,6 @@
 #include "Foundation/Files.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -18,10 +19,17 @@ namespace vintrel {
 
 namespace {
 
-FileError ioError(const QString &path, const QString &what, int error = errno)
+// The templates used more than once; %1 is the path, %2 the system's reason.
+constexpr const char *couldNotWrite = QT_TRANSLATE_NOOP("FileError", "Could not write “%1”: %2");
+constexpr const char *couldNotRead = QT_TRANSLATE_NOOP("FileError", "Could not read “%1”: %2");
+
+// `sourceText` is a FileError template marked with QT_TRANSLATE_NOOP: %1 the path, %2 the
+// system's reason.
+FileError ioError(const QString &path, const char *sourceText, int error = errno)
 {
     return {FileError::Kind::ioFailed, path,
-            QStringLiteral("%1 “%2”: %3").arg(what, path, QString::fromLocal8Bit(strerror(error)))};
+            QCoreApplication::translate("FileError", sourceText)
+                .arg(path, QString::fromLocal8Bit(strerror(error)))};
 }
 
 // Owns a file descriptor for the length of a scope.
@@ -110,10 +118,10 @@ replaceAtomically(const QString &path, const std::function<std::optional<FileErr
                 .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
         raw = openExclusive(temporary, 0666);
         if (raw < 0 && errno != EEXIST)
-            return ioError(path, QStringLiteral("Could not write"));
+            return ioError(path, couldNotWrite);
     }
     if (raw < 0)
-        return ioError(path, QStringLiteral("Could not write"), EEXIST);
+        return ioError(path, couldNotWrite, EEXIST);
     Descriptor fd(raw);
 
     const auto fail = [&](FileError error) -> Result<Done, FileError> {
@@ -121,13 +129,13 @@ replaceAtomically(const QString &path, const std::function<std::optional<FileErr
         return error;
     };
     if (keepMode && ::fchmod(fd.get(), existing.st_mode & 07777) != 0)
-        return fail(ioError(path, QStringLiteral("Could not write")));
+        return fail(ioError(path, couldNotWrite));
     if (auto error = fill(fd.get()))
         return fail(std::move(*error));
     if (::fsync(fd.get()) != 0 || ::close(fd.release()) != 0)
-        return fail(ioError(path, QStringLiteral("Could not write")));
+        return fail(ioError(path, couldNotWrite));
     if (::rename(temporary.constData(), target.constData()) != 0)
-        return fail(ioError(path, QStringLiteral("Could not replace")));
+        return fail(ioError(path, QT_TRANSLATE_NOOP("FileError", "Could not replace “%1”: %2")));
     syncFolder(folder);
     return Done{};
 }
@@ -138,7 +146,7 @@ Result<Done, FileError> files::writeAtomically(const QString &path, const QByteA
 {
     return replaceAtomically(path, [&](int fd) -> std::optional<FileError> {
         if (!writeAll(fd, data.constData(), data.size()))
-            return ioError(path, QStringLiteral("Could not write"));
+            return ioError(path, couldNotWrite);
         return std::nullopt;
     });
 }
@@ -148,12 +156,12 @@ Result<Done, FileError> files::copyAtomically(const QString &source, const QStri
     // Opened before anything is created, so a source that cannot be read leaves no trace.
     Descriptor input(openForReading(QFile::encodeName(source)));
     if (!input.valid())
-        return ioError(source, QStringLiteral("Could not read"));
+        return ioError(source, couldNotRead);
     struct stat status {};
     if (::fstat(input.get(), &status) != 0)
-        return ioError(source, QStringLiteral("Could not read"));
+        return ioError(source, couldNotRead);
     if (S_ISDIR(status.st_mode))
-        return ioError(source, QStringLiteral("Could not read"), EISDIR);
+        return ioError(source, couldNotRead, EISDIR);
     return replaceAtomically(target, [&](int output) -> std::optional<FileError> {
         std::vector<char> buffer(size_t(1) << 20);
         for (;;) {
@@ -161,11 +169,11 @@ Result<Done, FileError> files::copyAtomically(const QString &source, const QStri
             if (got < 0 && errno == EINTR)
                 continue;
             if (got < 0)
-                return ioError(source, QStringLiteral("Could not read"));
+                return ioError(source, couldNotRead);
             if (got == 0)
                 return std::nullopt;
             if (!writeAll(output, buffer.data(), got))
-                return ioError(target, QStringLiteral("Could not write"));
+                return ioError(target, couldNotWrite);
         }
     });
 }
@@ -182,13 +190,14 @@ Result<std::unique_ptr<QFile>, FileError> files::createExclusive(const QString &
     Descriptor fd(openExclusive(QFile::encodeName(path), mode));
     if (!fd.valid()) {
         if (errno == EEXIST)
-            return FileError{FileError::Kind::alreadyExists, path,
-                             QStringLiteral("“%1” already exists.").arg(path)};
-        return ioError(path, QStringLiteral("Could not create"));
+            return FileError{
+                FileError::Kind::alreadyExists, path,
+                QCoreApplication::translate("FileError", "“%1” already exists.").arg(path)};
+        return ioError(path, QT_TRANSLATE_NOOP("FileError", "Could not create “%1”: %2"));
     }
     auto file = std::make_unique<QFile>(path);
     if (!file->open(fd.get(), QIODevice::WriteOnly, QFileDevice::AutoCloseHandle))
-        return ioError(path, QStringLiteral("Could not open"), EIO);
+        return ioError(path, QT_TRANSLATE_NOOP("FileError", "Could not open “%1”: %2"), EIO);
     fd.release();
     return file;
 }
@@ -207,27 +216,35 @@ Result<QString, FileError> files::ensurePrivateFolder(const QString &path)
 {
     const QByteArray name = QFile::encodeName(path);
     if (::mkdir(name.constData(), 0700) != 0 && errno != EEXIST)
-        return ioError(path, QStringLiteral("Could not create the folder"));
+        return ioError(path,
+                       QT_TRANSLATE_NOOP("FileError", "Could not create the folder “%1”: %2"));
 
     // Check what was opened, not the name, so nothing can be swapped in between.
     Descriptor dir(::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     struct stat status {};
-    const auto notPrivate = [&](const QString &why) {
+    // `sourceText` is a FileError template marked with QT_TRANSLATE_NOOP: %1 the folder.
+    const auto notPrivate = [&](const char *sourceText) {
         return FileError{FileError::Kind::notPrivate, path,
-                         QStringLiteral("The folder “%1” %2, so it is not used for private files.")
-                             .arg(path, why)};
+                         QCoreApplication::translate("FileError", sourceText).arg(path)};
     };
     if (!dir.valid()) {
         if (errno == ELOOP || errno == ENOTDIR)
-            return notPrivate(QStringLiteral("is not a real folder"));
-        return ioError(path, QStringLiteral("Could not open the folder"));
+            return notPrivate(QT_TRANSLATE_NOOP(
+                "FileError",
+                "The folder “%1” is not a real folder, so it is not used for private files."));
+        return ioError(path, QT_TRANSLATE_NOOP("FileError", "Could not open the folder “%1”: %2"));
     }
     if (::fstat(dir.get(), &status) != 0)
-        return ioError(path, QStringLiteral("Could not inspect the folder"));
+        return ioError(path,
+                       QT_TRANSLATE_NOOP("FileError", "Could not inspect the folder “%1”: %2"));
     if (status.st_uid != ::getuid())
-        return notPrivate(QStringLiteral("belongs to another user"));
+        return notPrivate(QT_TRANSLATE_NOOP(
+            "FileError",
+            "The folder “%1” belongs to another user, so it is not used for private files."));
     if ((status.st_mode & 077) != 0)
-        return notPrivate(QStringLiteral("is open to other users"));
+        return notPrivate(QT_TRANSLATE_NOOP(
+            "FileError",
+            "The folder “%1” is open to other users, so it is not used for private files."));
     return path;
 }
 

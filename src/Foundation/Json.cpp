@@ -1,5 +1,6 @@
 #include "Foundation/Json.h"
 
+#include <QCoreApplication>
 #include <QStringDecoder>
 #include <nlohmann/json.hpp>
 
@@ -10,11 +11,11 @@ namespace vintrel::json {
 
 namespace {
 
-JsonError error(JsonError::Kind kind, std::string_view what, const char *problem)
+// `sourceText` is a JsonError template marked with QT_TRANSLATE_NOOP: %1 names the value.
+JsonError error(JsonError::Kind kind, std::string_view what, const char *sourceText)
 {
-    return {kind,
-            QStringLiteral("%1: %2").arg(QString::fromUtf8(what.data(), qsizetype(what.size())),
-                                         QString::fromLatin1(problem))};
+    return {kind, QCoreApplication::translate("JsonError", sourceText)
+                      .arg(QString::fromUtf8(what.data(), qsizetype(what.size())))};
 }
 
 const Json *member(const Json &object, std::string_view key)
@@ -29,10 +30,11 @@ template <typename T, typename Reader>
 JsonResult<T> required(const Json &object, std::string_view key, Reader read)
 {
     if (!object.is_object())
-        return error(JsonError::Kind::wrongType, key, "the container is not an object");
+        return error(JsonError::Kind::wrongType, key,
+                     QT_TRANSLATE_NOOP("JsonError", "%1: the container is not an object"));
     const Json *value = member(object, key);
     if (!value)
-        return error(JsonError::Kind::missing, key, "missing");
+        return error(JsonError::Kind::missing, key, QT_TRANSLATE_NOOP("JsonError", "%1: missing"));
     return read(*value, key);
 }
 
@@ -40,7 +42,8 @@ template <typename T, typename Reader>
 JsonResult<std::optional<T>> optional(const Json &object, std::string_view key, Reader read)
 {
     if (!object.is_object())
-        return error(JsonError::Kind::wrongType, key, "the container is not an object");
+        return error(JsonError::Kind::wrongType, key,
+                     QT_TRANSLATE_NOOP("JsonError", "%1: the container is not an object"));
     const Json *value = member(object, key);
     if (!value || value->is_null())
         return std::optional<T>();
@@ -57,10 +60,12 @@ JsonResult<Json> parse(const QByteArray &bytes)
     // The parser reads a NUL as the end of its input and would accept whatever follows it; no
     // JSON text holds one outside a string, and inside a string it must be escaped.
     if (bytes.contains('\0'))
-        return JsonError{JsonError::Kind::malformed, QStringLiteral("not valid JSON: a NUL byte")};
+        return JsonError{JsonError::Kind::malformed,
+                         QCoreApplication::translate("JsonError", "not valid JSON: a NUL byte")};
     Json value = Json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
     if (value.is_discarded())
-        return JsonError{JsonError::Kind::malformed, QStringLiteral("not valid JSON")};
+        return JsonError{JsonError::Kind::malformed,
+                         QCoreApplication::translate("JsonError", "not valid JSON")};
     return value;
 }
 
@@ -87,7 +92,8 @@ std::string toStdString(const QString &text)
 JsonResult<bool> asBool(const Json &value, std::string_view what)
 {
     if (!value.is_boolean())
-        return error(JsonError::Kind::wrongType, what, "not a Boolean");
+        return error(JsonError::Kind::wrongType, what,
+                     QT_TRANSLATE_NOOP("JsonError", "%1: not a Boolean"));
     return value.get<bool>();
 }
 
@@ -96,7 +102,8 @@ JsonResult<std::int64_t> asInt(const Json &value, std::string_view what)
     if (value.is_number_integer()) {
         if (value.is_number_unsigned() &&
             value.get<std::uint64_t>() > std::uint64_t(std::numeric_limits<std::int64_t>::max()))
-            return error(JsonError::Kind::invalidValue, what, "integer out of range");
+            return error(JsonError::Kind::invalidValue, what,
+                         QT_TRANSLATE_NOOP("JsonError", "%1: integer out of range"));
         return value.get<std::int64_t>();
     }
     if (value.is_number_float()) {
@@ -104,9 +111,11 @@ JsonResult<std::int64_t> asInt(const Json &value, std::string_view what)
         const double d = value.get<double>();
         if (std::isfinite(d) && std::trunc(d) == d && d >= -9.2e18 && d <= 9.2e18)
             return std::int64_t(d);
-        return error(JsonError::Kind::invalidValue, what, "not an exact integer");
+        return error(JsonError::Kind::invalidValue, what,
+                     QT_TRANSLATE_NOOP("JsonError", "%1: not an exact integer"));
     }
-    return error(JsonError::Kind::wrongType, what, "not a number");
+    return error(JsonError::Kind::wrongType, what,
+                 QT_TRANSLATE_NOOP("JsonError", "%1: not a number"));
 }
 
 JsonResult<std::uint64_t> asUInt(const Json &value, std::string_view what)
@@ -114,30 +123,36 @@ JsonResult<std::uint64_t> asUInt(const Json &value, std::string_view what)
     if (value.is_number_unsigned())
         return value.get<std::uint64_t>();
     if (value.is_number_integer())
-        return error(JsonError::Kind::invalidValue, what, "negative integer");
+        return error(JsonError::Kind::invalidValue, what,
+                     QT_TRANSLATE_NOOP("JsonError", "%1: negative integer"));
     if (value.is_number_float()) {
         const double d = value.get<double>();
         if (std::isfinite(d) && std::trunc(d) == d && d >= 0 && d <= 1.8e19)
             return std::uint64_t(d);
-        return error(JsonError::Kind::invalidValue, what, "not an exact unsigned integer");
+        return error(JsonError::Kind::invalidValue, what,
+                     QT_TRANSLATE_NOOP("JsonError", "%1: not an exact unsigned integer"));
     }
-    return error(JsonError::Kind::wrongType, what, "not a number");
+    return error(JsonError::Kind::wrongType, what,
+                 QT_TRANSLATE_NOOP("JsonError", "%1: not a number"));
 }
 
 JsonResult<double> asDouble(const Json &value, std::string_view what)
 {
     if (!value.is_number())
-        return error(JsonError::Kind::wrongType, what, "not a number");
+        return error(JsonError::Kind::wrongType, what,
+                     QT_TRANSLATE_NOOP("JsonError", "%1: not a number"));
     const double d = value.get<double>();
     if (!std::isfinite(d))
-        return error(JsonError::Kind::invalidValue, what, "not a finite number");
+        return error(JsonError::Kind::invalidValue, what,
+                     QT_TRANSLATE_NOOP("JsonError", "%1: not a finite number"));
     return d;
 }
 
 JsonResult<QString> asString(const Json &value, std::string_view what)
 {
     if (!value.is_string())
-        return error(JsonError::Kind::wrongType, what, "not a text");
+        return error(JsonError::Kind::wrongType, what,
+                     QT_TRANSLATE_NOOP("JsonError", "%1: not a text"));
     return toQString(value.get_ref<const std::string &>());
 }
 
@@ -170,7 +185,8 @@ JsonResult<Json> readArray(const Json &object, std::string_view key)
 {
     return required<Json>(object, key, [](const Json &value, std::string_view what) {
         if (!value.is_array())
-            return JsonResult<Json>(error(JsonError::Kind::wrongType, what, "not an array"));
+            return JsonResult<Json>(error(JsonError::Kind::wrongType, what,
+                                          QT_TRANSLATE_NOOP("JsonError", "%1: not an array")));
         return JsonResult<Json>(value);
     });
 }
@@ -179,7 +195,8 @@ JsonResult<Json> readObject(const Json &object, std::string_view key)
 {
     return required<Json>(object, key, [](const Json &value, std::string_view what) {
         if (!value.is_object())
-            return JsonResult<Json>(error(JsonError::Kind::wrongType, what, "not an object"));
+            return JsonResult<Json>(error(JsonError::Kind::wrongType, what,
+                                          QT_TRANSLATE_NOOP("JsonError", "%1: not an object")));
         return JsonResult<Json>(value);
     });
 }

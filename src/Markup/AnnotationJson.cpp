@@ -1,5 +1,6 @@
 #include "Markup/AnnotationJson.h"
 
+#include <QCoreApplication>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -14,11 +15,11 @@ using OrderedJson = nlohmann::ordered_json;
 
 namespace {
 
-JsonError failure(JsonError::Kind kind, std::string_view key, const char *problem)
+// `sourceText` is a JsonError template marked with QT_TRANSLATE_NOOP: %1 names the member.
+JsonError failure(JsonError::Kind kind, std::string_view key, const char *sourceText)
 {
-    return {kind,
-            QStringLiteral("%1: %2").arg(QString::fromLatin1(key.data(), qsizetype(key.size())),
-                                         QString::fromLatin1(problem))};
+    return {kind, QCoreApplication::translate("JsonError", sourceText)
+                      .arg(QString::fromLatin1(key.data(), qsizetype(key.size())))};
 }
 
 // Propagates the error of a read; otherwise hands its value on.
@@ -43,7 +44,8 @@ bool isNullOrAbsent(const Json &object, std::string_view key)
 JsonResult<Point> asPoint(const Json &value, std::string_view what)
 {
     if (!value.is_array() || value.size() < 2)
-        return failure(JsonError::Kind::wrongType, what, "not a point [x, y]");
+        return failure(JsonError::Kind::wrongType, what,
+                       QT_TRANSLATE_NOOP("JsonError", "%1: not a point [x, y]"));
     VINTREL_TRY(x, json::asDouble(value[0], what));
     VINTREL_TRY(y, json::asDouble(value[1], what));
     // An odd stored value is brought within the bounds rather than costing the whole list.
@@ -55,7 +57,8 @@ JsonResult<Point> readPoint(const Json &object, std::string_view key)
 {
     const Json *value = presentMember(object, key);
     if (!value)
-        return failure(JsonError::Kind::missing, key, "missing");
+        return failure(JsonError::Kind::missing, key,
+                       QT_TRANSLATE_NOOP("JsonError", "%1: missing"));
     return asPoint(*value, key);
 }
 
@@ -76,7 +79,8 @@ JsonResult<std::vector<Point>> readOptionalPoints(const Json &object, std::strin
         return points;
     const Json &array = *value;
     if (!array.is_array())
-        return failure(JsonError::Kind::wrongType, key, "not an array");
+        return failure(JsonError::Kind::wrongType, key,
+                       QT_TRANSLATE_NOOP("JsonError", "%1: not an array"));
     points.reserve(array.size());
     for (const Json &element : array) {
         VINTREL_TRY(point, asPoint(element, key));
@@ -112,7 +116,8 @@ JsonResult<std::optional<E>> readOptionalEnum(const Json &object, std::string_vi
         return std::optional<E>();
     const std::optional<E> value = enumFromRaw<E>(*text);
     if (!value)
-        return failure(JsonError::Kind::invalidValue, key, "not a known value");
+        return failure(JsonError::Kind::invalidValue, key,
+                       QT_TRANSLATE_NOOP("JsonError", "%1: not a known value"));
     return value;
 }
 
@@ -211,7 +216,8 @@ JsonResult<nlohmann::ordered_json> annotationJson::encode(const Annotation &a)
 {
     if (!a.isWithinLimits())
         return JsonError{JsonError::Kind::invalidValue,
-                         QStringLiteral("a coordinate, size or step value is out of range")};
+                         QCoreApplication::translate(
+                             "JsonError", "a coordinate, size or step value is out of range")};
 
     OrderedJson o = OrderedJson::object();
     o["id"] = json::toStdString(uuidText(a.id));
@@ -254,20 +260,24 @@ JsonResult<nlohmann::ordered_json> annotationJson::encode(const Annotation &a)
 JsonResult<Annotation> annotationJson::decode(const Json &o)
 {
     if (!o.is_object())
-        return JsonError{JsonError::Kind::wrongType, QStringLiteral("annotation: not an object")};
+        return JsonError{JsonError::Kind::wrongType,
+                         QCoreApplication::translate("JsonError", "annotation: not an object")};
 
     Annotation a;
 
     if (isNullOrAbsent(o, "id"))
-        return failure(JsonError::Kind::missing, "id", "missing");
+        return failure(JsonError::Kind::missing, "id",
+                       QT_TRANSLATE_NOOP("JsonError", "%1: missing"));
     VINTREL_TRY(idText, json::readString(o, "id"));
     const std::optional<QUuid> id = uuidFromText(idText);
     if (!id)
-        return failure(JsonError::Kind::invalidValue, "id", "not a UUID");
+        return failure(JsonError::Kind::invalidValue, "id",
+                       QT_TRANSLATE_NOOP("JsonError", "%1: not a UUID"));
     a.id = *id;
 
     if (isNullOrAbsent(o, "kind"))
-        return failure(JsonError::Kind::missing, "kind", "missing");
+        return failure(JsonError::Kind::missing, "kind",
+                       QT_TRANSLATE_NOOP("JsonError", "%1: missing"));
     VINTREL_TRY(rawKind, json::readString(o, "kind"));
     a.kind = migratedKind(rawKind);
 
@@ -357,9 +367,10 @@ JsonResult<nlohmann::ordered_json> annotationJson::encodeList(const std::vector<
     for (std::size_t i = 0; i < list.size(); ++i) {
         auto object = encode(list[i]);
         if (!object)
-            return JsonError{
-                object.error().kind,
-                QStringLiteral("annotation %1: %2").arg(i).arg(object.error().message())};
+            return JsonError{object.error().kind,
+                             QCoreApplication::translate("JsonError", "annotation %1: %2")
+                                 .arg(i)
+                                 .arg(object.error().message())};
         array.push_back(std::move(object).value());
     }
     return array;
@@ -368,15 +379,17 @@ JsonResult<nlohmann::ordered_json> annotationJson::encodeList(const std::vector<
 JsonResult<std::vector<Annotation>> annotationJson::decodeList(const Json &array)
 {
     if (!array.is_array())
-        return JsonError{JsonError::Kind::wrongType, QStringLiteral("annotations: not an array")};
+        return JsonError{JsonError::Kind::wrongType,
+                         QCoreApplication::translate("JsonError", "annotations: not an array")};
     std::vector<Annotation> list;
     list.reserve(array.size());
     for (std::size_t i = 0; i < array.size(); ++i) {
         auto annotation = decode(array[i]);
         if (!annotation) {
-            return JsonError{
-                annotation.error().kind,
-                QStringLiteral("annotation %1: %2").arg(i).arg(annotation.error().message())};
+            return JsonError{annotation.error().kind,
+                             QCoreApplication::translate("JsonError", "annotation %1: %2")
+                                 .arg(i)
+                                 .arg(annotation.error().message())};
         }
         list.push_back(std::move(annotation).value());
     }

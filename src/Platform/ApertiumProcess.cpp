@@ -38,15 +38,16 @@ QString ApertiumError::message() const
 {
     switch (kind) {
     case Kind::notInstalled:
-        return QCoreApplication::translate("Apertium",
+        return QCoreApplication::translate("ApertiumError",
                                            "Apertium is not installed with this language pair.");
     case Kind::failed:
-        return QCoreApplication::translate("Apertium", "Apertium could not translate this text.");
+        return QCoreApplication::translate("ApertiumError",
+                                           "Apertium could not translate this text.");
     case Kind::timedOut:
-        return QCoreApplication::translate("Apertium",
+        return QCoreApplication::translate("ApertiumError",
                                            "Apertium did not finish the translation in time.");
     case Kind::badOutput:
-        return QCoreApplication::translate("Apertium",
+        return QCoreApplication::translate("ApertiumError",
                                            "Apertium returned an unexpected translation.");
     }
     return {};

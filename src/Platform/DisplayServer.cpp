@@ -4,6 +4,8 @@
 
 #include "Foundation/SharedInstance.h"
 
+#include <QCoreApplication>
+
 namespace vintrel {
 
 namespace {
@@ -42,15 +44,18 @@ bool DisplayServer::canSynthesizeInput()
 
 Result<Done, PlatformError> DisplayServer::scroll(int)
 {
-    return PlatformError{PlatformError::Kind::unsupported,
-                         QStringLiteral("This display cannot scroll a page for the capture.")};
+    return PlatformError{
+        PlatformError::Kind::unsupported,
+        QCoreApplication::translate("PlatformError",
+                                    "This display cannot scroll a page for the capture.")};
 }
 
 Result<std::unique_ptr<EscapeKeyGrab>, PlatformError>
 DisplayServer::grabEscapeKey(std::function<void()>)
 {
-    return PlatformError{PlatformError::Kind::unsupported,
-                         QStringLiteral("This display cannot grab the Escape key.")};
+    return PlatformError{
+        PlatformError::Kind::unsupported,
+        QCoreApplication::translate("PlatformError", "This display cannot grab the Escape key.")};
 }
 
 Rect ScreenInfo::frame() const

@@ -2,6 +2,7 @@
 
 #include "Foundation/Files.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QLocalServer>
@@ -58,11 +59,17 @@ QString SingleInstanceError::message() const
 {
     switch (kind) {
     case Kind::noFolder:
-        return QStringLiteral("Vintrel's private runtime folder cannot be used: %1").arg(detail);
+        return QCoreApplication::translate("SingleInstanceError",
+                                           "Vintrel's private runtime folder cannot be used: %1")
+            .arg(detail);
     case Kind::listenFailed:
-        return QStringLiteral("Vintrel could not open its local socket: %1").arg(detail);
+        return QCoreApplication::translate("SingleInstanceError",
+                                           "Vintrel could not open its local socket: %1")
+            .arg(detail);
     case Kind::notDelivered:
-        return QStringLiteral("The running Vintrel did not answer: %1").arg(detail);
+        return QCoreApplication::translate("SingleInstanceError",
+                                           "The running Vintrel did not answer: %1")
+            .arg(detail);
     }
     return detail;
 }
@@ -101,9 +108,10 @@ SingleInstance::elect(const QString &key, const QString &folder)
     if (!lock->tryLock(0)) {
         if (lock->error() == QLockFile::LockFailedError)
             return std::unique_ptr<SingleInstance>();
-        return SingleInstanceError{SingleInstanceError::Kind::noFolder,
-                                   QStringLiteral("the lock file %1 cannot be written")
-                                       .arg(base + QStringLiteral(".lock"))};
+        return SingleInstanceError{
+            SingleInstanceError::Kind::noFolder,
+            QCoreApplication::translate("SingleInstanceError", "the lock file %1 cannot be written")
+                .arg(base + QStringLiteral(".lock"))};
     }
     const QString socketPath = base + QStringLiteral(".socket");
     // We hold the lock, so a socket there belongs to a program that is gone.
@@ -178,14 +186,15 @@ Result<Done, SingleInstanceError> SingleInstance::send(const QString &key,
                                                        double timeoutSeconds, const QString &folder)
 {
     if (message.size() > maxMessageBytes)
-        return SingleInstanceError{SingleInstanceError::Kind::notDelivered,
-                                   QStringLiteral("the message is too long")};
+        return SingleInstanceError{
+            SingleInstanceError::Kind::notDelivered,
+            QCoreApplication::translate("SingleInstanceError", "the message is too long")};
     const auto dir = folderFor(folder);
     if (!dir)
         return dir.error();
     const QString socketPath = QDir(dir.value()).filePath(baseName(key) + ".socket");
     QDeadlineTimer deadline(qint64(timeoutSeconds * 1000));
-    QString lastError = QStringLiteral("no answer");
+    QString lastError = QCoreApplication::translate("SingleInstanceError", "no answer");
     // The running instance may be starting still: its socket appears shortly after its lock.
     while (true) {
         QLocalSocket socket;

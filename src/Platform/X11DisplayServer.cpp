@@ -54,8 +54,9 @@ void drawCursor(XcbConnection &x, QImage &image, Point imageOrigin)
 
 QString lostConnection()
 {
-    return QStringLiteral("The connection to the X server was lost. Start the program again in "
-                          "a running X session.");
+    return QCoreApplication::translate(
+        "PlatformError", "The connection to the X server was lost. Start the program again in "
+                         "a running X session.");
 }
 
 // A rectangle whose every number is finite; anything else reaches no integer conversion.
@@ -68,7 +69,8 @@ bool isFinite(const Rect &rect)
 PlatformError notARectangle()
 {
     return PlatformError{PlatformError::Kind::invalidArea,
-                         QStringLiteral("The area to capture is not a valid rectangle.")};
+                         QCoreApplication::translate(
+                             "PlatformError", "The area to capture is not a valid rectangle.")};
 }
 
 struct NamedPixmap {
@@ -160,8 +162,9 @@ ScreenAccess X11DisplayServer::access()
         xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, x.root(), 0, 0, 1, 1, ~0u));
     if (!probe) {
         return {false,
-                failureOf(
-                    *s, QStringLiteral("The X server does not let this program read the screen."))};
+                failureOf(*s, QCoreApplication::translate(
+                                  "PlatformError",
+                                  "The X server does not let this program read the screen."))};
     }
     return {true, {}};
 }
@@ -312,7 +315,8 @@ Result<QImage, PlatformError> X11DisplayServer::grabAreaReusing(const Rect &nati
     const Rect area = clipToRoot(x, nativeRect);
     if (area.isNull())
         return PlatformError{PlatformError::Kind::invalidArea,
-                             QStringLiteral("The area to capture lies outside the screen.")};
+                             QCoreApplication::translate(
+                                 "PlatformError", "The area to capture lies outside the screen.")};
     auto image = s->reader->read(x.root(), int(area.minX()), int(area.minY()), int(area.width()),
                                  int(area.height()), x.screen()->root_depth, std::move(reuse));
     if (!image)
@@ -337,22 +341,26 @@ X11DisplayServer::grabAreaWithout(const Rect &nativeRect, const std::vector<uint
     const Rect area = clipToRoot(x, nativeRect);
     if (area.isNull())
         return PlatformError{PlatformError::Kind::invalidArea,
-                             QStringLiteral("The area to capture lies outside the screen.")};
+                             QCoreApplication::translate(
+                                 "PlatformError", "The area to capture lies outside the screen.")};
     if (!XcbImageReader::withinLimit(int(area.width()), int(area.height())))
-        return PlatformError{PlatformError::Kind::invalidArea,
-                             QStringLiteral("The area to capture is too large.")};
+        return PlatformError{
+            PlatformError::Kind::invalidArea,
+            QCoreApplication::translate("PlatformError", "The area to capture is too large.")};
     QImage result(int(area.width()), int(area.height()), QImage::Format_ARGB32_Premultiplied);
     if (result.isNull())
         return PlatformError{PlatformError::Kind::failed,
-                             QStringLiteral("There is not enough memory for the capture.")};
+                             QCoreApplication::translate(
+                                 "PlatformError", "There is not enough memory for the capture.")};
     result.fill(Qt::black);
 
     const auto tree =
         xcbAsk<xcb_query_tree_reply_t>(c, xcb_query_tree_reply, xcb_query_tree(c, x.root()));
     if (!tree)
-        return failureOf(*s,
-                         PlatformError{PlatformError::Kind::failed,
-                                       QStringLiteral("The X server did not list its windows.")});
+        return failureOf(
+            *s, PlatformError{PlatformError::Kind::failed,
+                              QCoreApplication::translate(
+                                  "PlatformError", "The X server did not list its windows.")});
     const xcb_window_t *children = xcb_query_tree_children(tree.reply.get());
     const int count = xcb_query_tree_children_length(tree.reply.get());
     QPainter painter(&result);
@@ -402,7 +410,8 @@ Result<QImage, PlatformError> X11DisplayServer::grabWindow(const WindowInfo &win
         return PlatformError{PlatformError::Kind::noConnection, failure};
     if (!s->composite)
         return PlatformError{PlatformError::Kind::unsupported,
-                             QStringLiteral("The X server has no Composite extension.")};
+                             QCoreApplication::translate(
+                                 "PlatformError", "The X server has no Composite extension.")};
     XcbConnection &x = *s->connection;
     xcb_connection_t *c = x.get();
     const xcb_window_t target = window.frameId ? window.frameId : window.id;
@@ -413,9 +422,10 @@ Result<QImage, PlatformError> X11DisplayServer::grabWindow(const WindowInfo &win
     const auto geometry =
         xcbAsk<xcb_get_geometry_reply_t>(c, xcb_get_geometry_reply, xcb_get_geometry(c, pixmap));
     if (!geometry)
-        return failureOf(*s,
-                         PlatformError{PlatformError::Kind::failed,
-                                       QStringLiteral("The window's picture could not be read.")});
+        return failureOf(
+            *s, PlatformError{PlatformError::Kind::failed,
+                              QCoreApplication::translate(
+                                  "PlatformError", "The window's picture could not be read.")});
     auto image = s->reader->read(pixmap, 0, 0, geometry->width, geometry->height, geometry->depth);
     if (image && includeCursor && s->xfixes)
         drawCursor(x, image.value(), window.nativeFrame.origin);

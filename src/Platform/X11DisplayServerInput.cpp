@@ -6,6 +6,8 @@
 #include "Platform/XcbConnection.h"
 #include "Platform/XcbEscapeKeyGrab.h"
 
+#include <QCoreApplication>
+
 #include <xcb/xtest.h>
 
 #include <cstdlib>
@@ -48,7 +50,9 @@ Result<Done, PlatformError> X11DisplayServer::scroll(int clicks)
     if (!s->xtest)
         return PlatformError{
             PlatformError::Kind::unsupported,
-            QStringLiteral("The X server has no XTEST extension, so the page cannot be scrolled.")};
+            QCoreApplication::translate(
+                "PlatformError",
+                "The X server has no XTEST extension, so the page cannot be scrolled.")};
     xcb_connection_t *c = s->connection->get();
     const uint8_t button = clicks > 0 ? wheelDown : wheelUp;
     const int count = std::abs(clicks);

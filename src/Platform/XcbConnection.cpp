@@ -1,5 +1,6 @@
 #include "Platform/XcbConnection.h"
 
+#include <QCoreApplication>
 #include <QtGlobal>
 
 namespace vintrel {
@@ -9,10 +10,13 @@ std::unique_ptr<XcbConnection> XcbConnection::open(QString *failure)
     const QByteArray display = qgetenv("DISPLAY");
     if (display.isEmpty()) {
         if (failure) {
-            *failure = qEnvironmentVariableIsSet("WAYLAND_DISPLAY")
-                           ? QStringLiteral("Screen capture needs an X11 session; this Wayland "
-                                            "session offers no X display to read.")
-                           : QStringLiteral("Screen capture needs an X display, and none is set.");
+            *failure =
+                qEnvironmentVariableIsSet("WAYLAND_DISPLAY")
+                    ? QCoreApplication::translate(
+                          "PlatformError", "Screen capture needs an X11 session; this Wayland "
+                                           "session offers no X display to read.")
+                    : QCoreApplication::translate(
+                          "PlatformError", "Screen capture needs an X display, and none is set.");
         }
         return nullptr;
     }
@@ -22,7 +26,8 @@ std::unique_ptr<XcbConnection> XcbConnection::open(QString *failure)
         if (connection)
             xcb_disconnect(connection);
         if (failure)
-            *failure = QStringLiteral("The X display %1 could not be opened.")
+            *failure = QCoreApplication::translate("PlatformError",
+                                                   "The X display %1 could not be opened.")
                            .arg(QString::fromLocal8Bit(display));
         return nullptr;
     }
@@ -33,7 +38,8 @@ std::unique_ptr<XcbConnection> XcbConnection::open(QString *failure)
     if (!it.rem || !it.data) {
         xcb_disconnect(connection);
         if (failure)
-            *failure = QStringLiteral("The X display lists no screen.");
+            *failure =
+                QCoreApplication::translate("PlatformError", "The X display lists no screen.");
         return nullptr;
     }
     return std::unique_ptr<XcbConnection>(new XcbConnection(connection, it.data, screenNumber));
@@ -98,7 +104,8 @@ bool XcbConnection::littleEndianImages() const
 
 QString describeXError(const xcb_generic_error_t &error)
 {
-    return QStringLiteral("The X server refused the request (error %1, request %2.%3).")
+    return QCoreApplication::translate(
+               "PlatformError", "The X server refused the request (error %1, request %2.%3).")
         .arg(error.error_code)
         .arg(error.major_code)
         .arg(error.minor_code);

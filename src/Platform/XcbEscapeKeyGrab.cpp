@@ -4,6 +4,7 @@
 
 #include <xcb/xcb_keysyms.h>
 
+#include <QCoreApplication>
 #include <QSocketNotifier>
 
 #include <algorithm>
@@ -70,12 +71,14 @@ XcbEscapeKeyGrab::start(std::function<void()> onPress)
 
     const KeySymbols symbols(xcb_key_symbols_alloc(c), &xcb_key_symbols_free);
     if (!symbols)
-        return PlatformError{PlatformError::Kind::failed,
-                             QStringLiteral("The keyboard map could not be read.")};
+        return PlatformError{
+            PlatformError::Kind::failed,
+            QCoreApplication::translate("PlatformError", "The keyboard map could not be read.")};
     const std::vector<xcb_keycode_t> keys = keycodes(symbols.get(), escapeSym);
     if (keys.empty())
-        return PlatformError{PlatformError::Kind::unsupported,
-                             QStringLiteral("The keyboard has no Escape key.")};
+        return PlatformError{
+            PlatformError::Kind::unsupported,
+            QCoreApplication::translate("PlatformError", "The keyboard has no Escape key.")};
     const uint16_t numLock = numLockMask(x, symbols.get());
     const std::vector<uint16_t> modifiers = {0, XCB_MOD_MASK_LOCK, numLock,
                                              uint16_t(XCB_MOD_MASK_LOCK | numLock)};
@@ -87,7 +90,8 @@ XcbEscapeKeyGrab::start(std::function<void()> onPress)
             if (!x.check(cookie)) {
                 // The destructor releases what was grabbed before.
                 return PlatformError{PlatformError::Kind::failed,
-                                     QStringLiteral("Another program holds the Escape key.")};
+                                     QCoreApplication::translate(
+                                         "PlatformError", "Another program holds the Escape key.")};
             }
             grab->m_keys.push_back(key);
             grab->m_modifiers.push_back(modifier);

@@ -1,5 +1,7 @@
 #include "Platform/XcbImageReader.h"
 
+#include <QCoreApplication>
+
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
@@ -19,9 +21,10 @@ PlatformError error(PlatformError::Kind kind, const QString &message)
 // A request that came back without a reply: the server's error, or a lost connection.
 PlatformError failedAnswer(const xcb_generic_error_t *failure)
 {
-    return failure ? error(PlatformError::Kind::failed, describeXError(*failure))
-                   : error(PlatformError::Kind::noConnection,
-                           QStringLiteral("The X connection was lost."));
+    return failure
+               ? error(PlatformError::Kind::failed, describeXError(*failure))
+               : error(PlatformError::Kind::noConnection,
+                       QCoreApplication::translate("PlatformError", "The X connection was lost."));
 }
 
 // Copies Z-format 32-bit rows into the image; opaque depths get their alpha byte set.
@@ -116,17 +119,20 @@ Result<QImage, PlatformError> XcbImageReader::read(xcb_drawable_t drawable, int 
 {
     if (width <= 0 || height <= 0)
         return error(PlatformError::Kind::invalidArea,
-                     QStringLiteral("The area to capture is empty."));
+                     QCoreApplication::translate("PlatformError", "The area to capture is empty."));
     // X requests carry 16-bit coordinates and sizes; anything wider would wrap around.
     if (!withinLimit(width, height) || x < INT16_MIN || y < INT16_MIN ||
         qint64(x) + width - 1 > INT16_MAX || qint64(y) + height - 1 > INT16_MAX)
-        return error(PlatformError::Kind::invalidArea,
-                     QStringLiteral("The area to capture is too large."));
+        return error(
+            PlatformError::Kind::invalidArea,
+            QCoreApplication::translate("PlatformError", "The area to capture is too large."));
     if (m_connection.bitsPerPixel(depth) != 32 || !m_connection.littleEndianImages())
-        return error(PlatformError::Kind::unsupported,
-                     QStringLiteral("The X server uses a pixel format this program cannot read "
-                                    "(depth %1).")
-                         .arg(depth));
+        return error(
+            PlatformError::Kind::unsupported,
+            QCoreApplication::translate("PlatformError",
+                                        "The X server uses a pixel format this program cannot read "
+                                        "(depth %1).")
+                .arg(depth));
     const bool keepAlpha = depth == 32;
     const std::lock_guard lock(m_mutex);
     if (m_shmUsable) {
@@ -145,8 +151,9 @@ Result<QImage, PlatformError> XcbImageReader::readShared(xcb_drawable_t drawable
     if (!ensureSegment(bytes)) {
         // The server may not reach our segment (another user, remote display): stay plain.
         m_shmUsable = false;
-        return error(PlatformError::Kind::unsupported,
-                     QStringLiteral("Shared memory is not available."));
+        return error(
+            PlatformError::Kind::unsupported,
+            QCoreApplication::translate("PlatformError", "Shared memory is not available."));
     }
     xcb_connection_t *c = m_connection.get();
     const auto answer = xcbAsk<xcb_shm_get_image_reply_t>(
@@ -158,12 +165,14 @@ Result<QImage, PlatformError> XcbImageReader::readShared(xcb_drawable_t drawable
     }
     // Fewer bytes than asked would leave an earlier grab's pixels in the segment.
     if (answer->size < bytes)
-        return error(PlatformError::Kind::failed,
-                     QStringLiteral("The X server sent a short image."));
+        return error(
+            PlatformError::Kind::failed,
+            QCoreApplication::translate("PlatformError", "The X server sent a short image."));
     QImage image = target(reuse, width, height);
     if (image.isNull())
         return error(PlatformError::Kind::failed,
-                     QStringLiteral("There is not enough memory for the capture."));
+                     QCoreApplication::translate("PlatformError",
+                                                 "There is not enough memory for the capture."));
     copyRows(image, static_cast<const uint8_t *>(m_shmAddress), width * 4, 0, height, keepAlpha);
     return image;
 }
@@ -175,7 +184,8 @@ Result<QImage, PlatformError> XcbImageReader::readPlain(xcb_drawable_t drawable,
     QImage image = target(reuse, width, height);
     if (image.isNull())
         return error(PlatformError::Kind::failed,
-                     QStringLiteral("There is not enough memory for the capture."));
+                     QCoreApplication::translate("PlatformError",
+                                                 "There is not enough memory for the capture."));
     xcb_connection_t *c = m_connection.get();
     // Strips of about 4 MB keep every reply well inside what servers send.
     const int rowsPerStrip = std::max(1, (4 << 20) / (width * 4));
@@ -190,8 +200,9 @@ Result<QImage, PlatformError> XcbImageReader::readPlain(xcb_drawable_t drawable,
         }
         const int length = xcb_get_image_data_length(answer.reply.get());
         if (length < width * 4 * rows)
-            return error(PlatformError::Kind::failed,
-                         QStringLiteral("The X server sent a short image."));
+            return error(
+                PlatformError::Kind::failed,
+                QCoreApplication::translate("PlatformError", "The X server sent a short image."));
         copyRows(image, xcb_get_image_data(answer.reply.get()), width * 4, top, rows, keepAlpha);
     }
     return image;

@@ -6,6 +6,7 @@
 #include "Platform/Desktop.h"
 #include "Platform/SaveDialog.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QUrl>
@@ -18,9 +19,12 @@ namespace vintrel {
 
 namespace {
 
-QString systemMessage(const QString &what, const QString &path, int error)
+// `sourceText` is an ExportError template marked with QT_TRANSLATE_NOOP: %1 the path, %2 the
+// system's text for errno `error`.
+QString systemMessage(const char *sourceText, const QString &path, int error)
 {
-    return QStringLiteral("%1 “%2”: %3").arg(what, path, QString::fromLocal8Bit(strerror(error)));
+    return QCoreApplication::translate("ExportError", sourceText)
+        .arg(path, QString::fromLocal8Bit(strerror(error)));
 }
 
 // Whether two paths name the same file, links and other spellings included.
@@ -53,7 +57,8 @@ ExportService::saveToFolder(const Image &image, const FileFormat &format, const 
         return ExportError::encodingFailed();
     if (!QDir().mkpath(folder))
         return ExportError::fileSystem(
-            systemMessage(QStringLiteral("Could not create the folder"), folder, errno));
+            systemMessage(QT_TRANSLATE_NOOP("ExportError", "Could not create the folder “%1”: %2"),
+                          folder, errno));
     const auto reserved = uniqueURL(folder, fileBaseName(suggestedName), format.fileExtension);
     if (!reserved)
         return ExportError::fileSystem(reserved.error().message());

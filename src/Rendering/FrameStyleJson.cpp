@@ -1,5 +1,6 @@
 #include "Rendering/FrameStyleJson.h"
 
+#include <QCoreApplication>
 #include <nlohmann/json.hpp>
 
 #include <cmath>
@@ -31,7 +32,8 @@ public:
         const std::optional<E> value = enumFromRaw<E>(raw.value());
         if (!value) {
             fail({JsonError::Kind::invalidValue,
-                  QStringLiteral("%1: not a known value").arg(QLatin1String(key))});
+                  QCoreApplication::translate("JsonError", "%1: not a known value")
+                      .arg(QLatin1String(key))});
             return;
         }
         field = *value;
@@ -65,8 +67,9 @@ JsonResult<QByteArray> frameStyleJson::encode(const FrameStyle &s)
     for (const double number : {s.padding, s.backgroundBlur, s.backgroundNoise, s.cornerRadius,
                                 s.borderThickness, s.shadowOpacity, s.shadowBlur, s.shadowY}) {
         if (!std::isfinite(number))
-            return JsonError{JsonError::Kind::invalidValue,
-                             QStringLiteral("frame style: a number is not finite")};
+            return JsonError{
+                JsonError::Kind::invalidValue,
+                QCoreApplication::translate("JsonError", "frame style: a number is not finite")};
     }
     nlohmann::ordered_json o = nlohmann::ordered_json::object();
     o["padding"] = s.padding;
@@ -92,7 +95,8 @@ JsonResult<QByteArray> frameStyleJson::encode(const FrameStyle &s)
 JsonResult<FrameStyle> frameStyleJson::decode(const Json &object)
 {
     if (!object.is_object())
-        return JsonError{JsonError::Kind::wrongType, QStringLiteral("frame style: not an object")};
+        return JsonError{JsonError::Kind::wrongType,
+                         QCoreApplication::translate("JsonError", "frame style: not an object")};
     FrameStyle s;
     Reader read(object);
     read.number("padding", s.padding);

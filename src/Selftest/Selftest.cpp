@@ -123,8 +123,10 @@ Result<Done, FileError> Selftest::write(const SelftestReport &report, const QStr
 {
     const QString folder = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(folder))
-        return FileError{FileError::Kind::ioFailed, folder,
-                         QStringLiteral("Could not create the folder “%1”.").arg(folder)};
+        return FileError{
+            FileError::Kind::ioFailed, folder,
+            QCoreApplication::translate("FileError", "Could not create the folder “%1”.")
+                .arg(folder)};
     return files::writeAtomically(path, report.json());
 }
 

@@ -4,6 +4,7 @@
 #include "Foundation/PreferenceStore.h"
 #include "MenuBar/CaptureHistoryStore.h"
 
+#include <QCoreApplication>
 #include <QDir>
 
 namespace vintrel {
@@ -17,9 +18,10 @@ Result<std::unique_ptr<SelftestProfile>, FileError> SelftestProfile::install()
     auto dir = std::make_unique<QTemporaryDir>(
         QDir(base.value()).filePath(QStringLiteral("selftest-XXXXXX")));
     if (!dir->isValid())
-        return FileError{FileError::Kind::ioFailed, base.value(),
-                         QStringLiteral("Could not create a folder in “%1”: %2")
-                             .arg(base.value(), dir->errorString())};
+        return FileError{
+            FileError::Kind::ioFailed, base.value(),
+            QCoreApplication::translate("FileError", "Could not create a folder in “%1”: %2")
+                .arg(base.value(), dir->errorString())};
     return std::unique_ptr<SelftestProfile>(new SelftestProfile(std::move(dir)));
 }
 

@@ -146,9 +146,12 @@ Result<Done, UpdateInstallError> installAndRelaunch(const QString &archive, cons
     const QString token = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
     const QString work = QDir(parent).filePath(QStringLiteral("VintrelUpdate-") + token);
     // mkdir fails on anything already there, a link included.
-    if (::mkdir(QFile::encodeName(work).constData(), 0700) != 0)
+    if (::mkdir(QFile::encodeName(work).constData(), 0700) != 0) {
+        const int error = errno; // read before anything else can change it
         return UpdateInstallError::fileFailed(
-            QStringLiteral("Could not create “%1”: %2").arg(work, qt_error_string(errno)));
+            QCoreApplication::translate("UpdateInstallError", "Could not create “%1”: %2")
+                .arg(work, qt_error_string(error)));
+    }
 
     const auto size = unpackedSize(setup.unzip, archive);
     if (!size || *size > setup.maximumUnpackedBytes)

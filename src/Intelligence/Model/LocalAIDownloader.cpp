@@ -10,7 +10,6 @@
 #include "Intelligence/Model/ModelFiles.h"
 #include "Intelligence/Model/ProgressThrottle.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -30,11 +29,6 @@ SharedInstance<LocalAIDownloader> &sharedInstance()
     return instance;
 }
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("LocalAIDownloader", text);
-}
-
 // Creates `path` with any missing folders above it.
 Result<Done, LocalAIError> makeFolder(const QString &path)
 {
@@ -44,7 +38,8 @@ Result<Done, LocalAIError> makeFolder(const QString &path)
     const int error = ::mkdir(QFile::encodeName(path).constData(), 0755) == 0 ? 0 : errno;
     if (error == 0)
         return Done{};
-    return LocalAIError::fileFailed(tr("Could not create the folder"), path, error);
+    return LocalAIError::fileFailed(
+        QT_TRANSLATE_NOOP("LocalAIError", "Could not create the folder “%1”: %2"), path, error);
 }
 
 QString realPath(const QString &path)

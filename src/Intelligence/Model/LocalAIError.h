@@ -24,8 +24,9 @@ struct LocalAIError {
     bool operator==(const LocalAIError &other) const { return kind == other.kind; }
 
     static LocalAIError cancelled();
-    // "<what> “<path>”: <system text for errno>"
-    static LocalAIError fileFailed(const QString &what, const QString &path, int error);
+    // `sourceText` is a LocalAIError template marked with QT_TRANSLATE_NOOP, such as
+    // "Could not write “%1”: %2": %1 is the path, %2 the system's text for errno `error`.
+    static LocalAIError fileFailed(const char *sourceText, const QString &path, int error);
     static LocalAIError badServerResponse(int status);
     static LocalAIError wrongSize(const QString &fileName);
     static LocalAIError networkFailed(const QString &detail);

@@ -2,7 +2,6 @@
 
 #include "Intelligence/Model/ModelFiles.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 
@@ -21,11 +20,6 @@ namespace {
 
 using modelfiles::Descriptor;
 using modelfiles::TemporaryFile;
-
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("LocalAIInstall", text);
-}
 
 QString joined(const QString &folder, const QString &name)
 {
@@ -102,11 +96,13 @@ Result<qint64, LocalAIError> copyFile(const QString &from, const QString &to,
     // Opening follows links, so a linked file is copied as the file it leads to.
     Descriptor source(::open(QFile::encodeName(from).constData(), O_RDONLY | O_CLOEXEC));
     if (!source.valid())
-        return LocalAIError::fileFailed(tr("Could not read"), from, errno);
+        return LocalAIError::fileFailed(
+            QT_TRANSLATE_NOOP("LocalAIError", "Could not read “%1”: %2"), from, errno);
     struct stat info {};
     if (::fstat(source.get(), &info) != 0 || !S_ISREG(info.st_mode))
-        return LocalAIError::fileFailed(tr("Could not read"), from,
-                                        S_ISDIR(info.st_mode) ? EISDIR : errno);
+        return LocalAIError::fileFailed(
+            QT_TRANSLATE_NOOP("LocalAIError", "Could not read “%1”: %2"), from,
+            S_ISDIR(info.st_mode) ? EISDIR : errno);
     ::posix_fadvise(source.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
 
     auto created = TemporaryFile::create(QFileInfo(to).path());
@@ -137,9 +133,11 @@ Result<qint64, LocalAIError> copyFile(const QString &from, const QString &to,
             if (step == Step::finished)
                 break;
             if (step == Step::failedRead)
-                return LocalAIError::fileFailed(tr("Could not read"), from, errno);
+                return LocalAIError::fileFailed(
+                    QT_TRANSLATE_NOOP("LocalAIError", "Could not read “%1”: %2"), from, errno);
             if (step == Step::failedWrite)
-                return LocalAIError::fileFailed(tr("Could not write"), to, errno);
+                return LocalAIError::fileFailed(
+                    QT_TRANSLATE_NOOP("LocalAIError", "Could not write “%1”: %2"), to, errno);
             onWritten(written);
         }
     }

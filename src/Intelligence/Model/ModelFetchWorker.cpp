@@ -3,7 +3,6 @@
 #include "Intelligence/Model/ModelFiles.h"
 #include "Intelligence/Model/ProgressThrottle.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -30,11 +29,6 @@ bool isAllowed(const QUrl &url, bool allowLoopbackHttp)
         return true;
     return allowLoopbackHttp && url.scheme() == QLatin1String("http") &&
            url.host() == QLatin1String("127.0.0.1");
-}
-
-QString installText(const char *text)
-{
-    return QCoreApplication::translate("LocalAIInstall", text);
 }
 
 // The latest progress of the fetch in flight, shared with the report waiting in the queue.
@@ -165,8 +159,9 @@ private:
                 if (written < 0 && errno == EINTR)
                     continue;
                 if (written < 1)
-                    return end(LocalAIError::fileFailed(installText("Could not write"),
-                                                        current.fetch.destination, errno));
+                    return end(LocalAIError::fileFailed(
+                        QT_TRANSLATE_NOOP("LocalAIError", "Could not write “%1”: %2"),
+                        current.fetch.destination, errno));
                 data += written;
                 left -= written;
             }

@@ -1,6 +1,5 @@
 #include "Intelligence/Model/ModelFiles.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QUuid>
@@ -17,11 +16,6 @@ namespace {
 QByteArray encoded(const QString &path)
 {
     return QFile::encodeName(path);
-}
-
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("LocalAIInstall", text);
 }
 
 } // namespace
@@ -52,7 +46,9 @@ Result<TemporaryFile, LocalAIError> TemporaryFile::create(const QString &folder)
                     0644);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0)
-        return LocalAIError::fileFailed(tr("Could not create a file in"), folder, errno);
+        return LocalAIError::fileFailed(
+            QT_TRANSLATE_NOOP("LocalAIError", "Could not create a file in “%1”: %2"), folder,
+            errno);
     return TemporaryFile(Descriptor(fd), path);
 }
 
@@ -75,7 +71,8 @@ Result<Done, LocalAIError> TemporaryFile::close()
         return Done{};
     // The descriptor is gone after close() whatever it answers, so it is released first.
     if (::close(m_fd.release()) != 0)
-        return LocalAIError::fileFailed(tr("Could not write"), m_path, errno);
+        return LocalAIError::fileFailed(
+            QT_TRANSLATE_NOOP("LocalAIError", "Could not write “%1”: %2"), m_path, errno);
     return Done{};
 }
 
@@ -91,7 +88,9 @@ Result<Done, LocalAIError> TemporaryFile::commit(const QString &destination)
             return removed;
     }
     if (::rename(encoded(m_path).constData(), encoded(destination).constData()) != 0)
-        return LocalAIError::fileFailed(tr("Could not move the file to"), destination, errno);
+        return LocalAIError::fileFailed(
+            QT_TRANSLATE_NOOP("LocalAIError", "Could not move the file to “%1”: %2"), destination,
+            errno);
     m_committed = true;
     return Done{};
 }
@@ -111,7 +110,8 @@ Result<Done, LocalAIError> removeTree(const QString &path)
     if (::lstat(name.constData(), &info) != 0) {
         if (errno == ENOENT)
             return Done{};
-        return LocalAIError::fileFailed(tr("Could not remove"), path, errno);
+        return LocalAIError::fileFailed(
+            QT_TRANSLATE_NOOP("LocalAIError", "Could not remove “%1”: %2"), path, errno);
     }
     if (S_ISDIR(info.st_mode)) {
         const QStringList entries = QDir(path).entryList(QDir::AllEntries | QDir::Hidden |
@@ -122,11 +122,13 @@ Result<Done, LocalAIError> removeTree(const QString &path)
                 return removed;
         }
         if (::rmdir(name.constData()) != 0 && errno != ENOENT)
-            return LocalAIError::fileFailed(tr("Could not remove"), path, errno);
+            return LocalAIError::fileFailed(
+                QT_TRANSLATE_NOOP("LocalAIError", "Could not remove “%1”: %2"), path, errno);
         return Done{};
     }
     if (::unlink(name.constData()) != 0 && errno != ENOENT)
-        return LocalAIError::fileFailed(tr("Could not remove"), path, errno);
+        return LocalAIError::fileFailed(
+            QT_TRANSLATE_NOOP("LocalAIError", "Could not remove “%1”: %2"), path, errno);
     return Done{};
 }
 

@@ -20,12 +20,27 @@ KeychainStoreError unexpected(const QString &operation, const SecretStatus &stat
 QString KeychainStoreError::message() const
 {
     if (kind == Kind::invalidValue)
-        return QCoreApplication::translate("KeychainStore",
+        return QCoreApplication::translate("KeychainStoreError",
                                            "The API key could not be encoded for secure storage.");
     const QString words =
-        detail.isEmpty() ? QCoreApplication::translate("KeychainStore", "error code %1").arg(status)
-                         : detail;
-    return QCoreApplication::translate("KeychainStore", "Keyring %1 failed: %2.")
+        detail.isEmpty()
+            ? QCoreApplication::translate("KeychainStoreError", "error code %1").arg(status)
+            : detail;
+    // One whole sentence per operation, so that a translation never has to fit a word in.
+    static constexpr struct {
+        const char *operation;
+        const char *sourceText;
+    } sentences[] = {
+        {"update", QT_TRANSLATE_NOOP("KeychainStoreError", "Keyring update failed: %1.")},
+        {"save", QT_TRANSLATE_NOOP("KeychainStoreError", "Keyring save failed: %1.")},
+        {"delete", QT_TRANSLATE_NOOP("KeychainStoreError", "Keyring delete failed: %1.")},
+    };
+    for (const auto &sentence : sentences) {
+        if (operation == QLatin1String(sentence.operation))
+            return QCoreApplication::translate("KeychainStoreError", sentence.sourceText)
+                .arg(words);
+    }
+    return QCoreApplication::translate("KeychainStoreError", "Keyring %1 failed: %2.")
         .arg(operation, words);
 }
 

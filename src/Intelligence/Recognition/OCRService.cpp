@@ -30,12 +30,12 @@ QString OCRError::message() const
 {
     switch (kind) {
     case Kind::unavailable:
-        return QCoreApplication::translate("OCRService", "Text recognition is not available: %1.")
+        return QCoreApplication::translate("OCRError", "Text recognition is not available: %1.")
             .arg(detail);
     case Kind::failed:
         break;
     }
-    return QCoreApplication::translate("OCRService", "Text recognition failed: %1.").arg(detail);
+    return QCoreApplication::translate("OCRError", "Text recognition failed: %1.").arg(detail);
 }
 
 void OCRService::hits(const Image &image, QObject *context, HitsHandler done)

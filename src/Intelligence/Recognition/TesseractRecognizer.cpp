@@ -1,5 +1,6 @@
 #include "Intelligence/Recognition/TesseractRecognizer.h"
 
+#include <QCoreApplication>
 #include <QImage>
 
 #include <tesseract/baseapi.h>
@@ -86,8 +87,10 @@ Result<Done, OCRError> TesseractRecognizer::ensureEngine()
     // The engine's progress chatter is not ours to print.
     engine->SetVariable("debug_file", "/dev/null");
     if (engine->Init(nullptr, "eng") != 0) {
-        return OCRError{OCRError::Kind::unavailable,
-                        QStringLiteral("the English language data (tesseract-ocr-eng) is missing")};
+        return OCRError{
+            OCRError::Kind::unavailable,
+            QCoreApplication::translate(
+                "OCRError", "the English language data (tesseract-ocr-eng) is missing")};
     }
     std::vector<std::string> installed;
     engine->GetAvailableLanguagesAsVector(&installed);
@@ -95,8 +98,9 @@ Result<Done, OCRError> TesseractRecognizer::ensureEngine()
     if (languages != "eng" && engine->Init(nullptr, languages.c_str()) != 0) {
         // A broken extra language must not cost English.
         if (engine->Init(nullptr, "eng") != 0)
-            return OCRError{OCRError::Kind::unavailable,
-                            QStringLiteral("the language data cannot be loaded")};
+            return OCRError{
+                OCRError::Kind::unavailable,
+                QCoreApplication::translate("OCRError", "the language data cannot be loaded")};
     }
     engine->SetPageSegMode(tesseract::PSM_AUTO);
     m_engine = std::move(engine);
@@ -124,7 +128,8 @@ Result<std::vector<OCRHit>, OCRError> TesseractRecognizer::lines(const Image &im
 
     m_engine->SetImage(grey.constBits(), grey.width(), pixelHeight, 1, int(grey.bytesPerLine()));
     if (m_engine->Recognize(nullptr) != 0)
-        return OCRError{OCRError::Kind::failed, QStringLiteral("the engine could not read it")};
+        return OCRError{OCRError::Kind::failed,
+                        QCoreApplication::translate("OCRError", "the engine could not read it")};
 
     std::vector<OCRHit> hits;
     std::unique_ptr<tesseract::ResultIterator> line(m_engine->GetIterator());

@@ -18,9 +18,10 @@ QString TranslateError::message() const
             "TranslateError", "The on-device model is not installed. Download it in Settings → "
                               "Intelligence, or switch engine.");
     case Kind::segmentTooLong:
-        return QCoreApplication::translate("TranslateError", "That selection is longer than the ") +
-               QString::number(limit) +
-               QCoreApplication::translate("TranslateError", "-character translation limit.");
+        return QCoreApplication::translate(
+                   "TranslateError", "That selection is longer than the %1-character translation "
+                                     "limit.")
+            .arg(limit);
     case Kind::cancelled:
         return QCoreApplication::translate("TranslateError", "The translation was cancelled.");
     case Kind::network:

@@ -28,14 +28,10 @@ namespace {
 constexpr double timeoutSeconds = 20;
 constexpr qint64 maximumReplyBytes = 1 << 20;
 
-QString text(const char *source)
-{
-    return QCoreApplication::translate("TranslateService", source);
-}
-
 QString unexpectedResponse()
 {
-    return text("Translate API returned an unexpected response.");
+    return QCoreApplication::translate("TranslateError",
+                                       "Translate API returned an unexpected response.");
 }
 
 // One network access manager for the run, on the GUI thread, gone with the application.
@@ -103,7 +99,8 @@ public:
         connect(m_reply, &QNetworkReply::finished, this, [this] { finished(); });
         m_deadline = Scheduler::shared().after(timeoutSeconds, this, [this] {
             fail(TranslateError{TranslateError::Kind::transportFailed,
-                                text("The request to Translate API timed out.")});
+                                QCoreApplication::translate(
+                                    "TranslateError", "The request to Translate API timed out.")});
         });
     }
 
@@ -139,10 +136,12 @@ private:
 
         if (status < 200 || status > 299) {
             DiagnosticLogger::log(QStringLiteral("Translate API answered HTTP %1").arg(status));
-            const QString message = hasStringMember(object, "error")
-                                        ? stringMember(object, "error")
-                                        : text("Translate API is unavailable (HTTP ") +
-                                              QString::number(status) + QStringLiteral(").");
+            const QString message =
+                hasStringMember(object, "error")
+                    ? stringMember(object, "error")
+                    : QCoreApplication::translate("TranslateError",
+                                                  "Translate API is unavailable (HTTP %1).")
+                          .arg(status);
             fail(TranslateError::networkError(message));
             return;
         }
@@ -152,8 +151,8 @@ private:
         }
         const QString translated = stringMember(object, "translated").trimmed();
         if (translated.isEmpty()) {
-            fail(
-                TranslateError::networkError(text("Translate API returned an empty translation.")));
+            fail(TranslateError::networkError(QCoreApplication::translate(
+                "TranslateError", "Translate API returned an empty translation.")));
             return;
         }
         TranslateResult result = m_partial;
@@ -219,7 +218,7 @@ void TranslateService::translateWithConfiguredCloudProvider(const QString &text,
         report<TranslateResult>(
             context, std::move(done),
             TranslateError::networkError(QCoreApplication::translate(
-                "TranslateService", "Translate API is not configured in this build.")));
+                "TranslateError", "Translate API is not configured in this build.")));
         return;
     }
 

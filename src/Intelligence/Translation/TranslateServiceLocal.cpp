@@ -113,7 +113,7 @@ void TranslateService::translateWithLocalModel(const QString &text,
                         const QString translated = reply->translated.trimmed();
                         if (translated.isEmpty()) {
                             done(TranslateError::networkError(QCoreApplication::translate(
-                                "TranslateService",
+                                "TranslateError",
                                 "The on-device model returned an empty translation.")));
                             return;
                         }
