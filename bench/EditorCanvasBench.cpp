@@ -5,6 +5,7 @@
 // targets are absolute.
 #include "App/AppModel.h"
 #include "BenchSandbox.h"
+#include "CanvasNotes.h"
 #include "Editor/CanvasOverlays.h"
 #include "Editor/CanvasShot.h"
 #include "Editor/EditorCanvasArea.h"
@@ -26,29 +27,12 @@ using namespace vintrel;
 
 namespace {
 
-// Fifty notes spread over the capture; the first two are blurs. The drag moves the 13th.
-std::vector<Annotation> fiftyNotes()
-{
-    const AnnotationKind kinds[] = {AnnotationKind::rectangle, AnnotationKind::arrow,
-                                    AnnotationKind::oval, AnnotationKind::line,
-                                    AnnotationKind::counter};
-    std::vector<Annotation> notes;
-    for (int i = 0; i < 50; ++i) {
-        const Point at(100 + 340.0 * (i % 10), 200 + 380.0 * (i / 10));
-        Annotation note{.kind = i < 2 ? AnnotationKind::conceal : kinds[i % 5],
-                        .start = at,
-                        .end = at + Point(160, 120)};
-        note.stepValue = i;
-        notes.push_back(note);
-    }
-    return notes;
-}
-
 struct Scene {
     bench::Sandbox sandbox;
     AppModel model;
     std::unique_ptr<EditorView> view;
-    std::vector<Annotation> notes = fiftyNotes();
+    // The drag moves the 13th note.
+    std::vector<Annotation> notes = bench::fiftyNotes();
 
     explicit Scene(bool framePreview)
     {

@@ -25,6 +25,8 @@ VINTREL_BUILD_DIR="$build" bash "$root/scripts/build.sh" \
 declare -A screen_benches=()
 # Benchmarks that need an X screen but compare with no tool: run at each screen size.
 declare -A x_benches=([bench_RegionPickerBench]=1 [bench_CaptureGrab]=1)
+# Benchmarks of the program's windows as a desktop has them: under openbox, at each screen size.
+declare -A wm_benches=([bench_EditorWindowBench]=1 [bench_SettingsLocatorBench]=1)
 screen_sizes=(1920x1080 3840x2160)
 tool_runs=10
 
@@ -51,6 +53,16 @@ for bench in "$build"/bench/bench_*; do
     for size in "${screen_sizes[@]}"; do
       echo "== $name on a ${size} X screen"
       xvfb_start "$size" "$work/xvfb.log"
+      env -u QT_QPA_PLATFORM QT_QPA_PLATFORM=xcb "$bench" "$@"
+      xvfb_stop
+    done
+    continue
+  fi
+  if [ -n "${wm_benches[$name]:-}" ]; then
+    for size in "${screen_sizes[@]}"; do
+      echo "== $name on a ${size} X screen with openbox"
+      xvfb_start "$size" "$work/xvfb.log"
+      openbox_start "$work/openbox.log"
       env -u QT_QPA_PLATFORM QT_QPA_PLATFORM=xcb "$bench" "$@"
       xvfb_stop
     done

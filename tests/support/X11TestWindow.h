@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace vintrel {
 
@@ -32,6 +33,21 @@ inline QRgb rootPixel(DisplayServer &server, int x, int y)
 {
     const auto pixel = server.grabArea(Rect(x, y, 1, 1), false);
     return pixel ? pixel->pixel(0, 0) | 0xff000000u : 0;
+}
+
+// The 32-bit values of a window property: atoms, cardinals, hints; empty when the window has
+// no such property or it is of another format.
+inline std::vector<uint32_t> windowProperty32(XcbConnection &x, uint32_t window, const char *name,
+                                              xcb_atom_t type)
+{
+    const auto reply = xcbAsk<xcb_get_property_reply_t>(
+        x.get(), xcb_get_property_reply,
+        xcb_get_property(x.get(), 0, window, x.atom(name), type, 0, 64));
+    if (!reply || reply->format != 32)
+        return {};
+    const auto *values = static_cast<const uint32_t *>(xcb_get_property_value(reply.reply.get()));
+    return std::vector<uint32_t>(values,
+                                 values + xcb_get_property_value_length(reply.reply.get()) / 4);
 }
 
 // A solid-colour top-level window of our own, managed by the window manager. The server

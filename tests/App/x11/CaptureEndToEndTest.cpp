@@ -202,6 +202,36 @@ TEST_F(CaptureEndToEndTest, ThePopoverCopiesOnCtrlCAndClosesOnEsc)
     EXPECT_EQ(m_first.state(), QProcess::Running);
 }
 
+// Ctrl+P in the popover pins its preview and closes it: the pin of a 1920 × 1080 capture
+// opens 420 points wide, centred on the screen.
+TEST_F(CaptureEndToEndTest, ThePopoverPinsItsPreviewOnCtrlP)
+{
+    startQuietly();
+    const auto pins = [] {
+        QList<QRect> found;
+        for (const QRect &frame : windowFrames()) {
+            if (frame.size() == QSize(420, 236))
+                found << frame;
+        }
+        return found;
+    };
+    ASSERT_EQ(launch({QStringLiteral("vintrel://grab/fullscreen?then=thumbnail")}), 0);
+    ASSERT_TRUE(waitFor([] { return windowTitled(QStringLiteral("Capture")); }, 10000))
+        << "no popover after the capture";
+    EXPECT_TRUE(pins().isEmpty());
+    xdotool({QStringLiteral("key"), QStringLiteral("ctrl+p")});
+    QList<QRect> shown;
+    EXPECT_TRUE(waitFor([&] { return (shown = pins()).size() == 1; }, 10000))
+        << "no pin of the preview";
+    EXPECT_TRUE(waitFor([] { return !windowTitled(QStringLiteral("Capture")); }, 10000))
+        << "the popover stayed after pinning";
+    if (!shown.isEmpty()) {
+        EXPECT_LE((shown.front().center() - QPoint(960, 540)).manhattanLength(), 2)
+            << "pin at " << shown.front().x() << "," << shown.front().y();
+    }
+    EXPECT_EQ(m_first.state(), QProcess::Running);
+}
+
 TEST_F(CaptureEndToEndTest, CopyTextFromScreenPutsTheDraggedWordsOnTheClipboard)
 {
     startQuietly();

@@ -90,19 +90,9 @@ protected:
 
     bool isOpen() const { return m_controller->panel() != nullptr; }
 
-    // The 32-bit values of a window property.
     std::vector<uint32_t> property(QWidget &window, const char *name, xcb_atom_t type)
     {
-        const auto reply = xcbAsk<xcb_get_property_reply_t>(
-            x->get(), xcb_get_property_reply,
-            xcb_get_property(x->get(), 0, xcb_window_t(window.winId()), x->atom(name), type, 0,
-                             64));
-        if (!reply || reply->format != 32)
-            return {};
-        const auto *values =
-            static_cast<const uint32_t *>(xcb_get_property_value(reply.reply.get()));
-        return std::vector<uint32_t>(values,
-                                     values + xcb_get_property_value_length(reply.reply.get()) / 4);
+        return windowProperty32(*x, uint32_t(window.winId()), name, type);
     }
     // Above other windows, on every desktop, out of the taskbar.
     void expectFloating(QWidget &window)
