@@ -127,6 +127,13 @@ void frontmostWindow(benchmark::State &state)
     }
     for (auto _ : state)
         benchmark::DoNotOptimize(SettingsWindowLocator::frontmostWindow());
+    // Beside it, on the same windows: describing every window, as the locator once did.
+    constexpr int rounds = 50;
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < rounds; ++i)
+        benchmark::DoNotOptimize(server.windows());
+    state.counters["everyWindowMs"] = double(clock.nsecsElapsed()) / 1e6 / rounds;
     state.SetLabel("60 windows, 4 of settings; target: under 1 ms");
 }
 

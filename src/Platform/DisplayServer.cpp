@@ -27,6 +27,17 @@ void DisplayServer::setSharedForTesting(std::shared_ptr<DisplayServer> server)
     sharedInstance().replace(std::move(server));
 }
 
+std::vector<WindowInfo>
+DisplayServer::windowsOwnedBy(const std::function<bool(const WindowOwner &)> &keep)
+{
+    std::vector<WindowInfo> kept;
+    for (WindowInfo &window : windows()) {
+        if (keep(WindowOwner{window.pid, window.instanceName, window.className}))
+            kept.push_back(std::move(window));
+    }
+    return kept;
+}
+
 void DisplayServer::hideOwnWindowsOver(const Rect &)
 {
     hideOwnWindows();

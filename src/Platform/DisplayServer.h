@@ -73,6 +73,13 @@ struct WindowInfo {
     }
 };
 
+// Who a window says it belongs to: enough to choose windows before describing them.
+struct WindowOwner {
+    int64_t pid = 0; // 0 when the window does not say
+    QString instanceName;
+    QString className;
+};
+
 // Why the window system did not do what was asked, with a message fit to show the user.
 // Compared by kind.
 struct PlatformError {
@@ -125,6 +132,11 @@ public:
     virtual std::vector<ScreenInfo> screens() = 0;
     // Managed windows, front to back.
     virtual std::vector<WindowInfo> windows() = 0;
+    // The managed windows whose owner `keep` accepts, front to back, described as windows()
+    // describes them. A server may read the owners first and describe only the kept windows,
+    // far less work than windows() on a busy screen when few are kept.
+    virtual std::vector<WindowInfo>
+    windowsOwnedBy(const std::function<bool(const WindowOwner &)> &keep);
     // Any window by its id, managed or not.
     virtual std::optional<WindowInfo> describeWindow(uint32_t id) = 0;
     virtual uint32_t activeWindow() = 0;

@@ -238,12 +238,11 @@ std::vector<ScreenInfo> X11DisplayServer::screens()
     return result;
 }
 
-std::vector<WindowInfo> X11DisplayServer::windows()
+namespace {
+
+// The managed windows' ids, front first.
+std::vector<uint32_t> managedWindowIds(XcbConnection &x)
 {
-    const auto s = session();
-    if (!s)
-        return {};
-    XcbConnection &x = *s->connection;
     std::vector<uint32_t> ids = x11::windowList(x, "_NET_CLIENT_LIST_STACKING");
     if (ids.empty())
         ids = x11::windowList(x, "_NET_CLIENT_LIST");
@@ -259,12 +258,44 @@ std::vector<WindowInfo> X11DisplayServer::windows()
     }
     // The stacking list runs bottom to top; callers want the front first.
     std::reverse(ids.begin(), ids.end());
+    return ids;
+}
+
+std::vector<WindowInfo> described(XcbConnection &x, const std::vector<uint32_t> &ids)
+{
     std::vector<WindowInfo> result;
     for (auto &info : XcbWindowReader(x).describe(ids)) {
         if (info)
             result.push_back(std::move(*info));
     }
     return result;
+}
+
+} // namespace
+
+std::vector<WindowInfo> X11DisplayServer::windows()
+{
+    const auto s = session();
+    if (!s)
+        return {};
+    return described(*s->connection, managedWindowIds(*s->connection));
+}
+
+std::vector<WindowInfo>
+X11DisplayServer::windowsOwnedBy(const std::function<bool(const WindowOwner &)> &keep)
+{
+    const auto s = session();
+    if (!s)
+        return {};
+    XcbConnection &x = *s->connection;
+    const std::vector<uint32_t> ids = managedWindowIds(x);
+    const auto owners = XcbWindowReader(x).owners(ids);
+    std::vector<uint32_t> kept;
+    for (size_t i = 0; i < ids.size(); ++i) {
+        if (owners[i] && keep(*owners[i]))
+            kept.push_back(ids[i]);
+    }
+    return described(x, kept);
 }
 
 std::optional<WindowInfo> X11DisplayServer::describeWindow(uint32_t id)

@@ -22,6 +22,8 @@ public:
     ScreenAccess access() override;
     std::vector<ScreenInfo> screens() override;
     std::vector<WindowInfo> windows() override;
+    std::vector<WindowInfo>
+    windowsOwnedBy(const std::function<bool(const WindowOwner &)> &keep) override;
     std::optional<WindowInfo> describeWindow(uint32_t id) override;
     uint32_t activeWindow() override;
     bool providesWindowPixmaps() override;

@@ -42,6 +42,17 @@ double opacityFrom(const xcb_get_property_reply_t *reply)
     return values.empty() ? -1 : double(values.front()) / double(0xffffffffu);
 }
 
+WindowOwner ownerFrom(const xcb_get_property_reply_t *pid, const xcb_get_property_reply_t *wmClass)
+{
+    WindowOwner owner;
+    if (const auto values = XcbWindowReader::cardinals(pid); !values.empty())
+        owner.pid = values.front();
+    const QList<QByteArray> classParts = XcbWindowReader::bytes(wmClass).split('\0');
+    owner.instanceName = QString::fromLocal8Bit(classParts.value(0));
+    owner.className = QString::fromLocal8Bit(classParts.value(1));
+    return owner;
+}
+
 } // namespace
 
 std::vector<uint32_t> XcbWindowReader::cardinals(const xcb_get_property_reply_t *reply)
@@ -117,6 +128,27 @@ std::vector<xcb_window_t> XcbWindowReader::topLevels(const std::vector<xcb_windo
     return std::vector<xcb_window_t>(ids.size(), XCB_WINDOW_NONE);
 }
 
+std::vector<std::optional<WindowOwner>>
+XcbWindowReader::owners(const std::vector<xcb_window_t> &ids)
+{
+    xcb_connection_t *c = m_x.get();
+    std::vector<std::pair<xcb_get_property_cookie_t, xcb_get_property_cookie_t>> requests;
+    requests.reserve(ids.size());
+    for (const xcb_window_t id : ids)
+        requests.emplace_back(
+            xcb_get_property(c, 0, id, m_x.atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, 0, 1),
+            xcb_get_property(c, 0, id, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 256));
+    std::vector<std::optional<WindowOwner>> result(ids.size());
+    for (size_t i = 0; i < ids.size(); ++i) {
+        // Both replies are read, even after a failure, so none is left waiting in xcb.
+        const auto pid = take(xcb_get_property_reply(c, requests[i].first, nullptr));
+        const auto wmClass = take(xcb_get_property_reply(c, requests[i].second, nullptr));
+        if (pid && wmClass)
+            result[i] = ownerFrom(pid.get(), wmClass.get());
+    }
+    return result;
+}
+
 std::vector<std::optional<WindowInfo>>
 XcbWindowReader::describe(const std::vector<xcb_window_t> &ids)
 {
@@ -174,11 +206,10 @@ XcbWindowReader::describe(const std::vector<xcb_window_t> &ids)
         info.nativeFrame = *client;
         mapped[i] = attributes->map_state == XCB_MAP_STATE_VIEWABLE;
         parents[i] = tree->parent;
-        if (const auto values = cardinals(pid.get()); !values.empty())
-            info.pid = values.front();
-        const QList<QByteArray> classParts = bytes(wmClass.get()).split('\0');
-        info.instanceName = QString::fromLocal8Bit(classParts.value(0));
-        info.className = QString::fromLocal8Bit(classParts.value(1));
+        const WindowOwner owner = ownerFrom(pid.get(), wmClass.get());
+        info.pid = owner.pid;
+        info.instanceName = owner.instanceName;
+        info.className = owner.className;
         const QByteArray title = bytes(netName.get());
         info.title = title.isEmpty() ? QString::fromLocal8Bit(bytes(wmName.get()))
                                      : QString::fromUtf8(title);

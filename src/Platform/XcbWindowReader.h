@@ -18,6 +18,9 @@ public:
 
     // One entry per id, in the same order; nothing for a window that no longer exists.
     std::vector<std::optional<WindowInfo>> describe(const std::vector<xcb_window_t> &ids);
+    // Only the pid and class of each window: two small requests a window instead of a dozen.
+    // Nothing for a window that no longer exists.
+    std::vector<std::optional<WindowOwner>> owners(const std::vector<xcb_window_t> &ids);
 
     // Values of a property reply of format 32, or of format 8.
     static std::vector<uint32_t> cardinals(const xcb_get_property_reply_t *reply);

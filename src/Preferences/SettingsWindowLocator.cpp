@@ -28,7 +28,7 @@ std::optional<WindowInfo> activeSettingsWindow(DisplayServer &server)
     return window;
 }
 
-bool sameProgram(const WindowInfo &window, const WindowInfo &active)
+bool sameProgram(const WindowOwner &window, const WindowInfo &active)
 {
     // A window that does not give its pid is matched by its class alone.
     if (active.pid != 0)
@@ -50,9 +50,11 @@ std::optional<SettingsWindowSnapshot> SettingsWindowLocator::frontmostWindow()
         return std::nullopt;
     const ScreenLayout layout = ScreenLayout::fromPlatform(server.screens());
     std::optional<SettingsWindowSnapshot> best;
-    for (const WindowInfo &window : server.windows()) {
-        if (!sameProgram(window, *active) || window.type != WindowType::normal ||
-            !window.viewable || window.hidden)
+    // Only the settings program's windows are described: eight times a second, describing
+    // every window on a busy screen would cost more than the coach may.
+    const auto ofSettings = [&](const WindowOwner &owner) { return sameProgram(owner, *active); };
+    for (const WindowInfo &window : server.windowsOwnedBy(ofSettings)) {
+        if (window.type != WindowType::normal || !window.viewable || window.hidden)
             continue;
         const Geometry geometry =
             appKitGeometry(layout.quartzGlobalRect(window.nativeFrame), layout);

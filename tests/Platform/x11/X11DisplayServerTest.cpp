@@ -61,6 +61,41 @@ TEST_F(X11DisplayServerTest, ListsWindowsFrontToBackWithTheirProperties)
     EXPECT_FALSE(server.describeWindow(0x7ffffff0));
 }
 
+TEST_F(X11DisplayServerTest, ChoosesWindowsByOwnerAndDescribesThemAsTheWholeListDoes)
+{
+    const X11TestWindow back(*x, Rect(100, 100, 300, 200), red, "VintrelRed");
+    ASSERT_TRUE(back.waitUntilShown(server));
+    const X11TestWindow front(*x, Rect(200, 150, 300, 200), blue, "VintrelBlue");
+    ASSERT_TRUE(front.waitUntilShown(server));
+    const auto all = server.windows();
+    const auto listed = [&](uint32_t id) {
+        return *std::find_if(all.begin(), all.end(),
+                             [id](const WindowInfo &w) { return w.id == id; });
+    };
+
+    const auto blue = server.windowsOwnedBy([](const WindowOwner &owner) {
+        return owner.className == QLatin1String("VintrelBlue") &&
+               owner.instanceName == QLatin1String("VintrelBlue");
+    });
+    ASSERT_EQ(blue.size(), 1u);
+    const WindowInfo whole = listed(front.id());
+    EXPECT_EQ(blue[0].id, whole.id);
+    EXPECT_EQ(blue[0].frameId, whole.frameId);
+    EXPECT_EQ(blue[0].nativeFrame, whole.nativeFrame);
+    EXPECT_EQ(blue[0].nativeClientRect, whole.nativeClientRect);
+    EXPECT_EQ(blue[0].title, whole.title);
+    EXPECT_EQ(blue[0].pid, whole.pid);
+    EXPECT_EQ(blue[0].viewable, whole.viewable);
+
+    // Both test windows give the same pid; they come front first.
+    const int64_t pid = QCoreApplication::applicationPid() + 1;
+    const auto both = server.windowsOwnedBy([pid](const WindowOwner &o) { return o.pid == pid; });
+    ASSERT_EQ(both.size(), 2u);
+    EXPECT_EQ(both[0].id, front.id());
+    EXPECT_EQ(both[1].id, back.id());
+    EXPECT_TRUE(server.windowsOwnedBy([](const WindowOwner &) { return false; }).empty());
+}
+
 TEST_F(X11DisplayServerTest, GrabsAreClippedToTheRootAndNeverFatal)
 {
     const X11TestWindow corner(*x, Rect(1700, 900, 300, 300), red, "VintrelCorner");
