@@ -32,7 +32,7 @@ DisplayServer::windowsOwnedBy(const std::function<bool(const WindowOwner &)> &ke
 {
     std::vector<WindowInfo> kept;
     for (WindowInfo &window : windows()) {
-        if (keep(WindowOwner{window.pid, window.instanceName, window.className}))
+        if (keep(window.owner()))
             kept.push_back(std::move(window));
     }
     return kept;

@@ -50,6 +50,13 @@ struct FrameExtents {
     bool isZero() const { return left == 0 && right == 0 && top == 0 && bottom == 0; }
 };
 
+// Who a window says it belongs to: enough to choose windows before describing them.
+struct WindowOwner {
+    int64_t pid = 0; // 0 when the window does not say
+    QString instanceName;
+    QString className;
+};
+
 // One top-level window of the window manager's client list.
 struct WindowInfo {
     uint32_t id = 0;      // the client window
@@ -66,18 +73,12 @@ struct WindowInfo {
     double opacity = 1.0;
     FrameExtents clientSideShadow; // _GTK_FRAME_EXTENTS of a client-side decorated window
 
+    WindowOwner owner() const { return {pid, instanceName, className}; }
     // The application a window belongs to, for matching windows of one program.
     std::optional<QString> applicationId() const
     {
         return className.isEmpty() ? std::nullopt : std::optional<QString>(className);
     }
-};
-
-// Who a window says it belongs to: enough to choose windows before describing them.
-struct WindowOwner {
-    int64_t pid = 0; // 0 when the window does not say
-    QString instanceName;
-    QString className;
 };
 
 // Why the window system did not do what was asked, with a message fit to show the user.

@@ -97,7 +97,7 @@ TEST_F(SelftestCommandLineTest, TheUsersFramingAndHistoryChangeNothingAndAreLeft
         }
     }
     EXPECT_EQ(run.named("export-size")["detail"], "400x300");
-    EXPECT_EQ(run.exitCode, run.report()["ok"].get<bool>() ? 0 : 1);
+    EXPECT_EQ(run.exitCode, written["ok"].get<bool>() ? 0 : 1);
 
     // The user's files are as they were, but for the new report.
     auto after = snapshot();
