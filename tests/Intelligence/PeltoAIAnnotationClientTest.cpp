@@ -1,4 +1,5 @@
 #include "Intelligence/PeltoAIAnnotationClient.h"
+#include "TestPaths.h"
 
 #include "Foundation/TextUnits.h"
 #include "LogCapture.h"

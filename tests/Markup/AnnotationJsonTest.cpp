@@ -1,4 +1,5 @@
 #include "Markup/AnnotationJson.h"
+#include "TestPaths.h"
 
 #include <nlohmann/json.hpp>
 

@@ -4,6 +4,7 @@
 
 #include "Foundation/Json.h"
 #include "Markup/AnnotationJson.h"
+#include "TestPaths.h"
 
 #include <QDir>
 #include <QFile>

@@ -6,6 +6,7 @@
 #include "Preferences/PreferencesController.h"
 #include "Rendering/RedactTileCache.h"
 #include "SelftestTestSupport.h"
+#include "TestPaths.h"
 #include "support/ManualScheduler.h"
 #include "support/ScopedEnvironment.h"
 #include "support/ScopedShared.h"

@@ -2,6 +2,7 @@
 // picker, a click on a window; then the file, the clipboard and the windows that follow.
 
 #include "EndToEndFixture.h"
+#include "TestPaths.h"
 
 #include <QFile>
 

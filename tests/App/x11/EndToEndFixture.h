@@ -5,6 +5,7 @@
 // through xclip.
 
 #include "Foundation/PreferenceStore.h"
+#include "TestPaths.h"
 #include "support/WaitFor.h"
 
 #include <QDir>

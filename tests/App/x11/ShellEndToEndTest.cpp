@@ -3,6 +3,7 @@
 
 #include "EndToEndFixture.h"
 #include "Foundation/Json.h"
+#include "TestPaths.h"
 
 #include <nlohmann/json.hpp>
 

@@ -4,6 +4,7 @@
 #include "Foundation/Background.h"
 #include "Foundation/PreferenceStore.h"
 #include "StripePage.h"
+#include "TestPaths.h"
 #include "support/ScopedShared.h"
 #include "support/X11TestWindow.h"
 

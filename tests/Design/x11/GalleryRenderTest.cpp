@@ -1,5 +1,7 @@
 // Renders the design gallery on the X server and checks the picture it saves.
 
+#include "TestPaths.h"
+
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>

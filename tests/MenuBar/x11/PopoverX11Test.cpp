@@ -12,6 +12,7 @@
 #include "MenuBar/PinPanel.h"
 #include "MenuBar/PopoverPreview.h"
 #include "MenuBar/ThumbnailPanel.h"
+#include "TestPaths.h"
 #include "support/RecordingHistoryStore.h"
 #include "support/ScopedShared.h"
 #include "support/X11Input.h"

@@ -4,6 +4,7 @@
 #include "Recording/CursorSidecar.h"
 #include "Recording/RecordingService.h"
 #include "Recording/VideoComposer.h"
+#include "TestPaths.h"
 #include "support/ScopedEnvironment.h"
 #include "support/X11TestWindow.h"
 
