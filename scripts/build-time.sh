@@ -19,31 +19,29 @@ work="$(mktemp -d /tmp/vintrel-build-time.XXXXXX)"
 trap 'rm -rf "$work"' EXIT
 
 # build_clone NAME [PREFIX…]: clones HEAD to $work/NAME and builds it under PREFIX; prints the
-# wall-clock seconds.
+# wall-clock seconds and the CPU seconds (user and system) of the build.
 build_clone() {
   local name="$1"
   shift
   git clone -q --no-hardlinks "$root" "$work/$name"
-  local start end
-  start="$(date +%s.%N)"
-  "$@" bash "$work/$name/scripts/build.sh" -DVINTREL_BUILD_TESTS=ON >"$work/$name.log" 2>&1 || {
+  "$@" /usr/bin/time -f "%e %U %S" -o "$work/$name.time" \
+    bash "$work/$name/scripts/build.sh" -DVINTREL_BUILD_TESTS=ON >"$work/$name.log" 2>&1 || {
     tail -n 30 "$work/$name.log" >&2
     return 1
   }
-  end="$(date +%s.%N)"
-  awk -v s="$start" -v e="$end" 'BEGIN { printf "%.0f\n", e - s }'
+  awk '{ printf "%.0f %.0f\n", $1, $2 + $3 }' "$work/$name.time"
 }
 
 minutes() { awk -v s="$1" 'BEGIN { printf "%d min %02d s", s / 60, s % 60 }'; }
 
 if [ "$what" != warm ]; then
-  seconds="$(build_clone cold taskset -c 0,1 env CCACHE_DISABLE=1)"
-  echo "cold build, 2 cores, no compiler cache: $(minutes "$seconds")"
+  read -r wall cpu < <(build_clone cold taskset -c 0,1 env CCACHE_DISABLE=1)
+  echo "cold build, 2 cores, no compiler cache: $(minutes "$wall") ($(minutes "$cpu") of CPU)"
 fi
 if [ "$what" != cold ]; then
   export CCACHE_DIR="$work/ccache"
-  first="$(build_clone first env)"
-  second="$(build_clone second env)"
+  read -r first _ < <(build_clone first env)
+  read -r second _ < <(build_clone second env)
   echo "first clone, empty cache, $(nproc) cores: $(minutes "$first")"
   echo "second clone in another folder, same cache: $(minutes "$second")" \
     "($(awk -v a="$second" -v b="$first" 'BEGIN { printf "%.2f", a / b }') of the first)"
