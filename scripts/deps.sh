@@ -23,7 +23,11 @@ packages=(
   # desktop services
   libsecret-1-dev dbus dbus-x11 gnome-keyring
   # tools the program runs; xdg-mime registers the URL schemes
-  zip unzip apertium apertium-eng-spa xdg-utils
+  zip unzip xdg-utils
+  # on-device translation: Apertium with the pairs to and from English that Debian ships
+  # (Spanish, Catalan, Galician, Esperanto, Basque, Serbo-Croatian, Icelandic, Macedonian)
+  apertium apertium-eng-spa apertium-eng-cat apertium-en-gl apertium-eo-en apertium-eu-en
+  apertium-hbs-eng apertium-isl-eng apertium-mkd-eng
   # fonts: Inter for the interface, DejaVu Sans as its fallback and for digits in captures,
   # Comic Neue for the hand-drawn style, colour emoji for the panel's heart
   fonts-inter fonts-dejavu-core fonts-comic-neue fonts-noto-color-emoji

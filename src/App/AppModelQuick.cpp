@@ -101,8 +101,11 @@ void AppModel::captureTranslate()
         return;
     }
     if (TranslateSettings::needsEngineSetup()) {
-        setStatus(QStringLiteral(
-            "On-device translation isn't set up. Switch to Translate API in Settings."));
+        // Pointing at the cloud engine only helps where it can run.
+        setStatus(TranslateSettings::cloudAvailable()
+                      ? QStringLiteral("On-device translation isn't set up. Switch to Translate "
+                                       "API in Settings.")
+                      : QStringLiteral("Translation isn't set up. Choose an engine in Settings."));
         showSettings(QStringLiteral("translate"));
         return;
     }

@@ -117,10 +117,15 @@ QWidget *TranslateSettingsPane::makeEngineSection()
     m_engineRow = new PeltoSettingsRow(tr("Use"), engineDetail(m_engine), true, m_enginePicker);
     section->addRow(m_engineRow);
 
-    m_appleNote = new PeltoSettingsNote(
-        tr("Apertium or a language pair for it is not installed. On-device translation needs "
-           "both. Translate API works now."),
+    m_cloudNote = new PeltoSettingsNote(
+        tr("This build has no address for Translate API. Choose On this computer to translate "
+           "with Apertium."),
         &red);
+    m_cloudNote->setObjectName(QStringLiteral("cloudNote"));
+    m_cloudDivider = new SettingsDivider;
+    section->addRow(m_cloudNote);
+    section->addRow(m_cloudDivider);
+    m_appleNote = new PeltoSettingsNote(QString(), &red);
     m_appleNote->setObjectName(QStringLiteral("appleNote"));
     m_appleDivider = new SettingsDivider;
     m_localNote = new PeltoSettingsNote(
@@ -166,8 +171,15 @@ void TranslateSettingsPane::fillEngines()
     // choice that is in force.
     if (std::find(engines.begin(), engines.end(), m_engine) == engines.end())
         engines.push_back(m_engine);
-    for (const TranslateEngineKind engine : engines)
-        m_enginePicker->addItem(engineLabel(engine), int(engine));
+    for (const TranslateEngineKind engine : engines) {
+        // An engine this build cannot run says so before anyone picks it.
+        const bool unconfigured =
+            engine == TranslateEngineKind::cloud && !TranslateSettings::cloudAvailable();
+        m_enginePicker->addItem(unconfigured
+                                    ? tr("%1 — %2").arg(engineLabel(engine), notConfiguredNote())
+                                    : engineLabel(engine),
+                                int(engine));
+    }
     m_enginePicker->setCurrentIndex(m_enginePicker->findData(int(m_engine)));
 }
 
@@ -181,9 +193,26 @@ void TranslateSettingsPane::showEvent(QShowEvent *event)
     refreshEngineSection();
 }
 
+QString TranslateSettingsPane::notConfiguredNote()
+{
+    return tr("Not configured in this build");
+}
+
 void TranslateSettingsPane::refreshEngineSection()
 {
-    m_engineRow->setSubtitle(engineDetail(m_engine));
+    const bool cloudMissing =
+        m_engine == TranslateEngineKind::cloud && !TranslateSettings::cloudAvailable();
+    m_engineRow->setSubtitle(cloudMissing ? notConfiguredNote() + QLatin1Char('.')
+                                          : engineDetail(m_engine));
+    m_cloudNote->setVisible(cloudMissing);
+    m_cloudDivider->setVisible(cloudMissing);
+    // Pointing at the cloud engine only helps where it can run.
+    m_appleNote->label()->setText(
+        TranslateSettings::cloudAvailable()
+            ? tr("Apertium or a language pair for it is not installed. On-device translation "
+                 "needs both. Translate API works now.")
+            : tr("Apertium or a language pair for it is not installed. On-device translation "
+                 "needs both: install apertium and a pair such as apertium-eng-spa."));
     const bool appleMissing =
         m_engine == TranslateEngineKind::apple && !TranslateSettings::appleSupported();
     const bool modelMissing =

@@ -27,11 +27,14 @@ public:
     TranslateEngineKind engine() const { return m_engine; }
     static QString testRowTitle(TranslateEngineKind engine);
     static QString testButtonTitle(TranslateEngineKind engine);
+    // What the engine list and the engine row add to an engine this build cannot run.
+    static QString notConfiguredNote();
 
     // The controls, for tests.
     QComboBox *targetPicker() const { return m_target; }
     PeltoSettingsToggleRow *autoCopyRow() const { return m_autoCopy; }
     QComboBox *enginePicker() const { return m_enginePicker; }
+    PeltoSettingsNote *cloudNote() const { return m_cloudNote; }
     PeltoSettingsNote *appleNote() const { return m_appleNote; }
     PeltoSettingsNote *localModelNote() const { return m_localNote; }
     PeltoButton *testButton() const { return m_testButton; }
@@ -60,6 +63,8 @@ private:
     PeltoSettingsToggleRow *m_autoCopy = nullptr;
     PeltoSettingsRow *m_engineRow = nullptr;
     QComboBox *m_enginePicker = nullptr;
+    PeltoSettingsNote *m_cloudNote = nullptr;
+    SettingsDivider *m_cloudDivider = nullptr;
     PeltoSettingsNote *m_appleNote = nullptr;
     SettingsDivider *m_appleDivider = nullptr;
     PeltoSettingsNote *m_localNote = nullptr;

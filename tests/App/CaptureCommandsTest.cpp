@@ -2,6 +2,9 @@
 
 #include "Capture/CaptureService.h"
 #include "Intelligence/Translation/TranslateSettings.h"
+#include "Preferences/PreferencesView.h"
+#include "support/FakeApertium.h"
+#include "support/ScopedShared.h"
 
 #include <cmath>
 #include <limits>
@@ -230,8 +233,64 @@ TEST_F(CaptureCommandsTest, APageThatDoesNotScrollEndsWithTheMessageAndThePanelH
     EXPECT_TRUE(model().history().empty());
 }
 
+// The command refuses an engine that cannot run before any pick and opens its settings; a
+// fresh profile of a build without a cloud address goes straight to Apertium.
+TEST_F(CaptureCommandsTest, TranslateAreaOpensTheTranslateTabForAnEngineThatCannotRun)
+{
+    ScopedShared<Apertium, FakeApertium> apertium;
+    struct Case {
+        const char *name;
+        std::optional<TranslateEngineKind> stored;
+        QString cloudAddress;
+        QStringList pairs;
+        QString refusal; // empty: the area picker opens
+    };
+    const QString chooseEngine =
+        QStringLiteral("Translation isn't set up. Choose an engine in Settings.");
+    const QString https = QStringLiteral("https://translate.example.com/api/translate");
+    const std::vector<Case> cases{
+        {"fresh profile, no cloud address", std::nullopt, "", {"spa-eng"}, ""},
+        {"cloud chosen, no cloud address",
+         TranslateEngineKind::cloud,
+         "",
+         {"spa-eng"},
+         chooseEngine},
+        {"fresh profile, no cloud address, no pair", std::nullopt, "", {}, chooseEngine},
+        {"Apertium chosen without a pair, cloud configured",
+         TranslateEngineKind::apple,
+         https,
+         {},
+         QStringLiteral(
+             "On-device translation isn't set up. Switch to Translate API in Settings.")},
+        {"cloud configured", TranslateEngineKind::cloud, https, {}, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        translatePreferenceKeys::endpoint.set(c.cloudAddress);
+        if (c.stored)
+            TranslateSettings::setEngine(*c.stored);
+        else
+            translatePreferenceKeys::engine.remove();
+        apertium->installed = c.pairs;
+        const std::size_t picks = m_pickers->regionPicks.size();
+        model().captureTranslate();
+        if (c.refusal.isEmpty()) {
+            ASSERT_EQ(m_pickers->regionPicks.size(), picks + 1);
+            m_pickers->regionPicks.back().completion(pickedNothing<Image>());
+            continue;
+        }
+        EXPECT_EQ(m_pickers->regionPicks.size(), picks);
+        EXPECT_EQ(model().status(), c.refusal);
+        ASSERT_NE(m_settings->window(), nullptr);
+        EXPECT_TRUE(m_settings->window()->isVisible());
+        EXPECT_EQ(m_settings->view()->tab(), PreferenceTab::translate);
+        m_settings->window()->close();
+    }
+}
+
 TEST_F(CaptureCommandsTest, TranslateAreaIsNeverLeftInFlight)
 {
+    translatePreferenceKeys::endpoint.set(QStringLiteral("https://translate.example.com/api"));
     TranslateSettings::setEngine(TranslateEngineKind::cloud);
     // A cancelled pick, a displaced one (also nothing) and a failed one each clear the flag.
     const PickOutcome<Image> endings[] = {pickedNothing<Image>(), pickedNothing<Image>(),

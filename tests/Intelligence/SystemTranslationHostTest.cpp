@@ -45,7 +45,7 @@ TEST(LayoutPart, OnlySpacesAndTabsAtTheEdgesAreLayout)
 
 TEST(TranslationSession, TheModeIsAnInstalledPairInEitherSpelling)
 {
-    const QStringList installed{"eng-spa", "spa-eng", "nob-eng", "fr-es", "spa-eng_US"};
+    const QStringList installed{"eng-spa", "spa-eng", "nob-eng", "fr-es", "spa-eng_US", "hbs-eng"};
     struct Case {
         std::optional<QString> source;
         QString target;
@@ -58,6 +58,9 @@ TEST(TranslationSession, TheModeIsAnInstalledPairInEitherSpelling)
         {"no", "en", "nob-eng"},
         {"nb", "en", "nob-eng"},
         {"fr", "es", "fr-es"},
+        // Apertium's one name for what is written as Croatian, Serbian or Bosnian.
+        {"hr", "en", "hbs-eng"},
+        {"sr", "en", "hbs-eng"},
         {std::nullopt, "es", std::nullopt},
         {"", "es", std::nullopt},
         {"de", "es", std::nullopt},
@@ -119,9 +122,9 @@ TEST_F(SystemTranslationHostTest, FailuresFailTheWholeText)
 
     const TextOutcome noPair = translate(QStringLiteral("Hallo"), {"de", "es"});
     ASSERT_FALSE(noPair.ok());
+    EXPECT_EQ(noPair.error().kind, TranslateError::Kind::appleUnavailable);
     EXPECT_EQ(noPair.error().message(),
-              QStringLiteral("On-device translation needs Apertium with a language pair for this "
-                             "text. Switch to Translate API in Settings."));
+              QStringLiteral("No Apertium language pair for German into Spanish is installed."));
 }
 
 TEST_F(SystemTranslationHostTest, TheSessionViewReportsOnceWithItsIdentityAndSilentlyWhenDropped)

@@ -152,26 +152,50 @@ TEST_F(TranslatePanelControllerTest, AFailedPrivateEngineShowsItsErrorAndSendsNo
         std::function<void(FakeApertium &)> before;
         std::function<void(FakeApertium &)> afterCommand;
         QString message;
+        std::optional<QString> source = QStringLiteral("en");
+        bool cloudConfigured = true;
     };
-    const QString noPair =
-        QStringLiteral("On-device translation needs Apertium with a language "
-                       "pair for this text. Switch to Translate API in Settings.");
+    // The missing pair is named by the package that brings it, not by another engine.
+    const QString installPair = QStringLiteral(
+        "Translating English into Spanish on this computer needs the Apertium language pair. "
+        "Install the package apertium-eng-spa.");
     const std::vector<Case> cases{
         {"no pair at all",
          TranslateEngineKind::apple,
          [](FakeApertium &a) { a.installed.clear(); },
          {},
-         noPair},
+         installPair},
         {"no pair for these languages",
          TranslateEngineKind::apple,
          [](FakeApertium &a) { a.installed = {"fra-spa"}; },
          {},
-         noPair},
+         installPair},
         {"pair removed after the command's check",
          TranslateEngineKind::apple,
          {},
          [](FakeApertium &a) { a.installed.clear(); },
-         noPair},
+         installPair},
+        {"a pair Debian does not ship",
+         TranslateEngineKind::apple,
+         {},
+         {},
+         QStringLiteral("No Apertium language pair for Japanese into Spanish is installed."),
+         QStringLiteral("ja")},
+        {"no language detected, with the cloud engine configured",
+         TranslateEngineKind::apple,
+         {},
+         {},
+         QStringLiteral("On-device translation needs Apertium with a language pair for this "
+                        "text. Switch to Translate API in Settings."),
+         std::nullopt},
+        {"no language detected, in a build without the cloud engine",
+         TranslateEngineKind::apple,
+         {},
+         {},
+         QStringLiteral("On-device translation needs Apertium with a language pair for this "
+                        "text. Install apertium and a pair such as apertium-eng-spa."),
+         std::nullopt,
+         false},
         {"Apertium fails",
          TranslateEngineKind::apple,
          [](FakeApertium &a) {
@@ -189,12 +213,14 @@ TEST_F(TranslatePanelControllerTest, AFailedPrivateEngineShowsItsErrorAndSendsNo
          QStringLiteral("The on-device model is not installed. Download it in Settings → "
                         "Intelligence, or switch engine.")},
     };
-    fakeRecognizer(QStringLiteral("en"));
+    const QString endpoint = translatePreferenceKeys::endpoint.value();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         ScopedShared<Apertium, FakeApertium> apertium;
         if (c.before)
             c.before(*apertium);
+        fakeRecognizer(c.source);
+        translatePreferenceKeys::endpoint.set(c.cloudConfigured ? endpoint : QString());
         TranslateSettings::setEngine(c.engine);
         int finished = 0;
         translate(textImage({"Hello world"}), finished);

@@ -62,6 +62,7 @@ protected:
 TEST_F(TranslatePanelViewTest, HeaderTextsFollowThePhase)
 {
     const QString target = LanguageDetector::displayName("en");
+    TranslateSettings::setEngine(TranslateEngineKind::cloud);
     const QUuid id = QUuid::createUuid();
     const std::int64_t g = m_state.begin(id);
     EXPECT_EQ(m_view.titleText(), QStringLiteral("Reading text"));

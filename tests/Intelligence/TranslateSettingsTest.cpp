@@ -36,20 +36,40 @@ protected:
     int m_installs = 0;
 };
 
-TEST_F(TranslateSettingsTest, OnlyTheExactRawTextsNameAnEngine)
+// A build without a cloud address starts on Apertium; a stored choice is kept as it is.
+TEST_F(TranslateSettingsTest, OnlyTheExactRawTextsNameAnEngineAndTheDefaultIsOneThatCanRun)
 {
-    const std::vector<std::pair<QString, TranslateEngineKind>> cases{
-        {"apple", TranslateEngineKind::apple}, {"localModel", TranslateEngineKind::localModel},
-        {"cloud", TranslateEngineKind::cloud}, {"Apple", TranslateEngineKind::cloud},
-        {"deepl", TranslateEngineKind::cloud},
+    struct Case {
+        QString address;
+        std::optional<QString> stored;
+        TranslateEngineKind expected;
     };
-    for (const auto &[stored, expected] : cases) {
-        SCOPED_TRACE(stored.toStdString());
-        m_preferences->setString(keys::engine.key(), stored);
-        EXPECT_EQ(TranslateSettings::engine(), expected);
+    const QString https = QStringLiteral("https://translate.example.com/api/translate");
+    const std::vector<Case> cases{
+        {https, "apple", TranslateEngineKind::apple},
+        {https, "localModel", TranslateEngineKind::localModel},
+        {https, "cloud", TranslateEngineKind::cloud},
+        {https, "Apple", TranslateEngineKind::cloud},
+        {https, "deepl", TranslateEngineKind::cloud},
+        {https, std::nullopt, TranslateEngineKind::cloud},
+        {"http://127.0.0.1:8080/api/translate", std::nullopt, TranslateEngineKind::cloud},
+        {"", std::nullopt, TranslateEngineKind::apple},
+        {"", "Apple", TranslateEngineKind::apple},
+        {"", "cloud", TranslateEngineKind::cloud},
+        // Addresses the cloud engine would refuse leave it without one.
+        {"http://translate.example.com/api/translate", std::nullopt, TranslateEngineKind::apple},
+        {"https://user:secret@translate.example.com/", std::nullopt, TranslateEngineKind::apple},
+        {"not a url", std::nullopt, TranslateEngineKind::apple},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE((c.address + " / " + c.stored.value_or("(none)")).toStdString());
+        keys::endpoint.set(c.address);
+        if (c.stored)
+            m_preferences->setString(keys::engine.key(), *c.stored);
+        else
+            m_preferences->remove(keys::engine.key());
+        EXPECT_EQ(TranslateSettings::engine(), c.expected);
     }
-    m_preferences->remove(keys::engine.key());
-    EXPECT_EQ(TranslateSettings::engine(), TranslateEngineKind::cloud);
     EXPECT_FALSE(TranslateSettings::autoCopy());
 }
 
@@ -86,10 +106,13 @@ TEST_F(TranslateSettingsTest, AnEngineThatCannotRunNeedsSetupAndIsStillTheOneUse
         bool capableHardware;
         bool modelComplete;
         bool needsSetup;
+        QString cloudAddress = QStringLiteral("https://translate.example.com/api/translate");
     };
     const std::vector<Case> cases{
         {TranslateEngineKind::cloud, false, false, false, false},
+        {TranslateEngineKind::cloud, true, false, false, true, ""},
         {TranslateEngineKind::apple, true, false, false, false},
+        {TranslateEngineKind::apple, true, false, false, false, ""},
         {TranslateEngineKind::apple, false, false, false, true},
         {TranslateEngineKind::localModel, false, false, true, true},
         {TranslateEngineKind::localModel, false, true, false, true},
@@ -97,6 +120,7 @@ TEST_F(TranslateSettingsTest, AnEngineThatCannotRunNeedsSetupAndIsStillTheOneUse
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(int(&c - cases.data()));
+        keys::endpoint.set(c.cloudAddress);
         m_apertium->installed = c.apertiumPairs ? QStringList{"eng-spa"} : QStringList{};
         LocalAIHardware::setAppleSiliconForTesting(c.capableHardware);
         installModel(c.modelComplete);

@@ -300,14 +300,24 @@ TEST_F(SettingsPanesTest, TranslateKeepsAnEngineThatCannotRunWithItsNote)
     EXPECT_EQ(TranslateSettings::engine(), TranslateEngineKind::apple);
     EXPECT_EQ(pane->enginePicker()->currentData().toInt(), int(TranslateEngineKind::apple));
     EXPECT_TRUE(pane->appleNote()->isVisible());
+    // This build has no cloud address, so the note does not send the user there.
+    EXPECT_EQ(pane->appleNote()->label()->text(),
+              QStringLiteral("Apertium or a language pair for it is not installed. On-device "
+                             "translation needs both: install apertium and a pair such as "
+                             "apertium-eng-spa."));
+    EXPECT_FALSE(pane->cloudNote()->isVisible());
     EXPECT_TRUE(pane->testButton()->isEnabled());
     EXPECT_EQ(pane->testButton()->text(), QStringLiteral("Test On this computer"));
 
-    // Cloud is stored only when the user picks it.
-    pane->enginePicker()->setCurrentIndex(
-        pane->enginePicker()->findData(int(TranslateEngineKind::cloud)));
+    // The cloud engine is listed with why it cannot run, and stored only when the user picks
+    // it.
+    const int cloud = pane->enginePicker()->findData(int(TranslateEngineKind::cloud));
+    EXPECT_EQ(pane->enginePicker()->itemText(cloud),
+              QStringLiteral("Translate API — Not configured in this build"));
+    pane->enginePicker()->setCurrentIndex(cloud);
     EXPECT_EQ(TranslateSettings::engine(), TranslateEngineKind::cloud);
     EXPECT_FALSE(pane->appleNote()->isVisible());
+    EXPECT_TRUE(pane->cloudNote()->isVisible());
     EXPECT_EQ(pane->testRow()->title(), QStringLiteral("Translate API"));
 
     pane->targetPicker()->setCurrentIndex(pane->targetPicker()->findData("zh-Hant"));

@@ -9,7 +9,8 @@ namespace vintrel {
 struct TranslateError {
     enum class Kind {
         noText,                // nothing to translate once trimmed
-        appleUnavailable,      // no Apertium pair for this text, or no source language
+        appleUnavailable,      // no Apertium pair for this text, or no source language;
+                               // `text`, when set, names the languages and the package
         localModelUnavailable, // the on-device model cannot run here or is not installed
         segmentTooLong,        // over `limit` characters
         network,               // a provider's own failure; `text` is its message
@@ -25,6 +26,9 @@ struct TranslateError {
 
     static TranslateError noTextError() { return {Kind::noText, {}}; }
     static TranslateError appleUnavailableError() { return {Kind::appleUnavailable, {}}; }
+    // No installed Apertium pair translates `source` into `target` (language codes): names the
+    // Debian package that brings one, where Debian has it.
+    static TranslateError missingPairError(const QString &source, const QString &target);
     static TranslateError localModelUnavailableError() { return {Kind::localModelUnavailable, {}}; }
     static TranslateError segmentTooLongError(qsizetype limit)
     {

@@ -13,7 +13,6 @@
 #include <nlohmann/json.hpp>
 
 #include <QCoreApplication>
-#include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -41,21 +40,6 @@ QNetworkAccessManager &network()
     if (!manager)
         manager = new QNetworkAccessManager(QCoreApplication::instance());
     return *manager;
-}
-
-// https anywhere; plain http only to this machine, where the traffic never leaves it.
-bool isAcceptableEndpoint(const QUrl &url)
-{
-    if (!url.isValid() || url.host().isEmpty() || !url.userInfo().isEmpty())
-        return false;
-    if (url.scheme() == QLatin1String("https"))
-        return true;
-    if (url.scheme() != QLatin1String("http"))
-        return false;
-    if (url.host() == QLatin1String("localhost"))
-        return true;
-    const QHostAddress address(url.host());
-    return !address.isNull() && address.isLoopback();
 }
 
 QString stringMember(const nlohmann::json &object, const char *key)
@@ -213,8 +197,8 @@ void TranslateService::translateWithConfiguredCloudProvider(const QString &text,
         return;
     }
 
-    const QUrl endpoint(translatePreferenceKeys::endpoint.value(), QUrl::StrictMode);
-    if (!isAcceptableEndpoint(endpoint)) {
+    const std::optional<QUrl> endpoint = TranslateSettings::cloudEndpoint();
+    if (!endpoint) {
         report<TranslateResult>(
             context, std::move(done),
             TranslateError::networkError(QCoreApplication::translate(
@@ -222,7 +206,7 @@ void TranslateService::translateWithConfiguredCloudProvider(const QString &text,
         return;
     }
 
-    QNetworkRequest request(endpoint);
+    QNetworkRequest request(*endpoint);
     request.setHeader(QNetworkRequest::ContentTypeHeader,
                       QStringLiteral("application/json; charset=utf-8"));
     request.setRawHeader("X-Pelto-Translate",

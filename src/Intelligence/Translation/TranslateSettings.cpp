@@ -6,6 +6,7 @@
 #include "Intelligence/Translation/LanguageDetector.h"
 #include "Platform/Apertium.h"
 
+#include <QHostAddress>
 #include <QLocale>
 
 #include <algorithm>
@@ -17,7 +18,10 @@ namespace keys = translatePreferenceKeys;
 
 TranslateEngineKind TranslateSettings::engine()
 {
-    return keys::engine.value();
+    const std::optional<QString> stored = PreferenceStore::shared().string(keys::engine.key());
+    if (const auto kind = enumFromRaw<TranslateEngineKind>(stored.value_or(QString())))
+        return *kind;
+    return defaultEngine();
 }
 
 void TranslateSettings::setEngine(TranslateEngineKind engine)
@@ -48,6 +52,33 @@ void TranslateSettings::setAutoCopy(bool on)
     keys::autoCopy.set(on);
 }
 
+std::optional<QUrl> TranslateSettings::cloudEndpoint()
+{
+    const QUrl url(keys::endpoint.value(), QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty() || !url.userInfo().isEmpty())
+        return std::nullopt;
+    if (url.scheme() == QLatin1String("https"))
+        return url;
+    if (url.scheme() != QLatin1String("http"))
+        return std::nullopt;
+    if (url.host() == QLatin1String("localhost"))
+        return url;
+    const QHostAddress address(url.host());
+    if (address.isNull() || !address.isLoopback())
+        return std::nullopt;
+    return url;
+}
+
+bool TranslateSettings::cloudAvailable()
+{
+    return cloudEndpoint().has_value();
+}
+
+TranslateEngineKind TranslateSettings::defaultEngine()
+{
+    return cloudAvailable() ? TranslateEngineKind::cloud : TranslateEngineKind::apple;
+}
+
 bool TranslateSettings::appleSupported()
 {
     return !Apertium::shared().modes().isEmpty();
@@ -72,7 +103,7 @@ bool TranslateSettings::needsEngineSetup()
 {
     switch (engine()) {
     case TranslateEngineKind::cloud:
-        return false;
+        return !cloudAvailable();
     case TranslateEngineKind::apple:
         return !appleSupported();
     case TranslateEngineKind::localModel:

@@ -6,7 +6,9 @@
 
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
+#include <optional>
 #include <vector>
 
 namespace vintrel {
@@ -46,6 +48,8 @@ class TranslateSettings {
 public:
     TranslateSettings() = delete;
 
+    // The stored engine; nothing stored, or a text that names no engine, reads as
+    // `defaultEngine()`.
     static TranslateEngineKind engine();
     static void setEngine(TranslateEngineKind engine);
     // The stored code as it stands, or, when none is stored, the canonical code of the
@@ -55,13 +59,23 @@ public:
     static bool autoCopy();
     static void setAutoCopy(bool on);
 
+    // The cloud service's address, when one is configured that may be used: https, or http
+    // only to this machine, with no user name or password in it.
+    static std::optional<QUrl> cloudEndpoint();
+    // The cloud engine can run: it has an address to send the text to.
+    static bool cloudAvailable();
+    // The engine of a fresh profile: the cloud engine when it can run, else Apertium, so a
+    // build without a cloud address translates on this computer out of the box.
+    static TranslateEngineKind defaultEngine();
     // Apertium is installed with at least one language pair.
     static bool appleSupported();
     // The on-device model can run here and is completely installed.
     static bool localModelAvailable();
-    // cloud, apple, and localModel on hardware that can run the model.
+    // cloud (also when it has no address, so the picker can say why), apple, and localModel on
+    // hardware that can run the model.
     static std::vector<TranslateEngineKind> selectableEngines();
-    // The stored engine cannot run yet.
+    // The stored engine cannot run yet: the cloud engine without an address, Apertium without
+    // a language pair, or the on-device model while it is not available.
     static bool needsEngineSetup();
     // The engine a translation uses: always the stored one. An engine that cannot run reports
     // its own error rather than handing the text to another engine, so nothing leaves this

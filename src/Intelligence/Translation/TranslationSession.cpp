@@ -23,10 +23,20 @@ QStringList modeForms(const QString &code)
     const QString iso3 = QString::fromLatin1(locale.getISO3Language());
     if (!iso3.isEmpty() && iso3 != base)
         forms.append(iso3);
-    // Apertium names Norwegian by its written forms.
+    // Apertium names Norwegian by its written forms, and Serbo-Croatian as one language.
     if (base == QLatin1String("no"))
         forms.append(QStringLiteral("nob"));
+    if (QStringList{"hr", "sr", "bs", "sh"}.contains(base))
+        forms.append(QStringLiteral("hbs"));
     return forms;
+}
+
+// What the user is told when no installed pair fits the languages.
+TranslateError missingPair(const TranslationConfiguration &configuration)
+{
+    if (!configuration.source || configuration.source->isEmpty())
+        return TranslateError::appleUnavailableError();
+    return TranslateError::missingPairError(*configuration.source, configuration.target);
 }
 
 } // namespace
@@ -63,9 +73,10 @@ void TranslationSession::translations(const std::vector<TranslationRequest> &req
     m_run.reset();
     const std::optional<QString> mode = modeFor(m_configuration, Apertium::shared().modes());
     if (!mode) {
-        QTimer::singleShot(0, [alive = std::weak_ptr<bool>(m_alive), done = std::move(done)] {
+        QTimer::singleShot(0, [alive = std::weak_ptr<bool>(m_alive), done = std::move(done),
+                               error = missingPair(m_configuration)] {
             if (const auto live = alive.lock(); live && *live)
-                done(TranslateError::appleUnavailableError());
+                done(error);
         });
         return;
     }
@@ -77,11 +88,12 @@ void TranslationSession::translations(const std::vector<TranslationRequest> &req
     }
     m_run = Apertium::shared().translate(
         *mode, lines,
-        [identifiers, done = std::move(done)](Result<QStringList, ApertiumError> answer) {
+        [identifiers, missing = missingPair(m_configuration),
+         done = std::move(done)](Result<QStringList, ApertiumError> answer) {
             if (!answer) {
                 DiagnosticLogger::log(QStringLiteral("Apertium failed: ") + answer.error().detail);
                 if (answer.error().kind == ApertiumError::Kind::notInstalled)
-                    done(TranslateError::appleUnavailableError());
+                    done(missing);
                 else
                     done(TranslateError{TranslateError::Kind::systemEngineFailed,
                                         answer.error().message()});
