@@ -4,7 +4,9 @@
 #include "EndToEndFixture.h"
 #include "TestPaths.h"
 
+#include <QDir>
 #include <QFile>
+#include <QSet>
 
 #include <csignal>
 
@@ -79,6 +81,31 @@ protected:
                 return xdotool({"getactivewindow"}) == id;
             },
             10000);
+    }
+
+    // The program's open network sockets (TCP or UDP, IPv4 or IPv6), by inode.
+    QSet<QString> networkSockets() const
+    {
+        QSet<QString> network;
+        for (const char *table : {"tcp", "tcp6", "udp", "udp6"}) {
+            QFile file(QStringLiteral("/proc/net/") + QLatin1String(table));
+            if (!file.open(QIODevice::ReadOnly))
+                continue;
+            const QList<QByteArray> lines = file.readAll().split('\n');
+            for (qsizetype i = 1; i < lines.size(); ++i) {
+                const QList<QByteArray> fields = lines[i].simplified().split(' ');
+                if (fields.size() > 9)
+                    network.insert(QString::fromLatin1(fields[9]));
+            }
+        }
+        QSet<QString> open;
+        const QDir fds(QStringLiteral("/proc/%1/fd").arg(m_first.processId()));
+        for (const QFileInfo &fd : fds.entryInfoList(QDir::System | QDir::NoDotAndDotDot)) {
+            const QString target = fd.symLinkTarget().section(u'/', -1);
+            if (target.startsWith(QLatin1String("socket:[")))
+                open.insert(target.mid(8).chopped(1));
+        }
+        return open & network;
     }
 
     static QString clipboardText()
@@ -263,4 +290,45 @@ TEST_F(CaptureEndToEndTest, TranslateAreaOnThisComputerShowsAndCopiesTheTranslat
     QString text;
     EXPECT_TRUE(waitFor([&] { return (text = clipboardText()).contains("casa"); }, 20000))
         << text.toStdString();
+}
+
+// A new user with the default build: nothing chosen, a Spanish page, the shortcut and a drag.
+// Apertium translates on this computer and nothing goes over the network.
+TEST_F(CaptureEndToEndTest, TranslateAreaOnAFreshProfileTranslatesSpanishIntoEnglishOnThisComputer)
+{
+    if (!QFile::exists(QStringLiteral("/usr/share/apertium/modes/spa-eng.mode")))
+        GTEST_SKIP() << "apertium-eng-spa is not installed";
+    m_environment.insert(QStringLiteral("LANGUAGE"), QStringLiteral("en_US"));
+    startQuietly();
+    ASSERT_TRUE(waitFor([] { return windowTitled(QStringLiteral("Vintrel")); }, 10000));
+    // Long enough for its language to be told with confidence.
+    const QRect page(60, 150, 1400, 200);
+    showPage(page, QStringLiteral("El gato duerme en la casa de mi hermana"));
+    ASSERT_FALSE(HasFatalFailure());
+
+    xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+shift+t")});
+    ASSERT_TRUE(waitFor(overlayShown, 10000)) << "the area picker never showed";
+    const QRect area = page.adjusted(20, 20, -20, -20);
+    drag(area.topLeft(), area.topLeft() + QPoint(area.width(), area.height()));
+
+    QStringList panels;
+    ASSERT_TRUE(waitFor(
+        [&] { return !(panels = visibleWindows("--name", "^Translation$")).isEmpty(); }, 20000))
+        << "no translation panel";
+    // "Copy Text" sits at the start of the panel's footer; it copies once the text is in.
+    const QRect panel = frameOf(panels.front());
+    const QPoint copy = panel.bottomLeft() + QPoint(40, -26);
+    QSet<QString> sockets;
+    QString text;
+    EXPECT_TRUE(waitFor(
+        [&] {
+            sockets.unite(networkSockets());
+            xdotool(
+                {"mousemove", QString::number(copy.x()), QString::number(copy.y()), "click", "1"});
+            return (text = clipboardText()).contains(QLatin1String("cat"));
+        },
+        30000))
+        << text.toStdString();
+    EXPECT_EQ(text, QStringLiteral("The cat sleeps in the house of my sister"));
+    EXPECT_TRUE(sockets.isEmpty()) << "the program opened a network socket";
 }

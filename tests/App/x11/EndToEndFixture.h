@@ -55,6 +55,7 @@ protected:
         m_env.insert("XDG_CACHE_HOME", root.filePath("cache"));
         m_env.insert("XDG_RUNTIME_DIR", root.filePath("run"));
         m_env.remove("QT_QPA_PLATFORM");
+        m_env.insert(m_environment);
         if (settings) {
             PreferenceStore store(root.filePath("config/Vintrel/preferences.json"));
             store.setString(QStringLiteral("screenshotsFolder"), shotsFolder());
@@ -191,6 +192,8 @@ protected:
     }
 
     QTemporaryDir m_sandbox;
+    // Set before startProgram: what the program's environment has beyond the test's own.
+    QProcessEnvironment m_environment;
     QProcessEnvironment m_env;
     QProcess m_first;
 };
