@@ -38,6 +38,12 @@ QString versionOrDefault(const QString &version)
     return built.isEmpty() ? QStringLiteral("1.0.0") : built;
 }
 
+QString notConfigured()
+{
+    return QCoreApplication::translate("UpdateService",
+                                       "Updates are not configured in this build.");
+}
+
 } // namespace
 
 UpdateService::UpdateService(QObject *parent) : UpdateService(Setup{}, parent) {}
@@ -47,6 +53,8 @@ UpdateService::UpdateService(Setup setup, QObject *parent)
       m_currentVersion(versionOrDefault(m_setup.currentVersion)), m_status(tr("Not checked yet")),
       m_network(new QNetworkAccessManager(this))
 {
+    if (!isConfigured())
+        m_status = notConfigured();
 }
 
 // The fetch and the download stop their replies while the network manager still lives.
@@ -72,8 +80,21 @@ void UpdateService::setAutoCheck(bool on)
     keys::autoCheck.set(on);
 }
 
+QList<QUrl> UpdateService::feedEndpoints() const
+{
+    return m_setup.feedUrls ? *m_setup.feedUrls : updatefeed::endpoints();
+}
+
+bool UpdateService::isConfigured() const
+{
+    return !feedEndpoints().isEmpty();
+}
+
 void UpdateService::checkOnLaunchIfNeeded()
 {
+    // A check that can only fail would run, and log, every interval for nothing.
+    if (!isConfigured())
+        return;
     startAutomaticChecks();
     if (!autoCheck())
         return;
@@ -87,6 +108,8 @@ void UpdateService::checkOnLaunchIfNeeded()
 
 void UpdateService::startAutomaticChecks()
 {
+    if (!isConfigured())
+        return;
     m_timer = scheduler().every(interval, this, [this] {
         if (autoCheck())
             check(false);
@@ -108,6 +131,16 @@ void UpdateService::check(bool interactive)
     }
     if (!interactive && isBusyUpdating())
         return;
+    if (!isConfigured()) {
+        if (interactive) {
+            // At rest, the window's title is the status: the sentence and an OK button, with
+            // no "Try Again" that could only fail again.
+            setStatus(notConfigured());
+            setUiState(UpdateUIState::idle());
+            showWindow();
+        }
+        return;
+    }
     m_fetch.reset();
     stopDownload();
     runCheck(interactive);
@@ -122,7 +155,7 @@ void UpdateService::runCheck(bool interactive)
         showWindow();
 
     UpdateFeedFetch::Setup fetch;
-    fetch.endpoints = m_setup.feedUrls ? *m_setup.feedUrls : updatefeed::endpoints();
+    fetch.endpoints = feedEndpoints();
     fetch.allowLoopbackHttp = m_setup.allowLoopbackHttp || updatefeed::allowsLoopbackHttp();
     fetch.scheduler = &scheduler();
     fetch.network = m_network;

@@ -71,6 +71,10 @@ public:
     static bool autoCheck();
     static void setAutoCheck(bool on);
 
+    // Whether there is an update feed to ask: the build names a host (or the test feed is
+    // set). Without one nothing is checked, automatically or on request.
+    bool isConfigured() const;
+
     // The last successful feed fetch of this run.
     const std::optional<QDateTime> &lastChecked() const { return m_lastChecked; }
     // The About pane's line: "Not checked yet", "Checking…", "Version 2.0 is available", …
@@ -80,14 +84,16 @@ public:
     QString currentVersion() const { return m_currentVersion; }
 
     // Starts the timer and, when automatic checks are on and the last one is at least
-    // `interval` old (or unknown), one automatic check.
+    // `interval` old (or unknown), one automatic check. Does nothing when not configured.
     void checkOnLaunchIfNeeded();
-    // (Re)starts the repeating timer; each tick checks when `autoCheck()` is on.
+    // (Re)starts the repeating timer; each tick checks when `autoCheck()` is on. Does nothing
+    // when not configured.
     void startAutomaticChecks();
     // Starts a check, replacing a running one. `interactive`: the user asked, so the window
     // opens and reports the result; an interactive check also stops a running download. An
     // automatic check does nothing while an update downloads or installs, and no check
-    // interrupts an installation.
+    // interrupts an installation. When not configured, an interactive check opens the window
+    // at rest with that as its title, and an automatic one does nothing.
     void check(bool interactive);
     // Stops a running check or download; the state becomes `idle`, the status "Cancelled"
     // when something was stopped.
@@ -105,6 +111,7 @@ signals:
     void uiStateChanged();
 
 private:
+    QList<QUrl> feedEndpoints() const;
     void runCheck(bool interactive);
     void checkFinished(Result<RemoteVersion, UpdateError> result, bool interactive);
     void presentUpToDate(bool interactive);

@@ -402,6 +402,16 @@ TEST_F(SettingsPanesTest, AboutFollowsTheUpdateService)
     EXPECT_EQ(AboutSettings::version(QStringLiteral("2.3"), QStringLiteral("41")),
               QStringLiteral("2.3 (41)"));
 
+    {
+        // The fixture's service has no feed, as a build without an update host.
+        auto pane = open<AboutSettings>();
+        EXPECT_EQ(pane->statusText(), QStringLiteral("Updates are not configured in this build."));
+        pane->checkButton()->click();
+        EXPECT_EQ(pane->statusText(), QStringLiteral("Updates are not configured in this build."));
+        EXPECT_TRUE(pane->checkButton()->isEnabled());
+        EXPECT_TRUE(pane->lastCheckedLine().isEmpty());
+    }
+
     TestHttpServer server;
     auto service = makeUpdateService({server.url("/feed.json")}, *m_scheduler, *m_desktop);
     ScopedShared<UpdateService> updates(service);

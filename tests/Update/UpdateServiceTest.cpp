@@ -1,6 +1,7 @@
 #include "Update/UpdateService.h"
 
 #include "Foundation/Brand.h"
+#include "Update/SoftwareUpdateView.h"
 #include "Update/UpdatePreferences.h"
 #include "UpdateTestEnvironment.h"
 #include "support/DrainEvents.h"
@@ -219,18 +220,39 @@ TEST_F(UpdateServiceTest, BothEndpointsFailingReportsTheSecondError)
     EXPECT_FALSE(log.contains("404")) << log.toStdString();
 }
 
-TEST_F(UpdateServiceTest, NoEndpointFailsTheCheckWithoutAnyRequest)
+// A build that names no update host: the service as the program makes it, with the build's
+// own endpoints.
+TEST_F(UpdateServiceTest, WithoutAnUpdateHostNothingIsCheckedAndTheUserIsToldWhy)
 {
+    ASSERT_FALSE(qEnvironmentVariableIsSet("VINTREL_TEST_UPDATE_FEED"));
     UpdateService::Setup setup;
     setup.scheduler = m_scheduler.get();
-    setup.feedUrls = QList<QUrl>{};
     setup.showWindow = [this] { ++m_shown; };
     UpdateService updates(std::move(setup));
+    ASSERT_FALSE(updates.isConfigured());
+    const QString notConfigured = QStringLiteral("Updates are not configured in this build.");
+    EXPECT_EQ(updates.status(), notConfigured);
+
+    // No launch check, and no timer to run one later.
+    updates.checkOnLaunchIfNeeded();
+    EXPECT_FALSE(updates.isChecking());
+    m_scheduler->advance(UpdateService::interval * 3);
+    drainEvents();
+    EXPECT_FALSE(updates.isChecking());
+    updates.check(false);
+    EXPECT_FALSE(updates.isChecking());
+    EXPECT_EQ(m_shown, 0);
+
+    // Check for Updates… opens the window, whose title at rest is the status.
     updates.check(true);
-    finishCheck(updates);
-    EXPECT_TRUE(updates.uiState().is(Kind::failed));
-    EXPECT_EQ(updates.status(), "Could not check for updates");
-    EXPECT_TRUE(m_env.log().contains("Update check failed: This build has no update address."));
+    EXPECT_FALSE(updates.isChecking());
+    EXPECT_EQ(m_shown, 1);
+    EXPECT_TRUE(updates.uiState().is(Kind::idle));
+    EXPECT_EQ(updates.status(), notConfigured);
+    EXPECT_EQ(SoftwareUpdateView::content(updates.uiState(), updates.status(), "Vintrel", {}).title,
+              notConfigured);
+    drainEvents();
+    EXPECT_FALSE(m_env.log().contains("Update check")) << m_env.log().toStdString();
     EXPECT_TRUE(m_server.requests().empty());
 }
 
