@@ -4,6 +4,7 @@
 #include "App/CapturePreferences.h"
 #include "Design/Controls/DesignText.h"
 #include "Design/Controls/PeltoButton.h"
+#include "Design/SettingsKit/PeltoSettingsNote.h"
 #include "Design/SettingsKit/PeltoSettingsSection.h"
 #include "Design/SettingsKit/PeltoSettingsToggleRow.h"
 #include "Design/Tokens/DesignFont.h"
@@ -147,8 +148,17 @@ QWidget *AdvancedSettings::makeDiagnosticsSection()
 
     auto *report = PeltoButton::make<PeltoCompactButtonStyle>(tr("Report a Problem…"));
     report->setObjectName(QStringLiteral("reportProblem"));
-    connect(report, &QAbstractButton::clicked, this, [] { DiagnosticActions::reportProblem(); });
     section->addRow(new PeltoSettingsRow(tr("Support"), std::nullopt, false, report));
+    m_reportNote = new PeltoSettingsNote(QString());
+    m_reportNote->setObjectName(QStringLiteral("reportNote"));
+    m_reportNote->hide();
+    section->addRow(m_reportNote);
+    connect(report, &QAbstractButton::clicked, this, [this] {
+        DiagnosticActions::reportProblem(this, [this](const QString &line) {
+            m_reportNote->label()->setText(line);
+            m_reportNote->setVisible(!line.isEmpty());
+        });
+    });
     return section;
 }
 

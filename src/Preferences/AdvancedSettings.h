@@ -8,6 +8,7 @@ namespace vintrel {
 
 class DesignText;
 class PeltoButton;
+class PeltoSettingsNote;
 class PeltoSettingsToggleRow;
 
 // The Advanced tab: the export frame, the colour readout, the vintrel:// switch, the recent
@@ -32,6 +33,8 @@ public:
     QString onDiskText() const;
     PeltoButton *clearButton() const { return m_clear; }
     PeltoSettingsToggleRow *diagnosticsRow() const { return m_diagnostics; }
+    // Where the last problem report went; hidden until a report was written.
+    PeltoSettingsNote *reportNote() const { return m_reportNote; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -56,6 +59,7 @@ private:
     DesignText *m_onDisk = nullptr;
     PeltoButton *m_clear = nullptr;
     PeltoSettingsToggleRow *m_diagnostics = nullptr;
+    PeltoSettingsNote *m_reportNote = nullptr;
 };
 
 } // namespace vintrel

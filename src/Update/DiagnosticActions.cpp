@@ -19,7 +19,8 @@ void DiagnosticActions::openFolder()
     Desktop::shared().openUrl(QUrl::fromLocalFile(folder));
 }
 
-void DiagnosticActions::reportProblem()
+void DiagnosticActions::reportProblem(const QObject *context,
+                                      std::function<void(const QString &)> told)
 {
     static QPointer<ProblemReport> running;
     if (running)
@@ -34,6 +35,13 @@ void DiagnosticActions::reportProblem()
         qWarning().noquote() << temporary.error().message();
 
     running = new ProblemReport(std::move(setup), QCoreApplication::instance());
+    if (context && told) {
+        QObject::connect(running, &ProblemReport::finished, context,
+                         [report = running, told = std::move(told)] {
+                             if (report)
+                                 told(report->outcome());
+                         });
+    }
     QObject::connect(running, &ProblemReport::finished, running, &QObject::deleteLater);
     running->start();
 }

@@ -3,7 +3,9 @@
 #include "Foundation/Brand.h"
 #include "Foundation/Files.h"
 #include "Platform/Desktop.h"
+#include "SupportConfig.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QtDebug>
@@ -24,8 +26,14 @@ ProblemReport::ProblemReport(Setup setup, QObject *parent)
         const QString path = archivePath();
         m_archive.reset();
         QFile::remove(path); // nothing was written; no archive is shown
-        openMail();
+        finish(QCoreApplication::translate("ProblemReport", "%1 could not be started.")
+                   .arg(m_setup.zipProgram));
     });
+}
+
+const char *ProblemReport::defaultSupportAddress()
+{
+    return build::supportAddress;
 }
 
 ProblemReport::~ProblemReport()
@@ -38,14 +46,16 @@ ProblemReport::~ProblemReport()
 
 QString ProblemReport::archivePath() const
 {
-    if (m_setup.temporaryFolder.isEmpty())
+    const QString folder = mails() ? m_setup.temporaryFolder : m_setup.logsFolder;
+    if (folder.isEmpty())
         return {};
-    return QDir(m_setup.temporaryFolder)
-        .filePath(Brand::name() + QStringLiteral("-diagnostics.zip"));
+    return QDir(folder).filePath(Brand::name() + QStringLiteral("-diagnostics.zip"));
 }
 
 QUrl ProblemReport::mailLink() const
 {
+    if (!mails())
+        return {};
     return QUrl(QStringLiteral("mailto:") + m_setup.supportAddress +
                 QStringLiteral("?subject=Vintrel%20problem%20report"));
 }
@@ -60,7 +70,8 @@ void ProblemReport::start()
     QDir().mkpath(m_setup.logsFolder);
     const QString path = archivePath();
     if (path.isEmpty()) {
-        openMail();
+        finish(QCoreApplication::translate("ProblemReport",
+                                           "There is no safe folder to write it to."));
         return;
     }
     // An archive of an earlier report is replaced. The new one is created exclusively and
@@ -70,7 +81,7 @@ void ProblemReport::start()
     auto archive = files::createExclusive(path);
     if (!archive) {
         qWarning().noquote() << archive.error().message();
-        openMail();
+        finish(archive.error().message());
         return;
     }
     m_archive = std::move(archive).value();
@@ -80,8 +91,13 @@ void ProblemReport::start()
     m_zip.setWorkingDirectory(logs.absolutePath());
     m_zip.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_zip.setStandardInputFile(QProcess::nullDevice());
-    m_zip.start(m_setup.zipProgram,
-                {QStringLiteral("-r"), QStringLiteral("-q"), QStringLiteral("-"), logs.fileName()});
+    QStringList arguments{QStringLiteral("-r"), QStringLiteral("-q"), QStringLiteral("-"),
+                          logs.fileName()};
+    // An archive kept in the logs folder is never packed into itself.
+    if (!mails())
+        arguments << QStringLiteral("-x")
+                  << logs.fileName() + QLatin1Char('/') + QFileInfo(path).fileName();
+    m_zip.start(m_setup.zipProgram, arguments);
 }
 
 void ProblemReport::takeOutput()
@@ -94,13 +110,36 @@ void ProblemReport::takeOutput()
 void ProblemReport::archiveDone()
 {
     takeOutput();
+    bool written = false;
     if (m_archive) {
-        m_archive->flush();
-        ::fsync(m_archive->handle());
+        written = m_archive->flush() && ::fsync(m_archive->handle()) == 0 &&
+                  m_archive->error() == QFileDevice::NoError;
         m_archive.reset();
     }
+    const bool zipped = m_zip.exitStatus() == QProcess::NormalExit && m_zip.exitCode() == 0;
+    if (!mails() && !(written && zipped)) {
+        // A broken archive is not passed off as the report.
+        QFile::remove(archivePath());
+        finish(QCoreApplication::translate("ProblemReport", "zip could not pack the logs."));
+        return;
+    }
     desktop().reveal(archivePath());
-    openMail();
+    finish({});
+}
+
+void ProblemReport::finish(const QString &failure)
+{
+    if (mails()) {
+        openMail();
+        return;
+    }
+    m_outcome =
+        failure.isEmpty()
+            ? QCoreApplication::translate("ProblemReport", "The report is saved as %1.")
+                  .arg(QDir::toNativeSeparators(archivePath()))
+            : QCoreApplication::translate("ProblemReport", "The report could not be written: %1")
+                  .arg(failure);
+    emit finished();
 }
 
 void ProblemReport::openMail()

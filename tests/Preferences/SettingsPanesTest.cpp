@@ -356,6 +356,24 @@ TEST_F(SettingsPanesTest, TranslateTestShowsItsResultAndIsDroppedWhenThePaneGoes
     drainEvents();
 }
 
+// A build without a support address keeps the report with the logs and says where it is.
+TEST_F(SettingsPanesTest, AdvancedReportAProblemSavesTheReportAndSaysWhere)
+{
+    if (!QFile::exists("/usr/bin/zip"))
+        GTEST_SKIP() << "zip is needed";
+    DiagnosticLogger::log(QStringLiteral("Captured 800×600"));
+    auto pane = open<AdvancedSettings>();
+    EXPECT_FALSE(pane->reportNote()->isVisible());
+    pane->findChild<QAbstractButton *>(QStringLiteral("reportProblem"))->click();
+    ASSERT_TRUE(waitFor([&] { return pane->reportNote()->isVisible(); }, 20000));
+    const QString archive = QDir(DiagnosticLogger::shared().folder())
+                                .filePath(QStringLiteral("Vintrel-diagnostics.zip"));
+    EXPECT_EQ(pane->reportNote()->label()->text(),
+              QStringLiteral("The report is saved as %1.").arg(archive));
+    EXPECT_GT(QFileInfo(archive).size(), 0);
+    EXPECT_EQ(m_desktop->calls, QStringList{QStringLiteral("reveal ") + archive});
+}
+
 TEST_F(SettingsPanesTest, AdvancedCountsTheShotsOnDiskAndClearsThem)
 {
     for (int i = 0; i < 3; ++i) {

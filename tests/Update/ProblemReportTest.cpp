@@ -30,8 +30,9 @@ protected:
     QString temporary() const { return m_dir.filePath("run/vintrel"); }
     QString archive() const { return QDir(temporary()).filePath("Vintrel-diagnostics.zip"); }
 
-    // Runs one report to its end (the child process gets a generous safety limit).
-    void report(ProblemReport::Setup setup)
+    // Runs one report to its end (the child process gets a generous safety limit); the line
+    // it leaves for the user.
+    QString report(ProblemReport::Setup setup)
     {
         setup.desktop = &m_desktop;
         ProblemReport report(std::move(setup));
@@ -45,9 +46,24 @@ protected:
         report.start();
         if (!finished)
             loop.exec();
-        ASSERT_TRUE(finished);
+        EXPECT_TRUE(finished);
+        return report.outcome();
     }
-    ProblemReport::Setup setup() const { return {logs(), temporary()}; }
+    // A build that names a support address.
+    ProblemReport::Setup setup() const
+    {
+        ProblemReport::Setup mailed{logs(), temporary()};
+        mailed.supportAddress = QStringLiteral("support@vintrel.app");
+        return mailed;
+    }
+    QStringList archiveEntries(const QString &path) const
+    {
+        QProcess unzip;
+        unzip.start("/usr/bin/unzip", {"-Z1", path});
+        if (!unzip.waitForFinished(20000))
+            return {};
+        return QString::fromUtf8(unzip.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    }
 
     QTemporaryDir m_dir;
     FakeDesktop m_desktop;
@@ -71,11 +87,7 @@ TEST_F(ProblemReportTest, ZipsTheLogsFolderRevealsItThenOpensTheMail)
     EXPECT_EQ(QFileInfo(victim).size(), 0);
     EXPECT_FALSE(QFileInfo(archive()).isSymLink());
 
-    QProcess unzip;
-    unzip.start("/usr/bin/unzip", {"-Z1", archive()});
-    ASSERT_TRUE(unzip.waitForFinished(20000));
-    const QStringList entries =
-        QString::fromUtf8(unzip.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    const QStringList entries = archiveEntries(archive());
     EXPECT_TRUE(entries.contains("Logs/")) << entries.join(' ').toStdString();
     EXPECT_TRUE(entries.contains("Logs/vintrel-2024-03-04.log"));
 
@@ -100,4 +112,39 @@ TEST_F(ProblemReportTest, MailStillOpensWhenNoArchiveCanBeMade)
     noPrivateFolder.temporaryFolder.clear();
     report(noPrivateFolder);
     EXPECT_EQ(m_desktop.calls, QStringList{mail});
+}
+
+// The build names no support address: the report is kept with the logs, shown, and the user
+// is told where it is; no mail opens to an address nobody reads.
+TEST_F(ProblemReportTest, WithoutASupportAddressTheReportStaysInTheLogsFolderAndSaysWhere)
+{
+    if (!QFile::exists("/usr/bin/zip") || !QFile::exists("/usr/bin/unzip"))
+        GTEST_SKIP() << "zip and unzip are needed";
+    ASSERT_STREQ(ProblemReport::defaultSupportAddress(), "");
+    const ProblemReport::Setup unmailed{logs(), temporary()};
+    EXPECT_FALSE(ProblemReport(unmailed).mailLink().isValid());
+    const QString kept = QDir(logs()).filePath("Vintrel-diagnostics.zip");
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        m_desktop.calls.clear();
+        EXPECT_EQ(report(unmailed), "The report is saved as " + kept + ".");
+        EXPECT_EQ(m_desktop.calls, QStringList{"reveal " + kept});
+        // A second report replaces the first and never packs an archive into itself.
+        const QStringList entries = archiveEntries(kept);
+        EXPECT_TRUE(entries.contains("Logs/vintrel-2024-03-04.log"))
+            << entries.join(' ').toStdString();
+        EXPECT_FALSE(entries.contains("Logs/Vintrel-diagnostics.zip"))
+            << entries.join(' ').toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(archive()));
+
+    // Nothing is left behind, or shown, when zip cannot run.
+    QFile::remove(kept);
+    m_desktop.calls.clear();
+    ProblemReport::Setup missingTool = unmailed;
+    missingTool.zipProgram = m_dir.filePath("no-such-zip");
+    EXPECT_EQ(report(missingTool), "The report could not be written: " + missingTool.zipProgram +
+                                       " could not be started.");
+    EXPECT_FALSE(QFile::exists(kept));
+    EXPECT_TRUE(m_desktop.calls.isEmpty());
 }
