@@ -80,13 +80,16 @@ TEST_F(DiagnosticLoggerFileTest, AppendsLinesInOrderToTheDaysFile)
     m_moments = {local(4, 10, 0)};
     auto log = logger();
     log->write("first");
-    log->write("second");
+    // A message cannot forge a line of its own: its line break stays in the line, escaped.
+    log->write("second\n2024-01-01T00:00:00Z  forged");
     log->waitUntilWritten();
     auto again = logger(); // a later run appends to the same day's file
     again->write("third");
     again->waitUntilWritten();
     const QByteArray at = stamp(local(4, 10, 0));
-    EXPECT_EQ(logFile(QDate(2024, 3, 4)), at + "  first\n" + at + "  second\n" + at + "  third\n");
+    EXPECT_EQ(logFile(QDate(2024, 3, 4)), at + "  first\n" + at +
+                                              "  second\\n2024-01-01T00:00:00Z  forged\n" + at +
+                                              "  third\n");
 }
 
 TEST_F(DiagnosticLoggerFileTest, FileDayIsTakenAtWriteTimeAndTimestampAtCallTime)
