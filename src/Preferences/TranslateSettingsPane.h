@@ -38,6 +38,7 @@ public:
     PeltoSettingsNote *appleNote() const { return m_appleNote; }
     PeltoSettingsNote *localModelNote() const { return m_localNote; }
     PeltoButton *testButton() const { return m_testButton; }
+    PeltoSettingsRow *engineRow() const { return m_engineRow; }
     PeltoSettingsRow *testRow() const { return m_testRow; }
     PeltoSettingsNote *statusNote() const { return m_statusNote; }
     QString testStatus() const { return m_testStatus; }

@@ -318,6 +318,7 @@ TEST_F(SettingsPanesTest, TranslateKeepsAnEngineThatCannotRunWithItsNote)
     EXPECT_EQ(TranslateSettings::engine(), TranslateEngineKind::cloud);
     EXPECT_FALSE(pane->appleNote()->isVisible());
     EXPECT_TRUE(pane->cloudNote()->isVisible());
+    EXPECT_EQ(pane->engineRow()->subtitle(), QStringLiteral("Not configured in this build."));
     EXPECT_EQ(pane->testRow()->title(), QStringLiteral("Translate API"));
 
     pane->targetPicker()->setCurrentIndex(pane->targetPicker()->findData("zh-Hant"));

@@ -68,6 +68,11 @@ void PeltoSettingsRow::setTitle(const QString &title)
     m_title->setText(title);
 }
 
+QString PeltoSettingsRow::subtitle() const
+{
+    return m_subtitle ? m_subtitle->text() : QString();
+}
+
 void PeltoSettingsRow::setSubtitle(const QString &subtitle)
 {
     if (m_subtitle)

@@ -23,6 +23,8 @@ public:
     void setShowDivider(bool show);
     QString title() const;
     void setTitle(const QString &title);
+    // Empty for a row made without one.
+    QString subtitle() const;
     // Replaces the subtitle of a row made with one.
     void setSubtitle(const QString &subtitle);
 
