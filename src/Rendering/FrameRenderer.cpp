@@ -119,27 +119,6 @@ std::optional<Image> bitmap(Size points, double scale, const std::function<void(
 
 namespace {
 
-// An overlay laid over a conceal note would show what the note hides: the note's patch is
-// drawn again over the overlays, limited to them.
-void concealOverlays(YUpCanvas &canvas, const std::vector<Annotation> &annotations,
-                     const std::vector<ImageOverlay> &overlays, const Scene &scene)
-{
-    if (overlays.empty())
-        return;
-    QPainterPath covered;
-    for (const ImageOverlay &overlay : overlays)
-        covered.addRect(Rect(overlay.origin, overlay.image.size()).toQt());
-    for (const Annotation &note : annotations) {
-        if (note.kind != AnnotationKind::conceal ||
-            !covered.intersects(ImageGeometry::normalizedRect(note.start, note.end).toQt()))
-            continue;
-        canvas.painter().save();
-        canvas.painter().setClipPath(covered);
-        drawConceal(canvas, note, scene);
-        canvas.painter().restore();
-    }
-}
-
 struct Flattened {
     Image image;
     bool complete = false;
@@ -167,13 +146,13 @@ Flattened flatten(const Image &capture, const std::vector<Annotation> &annotatio
         for (const Annotation &note : annotations)
             drawNote(canvas, note, scene, nextStep);
         dimAroundSpotlights(canvas, extent, spotlights);
+        // Overlays are what the user laid on top: above the markup, never dimmed or concealed.
         for (const ImageOverlay &overlay : overlays) {
             canvas.painter().save();
             canvas.painter().setOpacity(overlay.opacity);
             canvas.drawImage(Rect(overlay.origin, overlay.image.size()), overlay.image);
             canvas.painter().restore();
         }
-        concealOverlays(canvas, annotations, overlays, scene);
     };
 
     // The usual case: nothing widens the canvas and the capture keeps its density, so the
