@@ -113,6 +113,27 @@ TEST_F(ShellEndToEndTest, TheSelfTestLeavesARunningProgramAlone)
     EXPECT_EQ(launch({}), 0); // still the one that answers
 }
 
+TEST_F(ShellEndToEndTest, TheSelfTestURLPassesItsExportChecksOnADefaultProfile)
+{
+    // A new user's settings frame every export; the running program's report checks its
+    // exports against that frame.
+    EXPECT_EQ(launch({QStringLiteral("vintrel://selftest")}), 0);
+    QFile written(path("state/Vintrel/Logs/selftest.json"));
+    ASSERT_TRUE(waitFor([&] { return written.exists(); }, 30000)) << "no report was written";
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray text = written.readAll();
+    const auto report = json::parse(text);
+    ASSERT_TRUE(report) << text.toStdString();
+    EXPECT_EQ(report.value().value("checks", 0), 25);
+    for (const auto &check : report.value().value("cases", json::Json::array())) {
+        // The time budget is the benchmark's to hold, not this test's.
+        if (check.value("name", "") != "rebuild-budget") {
+            EXPECT_TRUE(check.value("ok", false)) << check.dump();
+        }
+    }
+    EXPECT_EQ(m_first.state(), QProcess::Running);
+}
+
 TEST_F(ShellEndToEndTest, TerminationEndsTheProgramCleanlyAndFreesTheInstance)
 {
     ::kill(pid_t(m_first.processId()), SIGTERM);
