@@ -52,17 +52,21 @@ QImage decode(const QByteArray &bytes)
 }
 
 // The spread of grey levels inside the loupe's circle, kept clear of its ring: near 255 when
-// the stripes show enlarged, small when they are hidden.
+// the stripes show enlarged, small when they are hidden. An export framed on a backdrop has
+// the capture in its middle.
 int loupeContrast(const QImage &bitmap)
 {
-    const Rect loupe =
-        MagnifierGeometry::loupeRect(MagnifierGeometry::sourceRect(sourceStart, sourceEnd),
-                                     Size(bitmap.width(), bitmap.height()));
+    const Size capture(200, 120);
+    const Rect loupe = MagnifierGeometry::loupeRect(
+        MagnifierGeometry::sourceRect(sourceStart, sourceEnd), capture);
+    const Point offset((bitmap.width() - capture.width) / 2,
+                       (bitmap.height() - capture.height) / 2);
     const double radius = loupe.width() / 2 - 6;
     int lo = 255, hi = 0;
     for (int y = 0; y < bitmap.height(); ++y) {
         for (int x = 0; x < bitmap.width(); ++x) {
-            const Point p(x + 0.5, bitmap.height() - y - 0.5); // image points, y up
+            // Capture points, y up.
+            const Point p(x + 0.5 - offset.x, bitmap.height() - y - 0.5 - offset.y);
             if (p.distanceTo(loupe.center()) > radius)
                 continue;
             const int grey = qGray(bitmap.pixel(x, y));
@@ -79,8 +83,7 @@ class ConcealedLoupeTest : public CaptureFixture {};
 
 TEST_F(ConcealedLoupeTest, TheLoupeShowsWhatTheConcealNotesBeforeItLeaveVisible)
 {
-    // Unframed, so every image has the capture's own size and places.
-    CapturePreferences::setApplyFrameOnExport(false);
+    // A new user's settings: what leaves the editor is framed on the default backdrop.
     const struct {
         ConcealType type;
         int hiddenBelow; // the contrast a hidden band may keep
@@ -117,7 +120,9 @@ TEST_F(ConcealedLoupeTest, TheLoupeShowsWhatTheConcealNotesBeforeItLeaveVisible)
             until([&] { return m_clipboard->writes == writes + 1; });
             {
                 SCOPED_TRACE("the copied image");
-                seen(decode(m_clipboard->contents));
+                const QImage copied = decode(m_clipboard->contents);
+                EXPECT_GT(copied.width(), 200) << "framed";
+                seen(copied);
             }
 
             // The file is complete once the status names it.
