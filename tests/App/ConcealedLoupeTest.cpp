@@ -27,7 +27,7 @@ Image textCapture()
 }
 
 // Over the whole stripe band; it stops short of the loupe, which lies at x 78 to 150.
-const Rect concealed(15, 35, 62, 30);
+const Rect concealedArea(15, 35, 62, 30);
 // The source lies inside the conceal note; its loupe is placed on its right.
 const Point sourceStart(30, 40);
 const Point sourceEnd(60, 60);
@@ -35,15 +35,15 @@ const Point sourceEnd(60, 60);
 Annotation concealNote(ConcealType type)
 {
     return Annotation{.kind = AnnotationKind::conceal,
-                      .start = concealed.origin,
-                      .end = Point(concealed.maxX(), concealed.maxY()),
+                      .start = concealedArea.origin,
+                      .end = Point(concealedArea.maxX(), concealedArea.maxY()),
                       .color = QColor(220, 0, 0),
                       .concealType = type,
                       .blurStrength = 1.0,
                       .eraseMatchesBackground = false}; // a flat box in the note's colour
 }
 
-QImage decode(const QByteArray &bytes)
+QImage pngBitmap(const QByteArray &bytes)
 {
     QBuffer buffer;
     buffer.setData(bytes);
@@ -120,7 +120,7 @@ TEST_F(ConcealedLoupeTest, TheLoupeShowsWhatTheConcealNotesBeforeItLeaveVisible)
             until([&] { return m_clipboard->writes == writes + 1; });
             {
                 SCOPED_TRACE("the copied image");
-                const QImage copied = decode(m_clipboard->contents);
+                const QImage copied = pngBitmap(m_clipboard->contents);
                 EXPECT_GT(copied.width(), 200) << "framed";
                 seen(copied);
             }
