@@ -122,6 +122,24 @@ void BM_Flatten3840x2160With20Notes(benchmark::State &state)
 }
 BENCHMARK(BM_Flatten3840x2160With20Notes)->Unit(benchmark::kMillisecond);
 
+// A loupe over a blurred paragraph of a 3840 x 2160 capture enlarges the capture as
+// concealed, which costs a second pass of the note; with the note elsewhere it costs nothing.
+void BM_LoupeOverConcealedText3840x2160(benchmark::State &state)
+{
+    const Image &image = capture(2);
+    const bool overlapping = state.range(0) != 0;
+    const Point noteAt = overlapping ? Point(200, 300) : Point(1200, 700);
+    const std::vector<Annotation> notes = {
+        Annotation{.kind = AnnotationKind::conceal,
+                   .start = noteAt,
+                   .end = noteAt + Point(600, 300),
+                   .concealType = ConcealType::blur},
+        Annotation{.kind = AnnotationKind::magnifier, .start = {300, 400}, .end = {360, 440}}};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(FrameRenderer::drawAnnotationsChecked(image, notes));
+}
+BENCHMARK(BM_LoupeOverConcealedText3840x2160)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
 // The framed export image of the same capture and notes: gradient backdrop with vignette and
 // grain, rounded corners, border and the default shadow.
 void BM_FramedExport3840x2160With20Notes(benchmark::State &state)

@@ -99,7 +99,14 @@ void AppModel::detectCodes(const Image &image)
             if (!m_capturedImage || !m_capturedImage->isSameObject(image))
                 return;
             setLastQR(QStringList(codes.begin(), codes.end()));
-            setStatus(QStringLiteral("QR: ") + codes.front());
+            // A save asked for before the codes were found reports first, so the codes are
+            // what the status ends on: the status waits for the exports queued so far.
+            background::run(
+                *m_exportQueue, this, [] {},
+                [this, image, status = QStringLiteral("QR: ") + codes.front()] {
+                    if (m_capturedImage && m_capturedImage->isSameObject(image))
+                        setStatus(status);
+                });
         });
 }
 

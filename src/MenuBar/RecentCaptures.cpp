@@ -113,12 +113,15 @@ RecentCaptures::RecentCaptures(std::vector<CaptureShot> shots,
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidgetResizable(true);
     scroll->setFixedHeight(thumbnailHeight + 2);
+    // The panel's width holds, whatever the strip would like.
+    scroll->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     scroll->viewport()->setAutoFillBackground(false);
     auto *content = new QWidget;
     content->setAutoFillBackground(false);
     m_strip = new QHBoxLayout(content);
     m_strip->setContentsMargins(10, 0, 10, 2);
     m_strip->setSpacing(6);
+    m_strip->setAlignment(Qt::AlignLeft);
     scroll->setWidget(content);
     column->addWidget(scroll);
     setShots(std::move(shots));
@@ -138,7 +141,6 @@ void RecentCaptures::rebuild()
     }
     for (const CaptureShot &shot : m_shots)
         m_strip->addWidget(new Thumbnail(shot, m_onSelect));
-    m_strip->addStretch(1);
 }
 
 QString RecentCaptures::tooltip(const CaptureShot &shot, const QLocale &locale)

@@ -17,8 +17,10 @@ class RecentCaptures : public QWidget {
     Q_OBJECT
 
 public:
-    static constexpr int thumbnailWidth = 62;
-    static constexpr int thumbnailHeight = 42;
+    // Five thumbnails, their gaps and the strip's side margins fit the panel's 288 points
+    // inside its padding.
+    static constexpr int thumbnailWidth = 48;
+    static constexpr int thumbnailHeight = 32;
 
     RecentCaptures(std::vector<CaptureShot> shots,
                    std::function<void(const CaptureShot &)> onSelect, QWidget *parent = nullptr);

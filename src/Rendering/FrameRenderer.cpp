@@ -5,6 +5,7 @@
 #include "Markup/ImageGeometry.h"
 #include "Markup/ImageOverlay.h"
 #include "Markup/InkStyle.h"
+#include "Markup/MagnifierGeometry.h"
 #include "Markup/NumberPin.h"
 #include "Markup/TextCallout.h"
 #include "Markup/TovariMarkup.h"
@@ -119,31 +120,41 @@ std::optional<Image> bitmap(Size points, double scale, const std::function<void(
 
 namespace {
 
-// An overlay laid over a conceal note would show what the note hides: the note's patch is
-// drawn again over the overlays, limited to them.
-void concealOverlays(YUpCanvas &canvas, const std::vector<Annotation> &annotations,
-                     const std::vector<ImageOverlay> &overlays, const Scene &scene)
-{
-    if (overlays.empty())
-        return;
-    QPainterPath covered;
-    for (const ImageOverlay &overlay : overlays)
-        covered.addRect(Rect(overlay.origin, overlay.image.size()).toQt());
-    for (const Annotation &note : annotations) {
-        if (note.kind != AnnotationKind::conceal ||
-            !covered.intersects(ImageGeometry::normalizedRect(note.start, note.end).toQt()))
-            continue;
-        canvas.painter().save();
-        canvas.painter().setClipPath(covered);
-        drawConceal(canvas, note, scene);
-        canvas.painter().restore();
-    }
-}
-
 struct Flattened {
     Image image;
     bool complete = false;
 };
+
+Flattened flatten(const Image &capture, const std::vector<Annotation> &annotations,
+                  const std::vector<ImageOverlay> &overlays, const RenderSettings &settings);
+
+// What a loupe enlarges: the capture with those of the conceal notes drawn before it that
+// reach its crop. None when no such note reaches it, so the loupe takes the capture itself.
+// When not even a bitmap could be made, the loupe gets an empty image and shows nothing.
+std::optional<Image> loupeSource(const Image &capture,
+                                 const std::vector<const Annotation *> &concealsBefore,
+                                 const Annotation &loupe, const RenderSettings &settings,
+                                 const Scene &scene)
+{
+    // The smooth scaling of the crop reads a little past its edge.
+    const Rect sampled =
+        MagnifierGeometry::squareCrop(MagnifierGeometry::sourceRect(loupe.start, loupe.end))
+            .insetBy(-2, -2);
+    std::vector<Annotation> reaching;
+    for (const Annotation *note : concealsBefore)
+        if (ImageGeometry::normalizedRect(note->start, note->end).intersects(sampled))
+            reaching.push_back(*note);
+    if (reaching.empty())
+        return std::nullopt;
+    const Flattened concealed = flatten(capture, reaching, {}, settings);
+    if (concealed.complete)
+        return concealed.image;
+    scene.concealFailed = true;
+    // A failed patch was covered opaque, which is safe to enlarge; the capture itself is not.
+    if (concealed.image.isSameObject(capture))
+        return Image{};
+    return concealed.image;
+}
 
 Flattened flatten(const Image &capture, const std::vector<Annotation> &annotations,
                   const std::vector<ImageOverlay> &overlays, const RenderSettings &settings)
@@ -161,19 +172,28 @@ Flattened flatten(const Image &capture, const std::vector<Annotation> &annotatio
         if (note.kind == AnnotationKind::spotlight)
             spotlights.push_back(&note);
 
-    const Scene scene{capture, scale, false, settings.rulerInPoints};
+    Scene scene{capture, scale, false, settings.rulerInPoints};
     const auto drawMarkup = [&](YUpCanvas &canvas) {
         long long nextStep = 1;
-        for (const Annotation &note : annotations)
+        std::vector<const Annotation *> concealsSoFar;
+        for (const Annotation &note : annotations) {
+            std::optional<Image> magnified;
+            if (note.kind == AnnotationKind::magnifier)
+                magnified = loupeSource(capture, concealsSoFar, note, settings, scene);
+            scene.magnified = magnified ? &*magnified : nullptr;
             drawNote(canvas, note, scene, nextStep);
+            if (note.kind == AnnotationKind::conceal)
+                concealsSoFar.push_back(&note);
+        }
+        scene.magnified = nullptr;
         dimAroundSpotlights(canvas, extent, spotlights);
+        // Overlays are what the user laid on top: above the markup, never dimmed or concealed.
         for (const ImageOverlay &overlay : overlays) {
             canvas.painter().save();
             canvas.painter().setOpacity(overlay.opacity);
             canvas.drawImage(Rect(overlay.origin, overlay.image.size()), overlay.image);
             canvas.painter().restore();
         }
-        concealOverlays(canvas, annotations, overlays, scene);
     };
 
     // The usual case: nothing widens the canvas and the capture keeps its density, so the

@@ -71,6 +71,9 @@ struct Scene {
     // Set when a conceal patch could not be made and its area was filled opaque instead.
     mutable bool concealFailed = false;
     bool rulerInPoints = true;
+    // What the next loupe enlarges: the capture with the conceal notes drawn before it, so a
+    // hidden area never reappears magnified. The capture itself when null.
+    const Image *magnified = nullptr;
 };
 
 // One drawing function per kind, each drawing one note onto the canvas.

@@ -87,8 +87,10 @@ void drawLoupe(YUpCanvas &canvas, const Annotation &note, const Scene &scene)
         drawLoupePointer(painter, *wedge);
     painter.restore();
 
-    // The loupe shows the capture's own pixels, not the markup drawn over them.
-    drawCropInCircle(canvas, scene.capture, MagnifierGeometry::squareCrop(source), loupe);
+    // The loupe shows the capture's own pixels, not the markup drawn over them, except that
+    // what a conceal note before it hides stays hidden.
+    drawCropInCircle(canvas, scene.magnified ? *scene.magnified : scene.capture,
+                     MagnifierGeometry::squareCrop(source), loupe);
 
     painter.save();
     QPainterPath outer;

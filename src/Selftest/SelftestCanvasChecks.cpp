@@ -18,14 +18,14 @@ namespace vintrel {
 
 namespace {
 
-// The image copy and save hand out: the capture with its markup and image layers, framed when
-// the export preferences ask for it.
-std::optional<Image> exportImage(const AppModel &model)
+// The image copy and save hand out: the capture with `annotations` and its image layers,
+// framed when the export preferences ask for it.
+std::optional<Image> exportImage(const AppModel &model, const std::vector<Annotation> &annotations)
 {
     if (!model.capturedImage())
         return std::nullopt;
     auto composed =
-        ExportService::composed(*model.capturedImage(), model.annotations(), model.frameStyle(),
+        ExportService::composed(*model.capturedImage(), annotations, model.frameStyle(),
                                 model.imageOverlays(), exportPreferences::composeOptions());
     if (!composed)
         return std::nullopt;
@@ -214,7 +214,7 @@ void SelftestCanvasChecks::checkCounterSteps()
 
 bool SelftestCanvasChecks::checkExport()
 {
-    const std::optional<Image> exported = exportImage(m_model);
+    const std::optional<Image> exported = exportImage(m_model, m_model.annotations());
     const std::optional<QByteArray> png =
         exported ? ExportService::pngData(*exported) : std::nullopt;
     if (!exported || !png) {
@@ -222,10 +222,14 @@ bool SelftestCanvasChecks::checkExport()
         return false;
     }
     m_records.check(QStringLiteral("export-annotated"), png->size() > 800);
-    m_records.check(QStringLiteral("export-size"), exported->size() == m_fixture.size(),
+    // Compared with the same capture exported bare under the same settings: a backdrop frame
+    // they ask for grows both alike, and markup changes the pixels, never the size.
+    const std::optional<Image> bare = exportImage(m_model, {});
+    m_records.check(QStringLiteral("export-size"), bare && exported->size() == bare->size(),
                     sizeText(exported->size()));
-    if (const std::optional<QByteArray> fixturePng = ExportService::pngData(m_fixture))
-        m_records.check(QStringLiteral("export-draws-markup"), *png != *fixturePng);
+    if (const std::optional<QByteArray> barePng =
+            bare ? ExportService::pngData(*bare) : std::nullopt)
+        m_records.check(QStringLiteral("export-draws-markup"), *png != *barePng);
     return true;
 }
 

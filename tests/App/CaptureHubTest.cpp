@@ -33,6 +33,25 @@ Image qrImage(const std::string &text)
     return Image::fromQImage(image);
 }
 
+// The QR code of `text` in the corner of a large picture of noise, which takes far longer to
+// encode than the code takes to find.
+Image qrOnNoise(const std::string &text)
+{
+    QImage image(2400, 1600, QImage::Format_ARGB32_Premultiplied);
+    quint32 seed = 12345;
+    for (int y = 0; y < image.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            line[x] = qRgb(int(seed >> 24), int(seed >> 16) & 0xFF, int(seed >> 8) & 0xFF);
+        }
+    }
+    QPainter painter(&image);
+    painter.drawImage(0, 0, qrImage(text).bitmap());
+    painter.end();
+    return Image::fromQImage(image);
+}
+
 QSize pngSize(const QByteArray &png)
 {
     QBuffer buffer;
@@ -152,6 +171,44 @@ TEST_F(CaptureHubTest, QRCodesOfTheCurrentCaptureSetTheStatusAndLateOnesAreDropp
     model().present(solidImage(100, 100));
     EXPECT_FALSE(waitFor([&] { return !model().lastQR().isEmpty(); }, 1500));
     EXPECT_EQ(model().status(), QStringLiteral("Ready"));
+}
+
+TEST_F(CaptureHubTest, TheQRStatusIsWhatStaysWhenASaveEndsAfterTheCodesAreFound)
+{
+    QStringList statuses;
+    QObject::connect(&model(), &AppModel::changed, [&] {
+        if (statuses.isEmpty() || statuses.last() != model().status())
+            statuses << model().status();
+    });
+    // Presents a capture with a code and waits until both the save's and the code's status
+    // have been shown: the code's is what stays.
+    const auto presentAndSettle = [&](const std::string &payload, const QString &saveStatus) {
+        statuses.clear();
+        const QString codeStatus = QStringLiteral("QR: ") + QString::fromStdString(payload);
+        model().present(qrOnNoise(payload));
+        until([&] {
+            return statuses.filter(saveStatus).size() == 1 && statuses.contains(codeStatus);
+        });
+        QCoreApplication::processEvents();
+        EXPECT_EQ(model().status(), codeStatus)
+            << statuses.join(QStringLiteral(" | ")).toStdString();
+    };
+    // An automatic save and a URL's copy and save, all still encoding when the code is found.
+    CapturePreferences::setAutoCopy(true);
+    CapturePreferences::setAutoSave(true);
+    model().setPendingActions({ThenAction::copy, ThenAction::save});
+    presentAndSettle("https://example.com/saved", QStringLiteral("Saved "));
+    EXPECT_EQ(savedFiles().size(), 2);
+    EXPECT_EQ(model().lastQR(), QStringList{"https://example.com/saved"});
+
+    // A failed automatic save gives way to the code too.
+    QFile blocker(m_dir.filePath("blocker"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    CapturePreferences::setScreenshotsFolder(m_dir.filePath("blocker/Screenshots"));
+    CapturePreferences::setAutoCopy(false);
+    model().setPendingActions({ThenAction::copy});
+    presentAndSettle("https://example.com/failed", QStringLiteral("Save failed — "));
 }
 
 TEST_F(CaptureHubTest, EachCaptureLogsItsSizeInWholePoints)

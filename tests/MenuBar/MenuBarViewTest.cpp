@@ -10,6 +10,7 @@
 #include "support/FakeDisplayServer.h"
 #include "support/ModelFixture.h"
 
+#include <QAbstractScrollArea>
 #include <QLocale>
 
 using namespace vintrel;
@@ -139,6 +140,40 @@ TEST_F(MenuBarViewTest, TheRecentStripShowsOnlyWithHistoryAndAtMostKeepCount)
     EXPECT_FALSE(view.recentStrip()->isVisibleTo(&view));
 }
 
+TEST_F(MenuBarViewTest, TheRecentStripShowsEveryThumbnailWholeInsideThePanel)
+{
+    const auto shownWidth = [&] {
+        MenuBarView view(model());
+        view.show();
+        drainEvents();
+        return view.width();
+    };
+    const int withoutStrip = shownWidth();
+    for (int i = 0; i < CaptureHistoryStore::keepCount; ++i)
+        present(solidImage(1440, 900));
+    MenuBarView view(model());
+    view.show();
+    drainEvents();
+    // The strip takes the panel's width; it never widens the panel.
+    EXPECT_EQ(view.width(), withoutStrip);
+    const auto scroll = view.recentStrip()->findChild<QAbstractScrollArea *>();
+    ASSERT_NE(scroll, nullptr);
+    const QRect shown(scroll->viewport()->mapTo(&view, QPoint(0, 0)), scroll->viewport()->size());
+    int whole = 0;
+    for (const QWidget *thumbnail : view.recentStrip()->findChildren<QWidget *>()) {
+        if (thumbnail->accessibleName() != QStringLiteral("Recent capture"))
+            continue;
+        const QRect frame(thumbnail->mapTo(&view, QPoint(0, 0)), thumbnail->size());
+        SCOPED_TRACE(::testing::Message()
+                     << "thumbnail from " << frame.x() << " to " << frame.right() << " in "
+                     << shown.x() << " to " << shown.right());
+        EXPECT_TRUE(shown.contains(frame));
+        EXPECT_LT(frame.right(), MenuBarView::panelWidth - 6); // inside the panel's padding
+        ++whole;
+    }
+    EXPECT_EQ(whole, CaptureHistoryStore::keepCount);
+}
+
 TEST_F(MenuBarViewTest, ACommandRowClosesThePanelFirstAndRunsOnceAfterwards)
 {
     MenuBarView view(model());
@@ -198,6 +233,6 @@ TEST(RecentCaptures, TooltipsLabelsAndThumbnailCrops)
     EXPECT_EQ(RecentCaptures::accessibilityLabel(shot), "Invoice");
 
     // Very wide and very tall captures are cropped to fill, not letterboxed.
-    EXPECT_EQ(RecentCaptures::cropFor({620, 42}), QRectF(279, 0, 62, 42));
-    EXPECT_EQ(RecentCaptures::cropFor({62, 420}), QRectF(0, 189, 62, 42));
+    EXPECT_EQ(RecentCaptures::cropFor({480, 32}), QRectF(216, 0, 48, 32));
+    EXPECT_EQ(RecentCaptures::cropFor({48, 320}), QRectF(0, 144, 48, 32));
 }

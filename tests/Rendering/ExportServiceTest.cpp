@@ -1,4 +1,5 @@
 #include "Rendering/ExportService.h"
+#include "Markup/ImageOverlay.h"
 #include "Rendering/ImageEncoder.h"
 #include "Rendering/RedactTileCache.h"
 #include "support/FailingRedactTiles.h"
@@ -290,6 +291,45 @@ TEST(ExportComposed, AFailedConcealIsReportedFramedOrNot)
             ExportService::composed(detailedCapture(), notes, FrameStyle{}, {}, {frame, false, {}});
         ASSERT_FALSE(result) << frame;
         EXPECT_EQ(result.error(), ExportError::renderFailed());
+    }
+}
+
+TEST_F(ExportServiceTest, AnOverlayLiesAboveConcealNotesInTheCopyAndTheSavedFile)
+{
+    // A pasted green picture laid over part of a conceal note: it is the user's own content on
+    // top, so it keeps its pixels; the note still hides the capture around it.
+    QImage green(40, 40, QImage::Format_ARGB32_Premultiplied);
+    green.fill(QColor(0x00, 0xFF, 0x00));
+    const ImageOverlay overlay{.image = Image::fromQImage(green, 2.0), .origin = {30, 20}};
+    const Image capture = detailedCapture(); // 80 x 60 points at 2x
+    const auto pixelAt = [](const QImage &bitmap, double x, double y) {
+        return bitmap.pixelColor(int(x * 2), int((60 - y) * 2)); // image points, y up
+    };
+    for (const ConcealType type : {ConcealType::erase, ConcealType::blur, ConcealType::pixelate}) {
+        SCOPED_TRACE(int(type));
+        const Annotation note{.kind = AnnotationKind::conceal,
+                              .start = {10, 10},
+                              .end = {70, 50},
+                              .color = QColor(0xFF, 0x00, 0x00),
+                              .concealType = type,
+                              .eraseMatchesBackground = false};
+        const auto image = ExportService::composed(capture, {note}, FrameStyle{}, {overlay}, {});
+        ASSERT_TRUE(image);
+        ASSERT_TRUE(ExportService::copyPNG(*image));
+        const auto saved = ExportService::saveToFolder(*image, png, dir.path(), std::nullopt);
+        ASSERT_TRUE(saved);
+        const QImage copied = decode(clipboard->contents);
+        const QImage file = decode(readFile(*saved));
+        for (const QImage &exported : {copied, file}) {
+            ASSERT_EQ(exported.size(), QSize(160, 120));
+            for (const Point p : {Point(31, 21), Point(40, 30), Point(49, 39)})
+                EXPECT_EQ(pixelAt(exported, p.x, p.y), QColor(0x00, 0xFF, 0x00)) << p.x << p.y;
+            // Beside the overlay the note still covers the capture.
+            if (type == ConcealType::erase)
+                EXPECT_EQ(pixelAt(exported, 15, 15), QColor(0xFF, 0x00, 0x00));
+            else
+                EXPECT_NE(pixelAt(exported, 15, 15), pixelAt(capture.bitmap(), 15, 15));
+        }
     }
 }
 

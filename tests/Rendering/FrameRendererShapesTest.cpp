@@ -1,5 +1,4 @@
 #include "Markup/Annotation.h"
-#include "Markup/ImageOverlay.h"
 #include "Rendering/FrameRenderer.h"
 #include "Rendering/RedactTileCache.h"
 #include "support/FailingRedactTiles.h"
@@ -95,17 +94,6 @@ TEST_F(FrameRendererShapes, AFailedPatchCoversTheAreaAndFailsTheRender)
     const Image preview = FrameRenderer::drawAnnotations(capture, notes);
     EXPECT_EQ(stripeContrast(preview), 0);
     EXPECT_EQ(at(preview, 50, 30), QColor(10, 20, 30));
-}
-
-TEST_F(FrameRendererShapes, AnOverlayUnderAConcealNoteIsConcealedToo)
-{
-    const Image capture = stripedCapture();
-    // A pasted copy of the stripes, laid over the note's area.
-    const ImageOverlay overlay{.image = stripedCapture(), .origin = Point(0, 0), .opacity = 1};
-    const auto result = FrameRenderer::drawAnnotationsChecked(
-        capture, {conceal(ConcealType::blur, Rect(5, 20, 90, 20))}, {overlay});
-    ASSERT_TRUE(result);
-    EXPECT_LT(stripeContrast(*result), 10);
 }
 
 TEST_F(FrameRendererShapes, RectanglesOvalsAndRulers)

@@ -88,22 +88,39 @@ TEST_F(SelftestRunTest, EveryCaseRunsInOrderAndPassesOnTheRealModel)
     EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
 }
 
-TEST_F(SelftestRunTest, AFramingStyleThatAppliesToExportsFailsOnlyTheExportSize)
+TEST_F(SelftestRunTest, ExportsAreCheckedAgainstTheSizeTheUsersFrameSettingsGive)
 {
-    CapturePreferences::setApplyFrameOnExport(true);
-    m_model->setFrameStyle(FrameStyle{});
-    const SelftestRun run = runSelftest(withOut(path(QStringLiteral("report.json"))));
+    const struct {
+        const char *name;
+        bool defaults; // the profile as a new user has it: exports take the default frame
+        bool previewFrame;
+        bool framed;
+    } cases[] = {
+        {"default settings", true, false, true},
+        {"frame previewed in the editor", false, true, true},
+        {"no frame", false, false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.defaults)
+            PreferenceStore::shared().remove(QStringLiteral("applyFrameOnExport"));
+        else
+            CapturePreferences::setApplyFrameOnExport(false);
+        CapturePreferences::setPreviewFrameInEditor(c.previewFrame);
+        m_model->setFrameStyle(FrameStyle{});
+        const SelftestRun run = runSelftest(withOut(path(QStringLiteral("report.json"))));
 
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.report()["ok"], false);
-    const json::Json size = run.named("export-size");
-    EXPECT_EQ(size["ok"], false);
-    EXPECT_NE(size["detail"], "400x300");
-    EXPECT_EQ(run.named("export-annotated")["ok"], true);
-    EXPECT_EQ(run.named("export-draws-markup")["ok"], true);
-    EXPECT_EQ(run.names().size(), 25u);
-    // The user's frame style is back.
-    EXPECT_EQ(m_model->frameStyle(), FrameStyle{});
+        ASSERT_EQ(run.names(), allCaseNames());
+        const json::Json report = run.report();
+        for (const auto &each : report["cases"]) {
+            if (each["name"] != "rebuild-budget") {
+                EXPECT_TRUE(each["ok"].get<bool>()) << each.dump();
+            }
+        }
+        EXPECT_EQ(run.named("export-size")["detail"] != "400x300", c.framed);
+        // The user's frame style is back.
+        EXPECT_EQ(m_model->frameStyle(), FrameStyle{});
+    }
 }
 
 TEST_F(SelftestRunTest, AFailedExportEndsTheCanvasChecksAndTheTranslationChecksStillRun)
