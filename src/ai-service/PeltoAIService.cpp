@@ -2,6 +2,7 @@
 
 #include "AIContract/PeltoAIConnection.h"
 #include "AIContract/PeltoAIEndpoint.h"
+#include "Foundation/PreferenceStore.h"
 
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -12,8 +13,28 @@
 
 namespace vintrel {
 
+namespace {
+
+// The user's settings as they are now: the program may have changed them since the last
+// request.
+LocalModelServerSettings currentSettings()
+{
+    const PreferenceStore store(PreferenceStore::defaultFilePath());
+    return LocalModelServerSettings::read(store);
+}
+
+PeltoAIRequestHandler::Setup withSettings(PeltoAIRequestHandler::Setup setup)
+{
+    if (!setup.settings)
+        setup.settings = currentSettings;
+    return setup;
+}
+
+} // namespace
+
 PeltoAIService::PeltoAIService(Setup setup, QObject *parent)
-    : QObject(parent), m_setup(std::move(setup))
+    : QObject(parent), m_setup(std::move(setup)),
+      m_requests(new PeltoAIRequestHandler(withSettings(m_setup.requests), this))
 {
 }
 
@@ -23,18 +44,6 @@ PeltoAIService::~PeltoAIService()
         m_server->close();
     if (m_lockDescriptor >= 0)
         ::close(m_lockDescriptor);
-}
-
-QString PeltoAIService::unavailableText()
-{
-    return tr("On-device AI is not available on Linux: no runtime for the model exists here.");
-}
-
-std::optional<PeltoAIServiceReply> PeltoAIService::answer(const PeltoAIServiceRequest &request)
-{
-    if (!request.expectsReply())
-        return std::nullopt;
-    return PeltoAIServiceReply{request.id, false, std::nullopt, unavailableText()};
 }
 
 Result<Done, QString> PeltoAIService::listen()
@@ -103,8 +112,9 @@ void PeltoAIService::handle(PeltoAIConnection *connection, const QByteArray &mes
         connection->close(tr("A request could not be read: %1").arg(request.error().message()));
         return;
     }
-    if (const auto reply = answer(*request))
-        connection->send(reply->toJson());
+    m_requests->handle(*request, connection, [connection](const PeltoAIServiceReply &reply) {
+        connection->send(reply.toJson());
+    });
 }
 
 void PeltoAIService::clientGone()
