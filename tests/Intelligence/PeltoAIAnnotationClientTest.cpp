@@ -1,6 +1,8 @@
 #include "Intelligence/PeltoAIAnnotationClient.h"
 #include "TestPaths.h"
 
+#include "AIContract/LocalModelServerSettings.h"
+#include "Foundation/PreferenceStore.h"
 #include "Foundation/TextUnits.h"
 #include "LogCapture.h"
 #include "support/EventWait.h"
@@ -22,9 +24,6 @@ using namespace vintrel;
 using namespace vintrel::testing;
 
 namespace {
-
-const QString kLinuxText =
-    "On-device AI is not available on Linux: no runtime for the model exists here.";
 
 // Every completion a call received, in order.
 template <typename T> struct Outcomes {
@@ -305,6 +304,12 @@ TEST(PeltoAIAnnotationClient, StartsTheServiceProgramWhenNothingAnswers)
     LogCapture log;
     QTemporaryDir runtime;
     ScopedEnvironment xdg("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    // The service reads the user's model server from the preference file: one that is gone.
+    ScopedEnvironment config("XDG_CONFIG_HOME", QFile::encodeName(runtime.filePath("config")));
+    {
+        PreferenceStore preferences(PreferenceStore::defaultFilePath());
+        localModelServerKeys::endpoint.set(preferences, QStringLiteral("http://127.0.0.1:1/v1"));
+    }
     PeltoAIAnnotationClient client({{}, QStringLiteral(VINTREL_AI_SERVICE_PATH)});
     QObject context;
     Outcomes<Done> prepared;
@@ -312,13 +317,15 @@ TEST(PeltoAIAnnotationClient, StartsTheServiceProgramWhenNothingAnswers)
     ASSERT_TRUE(waitUntil([&] { return prepared.arrived(); }));
     ASSERT_FALSE(prepared.only().ok());
     EXPECT_EQ(prepared.only().error().code(), 11);
-    EXPECT_EQ(prepared.only().error().message(), kLinuxText);
+    EXPECT_EQ(prepared.only().error().message(),
+              "No local model server answers at http://127.0.0.1:1/v1/models.");
 
     Outcomes<PeltoAITranslateResponse> translated;
     client.translate({"R", "x", "", "es", "Spanish"}, &context, translated.handler());
     ASSERT_TRUE(waitUntil([&] { return translated.arrived(); }));
     EXPECT_EQ(translated.only().error().code(), 13);
-    EXPECT_EQ(translated.only().error().message(), kLinuxText);
+    EXPECT_EQ(translated.only().error().message(),
+              "No local model server answers at http://127.0.0.1:1/v1/chat/completions.");
     EXPECT_TRUE(QFileInfo::exists(runtime.filePath("vintrel/ai-service.sock")));
 }
 
