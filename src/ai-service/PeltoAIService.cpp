@@ -4,6 +4,8 @@
 #include "AIContract/PeltoAIEndpoint.h"
 #include "Foundation/PreferenceStore.h"
 
+#include <QDateTime>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 
@@ -16,11 +18,20 @@ namespace vintrel {
 namespace {
 
 // The user's settings as they are now: the program may have changed them since the last
-// request.
+// request. The file is read again only when it has changed, so that a file the store cannot
+// read is copied aside once, not at every request.
 LocalModelServerSettings currentSettings()
 {
-    const PreferenceStore store(PreferenceStore::defaultFilePath());
-    return LocalModelServerSettings::read(store);
+    static std::optional<std::pair<QDateTime, qint64>> readVersion;
+    static LocalModelServerSettings settings;
+    const QString path = PreferenceStore::defaultFilePath();
+    const QFileInfo file(path);
+    const std::pair version{file.lastModified(), file.exists() ? file.size() : qint64(-1)};
+    if (readVersion != version) {
+        readVersion = version;
+        settings = LocalModelServerSettings::read(PreferenceStore(path));
+    }
+    return settings;
 }
 
 PeltoAIRequestHandler::Setup withSettings(PeltoAIRequestHandler::Setup setup)

@@ -7,11 +7,15 @@
 #include "AIContract/PeltoAIRecords.h"
 #include "AIContract/PeltoAITranslatePrompt.h"
 #include "Foundation/Json.h"
+#include "Foundation/PreferenceStore.h"
 #include "support/EventWait.h"
 #include "support/ManualScheduler.h"
+#include "support/ScopedEnvironment.h"
 #include "support/ScopedShared.h"
 #include "support/TestHttpServer.h"
 
+#include <QDir>
+#include <QFile>
 #include <QLocalSocket>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -337,4 +341,42 @@ TEST_F(LocalModelServiceTest, TranslatesWithTheServersModel)
     EXPECT_EQ(body["messages"][1]["content"], json::toStdString(PeltoAITranslatePrompt::userPrompt(
                                                   "Hola, mundo", "Spanish", "English")));
     EXPECT_EQ(body["max_tokens"], PeltoAITranslatePrompt::maxTokens("Hola, mundo"));
+}
+
+TEST(LocalModelServiceSettings, TheServiceFollowsTheUsersPreferenceFileAndCopiesABadOneOnce)
+{
+    QTemporaryDir dir;
+    ScopedEnvironment config("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath("config")));
+    QDir().mkpath(dir.filePath("config/Vintrel"));
+    const QString preferences = PreferenceStore::defaultFilePath();
+    {
+        QFile bad(preferences);
+        ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+        bad.write("not JSON");
+    }
+    PeltoAIService service({dir.filePath("ai-service.sock"), 60, {}});
+    ASSERT_TRUE(service.listen().ok());
+    PeltoAIConnection connection(new QLocalSocket);
+    std::vector<PeltoAIServiceReply> replies;
+    QObject::connect(&connection, &PeltoAIConnection::messageReceived, [&](const QByteArray &m) {
+        replies.push_back(PeltoAIServiceReply::fromJson(m).value());
+    });
+    connection.socket()->connectToServer(dir.filePath("ai-service.sock"));
+    const auto prepare = [&](std::uint64_t id) {
+        connection.send(PeltoAIServiceRequest{id, PeltoAIMethod::prepare, "/m"}.toJson());
+        EXPECT_TRUE(waitUntil([&] { return replies.size() == id; }));
+        return replies.back().error.value_or("");
+    };
+
+    // An unreadable file gives the defaults, and is kept aside once, not at every request.
+    EXPECT_TRUE(prepare(1).contains("http://127.0.0.1:11434/v1/models"));
+    prepare(2);
+    EXPECT_EQ(QDir(dir.filePath("config/Vintrel")).entryList(QDir::Files).size(), 2);
+
+    // What the program stores is what the next request uses.
+    {
+        PreferenceStore store(preferences);
+        localModelServerKeys::endpoint.set(store, QStringLiteral("http://127.0.0.1:1/v1"));
+    }
+    EXPECT_EQ(prepare(3), "No local model server answers at http://127.0.0.1:1/v1/models.");
 }
