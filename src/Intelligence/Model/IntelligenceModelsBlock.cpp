@@ -171,6 +171,9 @@ IntelligenceModelsBlock::IntelligenceModelsBlock(LocalAIDownloader &downloader,
     column->addWidget(server);
     connect(&LocalModelServerStatus::shared(), &LocalModelServerStatus::changed, this,
             [this] { refreshView(); });
+    // The server form sets the same switch.
+    intelligencePreferenceKeys::useInstalledModel.follow(this,
+                                                         [this](bool on) { setUseModel(on); });
 
     m_banner = new LocalAIFoundCopyBanner(QString(), false, [this] { copyFound(); });
     m_banner->setObjectName(QStringLiteral("foundCopyBanner"));

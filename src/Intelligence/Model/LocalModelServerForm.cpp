@@ -6,7 +6,9 @@
 #include "Design/Tokens/DesignFont.h"
 #include "Design/Tokens/PeltoSuccessGreen.h"
 #include "Intelligence/Model/LocalModelServerStatus.h"
+#include "Intelligence/Recognition/IntelligencePreferences.h"
 
+#include <QCheckBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -66,6 +68,15 @@ LocalModelServerForm::LocalModelServerForm(QWidget *parent) : QWidget(parent)
     fields->addRow(tr("Server address:"), m_endpoint);
     fields->addRow(tr("Model:"), m_model);
     column->addLayout(fields);
+
+    m_use = new QCheckBox(tr("Use this model for names and summaries"));
+    m_use->setObjectName(QStringLiteral("useServerModel"));
+    m_use->setChecked(IntelligencePreferences::useInstalledModel());
+    connect(m_use, &QCheckBox::clicked, this,
+            [](bool checked) { IntelligencePreferences::setUseInstalledModel(checked); });
+    intelligencePreferenceKeys::useInstalledModel.follow(
+        this, [this](bool on) { m_use->setChecked(on); });
+    column->addWidget(m_use);
 
     auto *statusRow = new QHBoxLayout;
     statusRow->setSpacing(10);

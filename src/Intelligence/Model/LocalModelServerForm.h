@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class QCheckBox;
 class QLineEdit;
 
 namespace vintrel {
@@ -11,8 +12,10 @@ class PeltoButton;
 
 // Where the local model server answers and which of its models names the captures: two fields
 // that store the address and the model name when editing ends (a blank field goes back to the
-// default), and a line with the server's answer and "Check Again". It follows the stored
-// values and LocalModelServerStatus::shared() through their change signals. GUI thread.
+// default), the switch that uses the model for names and summaries (the installed-model
+// switch, which removing the model files turns off), and a line with the server's answer and
+// "Check Again". It follows the stored values and LocalModelServerStatus::shared() through
+// their change signals. GUI thread.
 class LocalModelServerForm : public QWidget {
     Q_OBJECT
 public:
@@ -29,6 +32,7 @@ private:
 
     QLineEdit *m_endpoint;
     QLineEdit *m_model;
+    QCheckBox *m_use;
     DesignText *m_status;
     PeltoButton *m_check;
 };

@@ -169,6 +169,15 @@ TEST_F(IntelligenceSettingsTest, TheServerFieldsAreStoredAndTheModelTableFollows
     EXPECT_FALSE(shown("notAvailable"));
     EXPECT_TRUE(shown("modelPanel"));
 
+    // Removing the model files turns the model's switch off; here it comes back on.
+    IntelligencePreferences::setUseInstalledModel(false);
+    auto *use = find<QCheckBox>("useServerModel");
+    ASSERT_TRUE(use && use->isVisibleTo(m_pane.get()));
+    EXPECT_FALSE(use->isChecked());
+    use->click();
+    EXPECT_TRUE(IntelligencePreferences::useInstalledModel());
+    EXPECT_TRUE(m_pane->findChild<IntelligenceModelsBlock *>()->useModel());
+
     // A blank field goes back to the default.
     address->clear();
     emit address->editingFinished();
