@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   # build
-  build-essential cmake ninja-build ccache pkg-config clang-format
+  build-essential cmake ninja-build ccache mold pkg-config clang-format
   # Qt
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-multimedia-dev qt6-image-formats-plugins
   qt6-l10n-tools libqt6svg6 libqt6multimedia6 libxkbcommon-dev libgl-dev

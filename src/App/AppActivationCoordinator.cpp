@@ -6,7 +6,7 @@ namespace vintrel {
 
 namespace {
 
-SharedInstance<AppActivationCoordinator> &sharedInstance()
+SharedInstance<AppActivationCoordinator> &appActivationCoordinatorSlot()
 {
     static SharedInstance<AppActivationCoordinator> instance(
         [] { return std::make_shared<AppActivationCoordinator>(); });
@@ -47,13 +47,13 @@ void AppActivationCoordinator::applyPolicy()
 
 AppActivationCoordinator &AppActivationCoordinator::shared()
 {
-    return sharedInstance().get();
+    return appActivationCoordinatorSlot().get();
 }
 
 void AppActivationCoordinator::setSharedForTesting(
     std::shared_ptr<AppActivationCoordinator> coordinator)
 {
-    sharedInstance().replace(std::move(coordinator));
+    appActivationCoordinatorSlot().replace(std::move(coordinator));
 }
 
 } // namespace vintrel

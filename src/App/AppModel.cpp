@@ -12,7 +12,7 @@ namespace vintrel {
 
 namespace {
 
-SharedInstance<AppModel> &sharedSlot()
+SharedInstance<AppModel> &appModelSlot()
 {
     // The program's model lives for the whole run and is never torn down, so nothing of it
     // outlives the application object at exit.
@@ -43,12 +43,12 @@ AppModel::~AppModel() = default;
 
 AppModel &AppModel::shared()
 {
-    return sharedSlot().get();
+    return appModelSlot().get();
 }
 
 void AppModel::setSharedForTesting(std::shared_ptr<AppModel> model)
 {
-    sharedSlot().replace(std::move(model));
+    appModelSlot().replace(std::move(model));
 }
 
 int AppModel::historyLimit()

@@ -19,7 +19,7 @@ namespace {
 
 using K = AnnotationKind;
 
-constexpr Size fallbackImageSize(800, 600);
+constexpr Size styleFallbackImageSize(800, 600);
 
 // A seed of hand-drawn ink; 0 means "none drawn yet", so it is never handed out.
 std::uint64_t newInkSeed()
@@ -239,7 +239,7 @@ void AppModel::bendSelected(Point through, bool recordUndo, const std::optional<
 void AppModel::updateSelectedEndpoint(bool isStart, Point point, bool recordUndo,
                                       const std::optional<QUuid> &id)
 {
-    const Size imageSize = imageSizeOr(fallbackImageSize);
+    const Size imageSize = imageSizeOr(styleFallbackImageSize);
     const bool changed = changeEach(targetedIDs(id), recordUndo, [&](Annotation &note) {
         if (note.kind == K::counter) {
             // The tip swings around the centre; the centre carries the whole pin.

@@ -10,7 +10,7 @@ namespace vintrel {
 
 namespace {
 
-SharedInstance<CapturePickers> &sharedInstance()
+SharedInstance<CapturePickers> &capturePickersSlot()
 {
     static SharedInstance<CapturePickers> slot([] { return std::make_shared<CapturePickers>(); });
     return slot;
@@ -41,12 +41,12 @@ std::optional<LastRegion> CapturePickers::lastRegion() const
 
 CapturePickers &CapturePickers::shared()
 {
-    return sharedInstance().get();
+    return capturePickersSlot().get();
 }
 
 void CapturePickers::setSharedForTesting(std::shared_ptr<CapturePickers> pickers)
 {
-    sharedInstance().replace(std::move(pickers));
+    capturePickersSlot().replace(std::move(pickers));
 }
 
 } // namespace vintrel

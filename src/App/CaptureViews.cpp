@@ -12,7 +12,7 @@ namespace vintrel {
 
 namespace {
 
-SharedInstance<CaptureViews> &sharedInstance()
+SharedInstance<CaptureViews> &captureViewsSlot()
 {
     static SharedInstance<CaptureViews> slot([] { return std::make_shared<CaptureViews>(); });
     return slot;
@@ -48,12 +48,12 @@ void CaptureViews::recognizeText(const Image &image, QObject *context, OCRServic
 
 CaptureViews &CaptureViews::shared()
 {
-    return sharedInstance().get();
+    return captureViewsSlot().get();
 }
 
 void CaptureViews::setSharedForTesting(std::shared_ptr<CaptureViews> views)
 {
-    sharedInstance().replace(std::move(views));
+    captureViewsSlot().replace(std::move(views));
 }
 
 } // namespace vintrel

@@ -9,7 +9,7 @@
 namespace vintrel {
 
 namespace {
-SharedInstance<FrontmostTracker> &slot()
+SharedInstance<FrontmostTracker> &frontmostTrackerSlot()
 {
     static SharedInstance<FrontmostTracker> instance(
         [] { return std::make_shared<FrontmostTracker>(); });
@@ -25,12 +25,12 @@ FrontmostTracker::FrontmostTracker(ActiveWindowWatcher *watcher, DisplayServer *
 
 FrontmostTracker &FrontmostTracker::shared()
 {
-    return slot().get();
+    return frontmostTrackerSlot().get();
 }
 
 void FrontmostTracker::setSharedForTesting(std::shared_ptr<FrontmostTracker> tracker)
 {
-    slot().replace(std::move(tracker));
+    frontmostTrackerSlot().replace(std::move(tracker));
 }
 
 void FrontmostTracker::start()

@@ -9,7 +9,7 @@ namespace vintrel {
 
 namespace {
 
-SharedInstance<HotkeyCenter> &slot()
+SharedInstance<HotkeyCenter> &hotkeyCenterSlot()
 {
     static SharedInstance<HotkeyCenter> instance([] { return std::make_shared<HotkeyCenter>(); });
     return instance;
@@ -44,12 +44,12 @@ HotkeyCenter::~HotkeyCenter()
 
 HotkeyCenter &HotkeyCenter::shared()
 {
-    return slot().get();
+    return hotkeyCenterSlot().get();
 }
 
 void HotkeyCenter::setSharedForTesting(std::shared_ptr<HotkeyCenter> center)
 {
-    slot().replace(std::move(center));
+    hotkeyCenterSlot().replace(std::move(center));
 }
 
 GlobalHotkeys &HotkeyCenter::hotkeys() const

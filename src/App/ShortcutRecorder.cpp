@@ -23,7 +23,7 @@ constexpr qreal labelHeight = 26;
 constexpr qreal horizontalPadding = 10;
 constexpr qreal spacing = 6;
 constexpr qreal warningSide = 16;
-constexpr qreal cornerRadius = 8;
+constexpr qreal recorderCornerRadius = 8;
 constexpr std::uint32_t escapeCode = 53;
 constexpr std::uint32_t backspaceCode = 51;
 
@@ -139,7 +139,7 @@ void ShortcutRecorder::paintEvent(QPaintEvent *)
 
     const QRectF capsule = capsuleRect();
     QPainterPath shape;
-    shape.addRoundedRect(capsule, cornerRadius, cornerRadius);
+    shape.addRoundedRect(capsule, recorderCornerRadius, recorderCornerRadius);
     // The soft shadow one point down follows hover alone.
     const qreal shadowOpacity = m_hovered ? 0.08 : 0.04;
     painter.fillPath(shape.translated(0, 1), DesignColors::black(shadowOpacity));

@@ -13,7 +13,7 @@
 namespace vintrel {
 
 namespace {
-SharedInstance<DelayedCaptureHUD> &sharedInstance()
+SharedInstance<DelayedCaptureHUD> &delayedCaptureHUDSlot()
 {
     static SharedInstance<DelayedCaptureHUD> instance(
         [] { return std::make_shared<DelayedCaptureHUD>(); });
@@ -34,12 +34,12 @@ DelayedCaptureHUD::~DelayedCaptureHUD()
 
 DelayedCaptureHUD &DelayedCaptureHUD::shared()
 {
-    return sharedInstance().get();
+    return delayedCaptureHUDSlot().get();
 }
 
 void DelayedCaptureHUD::setSharedForTesting(std::shared_ptr<DelayedCaptureHUD> hud)
 {
-    sharedInstance().replace(std::move(hud));
+    delayedCaptureHUDSlot().replace(std::move(hud));
 }
 
 bool DelayedCaptureHUD::isShown() const

@@ -10,7 +10,7 @@
 namespace vintrel {
 
 namespace {
-SharedInstance<DisplayPickerController> &sharedInstance()
+SharedInstance<DisplayPickerController> &displayPickerControllerSlot()
 {
     static SharedInstance<DisplayPickerController> instance(
         [] { return std::make_shared<DisplayPickerController>(); });
@@ -25,13 +25,13 @@ struct DisplayPickerController::Listed {
 
 DisplayPickerController &DisplayPickerController::shared()
 {
-    return sharedInstance().get();
+    return displayPickerControllerSlot().get();
 }
 
 void DisplayPickerController::setSharedForTesting(
     std::shared_ptr<DisplayPickerController> controller)
 {
-    sharedInstance().replace(std::move(controller));
+    displayPickerControllerSlot().replace(std::move(controller));
 }
 
 DisplayPickerController::DisplayPickerController() = default;

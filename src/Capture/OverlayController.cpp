@@ -9,7 +9,7 @@
 namespace vintrel {
 
 namespace {
-SharedInstance<OverlayController> &sharedInstance()
+SharedInstance<OverlayController> &overlayControllerSlot()
 {
     static SharedInstance<OverlayController> instance(
         [] { return std::make_shared<OverlayController>(); });
@@ -19,12 +19,12 @@ SharedInstance<OverlayController> &sharedInstance()
 
 OverlayController &OverlayController::shared()
 {
-    return sharedInstance().get();
+    return overlayControllerSlot().get();
 }
 
 void OverlayController::setSharedForTesting(std::shared_ptr<OverlayController> controller)
 {
-    sharedInstance().replace(std::move(controller));
+    overlayControllerSlot().replace(std::move(controller));
 }
 
 OverlayController::OverlayController() = default;

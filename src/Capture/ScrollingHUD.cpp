@@ -10,7 +10,7 @@
 namespace vintrel {
 
 namespace {
-SharedInstance<ScrollingHUD> &sharedInstance()
+SharedInstance<ScrollingHUD> &scrollingHUDSlot()
 {
     static SharedInstance<ScrollingHUD> instance([] { return std::make_shared<ScrollingHUD>(); });
     return instance;
@@ -19,12 +19,12 @@ SharedInstance<ScrollingHUD> &sharedInstance()
 
 ScrollingHUD &ScrollingHUD::shared()
 {
-    return sharedInstance().get();
+    return scrollingHUDSlot().get();
 }
 
 void ScrollingHUD::setSharedForTesting(std::shared_ptr<ScrollingHUD> hud)
 {
-    sharedInstance().replace(std::move(hud));
+    scrollingHUDSlot().replace(std::move(hud));
 }
 
 QString ScrollingHUD::title()

@@ -14,7 +14,7 @@
 namespace vintrel {
 
 namespace {
-constexpr qreal dimAlpha = 0.42;
+constexpr qreal windowDimAlpha = 0.42;
 constexpr qreal ringRadius = 6;
 constexpr qreal ringWidth = 2.5;
 constexpr qreal pillAlpha = 0.72;
@@ -140,7 +140,7 @@ void WindowHighlightView::paintEvent(QPaintEvent *event)
         ring = widgetRect(viewRect(*m_hover));
         dim.addRoundedRect(*ring, ringRadius, ringRadius);
     }
-    painter.fillPath(dim, QColor::fromRgbF(0, 0, 0, dimAlpha));
+    painter.fillPath(dim, QColor::fromRgbF(0, 0, 0, windowDimAlpha));
     if (ring) {
         painter.setBrush(Qt::NoBrush);
         painter.setPen(QPen(designContext::accent(this), ringWidth));

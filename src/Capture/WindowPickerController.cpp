@@ -8,7 +8,7 @@
 namespace vintrel {
 
 namespace {
-SharedInstance<WindowPickerController> &sharedInstance()
+SharedInstance<WindowPickerController> &windowPickerControllerSlot()
 {
     static SharedInstance<WindowPickerController> instance(
         [] { return std::make_shared<WindowPickerController>(); });
@@ -23,12 +23,12 @@ struct WindowPickerController::Prepared {
 
 WindowPickerController &WindowPickerController::shared()
 {
-    return sharedInstance().get();
+    return windowPickerControllerSlot().get();
 }
 
 void WindowPickerController::setSharedForTesting(std::shared_ptr<WindowPickerController> controller)
 {
-    sharedInstance().replace(std::move(controller));
+    windowPickerControllerSlot().replace(std::move(controller));
 }
 
 WindowPickerController::WindowPickerController() = default;

@@ -13,9 +13,9 @@ namespace vintrel {
 
 namespace {
 
-constexpr int spacing = 8;
-constexpr int horizontalPadding = 8;
-constexpr int verticalPadding = 6;
+constexpr int chipSpacing = 8;
+constexpr int chipHorizontalPadding = 8;
+constexpr int chipVerticalPadding = 6;
 
 QFont hexFont()
 {
@@ -46,21 +46,21 @@ void BackdropColorChip::refresh()
 QSize BackdropColorChip::sizeHint() const
 {
     const QFontMetrics metrics(hexFont());
-    return QSize(ColorWell::side + spacing + 2 * horizontalPadding +
+    return QSize(ColorWell::side + chipSpacing + 2 * chipHorizontalPadding +
                      metrics.horizontalAdvance(QStringLiteral("#MMMMMM")),
                  ColorWell::side);
 }
 
 QSize BackdropColorChip::minimumSizeHint() const
 {
-    return QSize(ColorWell::side + spacing + 2 * horizontalPadding, ColorWell::side);
+    return QSize(ColorWell::side + chipSpacing + 2 * chipHorizontalPadding, ColorWell::side);
 }
 
 QRectF BackdropColorChip::plateRect() const
 {
     const QFontMetrics metrics(hexFont());
-    const qreal height = metrics.height() + 2 * verticalPadding;
-    const qreal left = ColorWell::side + spacing;
+    const qreal height = metrics.height() + 2 * chipVerticalPadding;
+    const qreal left = ColorWell::side + chipSpacing;
     return QRectF(left, (this->height() - height) / 2, width() - left, height);
 }
 
@@ -73,7 +73,7 @@ void BackdropColorChip::paintEvent(QPaintEvent *)
     painter.fillPath(continuousCorners::roundedRect(plate, 8), DesignColors::primary(scheme, 0.05));
     painter.setFont(hexFont());
     painter.setPen(DesignColors::secondary(scheme));
-    const QRectF text = plate.adjusted(horizontalPadding, 0, -horizontalPadding, 0);
+    const QRectF text = plate.adjusted(chipHorizontalPadding, 0, -chipHorizontalPadding, 0);
     painter.drawText(
         text, Qt::AlignLeft | Qt::AlignVCenter,
         QFontMetrics(hexFont()).elidedText(m_shown, Qt::ElideRight, int(text.width())));

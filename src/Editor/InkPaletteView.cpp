@@ -19,7 +19,7 @@ namespace vintrel {
 
 namespace {
 
-constexpr int swatchSide = 36;
+constexpr int inkSwatchSide = 36;
 constexpr qreal swatchRadius = 8;
 
 QFont readoutFont()
@@ -213,8 +213,8 @@ void InkSwatchButton::paintEvent(QPaintEvent *)
     painter.translate(centre);
     painter.scale(scale, scale);
     painter.translate(-centre);
-    const QRectF square(centre.x() - swatchSide / 2.0, centre.y() - swatchSide / 2.0, swatchSide,
-                        swatchSide);
+    const QRectF square(centre.x() - inkSwatchSide / 2.0, centre.y() - inkSwatchSide / 2.0,
+                        inkSwatchSide, inkSwatchSide);
     if (shadowOpacity() > 0)
         painter.fillPath(continuousCorners::roundedRect(square.translated(0, 1), swatchRadius),
                          DesignColors::black(shadowOpacity()));

@@ -17,8 +17,8 @@ namespace vintrel {
 namespace {
 
 constexpr int sidePadding = 12;
-constexpr int verticalPadding = 8;
-constexpr int symbolSide = 13;
+constexpr int toastVerticalPadding = 8;
+constexpr int toastSymbolSide = 13;
 constexpr int symbolGap = 6;
 
 // Messages that report a command that did not happen.
@@ -82,8 +82,8 @@ QSize ToastBanner::sizeHint() const
 {
     const QFontMetrics metrics(font());
     const int text = metrics.horizontalAdvance(m_shown);
-    return {sidePadding * 2 + symbolSide + symbolGap + text + 2,
-            verticalPadding * 2 + std::max(metrics.height(), symbolSide) + 2};
+    return {sidePadding * 2 + toastSymbolSide + symbolGap + text + 2,
+            toastVerticalPadding * 2 + std::max(metrics.height(), toastSymbolSide) + 2};
 }
 
 void ToastBanner::placeIn(const QRect &screen)
@@ -138,8 +138,8 @@ void ToastBanner::paintEvent(QPaintEvent *)
     continuousCorners::strokeInside(painter, capsule, capsule.height() / 2, 0.5, borderColor());
 
     const QColor colour = textColor();
-    const QRectF symbol(capsule.left() + sidePadding, capsule.center().y() - symbolSide / 2.0,
-                        symbolSide, symbolSide);
+    const QRectF symbol(capsule.left() + sidePadding, capsule.center().y() - toastSymbolSide / 2.0,
+                        toastSymbolSide, toastSymbolSide);
     peltoSymbols::paint(painter, symbolOf(kind()), symbol, colour);
     painter.setPen(colour);
     painter.setFont(font());

@@ -92,7 +92,7 @@ QString DiagnosticLogger::fileName(const QDate &day)
 }
 
 namespace {
-SharedInstance<DiagnosticLogger> &sharedInstance()
+SharedInstance<DiagnosticLogger> &diagnosticLoggerSlot()
 {
     static SharedInstance<DiagnosticLogger> instance(
         [] { return std::make_shared<DiagnosticLogger>(); });
@@ -102,12 +102,12 @@ SharedInstance<DiagnosticLogger> &sharedInstance()
 
 DiagnosticLogger &DiagnosticLogger::shared()
 {
-    return sharedInstance().get();
+    return diagnosticLoggerSlot().get();
 }
 
 void DiagnosticLogger::setSharedForTesting(std::shared_ptr<DiagnosticLogger> instance)
 {
-    sharedInstance().replace(std::move(instance));
+    diagnosticLoggerSlot().replace(std::move(instance));
 }
 
 } // namespace vintrel

@@ -295,7 +295,7 @@ QMetaObject::Connection PreferenceStore::follow(const QString &key, const QObjec
 }
 
 namespace {
-SharedInstance<PreferenceStore> &sharedInstance()
+SharedInstance<PreferenceStore> &preferenceStoreSlot()
 {
     static SharedInstance<PreferenceStore> instance(
         [] { return std::make_shared<PreferenceStore>(PreferenceStore::defaultFilePath()); });
@@ -305,12 +305,12 @@ SharedInstance<PreferenceStore> &sharedInstance()
 
 PreferenceStore &PreferenceStore::shared()
 {
-    return sharedInstance().get();
+    return preferenceStoreSlot().get();
 }
 
 void PreferenceStore::setSharedForTesting(std::shared_ptr<PreferenceStore> instance)
 {
-    sharedInstance().replace(std::move(instance));
+    preferenceStoreSlot().replace(std::move(instance));
 }
 
 } // namespace vintrel

@@ -135,7 +135,7 @@ private:
     std::vector<std::shared_ptr<detail::ScheduledTaskState>> m_tasks;
 };
 
-SharedInstance<Scheduler> &sharedInstance()
+SharedInstance<Scheduler> &schedulerSlot()
 {
     static SharedInstance<Scheduler> instance([] { return std::make_shared<TimerScheduler>(); });
     return instance;
@@ -145,12 +145,12 @@ SharedInstance<Scheduler> &sharedInstance()
 
 Scheduler &Scheduler::shared()
 {
-    return sharedInstance().get();
+    return schedulerSlot().get();
 }
 
 void Scheduler::setSharedForTesting(std::shared_ptr<Scheduler> scheduler)
 {
-    sharedInstance().replace(std::move(scheduler));
+    schedulerSlot().replace(std::move(scheduler));
 }
 
 } // namespace vintrel

@@ -18,7 +18,7 @@ namespace {
 // How often a service that is starting up is tried again.
 constexpr double kRetrySeconds = 0.05;
 
-SharedInstance<PeltoAIAnnotationClient> &sharedSlot()
+SharedInstance<PeltoAIAnnotationClient> &peltoAIAnnotationClientSlot()
 {
     static SharedInstance<PeltoAIAnnotationClient> slot(
         [] { return std::make_shared<PeltoAIAnnotationClient>(); });
@@ -90,12 +90,12 @@ PeltoAIAnnotationClient::~PeltoAIAnnotationClient()
 
 PeltoAIAnnotationClient &PeltoAIAnnotationClient::shared()
 {
-    return sharedSlot().get();
+    return peltoAIAnnotationClientSlot().get();
 }
 
 void PeltoAIAnnotationClient::setSharedForTesting(std::shared_ptr<PeltoAIAnnotationClient> client)
 {
-    sharedSlot().replace(std::move(client));
+    peltoAIAnnotationClientSlot().replace(std::move(client));
 }
 
 void PeltoAIAnnotationClient::prepare(const QString &directory, QObject *context,

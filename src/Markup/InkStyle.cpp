@@ -14,7 +14,7 @@ namespace vintrel::InkStyle {
 
 namespace {
 
-constexpr double pi = std::numbers::pi;
+constexpr double inkPi = std::numbers::pi;
 
 double length(Point v)
 {
@@ -210,8 +210,8 @@ Points wobble(const Points &points, std::uint64_t seed, double amplitude, bool c
     SplitMix64 rng(seed);
     const double f1 = 0.85 + 0.55 * rng.nextUnit();
     const double f2 = 2.15 + 1.35 * rng.nextUnit();
-    const double phi1 = rng.nextUnit() * pi * 2;
-    const double phi2 = rng.nextUnit() * pi * 2;
+    const double phi1 = rng.nextUnit() * inkPi * 2;
+    const double phi2 = rng.nextUnit() * inkPi * 2;
     const double a1 = amplitude;
     const double a2 = 0.38 * amplitude;
     const size_t count = points.size();
@@ -239,7 +239,7 @@ Points wobble(const Points &points, std::uint64_t seed, double amplitude, bool c
         const Point u = d * (1 / len);
         const double t = double(i) / n;
         const double offset =
-            a1 * std::sin(t * f1 * pi * 2 + phi1) + a2 * std::sin(t * f2 * pi * 2 + phi2);
+            a1 * std::sin(t * f1 * inkPi * 2 + phi1) + a2 * std::sin(t * f2 * inkPi * 2 + phi2);
         out.emplace_back(p.x - u.y * offset, p.y + u.x * offset);
     }
     if (closed) {
@@ -282,12 +282,12 @@ Points ovalLoop(const Rect &rect, std::uint64_t seed, double amplitude)
     const double rx = std::max(rect.width() / 2, 0.5) * (1 + 0.045 * rng.nextSigned());
     const double ry = std::max(rect.height() / 2, 0.5) * (1 + 0.045 * rng.nextSigned());
     const double lobes = 2 + 2 * rng.nextUnit();
-    const double phase = rng.nextUnit() * pi * 2;
+    const double phase = rng.nextUnit() * inkPi * 2;
     const double depth = 0.02 + 0.025 * rng.nextUnit();
     Points points;
     points.reserve(41);
     for (int i = 0; i <= 40; ++i) {
-        const double theta = (i / 40.0) * pi * 2;
+        const double theta = (i / 40.0) * inkPi * 2;
         const double r = 1 + depth * std::sin(theta * lobes + phase);
         points.emplace_back(rect.midX() + rx * std::cos(theta) * r,
                             rect.midY() + ry * std::sin(theta) * r);

@@ -12,7 +12,7 @@ namespace vintrel::ResizeGeometry {
 
 namespace {
 
-Rect squareAround(Point center, double side)
+Rect resizeSquareAround(Point center, double side)
 {
     return {center.x - side / 2, center.y - side / 2, side, side};
 }
@@ -61,13 +61,14 @@ Rect bounds(const Annotation &note, Size imageSize)
 {
     if (note.kind == AnnotationKind::counter) {
         const auto pin = NumberPin::geometry(note, imageSize, NumberPin::digitsFor(note.stepValue));
-        return squareAround(pin.center, 2 * pin.radius).unionWith(squareAround(pin.tip, 4));
+        return resizeSquareAround(pin.center, 2 * pin.radius)
+            .unionWith(resizeSquareAround(pin.tip, 4));
     }
     if (note.kind == AnnotationKind::text) {
         const Rect box = AnnotationHitTest::textRect(note);
         if (!note.textBubble)
             return box;
-        return box.unionWith(squareAround(TextCallout::resolvedTail(note), 12));
+        return box.unionWith(resizeSquareAround(TextCallout::resolvedTail(note), 12));
     }
     if (note.points.size() >= 2) {
         double minX = note.points.front().x;

@@ -187,7 +187,7 @@ struct CaptureHistoryStore::Row {
 
 namespace {
 
-SharedInstance<CaptureHistoryStore> &sharedSlot()
+SharedInstance<CaptureHistoryStore> &captureHistoryStoreSlot()
 {
     static SharedInstance<CaptureHistoryStore> slot(
         [] { return std::make_shared<CaptureHistoryStore>(); });
@@ -230,12 +230,12 @@ std::int64_t CaptureHistoryStore::retentionDays()
 
 CaptureHistoryStore &CaptureHistoryStore::shared()
 {
-    return sharedSlot().get();
+    return captureHistoryStoreSlot().get();
 }
 
 void CaptureHistoryStore::setSharedForTesting(std::shared_ptr<CaptureHistoryStore> store)
 {
-    sharedSlot().replace(std::move(store));
+    captureHistoryStoreSlot().replace(std::move(store));
 }
 
 QString CaptureHistoryStore::indexPath() const

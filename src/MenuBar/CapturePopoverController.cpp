@@ -19,7 +19,7 @@ namespace vintrel {
 
 namespace {
 
-SharedInstance<CapturePopoverController> &sharedInstance()
+SharedInstance<CapturePopoverController> &capturePopoverControllerSlot()
 {
     static SharedInstance<CapturePopoverController> instance(
         [] { return std::make_shared<CapturePopoverController>(); });
@@ -52,13 +52,13 @@ CapturePopoverController::~CapturePopoverController()
 
 CapturePopoverController &CapturePopoverController::shared()
 {
-    return sharedInstance().get();
+    return capturePopoverControllerSlot().get();
 }
 
 void CapturePopoverController::setSharedForTesting(
     std::shared_ptr<CapturePopoverController> controller)
 {
-    sharedInstance().replace(std::move(controller));
+    capturePopoverControllerSlot().replace(std::move(controller));
 }
 
 ThumbnailPanel *CapturePopoverController::panel() const

@@ -17,17 +17,17 @@ namespace vintrel {
 
 namespace {
 
-constexpr int horizontalPadding = 10;
-constexpr int verticalPadding = 6;
+constexpr int rowHorizontalPadding = 10;
+constexpr int rowVerticalPadding = 6;
 constexpr int insetExtra = 10;
-constexpr int spacing = 10;
+constexpr int rowSpacing = 10;
 constexpr int wellWidth = 18;
 constexpr int wellHeight = 16;
 constexpr int minSpacer = 12;
 constexpr int trailingSide = 10;
-constexpr qreal cornerRadius = 6;
+constexpr qreal rowCornerRadius = 6;
 
-QFont titleFont()
+QFont rowTitleFont()
 {
     return designFont::system(13);
 }
@@ -37,7 +37,7 @@ QFont titleFont()
 // its own, so such a character is set in the colour emoji face here.
 void drawTitle(QPainter &painter, const QRect &rect, const QString &text)
 {
-    QTextLayout layout(text, titleFont());
+    QTextLayout layout(text, rowTitleFont());
     QList<QTextLayout::FormatRange> emoji;
     for (qsizetype i = 1; i < text.size(); ++i) {
         if (text[i] != QChar(0xFE0F))
@@ -86,19 +86,19 @@ void MenuBarRow::setContent(Content content)
 
 int MenuBarRow::titleOffset() const
 {
-    return horizontalPadding + (m_content.inset ? insetExtra : 0) + wellWidth + spacing;
+    return rowHorizontalPadding + (m_content.inset ? insetExtra : 0) + wellWidth + rowSpacing;
 }
 
 QSize MenuBarRow::sizeHint() const
 {
-    const QFontMetrics title(titleFont());
+    const QFontMetrics title(rowTitleFont());
     int width =
-        titleOffset() + title.horizontalAdvance(m_content.title) + minSpacer + horizontalPadding;
+        titleOffset() + title.horizontalAdvance(m_content.title) + minSpacer + rowHorizontalPadding;
     if (m_content.shortcut)
         width += int(std::ceil(tabularDigits::width(shortcutFont(), *m_content.shortcut)));
     if (m_content.trailing)
-        width += spacing + trailingSide;
-    const int height = std::max(wellHeight, title.height()) + 2 * verticalPadding;
+        width += rowSpacing + trailingSide;
+    const int height = std::max(wellHeight, title.height()) + 2 * rowVerticalPadding;
     return QSize(width, height);
 }
 
@@ -112,26 +112,26 @@ void MenuBarRow::paintEvent(QPaintEvent *)
 
     if (hovered) {
         QPainterPath background;
-        background.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
+        background.addRoundedRect(QRectF(rect()), rowCornerRadius, rowCornerRadius);
         painter.fillPath(background, accent);
     }
     const QColor primary = hovered ? Qt::white : DesignColors::primary(scheme);
     const QColor secondary = hovered ? DesignColors::white(0.85) : DesignColors::secondary(scheme);
 
-    int x = horizontalPadding + (m_content.inset ? insetExtra : 0);
+    int x = rowHorizontalPadding + (m_content.inset ? insetExtra : 0);
     const int midY = height() / 2;
     if (m_content.symbol)
         peltoSymbols::paint(painter, *m_content.symbol,
                             QRectF(x, midY - wellHeight / 2.0, wellWidth, wellHeight), primary);
-    x += wellWidth + spacing;
+    x += wellWidth + rowSpacing;
 
-    int right = width() - horizontalPadding;
+    int right = width() - rowHorizontalPadding;
     if (m_content.trailing) {
         peltoSymbols::paint(
             painter, *m_content.trailing,
             QRectF(right - trailingSide, midY - trailingSide / 2.0, trailingSide, trailingSide),
             secondary);
-        right -= trailingSide + spacing;
+        right -= trailingSide + rowSpacing;
     }
     if (m_content.shortcut) {
         painter.setFont(shortcutFont());
@@ -141,9 +141,9 @@ void MenuBarRow::paintEvent(QPaintEvent *)
                             *m_content.shortcut);
         right -= w + minSpacer;
     }
-    painter.setFont(titleFont());
+    painter.setFont(rowTitleFont());
     painter.setPen(primary);
-    const QString title = QFontMetrics(titleFont())
+    const QString title = QFontMetrics(rowTitleFont())
                               .elidedText(m_content.title, Qt::ElideRight, std::max(0, right - x));
     drawTitle(painter, QRect(x, 0, std::max(0, right - x), height()), title);
 }

@@ -64,9 +64,9 @@ protected:
     }
 };
 
-class Divider final : public QWidget {
+class MenuDivider final : public QWidget {
 public:
-    Divider()
+    MenuDivider()
     {
         setFixedHeight(9);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -193,7 +193,7 @@ MenuBarRow *MenuBarView::addRow(AppCommand command, bool inset)
 
 QWidget *MenuBarView::divider()
 {
-    return new Divider;
+    return new MenuDivider;
 }
 
 QString MenuBarView::recordingLabel(double elapsed)

@@ -14,7 +14,7 @@ namespace vintrel {
 
 namespace {
 
-SharedInstance<PinController> &sharedInstance()
+SharedInstance<PinController> &pinControllerSlot()
 {
     static SharedInstance<PinController> instance([] { return std::make_shared<PinController>(); });
     return instance;
@@ -32,12 +32,12 @@ PinController::~PinController()
 
 PinController &PinController::shared()
 {
-    return sharedInstance().get();
+    return pinControllerSlot().get();
 }
 
 void PinController::setSharedForTesting(std::shared_ptr<PinController> controller)
 {
-    sharedInstance().replace(std::move(controller));
+    pinControllerSlot().replace(std::move(controller));
 }
 
 void PinController::pin(const Image &image)

@@ -32,7 +32,7 @@ constexpr qreal stripTop = 28;
 constexpr qreal stripBottom = 10;
 constexpr qreal rowGap = 3;
 
-QFont titleFont()
+QFont previewTitleFont()
 {
     return designFont::system(12, QFont::DemiBold);
 }
@@ -115,7 +115,7 @@ bool PopoverPreview::showsMetadata() const
 
 QStringList PopoverPreview::titleLines() const
 {
-    return wrapped(m_view.currentMetadata().title, titleFont(), width() - 2 * stripSide, 2);
+    return wrapped(m_view.currentMetadata().title, previewTitleFont(), width() - 2 * stripSide, 2);
 }
 
 QStringList PopoverPreview::summaryLines() const
@@ -170,8 +170,8 @@ void PopoverPreview::paintMetadata(QPainter &painter)
     if (naming) {
         content = std::max<qreal>(lineHeight(namingFont()), 12);
     } else {
-        content =
-            title.size() * lineHeight(titleFont()) + summary.size() * lineHeight(summaryFont());
+        content = title.size() * lineHeight(previewTitleFont()) +
+                  summary.size() * lineHeight(summaryFont());
         if (!title.isEmpty() && !summary.isEmpty())
             content += rowGap;
     }
@@ -212,9 +212,9 @@ void PopoverPreview::paintMetadata(QPainter &painter)
         return;
     }
     for (const QString &line : title) {
-        drawText(QRectF(stripSide, y, inner, lineHeight(titleFont())), line, titleFont(),
-                 DesignColors::white());
-        y += lineHeight(titleFont());
+        drawText(QRectF(stripSide, y, inner, lineHeight(previewTitleFont())), line,
+                 previewTitleFont(), DesignColors::white());
+        y += lineHeight(previewTitleFont());
     }
     if (!title.isEmpty() && !summary.isEmpty())
         y += rowGap;

@@ -20,7 +20,7 @@ namespace vintrel {
 
 namespace {
 
-constexpr qreal cornerRadius = 5;
+constexpr qreal thumbnailCornerRadius = 5;
 
 // One thumbnail: a click selects, a drag carries the image out.
 class Thumbnail final : public QWidget {
@@ -44,7 +44,7 @@ protected:
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         QPainterPath clip;
         const QRectF bounds = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        clip.addRoundedRect(bounds, cornerRadius, cornerRadius);
+        clip.addRoundedRect(bounds, thumbnailCornerRadius, thumbnailCornerRadius);
         painter.setClipPath(clip);
         if (!m_shot.image.isNull()) {
             const QImage &bitmap = m_shot.image.bitmap();

@@ -17,7 +17,7 @@ namespace vintrel {
 
 namespace {
 
-SharedInstance<Apertium> &sharedInstance()
+SharedInstance<Apertium> &apertiumSlot()
 {
     static SharedInstance<Apertium> instance([] { return std::make_shared<ApertiumProcess>(); });
     return instance;
@@ -55,12 +55,12 @@ QString ApertiumError::message() const
 
 Apertium &Apertium::shared()
 {
-    return sharedInstance().get();
+    return apertiumSlot().get();
 }
 
 void Apertium::setSharedForTesting(std::shared_ptr<Apertium> apertium)
 {
-    sharedInstance().replace(std::move(apertium));
+    apertiumSlot().replace(std::move(apertium));
 }
 
 // One child process and the handler waiting for it.

@@ -77,7 +77,7 @@ public:
     }
 };
 
-SharedInstance<Clipboard> &sharedInstance()
+SharedInstance<Clipboard> &clipboardSlot()
 {
     static SharedInstance<Clipboard> instance([] { return std::make_shared<SystemClipboard>(); });
     return instance;
@@ -92,12 +92,12 @@ std::optional<QByteArray> Clipboard::imageData(const QStringList &, qint64) cons
 
 Clipboard &Clipboard::shared()
 {
-    return sharedInstance().get();
+    return clipboardSlot().get();
 }
 
 void Clipboard::setSharedForTesting(std::shared_ptr<Clipboard> clipboard)
 {
-    sharedInstance().replace(std::move(clipboard));
+    clipboardSlot().replace(std::move(clipboard));
 }
 
 } // namespace vintrel

@@ -50,7 +50,7 @@ private:
     QObject m_watchers;
 };
 
-SharedInstance<Desktop> &sharedInstance()
+SharedInstance<Desktop> &desktopSlot()
 {
     static SharedInstance<Desktop> instance([] { return std::make_shared<SystemDesktop>(); });
     return instance;
@@ -60,12 +60,12 @@ SharedInstance<Desktop> &sharedInstance()
 
 Desktop &Desktop::shared()
 {
-    return sharedInstance().get();
+    return desktopSlot().get();
 }
 
 void Desktop::setSharedForTesting(std::shared_ptr<Desktop> desktop)
 {
-    sharedInstance().replace(std::move(desktop));
+    desktopSlot().replace(std::move(desktop));
 }
 
 } // namespace vintrel

@@ -9,7 +9,7 @@
 namespace vintrel {
 
 namespace {
-SharedInstance<DisplayServer> &sharedInstance()
+SharedInstance<DisplayServer> &displayServerSlot()
 {
     static SharedInstance<DisplayServer> instance(
         [] { return std::make_shared<X11DisplayServer>(); });
@@ -19,12 +19,12 @@ SharedInstance<DisplayServer> &sharedInstance()
 
 DisplayServer &DisplayServer::shared()
 {
-    return sharedInstance().get();
+    return displayServerSlot().get();
 }
 
 void DisplayServer::setSharedForTesting(std::shared_ptr<DisplayServer> server)
 {
-    sharedInstance().replace(std::move(server));
+    displayServerSlot().replace(std::move(server));
 }
 
 std::vector<WindowInfo>

@@ -37,7 +37,7 @@ public:
     }
 };
 
-SharedInstance<FolderDialog> &sharedInstance()
+SharedInstance<FolderDialog> &folderDialogSlot()
 {
     static SharedInstance<FolderDialog> instance(
         [] { return std::make_shared<SystemFolderDialog>(); });
@@ -48,12 +48,12 @@ SharedInstance<FolderDialog> &sharedInstance()
 
 FolderDialog &FolderDialog::shared()
 {
-    return sharedInstance().get();
+    return folderDialogSlot().get();
 }
 
 void FolderDialog::setSharedForTesting(std::shared_ptr<FolderDialog> dialog)
 {
-    sharedInstance().replace(std::move(dialog));
+    folderDialogSlot().replace(std::move(dialog));
 }
 
 } // namespace vintrel

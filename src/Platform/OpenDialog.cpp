@@ -50,7 +50,7 @@ public:
     }
 };
 
-SharedInstance<OpenDialog> &sharedInstance()
+SharedInstance<OpenDialog> &openDialogSlot()
 {
     static SharedInstance<OpenDialog> instance([] { return std::make_shared<SystemOpenDialog>(); });
     return instance;
@@ -60,12 +60,12 @@ SharedInstance<OpenDialog> &sharedInstance()
 
 OpenDialog &OpenDialog::shared()
 {
-    return sharedInstance().get();
+    return openDialogSlot().get();
 }
 
 void OpenDialog::setSharedForTesting(std::shared_ptr<OpenDialog> dialog)
 {
-    sharedInstance().replace(std::move(dialog));
+    openDialogSlot().replace(std::move(dialog));
 }
 
 } // namespace vintrel

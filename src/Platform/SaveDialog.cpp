@@ -38,7 +38,7 @@ public:
     }
 };
 
-SharedInstance<SaveDialog> &sharedInstance()
+SharedInstance<SaveDialog> &saveDialogSlot()
 {
     static SharedInstance<SaveDialog> instance([] { return std::make_shared<SystemSaveDialog>(); });
     return instance;
@@ -48,12 +48,12 @@ SharedInstance<SaveDialog> &sharedInstance()
 
 SaveDialog &SaveDialog::shared()
 {
-    return sharedInstance().get();
+    return saveDialogSlot().get();
 }
 
 void SaveDialog::setSharedForTesting(std::shared_ptr<SaveDialog> dialog)
 {
-    sharedInstance().replace(std::move(dialog));
+    saveDialogSlot().replace(std::move(dialog));
 }
 
 } // namespace vintrel

@@ -107,7 +107,7 @@ public:
     }
 };
 
-SharedInstance<ScreenMarks> &slot()
+SharedInstance<ScreenMarks> &screenMarksSlot()
 {
     static SharedInstance<ScreenMarks> instance(
         [] { return std::make_shared<WindowScreenMarks>(); });
@@ -118,12 +118,12 @@ SharedInstance<ScreenMarks> &slot()
 
 ScreenMarks &ScreenMarks::shared()
 {
-    return slot().get();
+    return screenMarksSlot().get();
 }
 
 void ScreenMarks::setSharedForTesting(std::shared_ptr<ScreenMarks> marks)
 {
-    slot().replace(std::move(marks));
+    screenMarksSlot().replace(std::move(marks));
 }
 
 } // namespace vintrel

@@ -7,7 +7,7 @@ namespace vintrel {
 
 namespace {
 
-SharedInstance<SecretStore> &sharedSlot()
+SharedInstance<SecretStore> &secretStoreSlot()
 {
     static SharedInstance<SecretStore> slot([] { return std::make_shared<LibsecretStore>(); });
     return slot;
@@ -17,12 +17,12 @@ SharedInstance<SecretStore> &sharedSlot()
 
 SecretStore &SecretStore::shared()
 {
-    return sharedSlot().get();
+    return secretStoreSlot().get();
 }
 
 void SecretStore::setSharedForTesting(std::shared_ptr<SecretStore> store)
 {
-    sharedSlot().replace(std::move(store));
+    secretStoreSlot().replace(std::move(store));
 }
 
 } // namespace vintrel

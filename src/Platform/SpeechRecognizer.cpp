@@ -16,7 +16,7 @@ namespace vintrel {
 
 namespace {
 
-SharedInstance<SpeechRecognizer> &slot()
+SharedInstance<SpeechRecognizer> &speechRecognizerSlot()
 {
     static SharedInstance<SpeechRecognizer> instance(
         [] { return std::make_shared<PocketSphinxRecognizer>(); });
@@ -30,12 +30,12 @@ constexpr double framesPerSecond = 100.0;
 
 SpeechRecognizer &SpeechRecognizer::shared()
 {
-    return slot().get();
+    return speechRecognizerSlot().get();
 }
 
 void SpeechRecognizer::setSharedForTesting(std::shared_ptr<SpeechRecognizer> recognizer)
 {
-    slot().replace(std::move(recognizer));
+    speechRecognizerSlot().replace(std::move(recognizer));
 }
 
 std::optional<QString> SpeechRecognizer::shownWord(const QString &word)

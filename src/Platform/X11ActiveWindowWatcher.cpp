@@ -8,7 +8,7 @@
 namespace vintrel {
 
 namespace {
-SharedInstance<ActiveWindowWatcher> &slot()
+SharedInstance<ActiveWindowWatcher> &activeWindowWatcherSlot()
 {
     static SharedInstance<ActiveWindowWatcher> instance(
         [] { return std::make_shared<X11ActiveWindowWatcher>(); });
@@ -18,12 +18,12 @@ SharedInstance<ActiveWindowWatcher> &slot()
 
 ActiveWindowWatcher &ActiveWindowWatcher::shared()
 {
-    return slot().get();
+    return activeWindowWatcherSlot().get();
 }
 
 void ActiveWindowWatcher::setSharedForTesting(std::shared_ptr<ActiveWindowWatcher> watcher)
 {
-    slot().replace(std::move(watcher));
+    activeWindowWatcherSlot().replace(std::move(watcher));
 }
 
 X11ActiveWindowWatcher::X11ActiveWindowWatcher() = default;

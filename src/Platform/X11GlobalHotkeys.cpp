@@ -18,7 +18,7 @@ constexpr xcb_keysym_t altKeysyms[] = {0xffe9, 0xffea};   // Alt_L, Alt_R
 constexpr xcb_keysym_t superKeysyms[] = {0xffeb, 0xffec}; // Super_L, Super_R
 constexpr xcb_keysym_t numLockKeysym = 0xff7f;
 
-SharedInstance<GlobalHotkeys> &slot()
+SharedInstance<GlobalHotkeys> &globalHotkeysSlot()
 {
     static SharedInstance<GlobalHotkeys> instance(
         [] { return std::make_shared<X11GlobalHotkeys>(); });
@@ -62,12 +62,12 @@ void sync(xcb_connection_t *c)
 
 GlobalHotkeys &GlobalHotkeys::shared()
 {
-    return slot().get();
+    return globalHotkeysSlot().get();
 }
 
 void GlobalHotkeys::setSharedForTesting(std::shared_ptr<GlobalHotkeys> hotkeys)
 {
-    slot().replace(std::move(hotkeys));
+    globalHotkeysSlot().replace(std::move(hotkeys));
 }
 
 X11GlobalHotkeys::X11GlobalHotkeys() = default;

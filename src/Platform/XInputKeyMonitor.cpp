@@ -16,7 +16,7 @@ namespace {
 
 constexpr xcb_keysym_t escapeKeysym = 0xff1b;
 
-SharedInstance<GlobalKeyMonitor> &slot()
+SharedInstance<GlobalKeyMonitor> &globalKeyMonitorSlot()
 {
     static SharedInstance<GlobalKeyMonitor> instance(
         [] { return std::make_shared<XInputKeyMonitor>(); });
@@ -27,12 +27,12 @@ SharedInstance<GlobalKeyMonitor> &slot()
 
 GlobalKeyMonitor &GlobalKeyMonitor::shared()
 {
-    return slot().get();
+    return globalKeyMonitorSlot().get();
 }
 
 void GlobalKeyMonitor::setSharedForTesting(std::shared_ptr<GlobalKeyMonitor> monitor)
 {
-    slot().replace(std::move(monitor));
+    globalKeyMonitorSlot().replace(std::move(monitor));
 }
 
 class XInputKeyMonitor::Token final : public Subscription {

@@ -15,7 +15,7 @@ namespace vintrel {
 
 namespace {
 
-SharedInstance<GlobalPressMonitor> &slot()
+SharedInstance<GlobalPressMonitor> &globalPressMonitorSlot()
 {
     static SharedInstance<GlobalPressMonitor> instance(
         [] { return std::make_shared<XInputPressMonitor>(); });
@@ -56,12 +56,12 @@ xcb_window_t rootChildOf(XcbConnection &x, xcb_window_t window)
 
 GlobalPressMonitor &GlobalPressMonitor::shared()
 {
-    return slot().get();
+    return globalPressMonitorSlot().get();
 }
 
 void GlobalPressMonitor::setSharedForTesting(std::shared_ptr<GlobalPressMonitor> monitor)
 {
-    slot().replace(std::move(monitor));
+    globalPressMonitorSlot().replace(std::move(monitor));
 }
 
 class XInputPressMonitor::Token final : public Subscription {

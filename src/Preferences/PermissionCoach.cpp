@@ -9,7 +9,7 @@
 namespace vintrel {
 
 namespace {
-SharedInstance<PermissionCoach> &slot()
+SharedInstance<PermissionCoach> &permissionCoachSlot()
 {
     static SharedInstance<PermissionCoach> instance(
         [] { return std::make_shared<PermissionCoach>(); });
@@ -23,12 +23,12 @@ PermissionCoach::~PermissionCoach() = default;
 
 PermissionCoach &PermissionCoach::shared()
 {
-    return slot().get();
+    return permissionCoachSlot().get();
 }
 
 void PermissionCoach::setSharedForTesting(std::shared_ptr<PermissionCoach> coach)
 {
-    slot().replace(std::move(coach));
+    permissionCoachSlot().replace(std::move(coach));
 }
 
 void PermissionCoach::start(PermissionKind kind)

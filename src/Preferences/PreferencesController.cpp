@@ -14,7 +14,7 @@ namespace vintrel {
 
 namespace {
 
-SharedInstance<PreferencesController> &sharedSlot()
+SharedInstance<PreferencesController> &preferencesControllerSlot()
 {
     static SharedInstance<PreferencesController> slot(
         [] { return std::make_shared<PreferencesController>(); });
@@ -32,12 +32,12 @@ PreferencesController::~PreferencesController()
 
 PreferencesController &PreferencesController::shared()
 {
-    return sharedSlot().get();
+    return preferencesControllerSlot().get();
 }
 
 void PreferencesController::setSharedForTesting(std::shared_ptr<PreferencesController> controller)
 {
-    sharedSlot().replace(std::move(controller));
+    preferencesControllerSlot().replace(std::move(controller));
 }
 
 void PreferencesController::show(const std::optional<QString> &tab)

@@ -18,12 +18,12 @@ namespace vintrel {
 
 namespace {
 
-constexpr qreal pillRadius = 12;
+constexpr qreal tabPillRadius = 12;
 constexpr int symbolHeight = 18;
 constexpr int labelSpacing = 5;
-constexpr int verticalPadding = 8;
+constexpr int tabVerticalPadding = 8;
 
-QFont titleFont(bool selected)
+QFont tabTitleFont(bool selected)
 {
     return designFont::system(9, selected ? QFont::DemiBold : QFont::Medium);
 }
@@ -59,9 +59,9 @@ void SettingsTabButton::setSelected(bool selected)
 
 QSize SettingsTabButton::sizeHint() const
 {
-    const int title = QFontMetrics(titleFont(true)).height();
-    const int width = QFontMetrics(titleFont(true)).horizontalAdvance(text()) + 12;
-    return {std::max(width, 56), verticalPadding * 2 + symbolHeight + labelSpacing + title};
+    const int title = QFontMetrics(tabTitleFont(true)).height();
+    const int width = QFontMetrics(tabTitleFont(true)).horizontalAdvance(text()) + 12;
+    return {std::max(width, 56), tabVerticalPadding * 2 + symbolHeight + labelSpacing + title};
 }
 
 QSize SettingsTabButton::minimumSizeHint() const
@@ -76,12 +76,12 @@ void SettingsTabButton::paintEvent(QPaintEvent *)
     const ColorScheme scheme = designContext::scheme(this);
     const QColor accent = designContext::accent(this);
     // The symbol at 15 points in an 18-point frame.
-    const QRectF symbolFrame(0, verticalPadding, width(), symbolHeight);
+    const QRectF symbolFrame(0, tabVerticalPadding, width(), symbolHeight);
     const QRectF symbol(symbolFrame.center().x() - 8, symbolFrame.center().y() - 8, 16, 16);
     const QString name = preferenceTabs::systemImage(m_tab);
     peltoSymbols::paint(painter, m_selected ? peltoSymbols::filledVariant(name) : name, symbol,
                         m_selected ? accent : DesignColors::secondary(scheme));
-    const QFont font = titleFont(m_selected);
+    const QFont font = tabTitleFont(m_selected);
     painter.setFont(font);
     painter.setPen(m_selected ? DesignColors::primary(scheme) : DesignColors::secondary(scheme));
     const QRectF title(2, symbolFrame.bottom() + labelSpacing, width() - 4,
@@ -92,7 +92,7 @@ void SettingsTabButton::paintEvent(QPaintEvent *)
         painter.setPen(QPen(DesignColors::withOpacity(accent, 0.6), 1.5));
         painter.setBrush(Qt::NoBrush);
         painter.drawPath(
-            continuousCorners::roundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), pillRadius));
+            continuousCorners::roundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), tabPillRadius));
     }
 }
 
@@ -114,10 +114,10 @@ protected:
         const ColorScheme scheme = designContext::scheme(this);
         const QColor accent = designContext::accent(this);
         const QRectF box = QRectF(rect());
-        const QPainterPath shape = continuousCorners::roundedRect(box, pillRadius);
+        const QPainterPath shape = continuousCorners::roundedRect(box, tabPillRadius);
         painter.fillPath(shape, DesignColors::withOpacity(accent, 0.16));
         painter.fillPath(shape, DesignColors::material(DesignColors::Material::ultraThin, scheme));
-        continuousCorners::strokeInside(painter, box, pillRadius, 0.5,
+        continuousCorners::strokeInside(painter, box, tabPillRadius, 0.5,
                                         DesignColors::withOpacity(accent, 0.22));
     }
 };

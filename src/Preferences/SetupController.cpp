@@ -14,7 +14,7 @@
 namespace vintrel {
 
 namespace {
-SharedInstance<SetupController> &slot()
+SharedInstance<SetupController> &setupControllerSlot()
 {
     static SharedInstance<SetupController> instance(
         [] { return std::make_shared<SetupController>(); });
@@ -29,12 +29,12 @@ SetupController::~SetupController()
 
 SetupController &SetupController::shared()
 {
-    return slot().get();
+    return setupControllerSlot().get();
 }
 
 void SetupController::setSharedForTesting(std::shared_ptr<SetupController> controller)
 {
-    slot().replace(std::move(controller));
+    setupControllerSlot().replace(std::move(controller));
 }
 
 bool SetupController::missingRequiredPermissions()

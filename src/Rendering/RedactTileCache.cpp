@@ -17,7 +17,7 @@ namespace vintrel {
 
 namespace {
 
-SharedInstance<RedactTileCache> &sharedInstance()
+SharedInstance<RedactTileCache> &redactTileCacheSlot()
 {
     static SharedInstance<RedactTileCache> slot([] { return std::make_shared<RedactTileCache>(); });
     return slot;
@@ -90,12 +90,12 @@ std::optional<Image> tileOf(const QImage &pixels, const Rect &rect)
 
 RedactTileCache &RedactTileCache::shared()
 {
-    return sharedInstance().get();
+    return redactTileCacheSlot().get();
 }
 
 void RedactTileCache::setSharedForTesting(std::shared_ptr<RedactTileCache> cache)
 {
-    sharedInstance().replace(std::move(cache));
+    redactTileCacheSlot().replace(std::move(cache));
 }
 
 template <typename Render>

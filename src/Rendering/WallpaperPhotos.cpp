@@ -12,7 +12,7 @@ namespace vintrel {
 
 namespace {
 
-SharedInstance<WallpaperPhotos> &sharedInstance()
+SharedInstance<WallpaperPhotos> &wallpaperPhotosSlot()
 {
     static SharedInstance<WallpaperPhotos> instance(
         [] { return std::make_shared<WallpaperPhotos>(); });
@@ -28,12 +28,12 @@ WallpaperPhotos::WallpaperPhotos(QString resourcesRoot, bool drawMissing)
 
 WallpaperPhotos &WallpaperPhotos::shared()
 {
-    return sharedInstance().get();
+    return wallpaperPhotosSlot().get();
 }
 
 void WallpaperPhotos::setSharedForTesting(std::shared_ptr<WallpaperPhotos> photos)
 {
-    sharedInstance().replace(std::move(photos));
+    wallpaperPhotosSlot().replace(std::move(photos));
 }
 
 std::optional<Image> WallpaperPhotos::photo(FrameWallpaper wallpaper)

@@ -19,7 +19,7 @@ namespace vintrel::UpdateInstaller {
 
 namespace {
 
-using Kind = UpdateInstallError::Kind;
+using InstallKind = UpdateInstallError::Kind;
 
 // unzip of a genuine update ends well within this; a tool that hangs must not hold the
 // install for ever.
@@ -81,7 +81,7 @@ bool isOurPrivateFolder(const QString &path)
            ::access(name.constData(), W_OK | X_OK) == 0;
 }
 
-UpdateInstallError failWith(Kind kind, const QString &work)
+UpdateInstallError failWith(InstallKind kind, const QString &work)
 {
     if (!work.isEmpty())
         QDir(work).removeRecursively();
@@ -130,7 +130,7 @@ Result<Done, UpdateInstallError> installAndRelaunch(const QString &archive, cons
                                                     const Setup &setup)
 {
     if (QFileInfo(archive).suffix().toLower() != QLatin1String("zip"))
-        return UpdateInstallError::make(Kind::unsupportedArchive);
+        return UpdateInstallError::make(InstallKind::unsupportedArchive);
 
     const QString identifier =
         setup.identifier.isEmpty() ? QString::fromUtf8(build::identifier) : setup.identifier;
@@ -138,10 +138,10 @@ Result<Done, UpdateInstallError> installAndRelaunch(const QString &archive, cons
         setup.executable.isEmpty() ? QCoreApplication::applicationFilePath() : setup.executable;
     const auto installed = installtree::treeOfExecutable(executable, identifier);
     if (!installed)
-        return UpdateInstallError::make(Kind::replaceFailed);
+        return UpdateInstallError::make(InstallKind::replaceFailed);
     const QString parent = QFileInfo(*installed).absolutePath();
     if (!isOurPrivateFolder(parent))
-        return UpdateInstallError::make(Kind::replaceFailed);
+        return UpdateInstallError::make(InstallKind::replaceFailed);
 
     const QString token = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
     const QString work = QDir(parent).filePath(QStringLiteral("VintrelUpdate-") + token);
@@ -155,22 +155,22 @@ Result<Done, UpdateInstallError> installAndRelaunch(const QString &archive, cons
 
     const auto size = unpackedSize(setup.unzip, archive);
     if (!size || *size > setup.maximumUnpackedBytes)
-        return failWith(Kind::unpackFailed, work);
+        return failWith(InstallKind::unpackFailed, work);
     const ToolResult unpacked = runTool(
         setup.unzip,
         {QStringLiteral("-q"), QStringLiteral("-n"), archive, QStringLiteral("-d"), work}, false);
     if (!unpacked.finished || unpacked.exitCode != 0 || !installtree::isSelfContained(work))
-        return failWith(Kind::unpackFailed, work);
+        return failWith(InstallKind::unpackFailed, work);
 
     const auto replacement = installtree::find(work);
     if (!replacement)
-        return failWith(Kind::missingApp, work);
+        return failWith(InstallKind::missingApp, work);
     if (!installtree::isSelfContained(*replacement))
-        return failWith(Kind::unpackFailed, work);
+        return failWith(InstallKind::unpackFailed, work);
     const auto bundle = installtree::readBundle(*replacement);
     if (!bundle || bundle.value().identifier != identifier ||
         updateversion::compare(bundle.value().version, version) != 0)
-        return failWith(Kind::wrongBundle, work);
+        return failWith(InstallKind::wrongBundle, work);
 
     QString temporary = setup.temporaryFolder;
     if (temporary.isEmpty()) {
@@ -213,7 +213,7 @@ Result<Done, UpdateInstallError> installAndRelaunch(const QString &archive, cons
     if (!relaunch.startDetached()) {
         QFile::remove(script);
         QDir(work).removeRecursively();
-        return UpdateInstallError::make(Kind::relaunchFailed);
+        return UpdateInstallError::make(InstallKind::relaunchFailed);
     }
     return Done{};
 }

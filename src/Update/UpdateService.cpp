@@ -24,7 +24,7 @@ namespace {
 using Kind = UpdateUIState::Kind;
 namespace keys = updatePreferenceKeys;
 
-SharedInstance<UpdateService> &sharedInstance()
+SharedInstance<UpdateService> &updateServiceSlot()
 {
     static SharedInstance<UpdateService> instance([] { return std::make_shared<UpdateService>(); });
     return instance;
@@ -54,12 +54,12 @@ UpdateService::~UpdateService() = default;
 
 UpdateService &UpdateService::shared()
 {
-    return sharedInstance().get();
+    return updateServiceSlot().get();
 }
 
 void UpdateService::setSharedForTesting(std::shared_ptr<UpdateService> service)
 {
-    sharedInstance().replace(std::move(service));
+    updateServiceSlot().replace(std::move(service));
 }
 
 bool UpdateService::autoCheck()

@@ -15,7 +15,7 @@ namespace {
 using Owner = AppActivationCoordinator::Owner;
 using Kind = UpdateUIState::Kind;
 
-SharedInstance<UpdateWindowController> &sharedInstance()
+SharedInstance<UpdateWindowController> &updateWindowControllerSlot()
 {
     static SharedInstance<UpdateWindowController> instance(
         [] { return std::make_shared<UpdateWindowController>(); });
@@ -29,12 +29,12 @@ UpdateWindowController::~UpdateWindowController() = default;
 
 UpdateWindowController &UpdateWindowController::shared()
 {
-    return sharedInstance().get();
+    return updateWindowControllerSlot().get();
 }
 
 void UpdateWindowController::setSharedForTesting(std::shared_ptr<UpdateWindowController> controller)
 {
-    sharedInstance().replace(std::move(controller));
+    updateWindowControllerSlot().replace(std::move(controller));
 }
 
 void UpdateWindowController::show()

@@ -21,7 +21,7 @@ Annotation conceal(ConcealType type)
     return patch;
 }
 
-Annotation textNote(bool bubble)
+Annotation styleTextNote(bool bubble)
 {
     Annotation note{.kind = AnnotationKind::text, .text = QStringLiteral("Note")};
     const auto corners = TextCallout::placeEmpty({100, 400}, note.fontSize);
@@ -200,11 +200,11 @@ TEST_F(AppModelStyle, PathStylesFollowWhatTheArrowShows)
 TEST_F(AppModelStyle, TheTextBubbleGetsATailOnce)
 {
     present();
-    const auto ids = add({textNote(false)});
+    const auto ids = add({styleTextNote(false)});
     ASSERT_FALSE(note(ids[0]).control);
     model().setSelectedAnnotationIDs({ids[0]});
     model().restyleSelected({.textBubble = true});
-    Annotation expected = textNote(false);
+    Annotation expected = styleTextNote(false);
     expected.control = TextCallout::defaultTail(AnnotationHitTest::textRect(expected), 18);
     expected.textBubble = true;
     TextCallout::fit(expected);
@@ -266,7 +266,7 @@ TEST_F(AppModelStyle, ControlPointsAndBends)
     present();
     Annotation bent = arrow({100, 100}, {300, 100});
     bent.control = Point(200, 200);
-    const auto ids = add({bent, textNote(false), arrow({100, 400}, {300, 400})});
+    const auto ids = add({bent, styleTextNote(false), arrow({100, 400}, {300, 400})});
     const std::size_t steps = model().undoSnapshots().size();
 
     model().updateSelectedControl({1, 1}, true, ids[1]); // a text without its bubble
@@ -318,7 +318,7 @@ TEST_F(AppModelStyle, ResizingBoxesStrokesAndText)
     Annotation stroke{.kind = AnnotationKind::freehand, .start = {100, 100}, .end = {300, 200}};
     stroke.points = {{100, 100}, {200, 150}, {300, 200}};
     const auto ids =
-        add({box(AnnotationKind::rectangle, {400, 100}, {500, 200}), stroke, textNote(false)});
+        add({box(AnnotationKind::rectangle, {400, 100}, {500, 200}), stroke, styleTextNote(false)});
 
     // The east edge dragged 30 points past the west one flips the box.
     model().updateSelectedResize(ResizeAnchor::east, {370, 150}, false, true, ids[0]);

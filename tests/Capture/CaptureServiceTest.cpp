@@ -14,7 +14,7 @@ using vintrel::testing::ScopedShared;
 
 namespace {
 
-ScreenInfo monitor(uint32_t id, Rect native, double scale, bool primary)
+ScreenInfo serviceMonitor(uint32_t id, Rect native, double scale, bool primary)
 {
     ScreenInfo info;
     info.id = id;
@@ -26,8 +26,8 @@ ScreenInfo monitor(uint32_t id, Rect native, double scale, bool primary)
     return info;
 }
 
-WindowInfo window(uint32_t id, Rect native, QString className = QStringLiteral("Other"),
-                  WindowType type = WindowType::normal)
+WindowInfo serviceWindow(uint32_t id, Rect native, QString className = QStringLiteral("Other"),
+                         WindowType type = WindowType::normal)
 {
     WindowInfo w;
     w.id = id;
@@ -46,8 +46,8 @@ protected:
     void SetUp() override
     {
         // A 1920 x 1080 primary at scale 2 and a 1280 x 1024 monitor to its right.
-        server->screenList = {monitor(1, Rect(0, 0, 1920, 1080), 2, true),
-                              monitor(2, Rect(1920, 0, 1280, 1024), 1, false)};
+        server->screenList = {serviceMonitor(1, Rect(0, 0, 1920, 1080), 2, true),
+                              serviceMonitor(2, Rect(1920, 0, 1280, 1024), 1, false)};
     }
     ShareableContent content(const CaptureSettings &settings = {})
     {
@@ -145,11 +145,11 @@ TEST_F(CaptureServiceTest, SnapshotsFreezeEveryScreenOrFailWhole)
 
 TEST_F(CaptureServiceTest, DesktopIconsAreLeftOutOnlyWithWindowPixmaps)
 {
-    WindowInfo own = window(10, Rect(0, 0, 100, 100), QStringLiteral("Vintrel"));
+    WindowInfo own = serviceWindow(10, Rect(0, 0, 100, 100), QStringLiteral("Vintrel"));
     own.pid = QCoreApplication::applicationPid();
     server->windowList = {
-        own, window(11, Rect(0, 0, 300, 300)),
-        window(12, Rect(0, 0, 1920, 1080), QStringLiteral("Desk"), WindowType::desktop)};
+        own, serviceWindow(11, Rect(0, 0, 300, 300)),
+        serviceWindow(12, Rect(0, 0, 1920, 1080), QStringLiteral("Desk"), WindowType::desktop)};
     const CaptureSettings hidden{.hideDesktopIcons = true};
 
     const auto excluded = CaptureService::excludedWindows(content(hidden));
@@ -175,19 +175,20 @@ TEST_F(CaptureServiceTest, DesktopIconsAreLeftOutOnlyWithWindowPixmaps)
 
 TEST_F(CaptureServiceTest, FrontWindowIsAnOrdinaryWindowOfTheTargetApplication)
 {
-    WindowInfo own = window(1, Rect(0, 0, 500, 500), QStringLiteral("Vintrel"));
+    WindowInfo own = serviceWindow(1, Rect(0, 0, 500, 500), QStringLiteral("Vintrel"));
     own.pid = QCoreApplication::applicationPid();
-    WindowInfo minimised = window(4, Rect(0, 0, 500, 500), QStringLiteral("Editor"));
+    WindowInfo minimised = serviceWindow(4, Rect(0, 0, 500, 500), QStringLiteral("Editor"));
     minimised.hidden = true;
-    WindowInfo classless = window(7, Rect(0, 0, 500, 500), QString());
+    WindowInfo classless = serviceWindow(7, Rect(0, 0, 500, 500), QString());
     ShareableContent c;
-    c.windows = {own,
-                 window(2, Rect(0, 0, 1920, 30), QStringLiteral("Panel"), WindowType::dock),
-                 window(3, Rect(0, 0, 1920, 1080), QStringLiteral("Desk"), WindowType::desktop),
-                 minimised,
-                 window(5, Rect(0, 0, 500, 500), QStringLiteral("Browser")),
-                 window(6, Rect(0, 0, 500, 500), QStringLiteral("Editor")),
-                 classless};
+    c.windows = {
+        own,
+        serviceWindow(2, Rect(0, 0, 1920, 30), QStringLiteral("Panel"), WindowType::dock),
+        serviceWindow(3, Rect(0, 0, 1920, 1080), QStringLiteral("Desk"), WindowType::desktop),
+        minimised,
+        serviceWindow(5, Rect(0, 0, 500, 500), QStringLiteral("Browser")),
+        serviceWindow(6, Rect(0, 0, 500, 500), QStringLiteral("Editor")),
+        classless};
     struct Case {
         std::optional<QString> target;
         uint32_t chosen;
@@ -207,7 +208,8 @@ TEST_F(CaptureServiceTest, FrontWindowIsAnOrdinaryWindowOfTheTargetApplication)
     c.activeWindow = 1;
     EXPECT_EQ(CaptureService::frontApplication(c), std::nullopt);
 
-    c.windows = {own, window(2, Rect(0, 0, 1920, 30), QStringLiteral("Panel"), WindowType::dock)};
+    c.windows = {own,
+                 serviceWindow(2, Rect(0, 0, 1920, 30), QStringLiteral("Panel"), WindowType::dock)};
     EXPECT_FALSE(CaptureService::frontWindow(c, std::nullopt));
 }
 
@@ -215,7 +217,7 @@ TEST_F(CaptureServiceTest, WindowWithoutCompositorIsReadFromItsScreen)
 {
     server->paint(Rect(0, 0, 3200, 1080), Qt::white);
     server->paint(Rect(1800, 100, 400, 300), Qt::red);
-    server->windowList = {window(20, Rect(1800, 100, 400, 300))};
+    server->windowList = {serviceWindow(20, Rect(1800, 100, 400, 300))};
     const auto image =
         CaptureService::captureWindow(20, Rect(900, 490, 200, 150), {.includeCursor = true});
     ASSERT_TRUE(image);
@@ -226,7 +228,7 @@ TEST_F(CaptureServiceTest, WindowWithoutCompositorIsReadFromItsScreen)
     EXPECT_EQ(image->pixelScale(), 1);
 
     // Its centre off every screen: the screen showing most of it, never beyond that screen.
-    server->windowList = {window(21, Rect(-300, 100, 400, 300))};
+    server->windowList = {serviceWindow(21, Rect(-300, 100, 400, 300))};
     ASSERT_TRUE(CaptureService::captureWindow(21, Rect(-150, 490, 200, 150), {}));
     EXPECT_EQ(server->grabbedAreas.back(), Rect(0, 100, 100, 300));
     EXPECT_FALSE(server->grabsWithCursor.back());
@@ -242,7 +244,7 @@ TEST_F(CaptureServiceTest, WindowCaptureModesShapeThePixmap)
             pixmap.setPixel(x, y, qRgb(0, 0, 255));
     }
     server->windowPixmaps[30] = pixmap;
-    WindowInfo w = window(30, Rect(100, 100, 200, 100));
+    WindowInfo w = serviceWindow(30, Rect(100, 100, 200, 100));
     server->windowList = {w};
 
     const CaptureSettings trim{.windowCaptureMode = WindowCaptureMode::trimShadow};
@@ -266,11 +268,11 @@ TEST_F(CaptureServiceTest, PickedWindowFallsBackToItsPlaceThenToSnapshots)
     server->compositor = true;
     server->paint(Rect(0, 0, 3200, 1080), Qt::green);
     // Listed but its pixmap fails: the window's place on screen is read instead.
-    WindowInfo listed = window(40, Rect(100, 100, 100, 100));
+    WindowInfo listed = serviceWindow(40, Rect(100, 100, 100, 100));
     server->windowList = {listed};
     QImage small(100, 100, QImage::Format_ARGB32_Premultiplied);
     small.fill(Qt::yellow);
-    server->unlisted[41] = window(41, Rect(0, 0, 100, 100));
+    server->unlisted[41] = serviceWindow(41, Rect(0, 0, 100, 100));
     server->windowPixmaps[41] = small;
     const auto listedResult = CaptureService::captureWindow(40, Rect(50, 490, 50, 50), {});
     EXPECT_FALSE(listedResult); // its place has no pixmap either: the first error stands
@@ -333,7 +335,7 @@ TEST_F(CaptureServiceTest, RectanglesThatAreNotFiniteAreRefusedAndOthersClipped)
 
 TEST_F(CaptureServiceTest, AMinimisedWindowIsNotCapturedWithOrWithoutACompositor)
 {
-    WindowInfo minimised = window(50, Rect(100, 100, 200, 200));
+    WindowInfo minimised = serviceWindow(50, Rect(100, 100, 200, 200));
     minimised.hidden = true;
     minimised.viewable = false;
     server->windowList = {minimised};

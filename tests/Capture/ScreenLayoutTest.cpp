@@ -23,7 +23,7 @@ ScreenLayout stacked()
                          screenWithFrame(2, Rect(0, 982, 1920, 1080))});
 }
 
-ScreenInfo monitor(uint32_t id, Rect native, double scale, bool primary)
+ScreenInfo layoutMonitor(uint32_t id, Rect native, double scale, bool primary)
 {
     ScreenInfo info;
     info.id = id;
@@ -61,8 +61,8 @@ TEST(ScreenLayout, BuildsCocoaFramesFromTheWindowSystem)
 {
     // The primary is listed second and scaled; a plain monitor sits to its right.
     const ScreenLayout layout =
-        ScreenLayout::fromPlatform({monitor(7, Rect(2000, 0, 1920, 1200), 1, false),
-                                    monitor(3, Rect(0, 0, 2000, 1000), 2, true)});
+        ScreenLayout::fromPlatform({layoutMonitor(7, Rect(2000, 0, 1920, 1200), 1, false),
+                                    layoutMonitor(3, Rect(0, 0, 2000, 1000), 2, true)});
     ASSERT_EQ(layout.screens().size(), 2u);
     EXPECT_EQ(layout.main()->displayID(), 3u);
     EXPECT_EQ(layout.screens().front().displayID(), 3u);
@@ -82,7 +82,7 @@ TEST(ScreenLayout, BuildsCocoaFramesFromTheWindowSystem)
 TEST(ScreenLayout, SourceRectanglesAreTruncatedAndClippedToTheirScreen)
 {
     CaptureScreen screen;
-    screen.info = monitor(1, Rect(100, 0, 1000, 800), 2, true);
+    screen.info = layoutMonitor(1, Rect(100, 0, 1000, 800), 2, true);
     struct Case {
         Rect local;
         Rect native;

@@ -20,13 +20,13 @@ using namespace vintrel;
 
 namespace {
 
-const QColor accent(0, 122, 255);
+const QColor renderAccent(0, 122, 255);
 
 // Renders `widget` over a plain backdrop of `backdrop`.
 QImage render(QWidget &widget, QColor backdrop = Qt::white)
 {
     QPalette palette = widget.palette();
-    palette.setColor(QPalette::Highlight, accent);
+    palette.setColor(QPalette::Highlight, renderAccent);
     widget.setPalette(palette);
     widget.ensurePolished();
     if (widget.layout())
@@ -53,11 +53,11 @@ TEST(DesignRender, PrimaryButtonIsAccentWhenEnabledAndGreyWhenDisabled)
     // Sample the capsule's fill beside the text, near the top where the gradient is fullest.
     const QPoint sample(8, button.height() / 2);
     const QColor enabled = render(button).pixelColor(sample);
-    EXPECT_LT(distance(enabled, accent), 40) << enabled.name().toStdString();
+    EXPECT_LT(distance(enabled, renderAccent), 40) << enabled.name().toStdString();
     button.setEnabled(false);
     const QColor disabled = render(button).pixelColor(sample);
     EXPECT_LT(std::abs(disabled.red() - disabled.blue()), 12) << disabled.name().toStdString();
-    EXPECT_GT(distance(disabled, accent), 120);
+    EXPECT_GT(distance(disabled, renderAccent), 120);
 }
 
 TEST(DesignRender, CompactButtonDimsItsTextWhenDisabled)
@@ -124,8 +124,8 @@ TEST(DesignRender, RatingPipsAccentThenFaint)
     pips.resize(pips.sizeHint());
     designContext::setScheme(&pips, ColorScheme::light);
     const QImage image = render(pips);
-    EXPECT_LT(distance(image.pixelColor(4, 2), accent), 30);
-    EXPECT_LT(distance(image.pixelColor(12 + 4, 2), accent), 30);
+    EXPECT_LT(distance(image.pixelColor(4, 2), renderAccent), 30);
+    EXPECT_LT(distance(image.pixelColor(12 + 4, 2), renderAccent), 30);
     const QColor faint = image.pixelColor(24 + 4, 2);
     EXPECT_GT(faint.lightness(), 200);
     EXPECT_LT(faint.lightness(), 250);

@@ -147,9 +147,10 @@ TEST(ImageEffects, BlurOfASmallSourceMatchesItsEdgesRepeatedInFull)
         for (const double sigma : {1.5, 12.0, 40.0})
             for (const QRect region :
                  {source.rect(), QRect(3, 2, 4, 4), QRect(-6, -4, 30, 12), QRect(20, 15, 5, 3)}) {
-                SCOPED_TRACE(testing::Message() << "edges " << int(edges) << ", sigma " << sigma
-                                                << ", region " << region.x() << "," << region.y()
-                                                << " " << region.width() << "x" << region.height());
+                SCOPED_TRACE(::testing::Message()
+                             << "edges " << int(edges) << ", sigma " << sigma << ", region "
+                             << region.x() << "," << region.y() << " " << region.width() << "x"
+                             << region.height());
                 EXPECT_EQ(gaussianBlur(source, region, sigma, edges),
                           gaussianBlur(padded, region.translated(pad, pad), sigma, edges));
             }

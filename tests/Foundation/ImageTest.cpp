@@ -39,7 +39,7 @@ TEST(Image, ScalesWhosePixelsPerPointAreNotFiniteReadAsOne)
         EXPECT_DOUBLE_EQ(image.pixelScale(), 1.0);
     }
     for (const Size points : {Size(tiny, 4), Size(8, 1e-310), Size(1e-310, 1e-310)}) {
-        SCOPED_TRACE(testing::Message() << points.width << "x" << points.height);
+        SCOPED_TRACE(::testing::Message() << points.width << "x" << points.height);
         const Image image = Image::withPointSize(bitmap, points);
         EXPECT_EQ(image.size(), Size(8, 4));
         EXPECT_DOUBLE_EQ(image.pixelScale(), 1.0);

@@ -18,7 +18,7 @@ using namespace vintrel::testing;
 
 namespace {
 
-using Outcome = Result<QString, TranslateError>;
+using TextOutcome = Result<QString, TranslateError>;
 
 class AppleTranslateBubbleTest : public TranslationTest {
 protected:
@@ -30,12 +30,12 @@ protected:
     }
 
     // Starts a request whose outcomes land in `outcomes`.
-    QUuid translate(const QString &text, std::vector<Outcome> &outcomes,
+    QUuid translate(const QString &text, std::vector<TextOutcome> &outcomes,
                     std::optional<QString> source = QStringLiteral("en"))
     {
         const QUuid id = QUuid::createUuid();
         m_bubble.translate(id, text, source, QStringLiteral("es"), std::nullopt,
-                           [&outcomes](Outcome r) { outcomes.push_back(std::move(r)); });
+                           [&outcomes](TextOutcome r) { outcomes.push_back(std::move(r)); });
         return id;
     }
 
@@ -47,7 +47,7 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    static bool isCancellation(const Outcome &outcome)
+    static bool isCancellation(const TextOutcome &outcome)
     {
         return !outcome.ok() && outcome.error().isCancellation();
     }
@@ -60,7 +60,7 @@ protected:
 
 TEST_F(AppleTranslateBubbleTest, TranslatesThenSlidesAwayAndReports)
 {
-    std::vector<Outcome> outcomes;
+    std::vector<TextOutcome> outcomes;
     translate(QStringLiteral("Hello\n\n  world "), outcomes);
     ASSERT_TRUE(m_bubble.panel());
     EXPECT_TRUE(m_bubble.panel()->isVisible());
@@ -78,8 +78,8 @@ TEST_F(AppleTranslateBubbleTest, TranslatesThenSlidesAwayAndReports)
 TEST_F(AppleTranslateBubbleTest, ANewRequestCancelsTheOldOneAtOnceAndKeepsTheWindow)
 {
     m_apertium->answer = [](const FakeApertium::Batch &) { return std::nullopt; };
-    std::vector<Outcome> first;
-    std::vector<Outcome> second;
+    std::vector<TextOutcome> first;
+    std::vector<TextOutcome> second;
     const QUuid old = translate(QStringLiteral("one"), first);
     settle();
     translate(QStringLiteral("two"), second);
@@ -101,7 +101,7 @@ TEST_F(AppleTranslateBubbleTest, ANewRequestCancelsTheOldOneAtOnceAndKeepsTheWin
 TEST_F(AppleTranslateBubbleTest, CancelAndEscapeEndTheRequestAfterTheSlideOut)
 {
     m_apertium->answer = [](const FakeApertium::Batch &) { return std::nullopt; };
-    std::vector<Outcome> outcomes;
+    std::vector<TextOutcome> outcomes;
     const QUuid id = translate(QStringLiteral("one"), outcomes);
     settle();
     const QRect resting = m_bubble.panel()->geometry();
@@ -114,7 +114,7 @@ TEST_F(AppleTranslateBubbleTest, CancelAndEscapeEndTheRequestAfterTheSlideOut)
     EXPECT_TRUE(isCancellation(outcomes[0]));
     EXPECT_FALSE(m_bubble.panel()->isVisible());
 
-    std::vector<Outcome> escaped;
+    std::vector<TextOutcome> escaped;
     translate(QStringLiteral("two"), escaped);
     settle();
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
@@ -127,7 +127,7 @@ TEST_F(AppleTranslateBubbleTest, CancelAndEscapeEndTheRequestAfterTheSlideOut)
 TEST_F(AppleTranslateBubbleTest, WithoutAnyPairItFailsAtOnceAndShowsNothing)
 {
     m_apertium->installed.clear();
-    std::vector<Outcome> outcomes;
+    std::vector<TextOutcome> outcomes;
     translate(QStringLiteral("Hello"), outcomes);
     ASSERT_EQ(outcomes.size(), 1u);
     EXPECT_EQ(outcomes[0].error().kind, TranslateError::Kind::appleUnavailable);
@@ -136,7 +136,7 @@ TEST_F(AppleTranslateBubbleTest, WithoutAnyPairItFailsAtOnceAndShowsNothing)
 
 TEST_F(AppleTranslateBubbleTest, ItHangsUnderTheTopInLineWithTheTrayPanel)
 {
-    std::vector<Outcome> outcomes;
+    std::vector<TextOutcome> outcomes;
     m_anchor = Rect(900, 700, 300, 270); // y-up: the tray panel just under the bar
     translate(QStringLiteral("Hello"), outcomes, std::nullopt);
     settle();

@@ -17,7 +17,7 @@ using namespace vintrel::testing;
 
 namespace {
 
-const QString hubRepo = LocalAICatalog::standard().hubDirectoryName;
+const QString scannerHubRepo = LocalAICatalog::standard().hubDirectoryName;
 const QString modelFolder = LocalAICatalog::standard().folderName;
 
 class LocalAIScannerTest : public ::testing::Test {
@@ -59,9 +59,9 @@ protected:
 TEST_F(LocalAIScannerTest, AHubCacheCopyIsFoundFirstWithoutTheIndex)
 {
     fakeLocate("exit 0");
-    writeModel(m_catalog, home(".cache/huggingface/hub/" + hubRepo + "/snapshots/abc123"));
+    writeModel(m_catalog, home(".cache/huggingface/hub/" + scannerHubRepo + "/snapshots/abc123"));
     writeModel(m_catalog, home("Documents/" + modelFolder));
-    EXPECT_EQ(scan(), home(".cache/huggingface/hub/" + hubRepo + "/snapshots/abc123"));
+    EXPECT_EQ(scan(), home(".cache/huggingface/hub/" + scannerHubRepo + "/snapshots/abc123"));
     EXPECT_FALSE(QFileInfo::exists(m_environment.path("locate.args")));
 }
 

@@ -18,7 +18,12 @@
 #include <gtest/gtest.h>
 
 #include <grp.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <cstring>
 
 using namespace vintrel;
 using namespace vintrel::testing;
@@ -35,6 +40,27 @@ template <typename T> struct Outcomes {
     bool arrived() const { return !received.empty(); }
     const Result<T, PeltoAIError> &only() const { return received.at(0); }
 };
+
+// Ends the service process that listens on `socketPath`. A started service waits a minute for
+// clients before it quits, and it holds the test's output open until then.
+void endServiceListeningOn(const QString &socketPath)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray path = QFile::encodeName(socketPath);
+    ASSERT_LT(size_t(path.size()), sizeof(address.sun_path));
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    ucred peer{};
+    socklen_t length = sizeof(peer);
+    const bool known =
+        ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address)) == 0 &&
+        ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0;
+    ::close(fd);
+    ASSERT_TRUE(known);
+    ::kill(peer.pid, SIGTERM);
+}
 
 class ClientTest : public ::testing::Test {
 protected:
@@ -326,7 +352,9 @@ TEST(PeltoAIAnnotationClient, StartsTheServiceProgramWhenNothingAnswers)
     EXPECT_EQ(translated.only().error().code(), 13);
     EXPECT_EQ(translated.only().error().message(),
               "No local model server answers at http://127.0.0.1:1/v1/chat/completions.");
-    EXPECT_TRUE(QFileInfo::exists(runtime.filePath("vintrel/ai-service.sock")));
+    const QString socket = runtime.filePath("vintrel/ai-service.sock");
+    EXPECT_TRUE(QFileInfo::exists(socket));
+    endServiceListeningOn(socket);
 }
 
 TEST(PeltoAIAnnotationClient, RefusesAServiceOfAnotherUser)

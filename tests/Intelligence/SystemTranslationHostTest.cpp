@@ -14,7 +14,7 @@ using namespace vintrel::testing;
 
 namespace {
 
-using Outcome = Result<QString, TranslateError>;
+using TextOutcome = Result<QString, TranslateError>;
 
 TEST(LayoutPart, OnlySpacesAndTabsAtTheEdgesAreLayout)
 {
@@ -73,21 +73,21 @@ TEST(TranslationSession, TheModeIsAnInstalledPairInEitherSpelling)
 
 class SystemTranslationHostTest : public TranslationTest {
 protected:
-    Outcome translate(const QString &text,
-                      const TranslationConfiguration &configuration = {"en", "es"})
+    TextOutcome translate(const QString &text,
+                          const TranslationConfiguration &configuration = {"en", "es"})
     {
         TranslationSession session(configuration);
-        std::optional<Outcome> outcome;
+        std::optional<TextOutcome> outcome;
         AppleTranslateSessionView::translatePreservingLayout(
-            text, session, [&](Outcome r) { outcome.emplace(std::move(r)); });
+            text, session, [&](TextOutcome r) { outcome.emplace(std::move(r)); });
         EXPECT_TRUE(waitUntil([&] { return outcome.has_value(); }));
-        return outcome ? std::move(*outcome) : Outcome(TranslateError::cancelledError());
+        return outcome ? std::move(*outcome) : TextOutcome(TranslateError::cancelledError());
     }
 };
 
 TEST_F(SystemTranslationHostTest, LinesWithContentGoInOneBatchAndComeBackInTheirOwnLayout)
 {
-    const Outcome outcome = translate(QStringLiteral("  one\t\n\n \t\ntwo  words\n"));
+    const TextOutcome outcome = translate(QStringLiteral("  one\t\n\n \t\ntwo  words\n"));
     ASSERT_TRUE(outcome.ok());
     EXPECT_EQ(outcome.value(), QStringLiteral("  [eng-spa]ONE\t\n\n \t\n[eng-spa]TWO  WORDS\n"));
     ASSERT_EQ(m_apertium->batches().size(), 1u);
@@ -98,7 +98,7 @@ TEST_F(SystemTranslationHostTest, LinesWithContentGoInOneBatchAndComeBackInTheir
 TEST_F(SystemTranslationHostTest, TextWithoutContentComesBackAsItIsWithoutABatch)
 {
     for (const QString &text : {QString(), QStringLiteral("\n  \n\t")}) {
-        const Outcome outcome = translate(text);
+        const TextOutcome outcome = translate(text);
         ASSERT_TRUE(outcome.ok());
         EXPECT_EQ(outcome.value(), text);
     }
@@ -111,13 +111,13 @@ TEST_F(SystemTranslationHostTest, FailuresFailTheWholeText)
         return std::optional(Result<QStringList, ApertiumError>(
             ApertiumError{ApertiumError::Kind::badOutput, "1 line for 2"}));
     };
-    const Outcome broken = translate(QStringLiteral("a\nb"));
+    const TextOutcome broken = translate(QStringLiteral("a\nb"));
     ASSERT_FALSE(broken.ok());
     EXPECT_EQ(broken.error().kind, TranslateError::Kind::systemEngineFailed);
     EXPECT_EQ(broken.error().message(),
               QStringLiteral("Apertium returned an unexpected translation."));
 
-    const Outcome noPair = translate(QStringLiteral("Hallo"), {"de", "es"});
+    const TextOutcome noPair = translate(QStringLiteral("Hallo"), {"de", "es"});
     ASSERT_FALSE(noPair.ok());
     EXPECT_EQ(noPair.error().message(),
               QStringLiteral("On-device translation needs Apertium with a language pair for this "
@@ -127,8 +127,8 @@ TEST_F(SystemTranslationHostTest, FailuresFailTheWholeText)
 TEST_F(SystemTranslationHostTest, TheSessionViewReportsOnceWithItsIdentityAndSilentlyWhenDropped)
 {
     const QUuid id = QUuid::createUuid();
-    std::vector<std::pair<std::int64_t, Outcome>> reports;
-    auto record = [&](const QUuid &reported, std::int64_t generation, Outcome outcome) {
+    std::vector<std::pair<std::int64_t, TextOutcome>> reports;
+    auto record = [&](const QUuid &reported, std::int64_t generation, TextOutcome outcome) {
         EXPECT_EQ(reported, id);
         reports.emplace_back(generation, std::move(outcome));
     };
@@ -161,7 +161,7 @@ TEST_F(SystemTranslationHostTest, RealApertiumKeepsEdgeSpacesTabsAndBlankLines)
     if (!apertium->modes().contains(QStringLiteral("eng-spa")))
         GTEST_SKIP() << "apertium-eng-spa is not installed";
     ScopedShared<Apertium> real(apertium);
-    const Outcome outcome = translate(QStringLiteral("  The cat\t\n\n\tThe house  \nyes"));
+    const TextOutcome outcome = translate(QStringLiteral("  The cat\t\n\n\tThe house  \nyes"));
     ASSERT_TRUE(outcome.ok()) << outcome.error().message().toStdString();
     const QStringList lines = outcome.value().split(QLatin1Char('\n'));
     ASSERT_EQ(lines.size(), 4);

@@ -7,7 +7,7 @@
 using namespace vintrel;
 
 namespace {
-const Size image(800, 600);
+const Size resizeImage(800, 600);
 }
 
 TEST(ResizeGeometry, DraggingAnchorsTable)
@@ -48,37 +48,38 @@ TEST(ResizeGeometry, AnchorsSitOnTheLowerEdgeForNorth)
 TEST(ResizeGeometry, AnchorUnderPointer)
 {
     Annotation rect{.kind = AnnotationKind::rectangle, .start = {0, 0}, .end = {200, 100}};
-    EXPECT_EQ(ResizeGeometry::anchor({209.9, 50}, rect, image), ResizeAnchor::east);
-    EXPECT_FALSE(ResizeGeometry::anchor({210, 50}, rect, image).has_value());
-    EXPECT_EQ(ResizeGeometry::anchor({214, 50}, rect, image, 12.5), ResizeAnchor::east);
+    EXPECT_EQ(ResizeGeometry::anchor({209.9, 50}, rect, resizeImage), ResizeAnchor::east);
+    EXPECT_FALSE(ResizeGeometry::anchor({210, 50}, rect, resizeImage).has_value());
+    EXPECT_EQ(ResizeGeometry::anchor({214, 50}, rect, resizeImage, 12.5), ResizeAnchor::east);
     // On a tiny box the first anchor in order wins.
     Annotation tiny{.kind = AnnotationKind::oval, .start = {0, 0}, .end = {2, 2}};
-    EXPECT_EQ(ResizeGeometry::anchor({1, 1}, tiny, image), ResizeAnchor::northWest);
+    EXPECT_EQ(ResizeGeometry::anchor({1, 1}, tiny, resizeImage), ResizeAnchor::northWest);
 
     for (AnnotationKind kind : {AnnotationKind::arrow, AnnotationKind::line, AnnotationKind::ruler,
                                 AnnotationKind::counter, AnnotationKind::text}) {
         Annotation note{.kind = kind, .start = {0, 0}, .end = {200, 100}};
-        EXPECT_FALSE(ResizeGeometry::anchor({200, 100}, note, image).has_value()) << rawValue(kind);
+        EXPECT_FALSE(ResizeGeometry::anchor({200, 100}, note, resizeImage).has_value())
+            << rawValue(kind);
     }
     Annotation ink{.kind = AnnotationKind::freehand, .points = {{10, 10}, {10, 30}}};
-    EXPECT_EQ(ResizeGeometry::bounds(ink, image), Rect(10, 10, 1, 20));
-    EXPECT_EQ(ResizeGeometry::anchor({10, 10}, ink, image), ResizeAnchor::northWest);
+    EXPECT_EQ(ResizeGeometry::bounds(ink, resizeImage), Rect(10, 10, 1, 20));
+    EXPECT_EQ(ResizeGeometry::anchor({10, 10}, ink, resizeImage), ResizeAnchor::northWest);
 }
 
 TEST(ResizeGeometry, BoundsOfTextAndCounters)
 {
     Annotation text{
         .kind = AnnotationKind::text, .start = {0, 100}, .end = {100, 140}, .textBubble = false};
-    EXPECT_EQ(ResizeGeometry::bounds(text, image), AnnotationHitTest::textRect(text));
+    EXPECT_EQ(ResizeGeometry::bounds(text, resizeImage), AnnotationHitTest::textRect(text));
     text.textBubble = true;
     text.control = Point(50, 50);
-    EXPECT_EQ(ResizeGeometry::bounds(text, image), Rect(0, 44, 100, 96));
+    EXPECT_EQ(ResizeGeometry::bounds(text, resizeImage), Rect(0, 44, 100, 96));
 
     // A pin whose tip points straight down: the box holds the disc and the tip.
     Annotation pin{
         .kind = AnnotationKind::counter, .start = {100, 0}, .end = {100, 100}, .fontSize = 14};
     const double r = 0.024 * 600; // 14.4
-    const Rect b = ResizeGeometry::bounds(pin, image);
+    const Rect b = ResizeGeometry::bounds(pin, resizeImage);
     EXPECT_NEAR(b.minX(), 100 - r, 1e-9);
     EXPECT_NEAR(b.maxY(), 100 + r, 1e-9);
     EXPECT_NEAR(b.minY(), 100 - 1.82 * r - 2, 1e-9);

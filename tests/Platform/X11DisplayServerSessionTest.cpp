@@ -9,7 +9,7 @@ using namespace vintrel;
 namespace {
 
 // Sets environment variables for one test and restores them after it.
-class ScopedEnvironment {
+class EnvironmentOverrides {
 public:
     void set(const char *name, const QByteArray &value)
     {
@@ -19,7 +19,7 @@ public:
         else
             qputenv(name, value);
     }
-    ~ScopedEnvironment()
+    ~EnvironmentOverrides()
     {
         for (auto it = m_saved.rbegin(); it != m_saved.rend(); ++it) {
             const auto &[name, wasSet, value] = *it;
@@ -49,7 +49,7 @@ TEST(X11DisplayServerSession, NamesTheReasonWhenNoXDisplayCanBeRead)
         {QByteArray(":4711"), QByteArray(), "could not be opened"},
     };
     for (const Case &c : cases) {
-        ScopedEnvironment environment;
+        EnvironmentOverrides environment;
         environment.set("DISPLAY", c.display);
         environment.set("WAYLAND_DISPLAY", c.wayland);
         X11DisplayServer server;

@@ -16,7 +16,7 @@ using namespace vintrel;
 
 namespace {
 
-bool waitUntil(const std::function<bool()> &condition)
+bool reviewWaitUntil(const std::function<bool()> &condition)
 {
     return vintrel::testing::processEventsUntil(condition);
 }
@@ -59,12 +59,12 @@ protected:
     {
         view->zoom();
         EXPECT_TRUE(view->isBusy());
-        ASSERT_TRUE(waitUntil([&] { return !view->isBusy(); }));
+        ASSERT_TRUE(reviewWaitUntil([&] { return !view->isBusy(); }));
     }
     void runCaptions()
     {
         view->caption();
-        ASSERT_TRUE(waitUntil([&] { return !view->isBusy(); }));
+        ASSERT_TRUE(reviewWaitUntil([&] { return !view->isBusy(); }));
     }
 };
 
@@ -143,7 +143,7 @@ TEST_F(ReviewTest, BusyWindowIgnoresTheOtherActionButSaves)
     view->saveVideo(); // cancelled: nothing changes
     EXPECT_EQ(view->status(), QStringLiteral("Applying cursor-follow zoom…"));
     EXPECT_EQ(saved.back(), kRaw) << "the export has not finished yet";
-    ASSERT_TRUE(waitUntil([&] { return !view->isBusy(); }));
+    ASSERT_TRUE(reviewWaitUntil([&] { return !view->isBusy(); }));
     EXPECT_EQ(exportSources.size(), 1u);
     EXPECT_EQ(view->status(), QStringLiteral("Auto-zoom export ready"));
 
@@ -185,10 +185,10 @@ TEST_F(ReviewTest, AWindowClosedDuringItsExportTakesNoResultAndTheExportKeepsIts
     auto closing = std::make_unique<RecordingReviewView>(
         kRaw, std::vector<CursorSample>{{0.0, {10, 10}}, {1.0, {10, 10}}}, setup);
     closing->zoom();
-    ASSERT_TRUE(waitUntil([&] { return began.load(); }));
+    ASSERT_TRUE(reviewWaitUntil([&] { return began.load(); }));
     closing.reset();
     release = true;
-    ASSERT_TRUE(waitUntil([&] { return ended.load(); }));
+    ASSERT_TRUE(reviewWaitUntil([&] { return ended.load(); }));
     // The finished export's report reaches nobody (a report to the closed window would touch
     // freed memory here).
     vintrel::testing::drainEvents();

@@ -150,7 +150,7 @@ TEST(BackdropImage, RefusesFilesAndPicturesBeyondTheLimits)
     EXPECT_FALSE(backdropImage::read(large).has_value());
 
     for (const QSize claimed : {QSize(backdropImage::maxPixelSide + 1, 8), QSize(9000, 9000)}) {
-        SCOPED_TRACE(testing::Message() << claimed.width() << "x" << claimed.height());
+        SCOPED_TRACE(::testing::Message() << claimed.width() << "x" << claimed.height());
         const QByteArray header = pngHeaderClaiming(claimed.width(), claimed.height());
         ASSERT_EQ(backdropImage::formatOf(header), backdropImage::Format::png);
         EXPECT_FALSE(backdropImage::read(written(folder, header)).has_value());

@@ -31,7 +31,7 @@ Image detailedCapture()
     return Image::fromQImage(bitmap, 2.0);
 }
 
-QImage decode(const QByteArray &bytes)
+QImage serviceDecode(const QByteArray &bytes)
 {
     QBuffer buffer;
     buffer.setData(bytes);
@@ -67,7 +67,8 @@ TEST(ImageEncoder, LosslessFormatsRoundTripExactly)
     for (const char *type : {"image/png", "image/tiff"}) {
         const auto bytes = imageEncoder::encode(capture, QString::fromLatin1(type));
         ASSERT_TRUE(bytes) << type;
-        const QImage back = decode(*bytes).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        const QImage back =
+            serviceDecode(*bytes).convertToFormat(QImage::Format_ARGB32_Premultiplied);
         EXPECT_EQ(back, capture.bitmap()) << type;
     }
     EXPECT_FALSE(imageEncoder::encode(Image(), QStringLiteral("image/png")));
@@ -82,7 +83,7 @@ TEST(ImageEncoder, JpegAppliesTheQuality)
     ASSERT_TRUE(low && high);
     EXPECT_LT(low->size() * 2, high->size());
     auto error = [&](const QByteArray &bytes) {
-        const QImage back = decode(bytes);
+        const QImage back = serviceDecode(bytes);
         EXPECT_EQ(back.size(), QSize(160, 120));
         double sum = 0;
         for (int y = 0; y < back.height(); ++y)
@@ -102,7 +103,7 @@ TEST(ImageEncoder, JpegLaysTransparencyOnBlack)
     const auto bytes =
         imageEncoder::encode(Image::fromQImage(bitmap, 1.0), QStringLiteral("image/jpeg"), 1.0);
     ASSERT_TRUE(bytes);
-    EXPECT_NEAR(qGray(decode(*bytes).pixel(8, 8)), 128, 3);
+    EXPECT_NEAR(qGray(serviceDecode(*bytes).pixel(8, 8)), 128, 3);
 }
 
 TEST(ImageEncoder, HeicIsWrittenWhenAnEncoderExists)
@@ -123,7 +124,7 @@ TEST(ImageEncoder, HeicIsWrittenWhenAnEncoderExists)
 TEST_F(ExportServiceTest, CopyReportsWhetherTheClipboardTookTheImage)
 {
     EXPECT_TRUE(ExportService::copyPNG(detailedCapture()));
-    EXPECT_EQ(decode(clipboard->contents).size(), QSize(160, 120));
+    EXPECT_EQ(serviceDecode(clipboard->contents).size(), QSize(160, 120));
     // No image: nothing written, and the earlier contents stay.
     const QByteArray before = clipboard->contents;
     EXPECT_FALSE(ExportService::copyPNG(Image()));
@@ -191,7 +192,7 @@ TEST_F(ExportServiceTest, SaveToFolderNumbersNamesAndNeverReplacesAFile)
                                                     QStringLiteral("Build 4/12: Notes"));
     ASSERT_TRUE(second);
     EXPECT_EQ(QFileInfo(*second).fileName(), QStringLiteral("Build 4 12 Notes-2.png"));
-    EXPECT_EQ(decode(readFile(*first)).size(), QSize(160, 120));
+    EXPECT_EQ(serviceDecode(readFile(*first)).size(), QSize(160, 120));
 
     const auto lossy = ExportService::saveToFolder(detailedCapture(), jpeg, folder, std::nullopt);
     ASSERT_TRUE(lossy);
@@ -221,7 +222,7 @@ TEST_F(ExportServiceTest, SaveAsAsksThenWritesWhereTheUserChose)
     dialog->answer = target;
     const auto saved = ExportService::saveAs(detailedCapture(), jpeg, dir.path(), std::nullopt);
     ASSERT_TRUE(saved);
-    EXPECT_EQ(decode(readFile(target)).size(), QSize(160, 120));
+    EXPECT_EQ(serviceDecode(readFile(target)).size(), QSize(160, 120));
     // No image: no dialog at all.
     EXPECT_EQ(ExportService::saveAs(Image(), jpeg, dir.path(), std::nullopt).error().message(),
               QStringLiteral("Could not encode the image."));

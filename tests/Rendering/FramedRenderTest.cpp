@@ -26,7 +26,7 @@ Image flatCapture(double width, double height, double scale, QColor color)
 }
 
 // The colour at an image point (origin bottom-left, y up).
-QColor at(const Image &image, double x, double y)
+QColor framedAt(const Image &image, double x, double y)
 {
     const double s = image.pixelScale();
     return image.bitmap().pixelColor(int(std::floor(x * s)),
@@ -62,18 +62,18 @@ TEST(FramedRender, SizeAndCornerClip)
     style.cornerRadius = 12;
     const Image framed = FrameRenderer::render(capture, style, {});
     EXPECT_EQ(framed.size(), Size(60, 40));
-    EXPECT_EQ(at(framed, 0.5, 0.5).alpha(), 0);
-    EXPECT_EQ(at(framed, 59.5, 39.5).alpha(), 0);
-    EXPECT_EQ(at(framed, 30, 20), QColor(Qt::red));
-    EXPECT_EQ(at(framed, 6, 0.5), QColor(Qt::transparent)); // still inside the corner's arc
-    EXPECT_EQ(at(framed, 30, 0.5), QColor(Qt::red));
+    EXPECT_EQ(framedAt(framed, 0.5, 0.5).alpha(), 0);
+    EXPECT_EQ(framedAt(framed, 59.5, 39.5).alpha(), 0);
+    EXPECT_EQ(framedAt(framed, 30, 20), QColor(Qt::red));
+    EXPECT_EQ(framedAt(framed, 6, 0.5), QColor(Qt::transparent)); // still inside the corner's arc
+    EXPECT_EQ(framedAt(framed, 30, 0.5), QColor(Qt::red));
 
     // Only the top corners are rounded for the `top` style.
     style.cornerStyle = FrameCornerStyle::top;
     const Image top = FrameRenderer::render(capture, style, {});
-    EXPECT_EQ(at(top, 0.5, 39.5).alpha(), 0);
-    EXPECT_EQ(at(top, 0.5, 0.5), QColor(Qt::red));
-    EXPECT_EQ(at(top, 59.5, 0.5), QColor(Qt::red));
+    EXPECT_EQ(framedAt(top, 0.5, 39.5).alpha(), 0);
+    EXPECT_EQ(framedAt(top, 0.5, 0.5), QColor(Qt::red));
+    EXPECT_EQ(framedAt(top, 59.5, 0.5), QColor(Qt::red));
 
     // A filled backdrop is padded by at least 48 points, at the capture's own density.
     FrameStyle filled = whiteBackdrop();
@@ -81,8 +81,8 @@ TEST(FramedRender, SizeAndCornerClip)
     const Image padded = FrameRenderer::render(flatCapture(60, 40, 2, Qt::red), filled, {});
     EXPECT_EQ(padded.size(), Size(156, 136));
     EXPECT_EQ(padded.pixelWidth(), 312);
-    EXPECT_EQ(at(padded, 47.5, 60), QColor(Qt::white));
-    EXPECT_EQ(at(padded, 48.5, 60), QColor(Qt::red));
+    EXPECT_EQ(framedAt(padded, 47.5, 60), QColor(Qt::white));
+    EXPECT_EQ(framedAt(padded, 48.5, 60), QColor(Qt::red));
 }
 
 TEST(FramedRender, GradientRunsFromTopToBottom)
@@ -93,8 +93,8 @@ TEST(FramedRender, GradientRunsFromTopToBottom)
     style.setGradientEnd(QColor(0, 0, 255));
     const Image framed = FrameRenderer::render(flatCapture(20, 20, 1, Qt::white), style, {});
     EXPECT_EQ(framed.size(), Size(116, 116));
-    const QColor top = at(framed, 58, 115.5);
-    const QColor bottom = at(framed, 58, 0.5);
+    const QColor top = framedAt(framed, 58, 115.5);
+    const QColor bottom = framedAt(framed, 58, 0.5);
     EXPECT_GT(top.red(), 250);
     EXPECT_LT(top.blue(), 5);
     EXPECT_GT(bottom.blue(), 250);
@@ -111,9 +111,9 @@ TEST(FramedRender, ShadowFallsShadowYPixelsBelow)
         const Image framed = FrameRenderer::render(flatCapture(40, 40, scale, Qt::red), style, {});
         // The image spans y 48 to 88; its shadow reaches 10 pixels below it.
         const double reach = 10 / scale;
-        EXPECT_EQ(at(framed, 68, 48 - reach + 0.25), QColor(127, 127, 127)) << scale;
-        EXPECT_EQ(at(framed, 68, 48 - reach - 0.25), QColor(Qt::white)) << scale;
-        EXPECT_EQ(at(framed, 68, 88.25), QColor(Qt::white)) << scale;
+        EXPECT_EQ(framedAt(framed, 68, 48 - reach + 0.25), QColor(127, 127, 127)) << scale;
+        EXPECT_EQ(framedAt(framed, 68, 48 - reach - 0.25), QColor(Qt::white)) << scale;
+        EXPECT_EQ(framedAt(framed, 68, 88.25), QColor(Qt::white)) << scale;
     }
 
     // A blurred shadow spreads past the offset, and fades.
@@ -124,14 +124,14 @@ TEST(FramedRender, ShadowFallsShadowYPixelsBelow)
     blurred.cornerRadius = 10;
     for (const double scale : {1.0, 1.5}) {
         const Image soft = FrameRenderer::render(flatCapture(300, 40, scale, Qt::red), blurred, {});
-        const int near = qGray(at(soft, 100, 47.5).rgb());
-        const int far = qGray(at(soft, 100, 42.5).rgb());
+        const int near = qGray(framedAt(soft, 100, 47.5).rgb());
+        const int far = qGray(framedAt(soft, 100, 42.5).rgb());
         EXPECT_LT(near, far);
         EXPECT_LT(far, 255);
         // A straight edge casts the same shadow all along; it fades round the corners.
         for (const double x : {70.0, 198.0, 290.0})
-            EXPECT_EQ(at(soft, x, 45.5), at(soft, 100, 45.5)) << x << " at " << scale;
-        EXPECT_GT(qGray(at(soft, 49, 45.5).rgb()), qGray(at(soft, 100, 45.5).rgb()));
+            EXPECT_EQ(framedAt(soft, x, 45.5), framedAt(soft, 100, 45.5)) << x << " at " << scale;
+        EXPECT_GT(qGray(framedAt(soft, 49, 45.5).rgb()), qGray(framedAt(soft, 100, 45.5).rgb()));
     }
 
     // No shadow below the opacity threshold, or with neither blur nor offset.
@@ -141,7 +141,7 @@ TEST(FramedRender, ShadowFallsShadowYPixelsBelow)
         none.shadowBlur = blur;
         none.shadowY = y;
         const Image plain = FrameRenderer::render(flatCapture(40, 40, 1, Qt::red), none, {});
-        EXPECT_EQ(at(plain, 68, 45), QColor(Qt::white)) << opacity;
+        EXPECT_EQ(framedAt(plain, 68, 45), QColor(Qt::white)) << opacity;
     }
 }
 
@@ -151,7 +151,7 @@ TEST(FramedRender, TransparentPixelsShowTheShadowCastingFill)
     style.shadowOpacity = 0.5;
     style.shadowY = 4;
     const Image framed = FrameRenderer::render(flatCapture(20, 20, 1, Qt::transparent), style, {});
-    EXPECT_EQ(at(framed, 58, 58), QColor(Qt::black));
+    EXPECT_EQ(framedAt(framed, 58, 58), QColor(Qt::black));
 }
 
 TEST(FramedRender, BorderLiesOnTheImage)
@@ -160,13 +160,13 @@ TEST(FramedRender, BorderLiesOnTheImage)
     FrameStyle style = whiteBackdrop();
     style.setBorderColor(QColor(0, 0, 255));
     style.borderThickness = 0.05;
-    EXPECT_EQ(at(FrameRenderer::render(capture, style, {}), 48.5, 68), QColor(Qt::red));
+    EXPECT_EQ(framedAt(FrameRenderer::render(capture, style, {}), 48.5, 68), QColor(Qt::red));
     style.borderThickness = 2;
     const Image bordered = FrameRenderer::render(capture, style, {});
-    EXPECT_EQ(at(bordered, 48.5, 68), QColor(0, 0, 255));
-    EXPECT_EQ(at(bordered, 49.5, 68), QColor(0, 0, 255));
-    EXPECT_EQ(at(bordered, 50.5, 68), QColor(Qt::red));
-    EXPECT_EQ(at(bordered, 47.5, 68), QColor(Qt::white));
+    EXPECT_EQ(framedAt(bordered, 48.5, 68), QColor(0, 0, 255));
+    EXPECT_EQ(framedAt(bordered, 49.5, 68), QColor(0, 0, 255));
+    EXPECT_EQ(framedAt(bordered, 50.5, 68), QColor(Qt::red));
+    EXPECT_EQ(framedAt(bordered, 47.5, 68), QColor(Qt::white));
 }
 
 TEST(FramedRender, VignetteAndGrainAreFixed)
@@ -175,9 +175,9 @@ TEST(FramedRender, VignetteAndGrainAreFixed)
     style.backgroundBlur = 1;
     const Image vignetted = FrameRenderer::render(flatCapture(10, 10, 1, Qt::red), style, {});
     // Canvas 106: the ring ends 0.55 of the half diagonal (about 41.2) from the centre.
-    EXPECT_EQ(at(vignetted, 0.5, 0.5), QColor(Qt::white));
-    EXPECT_EQ(at(vignetted, 53 + 15, 53), QColor(Qt::white));
-    EXPECT_LT(at(vignetted, 53 + 38, 53).red(), 240);
+    EXPECT_EQ(framedAt(vignetted, 0.5, 0.5), QColor(Qt::white));
+    EXPECT_EQ(framedAt(vignetted, 53 + 15, 53), QColor(Qt::white));
+    EXPECT_LT(framedAt(vignetted, 53 + 38, 53).red(), 240);
 
     style.backgroundBlur = 0;
     style.backgroundNoise = 1;
@@ -185,10 +185,10 @@ TEST(FramedRender, VignetteAndGrainAreFixed)
     const Image second = FrameRenderer::render(flatCapture(10, 10, 1, Qt::red), style, {});
     EXPECT_EQ(first.bitmap(), second.bitmap());
     // Cells of 3 points: equal within a cell, varying between cells.
-    EXPECT_EQ(at(first, 0.5, 0.5), at(first, 2.5, 2.5));
+    EXPECT_EQ(framedAt(first, 0.5, 0.5), framedAt(first, 2.5, 2.5));
     bool varies = false;
     for (int x = 3; x < 30 && !varies; x += 3)
-        varies = at(first, x + 0.5, 0.5) != at(first, 0.5, 0.5);
+        varies = framedAt(first, x + 0.5, 0.5) != framedAt(first, 0.5, 0.5);
     EXPECT_TRUE(varies);
 }
 
@@ -236,18 +236,19 @@ TEST(Loupe, MagnifiesTheCapturesPixelsIntoACircle)
                            .color = Qt::black,
                            .shapeFill = ShapeFill::opaque};
     const Image result = FrameRenderer::drawAnnotations(capture, {cover, loupe});
-    EXPECT_EQ(at(result, 114 - 15, 70), QColor(Qt::blue));
-    EXPECT_EQ(at(result, 114 + 15, 70), QColor(Qt::green));
-    EXPECT_EQ(at(result, 80, 36), QColor(Qt::white)); // the loupe square's corner, off the circle
-    EXPECT_EQ(at(result, 114, 70 + 35.5), QColor(Qt::white)); // the white ring
+    EXPECT_EQ(framedAt(result, 114 - 15, 70), QColor(Qt::blue));
+    EXPECT_EQ(framedAt(result, 114 + 15, 70), QColor(Qt::green));
+    EXPECT_EQ(framedAt(result, 80, 36),
+              QColor(Qt::white)); // the loupe square's corner, off the circle
+    EXPECT_EQ(framedAt(result, 114, 70 + 35.5), QColor(Qt::white)); // the white ring
     // The wedge, white, between the source and the loupe.
-    EXPECT_EQ(qGray(at(result, 70, 70).rgb()), qGray(QColor(Qt::white).rgb()));
+    EXPECT_EQ(qGray(framedAt(result, 70, 70).rgb()), qGray(QColor(Qt::white).rgb()));
 
     const auto preview = FrameRenderer::previewLoupe(capture, Rect(40, 60, 20, 20));
     ASSERT_TRUE(preview.has_value());
     EXPECT_EQ(preview->size(), Size(72, 72));
-    EXPECT_EQ(at(*preview, 36 - 15, 36), QColor(Qt::blue));
-    EXPECT_EQ(at(*preview, 36 + 15, 36), QColor(Qt::green));
-    EXPECT_EQ(at(*preview, 1, 1).alpha(), 0);
+    EXPECT_EQ(framedAt(*preview, 36 - 15, 36), QColor(Qt::blue));
+    EXPECT_EQ(framedAt(*preview, 36 + 15, 36), QColor(Qt::green));
+    EXPECT_EQ(framedAt(*preview, 1, 1).alpha(), 0);
     EXPECT_FALSE(FrameRenderer::previewLoupe(capture, Rect(40, 60, 4, 20)).has_value());
 }

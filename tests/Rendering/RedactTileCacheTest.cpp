@@ -40,7 +40,7 @@ int sharpestEdge(const QImage &image)
     return sharpest;
 }
 
-Image flatCapture(QColor color, int w = 40, int h = 30)
+Image tileFlatCapture(QColor color, int w = 40, int h = 30)
 {
     QImage bitmap(w, h, QImage::Format_ARGB32_Premultiplied);
     bitmap.fill(color);
@@ -89,7 +89,7 @@ TEST(RedactTileCache, PixelateFillsCellsLaidOutFromTheLowerLeftCorner)
 
 TEST(RedactTileCache, TilesReachingPastTheEdgeRepeatTheEdgePixels)
 {
-    const Image capture = flatCapture(QColor(20, 120, 220));
+    const Image capture = tileFlatCapture(QColor(20, 120, 220));
     for (bool pixelate : {false, true}) {
         const auto tile =
             RedactTileCache::renderRedact(capture, Rect(30, -10, 30, 20), pixelate, 1);
@@ -102,7 +102,7 @@ TEST(RedactTileCache, TilesReachingPastTheEdgeRepeatTheEdgePixels)
 
 TEST(RedactTileCache, EraseOnAFlatFieldTakesItsColourExactlyAndIsOpaque)
 {
-    const Image capture = flatCapture(QColor(200, 30, 90));
+    const Image capture = tileFlatCapture(QColor(200, 30, 90));
     const auto patch = RedactTileCache::renderErase(capture, Rect(5, 5, 12.5, 7));
     ASSERT_TRUE(patch);
     EXPECT_EQ(patch->size(), Size(12.5, 7));
@@ -112,7 +112,8 @@ TEST(RedactTileCache, EraseOnAFlatFieldTakesItsColourExactlyAndIsOpaque)
             ASSERT_EQ(patch->bitmap().pixel(x, y), qRgb(200, 30, 90));
 
     // A transparent capture shades the patch towards black, and the patch stays opaque.
-    const auto dark = RedactTileCache::renderErase(flatCapture(Qt::transparent), Rect(5, 5, 4, 4));
+    const auto dark =
+        RedactTileCache::renderErase(tileFlatCapture(Qt::transparent), Rect(5, 5, 4, 4));
     ASSERT_TRUE(dark);
     EXPECT_EQ(dark->bitmap().pixel(1, 1), qRgb(0, 0, 0));
 }
@@ -173,7 +174,7 @@ TEST(RedactTileCache, EraseCornersEdgesAndSinglePixelPatches)
 TEST(RedactTileCache, CachesByKeyAndEmptiesWholeWhenFull)
 {
     RedactTileCache cache;
-    const Image capture = flatCapture(Qt::gray, 400, 300);
+    const Image capture = tileFlatCapture(Qt::gray, 400, 300);
     const QUuid id = QUuid::createUuid();
     const auto first = cache.redact(capture, Rect(12.7, 40.2, 200.9, 80), true, 0.55, id);
     ASSERT_TRUE(first);
@@ -219,8 +220,8 @@ TEST(RedactTileCache, CachesByKeyAndEmptiesWholeWhenFull)
 TEST(RedactTileCache, NeverHandsOutATileOfAnotherCapture)
 {
     RedactTileCache cache;
-    const Image red = flatCapture(Qt::red);
-    const Image blue = flatCapture(Qt::blue);
+    const Image red = tileFlatCapture(Qt::red);
+    const Image blue = tileFlatCapture(Qt::blue);
     const auto first = cache.previewRedact(red, Rect(2, 2, 10, 10), false, 0.55);
     const auto second = cache.previewRedact(blue, Rect(2, 2, 10, 10), false, 0.55);
     ASSERT_TRUE(first && second);
@@ -240,5 +241,5 @@ TEST(RedactTileCache, NoBitmapNoTileAndNothingCached)
     EXPECT_EQ(cache.committedEraseTiles(), 0);
     // Absurd rectangles are refused rather than allocated.
     EXPECT_FALSE(
-        RedactTileCache::renderRedact(flatCapture(Qt::red), Rect(0, 0, 1e9, 1e9), false, 1));
+        RedactTileCache::renderRedact(tileFlatCapture(Qt::red), Rect(0, 0, 1e9, 1e9), false, 1));
 }

@@ -84,7 +84,7 @@ TEST(SelftestFixtureTest, HoldsTheFillWithARedSquareAtTheTopLeft)
                           {16, 0, 0xFF1A1F2E},   {0, 16, 0xFF1A1F2E}, {300, 200, 0xFF1A1F2E},
                           {399, 299, 0xFF1A1F2E}};
     for (const Case &c : cases) {
-        SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+        SCOPED_TRACE(::testing::Message() << c.x << "," << c.y);
         EXPECT_EQ(fixture.bitmap().pixel(c.x, c.y), c.expected);
     }
 }

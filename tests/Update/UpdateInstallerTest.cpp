@@ -17,7 +17,7 @@
 
 using namespace vintrel;
 using namespace vintrel::testing;
-using Kind = UpdateInstallError::Kind;
+using InstallKind = UpdateInstallError::Kind;
 
 namespace {
 
@@ -130,24 +130,25 @@ TEST_F(UpdateInstallerTest, RefusesWhatIsNotThisProgramAtTheAnnouncedVersion)
         const char *name;
         std::function<void(const QString &)> fill;
         const char *archiveName;
-        Kind expected;
+        InstallKind expected;
     } cases[] = {
-        {"another program", tree("2.0", "org.example.other"), "update.zip", Kind::wrongBundle},
-        {"another version", tree("2.1"), "update.zip", Kind::wrongBundle},
-        {"a pre-release of it", tree("2.0-beta"), "update.zip", Kind::wrongBundle},
+        {"another program", tree("2.0", "org.example.other"), "update.zip",
+         InstallKind::wrongBundle},
+        {"another version", tree("2.1"), "update.zip", InstallKind::wrongBundle},
+        {"a pre-release of it", tree("2.0-beta"), "update.zip", InstallKind::wrongBundle},
         {"bundle not JSON",
          [](const QString &content) {
              writeTree(content + "/Vintrel", "2.0");
              writeText(content + "/Vintrel/bundle.json", "identifier=app.vintrel.capture");
          },
-         "update.zip", Kind::wrongBundle},
+         "update.zip", InstallKind::wrongBundle},
         {"version as a number",
          [](const QString &content) {
              writeTree(content + "/Vintrel", "2.0");
              writeText(content + "/Vintrel/bundle.json",
                        R"({"identifier": "app.vintrel.capture", "version": 2.0})");
          },
-         "update.zip", Kind::wrongBundle},
+         "update.zip", InstallKind::wrongBundle},
         {"bundle over 64 KiB",
          [](const QString &content) {
              writeTree(content + "/Vintrel", "2.0");
@@ -155,25 +156,25 @@ TEST_F(UpdateInstallerTest, RefusesWhatIsNotThisProgramAtTheAnnouncedVersion)
                        R"({"identifier": "app.vintrel.capture", "version": "2.0")" +
                            QByteArray(65536, ' ') + "}");
          },
-         "update.zip", Kind::wrongBundle},
+         "update.zip", InstallKind::wrongBundle},
         {"no tree", [](const QString &content) { writeText(content + "/README", "hi"); },
-         "update.zip", Kind::missingApp},
+         "update.zip", InstallKind::missingApp},
         {"a tree without its program",
          [](const QString &content) { writeText(content + "/Vintrel/bundle.json", "{}"); },
-         "update.zip", Kind::missingApp},
+         "update.zip", InstallKind::missingApp},
         {"a link out of the tree",
          [](const QString &content) {
              writeTree(content + "/Vintrel", "2.0");
              QFile::link("../../../../../etc", content + "/Vintrel/bin/data");
          },
-         "update.zip", Kind::unpackFailed},
+         "update.zip", InstallKind::unpackFailed},
         {"an absolute link",
          [](const QString &content) {
              writeTree(content + "/Vintrel", "2.0");
              QFile::link("/etc/passwd", content + "/Vintrel/passwords");
          },
-         "update.zip", Kind::unpackFailed},
-        {"a disk image", tree("2.0"), "update.dmg", Kind::unsupportedArchive},
+         "update.zip", InstallKind::unpackFailed},
+        {"a disk image", tree("2.0"), "update.dmg", InstallKind::unsupportedArchive},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -200,14 +201,14 @@ TEST_F(UpdateInstallerTest, RefusesArchivesThatAreBrokenOrTooLarge)
     const QString page = m_temporary + "/page.zip";
     writeText(page, "<html>Not found</html>");
     EXPECT_EQ(UpdateInstaller::installAndRelaunch(page, "2.0", setup()).error().kind,
-              Kind::unpackFailed);
+              InstallKind::unpackFailed);
 
     const QString zip =
         archive([](const QString &content) { writeTree(content + "/Vintrel", "2.0"); });
     UpdateInstaller::Setup small = setup();
     small.maximumUnpackedBytes = 50; // less than the tree's two files
     EXPECT_EQ(UpdateInstaller::installAndRelaunch(zip, "2.0", small).error().kind,
-              Kind::unpackFailed);
+              InstallKind::unpackFailed);
     EXPECT_EQ(leftovers(), QStringList());
 }
 
@@ -240,7 +241,7 @@ TEST_F(UpdateInstallerTest, ReplacesOnlyATreeInAFolderNoOneElseCanWrite)
         c.change(changed);
         const auto result = UpdateInstaller::installAndRelaunch(zip, "2.0", changed);
         ASSERT_FALSE(result.ok());
-        EXPECT_EQ(result.error().kind, Kind::replaceFailed);
+        EXPECT_EQ(result.error().kind, InstallKind::replaceFailed);
         EXPECT_EQ(result.error().message(),
                   "Vintrel could not replace the installed app. You can still open the download "
                   "and unpack it yourself.");

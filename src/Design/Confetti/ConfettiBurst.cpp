@@ -13,7 +13,7 @@ namespace vintrel {
 
 namespace {
 
-SharedInstance<ConfettiBurst> &sharedInstance()
+SharedInstance<ConfettiBurst> &confettiBurstSlot()
 {
     // Without a compositor, translucent windows show as black rectangles; the compositor that
     // offers window pixmaps is the one that owns the _NET_WM_CM selection.
@@ -35,12 +35,12 @@ ConfettiBurst::~ConfettiBurst() = default;
 
 ConfettiBurst &ConfettiBurst::shared()
 {
-    return sharedInstance().get();
+    return confettiBurstSlot().get();
 }
 
 void ConfettiBurst::setSharedForTesting(std::shared_ptr<ConfettiBurst> burst)
 {
-    sharedInstance().replace(std::move(burst));
+    confettiBurstSlot().replace(std::move(burst));
 }
 
 void ConfettiBurst::play()

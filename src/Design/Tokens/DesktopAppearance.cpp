@@ -42,7 +42,7 @@ bool sessionBusLikely()
     return !runtime.isEmpty() && QFileInfo::exists(runtime + QStringLiteral("/bus"));
 }
 
-SharedInstance<DesktopAppearance> &sharedInstance()
+SharedInstance<DesktopAppearance> &desktopAppearanceSlot()
 {
     static SharedInstance<DesktopAppearance> instance([] {
         return std::make_shared<DesktopAppearance>(DesktopAppearance::portalReader(), true);
@@ -79,12 +79,12 @@ DesktopAppearance::DesktopAppearance(SettingReader reader, bool watchPortal, QOb
 
 DesktopAppearance &DesktopAppearance::shared()
 {
-    return sharedInstance().get();
+    return desktopAppearanceSlot().get();
 }
 
 void DesktopAppearance::setSharedForTesting(std::shared_ptr<DesktopAppearance> appearance)
 {
-    sharedInstance().replace(std::move(appearance));
+    desktopAppearanceSlot().replace(std::move(appearance));
 }
 
 DesktopAppearance::SettingReader DesktopAppearance::portalReader()

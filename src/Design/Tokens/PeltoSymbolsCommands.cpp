@@ -12,11 +12,11 @@ namespace vintrel::symbolGlyphs {
 namespace {
 
 constexpr qreal degrees = M_PI / 180;
-const QPointF centre(12, 12);
+const QPointF commandCentre(12, 12);
 
-QPainterPath ring()
+QPainterPath commandRing()
 {
-    return stroked(ellipse(centre, 9.5, 9.5));
+    return stroked(ellipse(commandCentre, 9.5, 9.5));
 }
 
 // The point at `angle` degrees (counter-clockwise from three o'clock, as QPainterPath arcs
@@ -73,10 +73,10 @@ QPainterPath window(const QRectF &frame)
     return path;
 }
 
-QPainterPath viewfinder()
+QPainterPath commandViewfinder()
 {
     QPainterPath path = brackets(QRectF(3, 3, 18, 18), 5.5);
-    path.addPath(ellipse(centre, 1.6, 1.6));
+    path.addPath(ellipse(commandCentre, 1.6, 1.6));
     return path.simplified();
 }
 
@@ -95,8 +95,8 @@ QPainterPath appWindowOnRectangle()
 
 QPainterPath arrowCounterclockwise()
 {
-    QPainterPath path = stroked(arc(centre, 8, -115, 245));
-    path.addPath(arcHead(centre, 8, 130, true));
+    QPainterPath path = stroked(arc(commandCentre, 8, -115, 245));
+    path.addPath(arcHead(commandCentre, 8, 130, true));
     return path.simplified();
 }
 
@@ -139,14 +139,14 @@ QPainterPath characterBookClosed()
 
 QPainterPath stopCircle()
 {
-    QPainterPath path = ring();
+    QPainterPath path = commandRing();
     path.addPath(rounded(QRectF(8.4, 8.4, 7.2, 7.2), 1.4));
     return path.simplified();
 }
 
 QPainterPath pencilTipCircle()
 {
-    QPainterPath path = ring();
+    QPainterPath path = commandRing();
     // A pencil tip pointing down, its lead filled.
     QPainterPath tip;
     tip.moveTo(9.2, 6.8);
@@ -171,7 +171,7 @@ QPainterPath chevronRight()
     return stroked(polyline({{9.5, 6.5}, {15, 12}, {9.5, 17.5}}), 2.4);
 }
 
-QPainterPath gearshape()
+QPainterPath commandGearshape()
 {
     // Eight teeth: each rises from the body's radius to the outer one over a short flank.
     constexpr int teeth = 8;
@@ -180,9 +180,9 @@ QPainterPath gearshape()
     QPainterPath gear;
     for (int i = 0; i < teeth; ++i) {
         const qreal at = i * 360.0 / teeth;
-        const QPointF points[] = {onCircle(centre, inner, at - 12), onCircle(centre, outer, at - 7),
-                                  onCircle(centre, outer, at + 7),
-                                  onCircle(centre, inner, at + 12)};
+        const QPointF points[] = {
+            onCircle(commandCentre, inner, at - 12), onCircle(commandCentre, outer, at - 7),
+            onCircle(commandCentre, outer, at + 7), onCircle(commandCentre, inner, at + 12)};
         for (const QPointF &p : points) {
             if (gear.elementCount() == 0)
                 gear.moveTo(p);
@@ -192,7 +192,7 @@ QPainterPath gearshape()
     }
     gear.closeSubpath();
     QPainterPath path = stroked(gear, 1.8);
-    path.addPath(stroked(ellipse(centre, 3.2, 3.2), 1.8));
+    path.addPath(stroked(ellipse(commandCentre, 3.2, 3.2), 1.8));
     return path.simplified();
 }
 
@@ -212,7 +212,7 @@ QPainterPath cupAndSaucerFilled()
 
 QPainterPath power()
 {
-    QPainterPath path = stroked(arc(centre, 8.3, 122, 296), 2.2);
+    QPainterPath path = stroked(arc(commandCentre, 8.3, 122, 296), 2.2);
     path.addPath(stroked(polyline({{12, 2.6}, {12, 11}}), 2.2));
     return path.simplified();
 }
@@ -222,7 +222,7 @@ QPainterPath power()
 const Glyph *findCommandGlyph(const QString &name)
 {
     static const std::array<Glyph, 13> table{{
-        {"viewfinder", "", viewfinder},
+        {"viewfinder", "", commandViewfinder},
         {"macwindow", "", appWindow},
         {"macwindow.on.rectangle", "", appWindowOnRectangle},
         {"arrow.counterclockwise", "", arrowCounterclockwise},
@@ -232,7 +232,7 @@ const Glyph *findCommandGlyph(const QString &name)
         {"stop.circle", "media-playback-stop-symbolic", stopCircle},
         {"pencil.tip.crop.circle", "", pencilTipCircle},
         {"chevron.right", "pan-end-symbolic", chevronRight},
-        {"gearshape", "emblem-system-symbolic", gearshape},
+        {"gearshape", "emblem-system-symbolic", commandGearshape},
         {"cup.and.saucer.fill", "", cupAndSaucerFilled},
         {"power", "system-shutdown-symbolic", power},
     }};

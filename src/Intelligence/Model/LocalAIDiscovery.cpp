@@ -10,7 +10,7 @@ namespace vintrel {
 
 namespace {
 
-SharedInstance<LocalAIDiscovery> &sharedInstance()
+SharedInstance<LocalAIDiscovery> &localAIDiscoverySlot()
 {
     static SharedInstance<LocalAIDiscovery> instance(
         [] { return std::make_shared<LocalAIDiscovery>(); });
@@ -43,12 +43,12 @@ LocalAIDiscovery::~LocalAIDiscovery()
 
 LocalAIDiscovery &LocalAIDiscovery::shared()
 {
-    return sharedInstance().get();
+    return localAIDiscoverySlot().get();
 }
 
 void LocalAIDiscovery::setSharedForTesting(std::shared_ptr<LocalAIDiscovery> discovery)
 {
-    sharedInstance().replace(std::move(discovery));
+    localAIDiscoverySlot().replace(std::move(discovery));
 }
 
 void LocalAIDiscovery::setState(std::optional<QString> found, bool searching)

@@ -22,7 +22,7 @@ namespace vintrel {
 
 namespace {
 
-SharedInstance<LocalAIDownloader> &sharedInstance()
+SharedInstance<LocalAIDownloader> &localAIDownloaderSlot()
 {
     static SharedInstance<LocalAIDownloader> instance(
         [] { return std::make_shared<LocalAIDownloader>(); });
@@ -99,12 +99,12 @@ LocalAIDownloader::~LocalAIDownloader()
 
 LocalAIDownloader &LocalAIDownloader::shared()
 {
-    return sharedInstance().get();
+    return localAIDownloaderSlot().get();
 }
 
 void LocalAIDownloader::setSharedForTesting(std::shared_ptr<LocalAIDownloader> downloader)
 {
-    sharedInstance().replace(std::move(downloader));
+    localAIDownloaderSlot().replace(std::move(downloader));
 }
 
 void LocalAIDownloader::setPhase(const LocalAIPhase &phase)

@@ -21,7 +21,7 @@ namespace {
 using modelfiles::Descriptor;
 using modelfiles::TemporaryFile;
 
-QString joined(const QString &folder, const QString &name)
+QString joinedPath(const QString &folder, const QString &name)
 {
     return folder + QLatin1Char('/') + name;
 }
@@ -157,8 +157,8 @@ Result<Done, LocalAIError> copy(const LocalAICatalog &catalog, const QString &fr
     for (const LocalAIModelFile &file : catalog.files) {
         if (cancelled.load())
             return LocalAIError::cancelled();
-        const QString source = joined(from, file.name);
-        const QString destination = joined(to, file.name);
+        const QString source = joinedPath(from, file.name);
+        const QString destination = joinedPath(to, file.name);
         if (modelfiles::entrySize(destination) == file.bytes) {
             done += file.bytes;
             report(done);

@@ -15,7 +15,7 @@ namespace vintrel::LocalAIScanner {
 
 namespace {
 
-QString joined(const QString &folder, const QString &name)
+QString scannedPath(const QString &folder, const QString &name)
 {
     return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
 }
@@ -80,7 +80,7 @@ private:
             if (name == QLatin1String(".") || name == QLatin1String("..") ||
                 skipNames().contains(name))
                 continue;
-            const QString path = joined(folder, name);
+            const QString path = scannedPath(folder, name);
             // Links count as files, so the walk never follows one into a folder.
             unsigned char type = entry->d_type;
             if (type == DT_UNKNOWN) {
@@ -200,15 +200,16 @@ QStringList seedCandidates(const LocalAICatalog &catalog)
     if (isFolder(data)) {
         for (const char *name :
              {"Harvelin", "com.harvelin.app", "app.harvelin.macos", "Vintrel", "Pelto"}) {
-            const QString folder = joined(data, QString::fromLatin1(name));
-            seeds << joined(folder, "Models") << joined(folder, "Models/" + hub)
-                  << joined(folder, hub);
+            const QString folder = scannedPath(data, QString::fromLatin1(name));
+            seeds << scannedPath(folder, "Models") << scannedPath(folder, "Models/" + hub)
+                  << scannedPath(folder, hub);
         }
-        seeds << joined(data, hub);
+        seeds << scannedPath(data, hub);
     }
     const QString caches = cacheHome();
     if (isFolder(caches))
-        seeds << joined(caches, "huggingface/hub/" + hub) << joined(caches, "huggingface/hub");
+        seeds << scannedPath(caches, "huggingface/hub/" + hub)
+              << scannedPath(caches, "huggingface/hub");
     return seeds;
 }
 

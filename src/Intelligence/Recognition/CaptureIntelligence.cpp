@@ -25,7 +25,7 @@ constexpr int kJpegMaxEdge = 1280;
 constexpr double kJpegQuality = 0.82;
 constexpr double kIdlePollSeconds = 0.12;
 
-SharedInstance<CaptureIntelligence> &sharedSlot()
+SharedInstance<CaptureIntelligence> &captureIntelligenceSlot()
 {
     static SharedInstance<CaptureIntelligence> slot(
         [] { return std::make_shared<CaptureIntelligence>(); });
@@ -45,12 +45,12 @@ CaptureIntelligence::~CaptureIntelligence() = default;
 
 CaptureIntelligence &CaptureIntelligence::shared()
 {
-    return sharedSlot().get();
+    return captureIntelligenceSlot().get();
 }
 
 void CaptureIntelligence::setSharedForTesting(std::shared_ptr<CaptureIntelligence> intelligence)
 {
-    sharedSlot().replace(std::move(intelligence));
+    captureIntelligenceSlot().replace(std::move(intelligence));
 }
 
 PeltoAIAnnotationClient &CaptureIntelligence::client() const

@@ -12,7 +12,7 @@ namespace vintrel {
 
 namespace {
 
-QString text(std::string_view view)
+QString textOf(std::string_view view)
 {
     return QString::fromUtf8(view.data(), qsizetype(view.size()));
 }
@@ -39,7 +39,7 @@ QIcon symbolIcon(const QString &name)
 
 QString intelligenceBrowsers::name(IntelligenceBrowser browser)
 {
-    return text(entryOf(browser).label);
+    return textOf(entryOf(browser).label);
 }
 
 QString intelligenceBrowsers::appPath(IntelligenceBrowser browser)
@@ -72,12 +72,12 @@ QIcon intelligenceBrowsers::icon(IntelligenceBrowser browser)
 
 QString intelligenceBrowsers::title(IntelligenceBrowserStatus status)
 {
-    return text(entryOf(status).label);
+    return textOf(entryOf(status).label);
 }
 
 QString intelligenceBrowsers::systemImage(IntelligenceBrowserStatus status)
 {
-    return text(entryOf(status).symbol);
+    return textOf(entryOf(status).symbol);
 }
 
 QColor intelligenceBrowsers::tint(IntelligenceBrowserStatus status, ColorScheme scheme)

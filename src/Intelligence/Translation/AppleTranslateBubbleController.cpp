@@ -20,7 +20,7 @@ namespace {
 
 constexpr QSize bubbleSize(310, 82);
 
-SharedInstance<AppleTranslateBubbleController> &sharedInstance()
+SharedInstance<AppleTranslateBubbleController> &appleTranslateBubbleControllerSlot()
 {
     static SharedInstance<AppleTranslateBubbleController> instance(
         [] { return std::make_shared<AppleTranslateBubbleController>(); });
@@ -41,13 +41,13 @@ AppleTranslateBubbleController::~AppleTranslateBubbleController()
 
 AppleTranslateBubbleController &AppleTranslateBubbleController::shared()
 {
-    return sharedInstance().get();
+    return appleTranslateBubbleControllerSlot().get();
 }
 
 void AppleTranslateBubbleController::setSharedForTesting(
     std::shared_ptr<AppleTranslateBubbleController> controller)
 {
-    sharedInstance().replace(std::move(controller));
+    appleTranslateBubbleControllerSlot().replace(std::move(controller));
 }
 
 void AppleTranslateBubbleController::translate(const QUuid &requestID, const QString &text,

@@ -10,7 +10,7 @@ namespace vintrel {
 
 namespace {
 
-SharedInstance<LanguageRecognizer> &sharedInstance()
+SharedInstance<LanguageRecognizer> &languageRecognizerSlot()
 {
     static SharedInstance<LanguageRecognizer> instance(
         [] { return std::make_shared<Cld2LanguageRecognizer>(); });
@@ -21,12 +21,12 @@ SharedInstance<LanguageRecognizer> &sharedInstance()
 
 LanguageRecognizer &LanguageRecognizer::shared()
 {
-    return sharedInstance().get();
+    return languageRecognizerSlot().get();
 }
 
 void LanguageRecognizer::setSharedForTesting(std::shared_ptr<LanguageRecognizer> recognizer)
 {
-    sharedInstance().replace(std::move(recognizer));
+    languageRecognizerSlot().replace(std::move(recognizer));
 }
 
 std::optional<QString> Cld2LanguageRecognizer::normalizedCode(const QString &cld2Code)

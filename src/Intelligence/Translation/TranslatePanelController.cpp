@@ -26,7 +26,7 @@ constexpr double slideInSeconds = 0.32;
 constexpr double slideOutSeconds = 0.2;
 constexpr int slideOutDistance = 28;
 
-SharedInstance<TranslatePanelController> &sharedInstance()
+SharedInstance<TranslatePanelController> &translatePanelControllerSlot()
 {
     static SharedInstance<TranslatePanelController> instance(
         [] { return std::make_shared<TranslatePanelController>(); });
@@ -48,13 +48,13 @@ TranslatePanelController::~TranslatePanelController()
 
 TranslatePanelController &TranslatePanelController::shared()
 {
-    return sharedInstance().get();
+    return translatePanelControllerSlot().get();
 }
 
 void TranslatePanelController::setSharedForTesting(
     std::shared_ptr<TranslatePanelController> controller)
 {
-    sharedInstance().replace(std::move(controller));
+    translatePanelControllerSlot().replace(std::move(controller));
 }
 
 void TranslatePanelController::setAppHooks(AppHooks hooks)

@@ -10,9 +10,9 @@ using namespace vintrel;
 
 namespace {
 
-constexpr QRgb red = 0xffe01010;
-constexpr QRgb blue = 0xff1020e0;
-constexpr QRgb yellow = 0xffe0e010;
+constexpr QRgb serviceRed = 0xffe01010;
+constexpr QRgb serviceBlue = 0xff1020e0;
+constexpr QRgb serviceYellow = 0xffe0e010;
 
 class CaptureServiceX11Test : public X11ConnectionTest {
 protected:
@@ -30,8 +30,8 @@ protected:
 
 TEST_F(CaptureServiceX11Test, DisplayCaptureShowsTheWindowsButNotOurOwn)
 {
-    const X11TestWindow left(*x, Rect(100, 100, 300, 200), red, "VintrelLeft");
-    const X11TestWindow right(*x, Rect(900, 300, 300, 200), blue, "VintrelRight");
+    const X11TestWindow left(*x, Rect(100, 100, 300, 200), serviceRed, "VintrelLeft");
+    const X11TestWindow right(*x, Rect(900, 300, 300, 200), serviceBlue, "VintrelRight");
     const auto leftShown = left.waitUntilShown(server());
     const auto rightShown = right.waitUntilShown(server());
     ASSERT_TRUE(leftShown && rightShown);
@@ -39,14 +39,14 @@ TEST_F(CaptureServiceX11Test, DisplayCaptureShowsTheWindowsButNotOurOwn)
     QWidget own;
     own.setAutoFillBackground(true);
     QPalette palette = own.palette();
-    palette.setColor(QPalette::Window, QColor(yellow));
+    palette.setColor(QPalette::Window, QColor(serviceYellow));
     own.setPalette(palette);
     own.setGeometry(1300, 600, 200, 200);
     own.show();
     QPoint ownMiddle;
     ASSERT_TRUE(waitFor([&] {
         ownMiddle = own.mapToGlobal(QPoint(100, 100));
-        return rootPixel(server(), ownMiddle.x(), ownMiddle.y()) == yellow;
+        return rootPixel(server(), ownMiddle.x(), ownMiddle.y()) == serviceYellow;
     }));
 
     // Called on the GUI thread, and from a worker as the program does, where hiding and
@@ -66,19 +66,19 @@ TEST_F(CaptureServiceX11Test, DisplayCaptureShowsTheWindowsButNotOurOwn)
         ASSERT_TRUE(*image) << image->error().message().toStdString();
         const QImage &bitmap = (*image)->bitmap();
         EXPECT_EQ((*image)->size(), Size(1920, 1080));
-        EXPECT_TRUE(allPixels(bitmap, inImage(leftShown->nativeClientRect, {}), red));
-        EXPECT_TRUE(allPixels(bitmap, inImage(rightShown->nativeClientRect, {}), blue));
-        EXPECT_NE(bitmap.pixel(ownMiddle) | 0xff000000u, yellow);
+        EXPECT_TRUE(allPixels(bitmap, inImage(leftShown->nativeClientRect, {}), serviceRed));
+        EXPECT_TRUE(allPixels(bitmap, inImage(rightShown->nativeClientRect, {}), serviceBlue));
+        EXPECT_NE(bitmap.pixel(ownMiddle) | 0xff000000u, serviceYellow);
         // Shown again once the grab is done.
         EXPECT_TRUE(own.isVisible());
-        EXPECT_TRUE(
-            waitFor([&] { return rootPixel(server(), ownMiddle.x(), ownMiddle.y()) == yellow; }));
+        EXPECT_TRUE(waitFor(
+            [&] { return rootPixel(server(), ownMiddle.x(), ownMiddle.y()) == serviceYellow; }));
     }
 }
 
 TEST_F(CaptureServiceX11Test, RegionAcrossTheScreenEdgeIsClippedToTheScreen)
 {
-    const X11TestWindow edge(*x, Rect(1700, 400, 220, 200), red, "VintrelEdge");
+    const X11TestWindow edge(*x, Rect(1700, 400, 220, 200), serviceRed, "VintrelEdge");
     const auto shown = edge.waitUntilShown(server());
     ASSERT_TRUE(shown);
     const auto content = CaptureService::shareable({});
@@ -92,7 +92,7 @@ TEST_F(CaptureServiceX11Test, RegionAcrossTheScreenEdgeIsClippedToTheScreen)
     EXPECT_EQ(image->pixelHeight(), 100);
     const Rect visible = shown->nativeClientRect.intersection(Rect(1820, 450, 100, 100));
     ASSERT_FALSE(visible.isEmpty());
-    EXPECT_TRUE(allPixels(image->bitmap(), inImage(visible, Point(1820, 450)), red));
+    EXPECT_TRUE(allPixels(image->bitmap(), inImage(visible, Point(1820, 450)), serviceRed));
 
     EXPECT_EQ(CaptureService::captureRegion(display, Rect(1950, 10, 40, 40), {}).error(),
               CaptureError::noDisplay());
@@ -100,10 +100,10 @@ TEST_F(CaptureServiceX11Test, RegionAcrossTheScreenEdgeIsClippedToTheScreen)
 
 TEST_F(CaptureServiceX11Test, CoveredWindowShowsItsCoverUnlessAWindowPixmapExists)
 {
-    const X11TestWindow covered(*x, Rect(200, 500, 400, 300), red, "VintrelCovered");
+    const X11TestWindow covered(*x, Rect(200, 500, 400, 300), serviceRed, "VintrelCovered");
     const auto shown = covered.waitUntilShown(server());
     ASSERT_TRUE(shown);
-    const X11TestWindow cover(*x, Rect(450, 650, 300, 300), blue, "VintrelCover");
+    const X11TestWindow cover(*x, Rect(450, 650, 300, 300), serviceBlue, "VintrelCover");
     const auto coverShown = cover.waitUntilShown(server());
     ASSERT_TRUE(coverShown);
     const ScreenLayout layout = ScreenLayout::current();
@@ -119,8 +119,8 @@ TEST_F(CaptureServiceX11Test, CoveredWindowShowsItsCoverUnlessAWindowPixmapExist
     ASSERT_TRUE(plain) << plain.error().message().toStdString();
     const Point origin = shown->nativeFrame.origin;
     EXPECT_EQ(plain->bitmap().size(), shown->nativeFrame.size.toQt().toSize());
-    EXPECT_TRUE(allPixels(plain->bitmap(), inImage(uncovered, origin), red));
-    EXPECT_TRUE(allPixels(plain->bitmap(), inImage(overlap, origin), blue));
+    EXPECT_TRUE(allPixels(plain->bitmap(), inImage(uncovered, origin), serviceRed));
+    EXPECT_TRUE(allPixels(plain->bitmap(), inImage(overlap, origin), serviceBlue));
 
     const AutomaticCompositor compositor(*x);
     ASSERT_TRUE(waitFor([] { return server().providesWindowPixmaps(); }));
@@ -128,17 +128,17 @@ TEST_F(CaptureServiceX11Test, CoveredWindowShowsItsCoverUnlessAWindowPixmapExist
     ASSERT_TRUE(cover.waitUntilShown(server()));
     const auto whole = CaptureService::captureWindow(covered.id(), cocoaFrame, {});
     ASSERT_TRUE(whole) << whole.error().message().toStdString();
-    EXPECT_TRUE(allPixels(whole->bitmap(), inImage(shown->nativeClientRect, origin), red));
+    EXPECT_TRUE(allPixels(whole->bitmap(), inImage(shown->nativeClientRect, origin), serviceRed));
 }
 
 TEST_F(CaptureServiceX11Test, FrontWindowIsTheRememberedApplicationsWindowNeverADock)
 {
-    const X11TestWindow back(*x, Rect(300, 200, 300, 300), red, "VintrelBack");
+    const X11TestWindow back(*x, Rect(300, 200, 300, 300), serviceRed, "VintrelBack");
     ASSERT_TRUE(back.waitUntilShown(server()));
-    const X11TestWindow front(*x, Rect(700, 200, 300, 300), blue, "VintrelFront");
+    const X11TestWindow front(*x, Rect(700, 200, 300, 300), serviceBlue, "VintrelFront");
     const auto frontShown = front.waitUntilShown(server());
     ASSERT_TRUE(frontShown);
-    const X11TestWindow dock(*x, Rect(0, 0, 1920, 40), yellow, "VintrelDock",
+    const X11TestWindow dock(*x, Rect(0, 0, 1920, 40), serviceYellow, "VintrelDock",
                              "_NET_WM_WINDOW_TYPE_DOCK");
     ASSERT_TRUE(dock.waitUntilShown(server()));
     ASSERT_TRUE(waitFor([&] {
@@ -153,7 +153,8 @@ TEST_F(CaptureServiceX11Test, FrontWindowIsTheRememberedApplicationsWindowNeverA
         const X11TestWindow *window;
         QRgb colour;
     };
-    const Case cases[] = {{"VintrelFront", &front, blue}, {"VintrelBack", &back, red}};
+    const Case cases[] = {{"VintrelFront", &front, serviceBlue},
+                          {"VintrelBack", &back, serviceRed}};
     for (const Case &k : cases) {
         SCOPED_TRACE(k.target);
         const auto image = CaptureService::captureFrontWindow(QString::fromLatin1(k.target), {});
@@ -168,27 +169,27 @@ TEST_F(CaptureServiceX11Test, FrontWindowIsTheRememberedApplicationsWindowNeverA
 
 TEST_F(CaptureServiceX11Test, DesktopWindowIsLeftOutWhenAWindowPixmapExists)
 {
-    const X11TestWindow desktop(*x, Rect(0, 0, 1920, 1080), yellow, "VintrelDesktop",
+    const X11TestWindow desktop(*x, Rect(0, 0, 1920, 1080), serviceYellow, "VintrelDesktop",
                                 "_NET_WM_WINDOW_TYPE_DESKTOP");
     const auto desktopShown = desktop.waitUntilShown(server());
     ASSERT_TRUE(desktopShown);
-    const X11TestWindow app(*x, Rect(400, 300, 300, 200), blue, "VintrelApp");
+    const X11TestWindow app(*x, Rect(400, 300, 300, 200), serviceBlue, "VintrelApp");
     const auto appShown = app.waitUntilShown(server());
     ASSERT_TRUE(appShown);
     const Point corner(1900, 1060); // desktop only
-    ASSERT_EQ(rootPixel(server(), int(corner.x), int(corner.y)), yellow);
+    ASSERT_EQ(rootPixel(server(), int(corner.x), int(corner.y)), serviceYellow);
 
     const CaptureSettings hidden{.hideDesktopIcons = true};
     // Without a compositor the setting has no effect.
     auto image = CaptureService::captureMainDisplay(hidden);
     ASSERT_TRUE(image);
-    EXPECT_EQ(image->bitmap().pixel(int(corner.x), int(corner.y)) | 0xff000000u, yellow);
+    EXPECT_EQ(image->bitmap().pixel(int(corner.x), int(corner.y)) | 0xff000000u, serviceYellow);
 
     const AutomaticCompositor compositor(*x);
     ASSERT_TRUE(waitFor([] { return server().providesWindowPixmaps(); }));
     ASSERT_TRUE(app.waitUntilShown(server()));
     image = CaptureService::captureMainDisplay(hidden);
     ASSERT_TRUE(image) << image.error().message().toStdString();
-    EXPECT_NE(image->bitmap().pixel(int(corner.x), int(corner.y)) | 0xff000000u, yellow);
-    EXPECT_TRUE(allPixels(image->bitmap(), inImage(appShown->nativeClientRect, {}), blue));
+    EXPECT_NE(image->bitmap().pixel(int(corner.x), int(corner.y)) | 0xff000000u, serviceYellow);
+    EXPECT_TRUE(allPixels(image->bitmap(), inImage(appShown->nativeClientRect, {}), serviceBlue));
 }

@@ -22,8 +22,8 @@ using namespace vintrel::testing;
 
 namespace {
 
-constexpr QRgb red = 0xffe01010;
-constexpr QRgb blue = 0xff1020e0;
+constexpr QRgb pickerRed = 0xffe01010;
+constexpr QRgb pickerBlue = 0xff1020e0;
 
 template <typename Outcome> using Calls = CompletionCalls<Outcome>;
 
@@ -82,7 +82,7 @@ protected:
 
 TEST_F(PickersX11Test, ADragOverAWindowGivesItsUndimmedPixelsAtTheDraggedSize)
 {
-    const auto window = activeWindow(Rect(300, 300, 400, 300), red, "VintrelRegionTarget");
+    const auto window = activeWindow(Rect(300, 300, 400, 300), pickerRed, "VintrelRegionTarget");
     ASSERT_TRUE(window);
     Calls<PickOutcome<Image>> calls;
     RegionPicker::present(RegionPickMode::capture, {}, calls.recorder());
@@ -97,13 +97,13 @@ TEST_F(PickersX11Test, ADragOverAWindowGivesItsUndimmedPixelsAtTheDraggedSize)
     const Image &image = *calls.last->value();
     EXPECT_EQ(image.pixelWidth(), 200);
     EXPECT_EQ(image.pixelHeight(), 100);
-    EXPECT_TRUE(allPixels(image.bitmap(), image.bitmap().rect(), red));
+    EXPECT_TRUE(allPixels(image.bitmap(), image.bitmap().rect(), pickerRed));
     expectLeftAsItWas(window->id());
 }
 
 TEST_F(PickersX11Test, KeysAloneTakeTheScreenAndAltDrawsFromTheCentre)
 {
-    const auto window = activeWindow(Rect(300, 300, 400, 300), red, "VintrelKeysTarget");
+    const auto window = activeWindow(Rect(300, 300, 400, 300), pickerRed, "VintrelKeysTarget");
     ASSERT_TRUE(window);
     Calls<PickOutcome<Image>> calls;
     RegionPicker::present(RegionPickMode::capture, {}, calls.recorder());
@@ -139,7 +139,7 @@ TEST_F(PickersX11Test, KeysAloneTakeTheScreenAndAltDrawsFromTheCentre)
 
 TEST_F(PickersX11Test, EveryWayOfCancellingARegionGivesNothingOnce)
 {
-    const auto window = activeWindow(Rect(300, 300, 400, 300), red, "VintrelCancelTarget");
+    const auto window = activeWindow(Rect(300, 300, 400, 300), pickerRed, "VintrelCancelTarget");
     ASSERT_TRUE(window);
     const std::pair<const char *, std::function<void()>> ways[] = {
         {"Escape", [&] { input->chord({XK_Escape}); }},
@@ -169,9 +169,9 @@ TEST_F(PickersX11Test, EveryWayOfCancellingARegionGivesNothingOnce)
 
 TEST_F(PickersX11Test, TheFrontOfTwoWindowsIsCapturedUndimmedAndTheDesktopIgnored)
 {
-    const auto back = activeWindow(Rect(200, 200, 500, 400), red, "VintrelBackWindow");
+    const auto back = activeWindow(Rect(200, 200, 500, 400), pickerRed, "VintrelBackWindow");
     ASSERT_TRUE(back);
-    const auto front = activeWindow(Rect(450, 350, 500, 400), blue, "VintrelFrontWindow");
+    const auto front = activeWindow(Rect(450, 350, 500, 400), pickerBlue, "VintrelFrontWindow");
     ASSERT_TRUE(front);
     const auto frontNow = server().describeWindow(front->id());
     ASSERT_TRUE(frontNow);
@@ -196,13 +196,13 @@ TEST_F(PickersX11Test, TheFrontOfTwoWindowsIsCapturedUndimmedAndTheDesktopIgnore
     EXPECT_EQ(image.bitmap().size(), frontNow->nativeFrame.size.toQt().toSize());
     const Rect client = frontNow->nativeClientRect.offsetBy(-frontNow->nativeFrame.minX(),
                                                             -frontNow->nativeFrame.minY());
-    EXPECT_TRUE(allPixels(image.bitmap(), client.toQt().toRect(), blue));
+    EXPECT_TRUE(allPixels(image.bitmap(), client.toQt().toRect(), pickerBlue));
     expectLeftAsItWas(front->id());
 }
 
 TEST_F(PickersX11Test, OneScreenAnswersAtOnceAndAPickedScreenCapturesWithoutTint)
 {
-    const auto window = activeWindow(Rect(300, 300, 400, 300), blue, "VintrelDisplayTarget");
+    const auto window = activeWindow(Rect(300, 300, 400, 300), pickerBlue, "VintrelDisplayTarget");
     ASSERT_TRUE(window);
     const auto shown = window->waitUntilShown(server());
     ASSERT_TRUE(shown);
@@ -227,13 +227,13 @@ TEST_F(PickersX11Test, OneScreenAnswersAtOnceAndAPickedScreenCapturesWithoutTint
     ASSERT_TRUE(calls.last->ok() && calls.last->value());
     const auto image = CaptureService::captureDisplay(*calls.last->value(), {});
     ASSERT_TRUE(image);
-    EXPECT_TRUE(allPixels(image->bitmap(), shown->nativeClientRect.toQt().toRect(), blue));
+    EXPECT_TRUE(allPixels(image->bitmap(), shown->nativeClientRect.toQt().toRect(), pickerBlue));
     expectLeftAsItWas(window->id());
 }
 
 TEST_F(PickersX11Test, CountdownKeepsOneBadgeAndAClickCancelsWithoutTakingTheFocus)
 {
-    const auto window = activeWindow(Rect(300, 300, 400, 300), red, "VintrelCountdownTarget");
+    const auto window = activeWindow(Rect(300, 300, 400, 300), pickerRed, "VintrelCountdownTarget");
     ASSERT_TRUE(window);
     DelayedCaptureHUD hud;
     int cancels = 0;
@@ -255,7 +255,7 @@ TEST_F(PickersX11Test, CountdownKeepsOneBadgeAndAClickCancelsWithoutTakingTheFoc
 
 TEST_F(PickersX11Test, WithTheKeyboardHeldByAnotherClientThePointerStillPicks)
 {
-    const auto window = activeWindow(Rect(300, 300, 400, 300), red, "VintrelPointerOnly");
+    const auto window = activeWindow(Rect(300, 300, 400, 300), pickerRed, "VintrelPointerOnly");
     ASSERT_TRUE(window);
     xcb_connection_t *c = x->get();
     const auto grab = xcbAsk<xcb_grab_keyboard_reply_t>(
