@@ -14,15 +14,15 @@ namespace vintrel {
 
 namespace {
 
-QString tr(const char *text)
+QString clientText(const char *text)
 {
     return QCoreApplication::translate("LocalModelServerClient", text);
 }
 
 // How much of a server's own error text is passed on.
-constexpr qsizetype kServerMessageLimit = 300;
+constexpr qsizetype kServerMessageChars = 300;
 
-QUrl below(const QUrl &base, const QString &path)
+QUrl endpointPath(const QUrl &base, const QString &path)
 {
     QUrl url = base;
     url.setPath(base.path() + path);
@@ -30,14 +30,14 @@ QUrl below(const QUrl &base, const QString &path)
 }
 
 // The address as people read it, without query or fragment.
-QString addressText(const QUrl &url)
+QString serverAddressText(const QUrl &url)
 {
     return url.toString(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo);
 }
 
 // The server's own explanation of an error status, when its body carries one in either of
 // the usual shapes: {"error":{"message":…}} or {"error":…}.
-QString serverMessage(const QByteArray &body)
+QString serverErrorExplanation(const QByteArray &body)
 {
     const auto parsed = json::parse(body);
     if (!parsed || !parsed->is_object())
@@ -51,22 +51,22 @@ QString serverMessage(const QByteArray &body)
     else if (error->is_object() && error->contains("message") && (*error)["message"].is_string())
         text = json::toQString((*error)["message"].get<std::string>());
     text = text.simplified();
-    if (text.size() > kServerMessageLimit)
-        text = text.left(kServerMessageLimit - 1) + u'…';
+    if (text.size() > kServerMessageChars)
+        text = text.left(kServerMessageChars - 1) + u'…';
     return text;
 }
 
-LocalModelServerError malformedError()
+LocalModelServerError malformedServerReply()
 {
     return {LocalModelServerError::Kind::malformed,
-            tr("The local model server sent a reply that could not be read.")};
+            clientText("The local model server sent a reply that could not be read.")};
 }
 
 // The handler of a reply body that should be a JSON object from which `read` takes the result.
 template <typename T>
 std::function<void(Result<QByteArray, LocalModelServerError>)>
-readingObject(LocalModelServerClient::Handler<T> done,
-              std::function<std::optional<T>(const json::Json &)> read)
+readingServerObject(LocalModelServerClient::Handler<T> done,
+                    std::function<std::optional<T>(const json::Json &)> read)
 {
     return [done = std::move(done),
             read = std::move(read)](Result<QByteArray, LocalModelServerError> body) {
@@ -79,7 +79,7 @@ readingObject(LocalModelServerClient::Handler<T> done,
         if (parsed && parsed->is_object())
             value = read(*parsed);
         if (!value) {
-            done(malformedError());
+            done(malformedServerReply());
             return;
         }
         done(std::move(*value));
@@ -142,12 +142,12 @@ LocalModelServerClient::CallID LocalModelServerClient::listModels(const QUrl &ba
                                                                   double timeoutSeconds,
                                                                   Handler<QStringList> done)
 {
-    const QUrl url = below(base, QStringLiteral("/models"));
+    const QUrl url = endpointPath(base, QStringLiteral("/models"));
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::ManualRedirectPolicy);
     return start(m_network->get(request), url, timeoutSeconds,
-                 readingObject<QStringList>(
+                 readingServerObject<QStringList>(
                      std::move(done), [](const json::Json &object) -> std::optional<QStringList> {
                          const auto data = json::readArray(object, "data");
                          if (!data)
@@ -168,13 +168,13 @@ LocalModelServerClient::CallID LocalModelServerClient::chat(const QUrl &base,
                                                             double timeoutSeconds,
                                                             Handler<QString> done)
 {
-    const QUrl url = below(base, QStringLiteral("/chat/completions"));
+    const QUrl url = endpointPath(base, QStringLiteral("/chat/completions"));
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::ManualRedirectPolicy);
     return start(m_network->post(request, chatBody(chatRequest)), url, timeoutSeconds,
-                 readingObject<QString>(
+                 readingServerObject<QString>(
                      std::move(done), [](const json::Json &object) -> std::optional<QString> {
                          const auto choices = json::readArray(object, "choices");
                          if (!choices || choices->empty() || !choices->front().is_object())
@@ -195,19 +195,19 @@ LocalModelServerClient::start(QNetworkReply *reply, const QUrl &url, double time
     Call &call = m_calls[id];
     call.reply = reply;
     call.done = std::move(done);
-    call.address = addressText(url);
+    call.address = serverAddressText(url);
     call.deadline = Scheduler::shared().after(timeoutSeconds, this, [this, id, timeoutSeconds] {
         const auto found = m_calls.find(id);
         if (found == m_calls.end())
             return;
-        finish(id,
-               LocalModelServerError{LocalModelServerError::Kind::timedOut,
-                                     tr("The local model server did not answer within %1 seconds.")
-                                         .arg(timeoutSeconds)});
+        finish(id, LocalModelServerError{
+                       LocalModelServerError::Kind::timedOut,
+                       clientText("The local model server did not answer within %1 seconds.")
+                           .arg(timeoutSeconds)});
     });
     connect(reply, &QNetworkReply::downloadProgress, this, [this, id](qint64 received, qint64) {
         if (received > maxReplyBytes)
-            finish(id, malformedError());
+            finish(id, malformedServerReply());
     });
     connect(reply, &QNetworkReply::finished, this, [this, id] { replyFinished(id); });
     return id;
@@ -217,7 +217,7 @@ void LocalModelServerClient::abort(CallID id)
 {
     if (m_calls.count(id))
         finish(id, LocalModelServerError{LocalModelServerError::Kind::cancelled,
-                                         tr("The request was cancelled.")});
+                                         clientText("The request was cancelled.")});
 }
 
 void LocalModelServerClient::replyFinished(CallID id)
@@ -231,17 +231,18 @@ void LocalModelServerClient::replyFinished(CallID id)
     const QByteArray body = reply->read(maxReplyBytes + 1);
     if (status == 0) {
         // No HTTP answer at all: refused, reset, or a name that does not resolve.
-        finish(id, LocalModelServerError{LocalModelServerError::Kind::unreachable,
-                                         tr("No local model server answers at %1.").arg(address)});
+        finish(id, LocalModelServerError{
+                       LocalModelServerError::Kind::unreachable,
+                       clientText("No local model server answers at %1.").arg(address)});
         return;
     }
     if (status < 200 || status > 299) {
-        const QString explanation = serverMessage(body);
+        const QString explanation = serverErrorExplanation(body);
         LocalModelServerError error{
             LocalModelServerError::Kind::httpStatus,
             explanation.isEmpty()
-                ? tr("The local model server answered with the error %1.").arg(status)
-                : tr("The local model server answered with the error %1: %2")
+                ? clientText("The local model server answered with the error %1.").arg(status)
+                : clientText("The local model server answered with the error %1: %2")
                       .arg(status)
                       .arg(explanation),
             status};
@@ -249,7 +250,7 @@ void LocalModelServerClient::replyFinished(CallID id)
         return;
     }
     if (body.size() > maxReplyBytes) {
-        finish(id, malformedError());
+        finish(id, malformedServerReply());
         return;
     }
     finish(id, body);

@@ -6,12 +6,12 @@ namespace vintrel {
 
 namespace {
 
-QString tr(const char *text)
+QString settingsText(const char *text)
 {
     return QCoreApplication::translate("LocalModelServerSettings", text);
 }
 
-QString valueOrDefault(const QString &stored, std::string_view fallback)
+QString serverSettingOrDefault(const QString &stored, std::string_view fallback)
 {
     const QString trimmed = stored.trimmed();
     return trimmed.isEmpty() ? QString::fromUtf8(fallback.data(), qsizetype(fallback.size()))
@@ -25,11 +25,12 @@ Result<QUrl, QString> LocalModelServerSettings::endpointUrl() const
     QUrl url(endpoint, QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || (scheme != u"http" && scheme != u"https") || url.host().isEmpty())
-        return tr("The local model server address “%1” is not an http or https address.")
+        return settingsText("The local model server address “%1” is not an http or https address.")
             .arg(endpoint);
     // A password in the address would travel with every request and show in every message.
     if (!url.userInfo().isEmpty())
-        return tr("The local model server address must not hold a user name or password.");
+        return settingsText(
+            "The local model server address must not hold a user name or password.");
     url.setQuery(QString());
     url.setFragment(QString());
     QString path = url.path();
@@ -41,10 +42,10 @@ Result<QUrl, QString> LocalModelServerSettings::endpointUrl() const
 
 LocalModelServerSettings LocalModelServerSettings::read(const PreferenceStore &store)
 {
-    return {valueOrDefault(localModelServerKeys::endpoint.value(store),
-                           localModelServerKeys::endpoint.rule().fallback),
-            valueOrDefault(localModelServerKeys::model.value(store),
-                           localModelServerKeys::model.rule().fallback)};
+    return {serverSettingOrDefault(localModelServerKeys::endpoint.value(store),
+                                   localModelServerKeys::endpoint.rule().fallback),
+            serverSettingOrDefault(localModelServerKeys::model.value(store),
+                                   localModelServerKeys::model.rule().fallback)};
 }
 
 } // namespace vintrel

@@ -12,7 +12,7 @@ namespace vintrel {
 
 namespace {
 
-PeltoAIServiceReply failed(std::uint64_t id, const QString &text)
+PeltoAIServiceReply failedReply(std::uint64_t id, const QString &text)
 {
     return {id, false, std::nullopt, text};
 }
@@ -79,7 +79,7 @@ void PeltoAIRequestHandler::prepare(const PeltoAIServiceRequest &request, QObjec
                                     Reply reply)
 {
     const LocalModelServerSettings settings = m_setup.settings();
-    const auto base = baseUrl(settings, failed(request.id, {}), reply);
+    const auto base = baseUrl(settings, failedReply(request.id, {}), reply);
     if (!base)
         return;
     const std::uint64_t id = request.id;
@@ -90,14 +90,14 @@ void PeltoAIRequestHandler::prepare(const PeltoAIServiceRequest &request, QObjec
          reply](Result<QStringList, LocalModelServerError> models) {
             m_peerOfCall.erase(*callID);
             if (!models) {
-                reply(failed(id, models.error().message()));
+                reply(failedReply(id, models.error().message()));
                 return;
             }
             if (!LocalModelServerClient::offers(*models, settings.model)) {
-                reply(failed(id, tr("The local model server at %1 does not offer the model "
-                                    "“%2”. Add the model to the server, or choose one it "
-                                    "offers in Settings.")
-                                     .arg(address, settings.model)));
+                reply(failedReply(id, tr("The local model server at %1 does not offer the model "
+                                         "“%2”. Add the model to the server, or choose one it "
+                                         "offers in Settings.")
+                                          .arg(address, settings.model)));
                 return;
             }
             reply({id, true, std::nullopt, std::nullopt});
@@ -110,7 +110,7 @@ void PeltoAIRequestHandler::generate(const PeltoAIServiceRequest &request, QObje
 {
     const auto record = PeltoAIGenerateRequest::fromJson(request.argument.toUtf8());
     if (!record) {
-        reply(failed(request.id, tr("The capture's request could not be read.")));
+        reply(failedReply(request.id, tr("The capture's request could not be read.")));
         return;
     }
     LocalModelServerClient::ChatRequest chat{
@@ -132,7 +132,7 @@ void PeltoAIRequestHandler::translate(const PeltoAIServiceRequest &request, QObj
 {
     const auto record = PeltoAITranslateRequest::fromJson(request.argument.toUtf8());
     if (!record) {
-        reply(failed(request.id, tr("The translation request could not be read.")));
+        reply(failedReply(request.id, tr("The translation request could not be read.")));
         return;
     }
     LocalModelServerClient::ChatRequest chat{
@@ -153,14 +153,14 @@ void PeltoAIRequestHandler::ask(std::uint64_t id, const QString &captureID,
                                 Reply reply, std::function<QByteArray(const QString &)> read)
 {
     const LocalModelServerSettings settings = m_setup.settings();
-    const auto base = baseUrl(settings, failed(id, {}), reply);
+    const auto base = baseUrl(settings, failedReply(id, {}), reply);
     if (!base)
         return;
     chat.model = settings.model;
     send({id, captureID, std::move(chat), *base, context,
           [id, reply, read](Result<QString, LocalModelServerError> output) {
               if (!output) {
-                  reply(failed(id, output.error().message()));
+                  reply(failedReply(id, output.error().message()));
                   return;
               }
               reply({id, true, QString::fromUtf8(read(*output)), std::nullopt});

@@ -20,7 +20,7 @@ namespace {
 // The user's settings as they are now: the program may have changed them since the last
 // request. The file is read again only when it has changed, so that a file the store cannot
 // read is copied aside once, not at every request.
-LocalModelServerSettings currentSettings()
+LocalModelServerSettings currentServerSettings()
 {
     static std::optional<std::pair<QDateTime, qint64>> readVersion;
     static LocalModelServerSettings settings;
@@ -34,10 +34,10 @@ LocalModelServerSettings currentSettings()
     return settings;
 }
 
-PeltoAIRequestHandler::Setup withSettings(PeltoAIRequestHandler::Setup setup)
+PeltoAIRequestHandler::Setup withServerSettings(PeltoAIRequestHandler::Setup setup)
 {
     if (!setup.settings)
-        setup.settings = currentSettings;
+        setup.settings = currentServerSettings;
     return setup;
 }
 
@@ -45,7 +45,7 @@ PeltoAIRequestHandler::Setup withSettings(PeltoAIRequestHandler::Setup setup)
 
 PeltoAIService::PeltoAIService(Setup setup, QObject *parent)
     : QObject(parent), m_setup(std::move(setup)),
-      m_requests(new PeltoAIRequestHandler(withSettings(m_setup.requests), this))
+      m_requests(new PeltoAIRequestHandler(withServerSettings(m_setup.requests), this))
 {
 }
 

@@ -29,10 +29,10 @@ using Response = TestHttpServer::Response;
 
 namespace {
 
-const QString kCapture = QStringLiteral("E621E1F8-C36C-495A-93FC-0C247A3E6E5F");
+const QString kNamedCapture = QStringLiteral("E621E1F8-C36C-495A-93FC-0C247A3E6E5F");
 
 // The body of a chat completion whose message says `content`.
-Response chatReply(const QString &content)
+Response chatCompletion(const QString &content)
 {
     const json::Json body = {
         {"object", "chat.completion"},
@@ -43,14 +43,14 @@ Response chatReply(const QString &content)
     return Response::withBody(json::dump(body));
 }
 
-Response stalled()
+Response stalledCompletion()
 {
-    Response response = chatReply("{}");
+    Response response = chatCompletion("{}");
     response.stallAfter = 0;
     return response;
 }
 
-json::Json bodyOf(const TestHttpServer::Request &request)
+json::Json chatBodyOf(const TestHttpServer::Request &request)
 {
     return json::parse(request.body).value();
 }
@@ -87,7 +87,7 @@ protected:
     {
         m_connection->send(PeltoAIServiceRequest{id, method, argument}.toJson());
     }
-    void generate(std::uint64_t id, const QString &captureID = kCapture)
+    void generate(std::uint64_t id, const QString &captureID = kNamedCapture)
     {
         send(id, PeltoAIMethod::generate,
              QString::fromUtf8(
@@ -140,18 +140,18 @@ protected:
 TEST_F(LocalModelServiceTest, NamesACaptureWithTheServersModelFromItsPictureAndText)
 {
     m_http.respond(QStringLiteral("/v1/chat/completions"),
-                   chatReply("```json\n{\"title\":\" Invoice 42 \",\"summary\":\"An invoice "
-                             "in the browser.\"}\n```"));
+                   chatCompletion("```json\n{\"title\":\" Invoice 42 \",\"summary\":\"An invoice "
+                                  "in the browser.\"}\n```"));
     send(1, PeltoAIMethod::prepare, "/models/qwen");
     EXPECT_TRUE(replyTo(1).ok);
     generate(2);
     const PeltoAIServiceReply reply = replyTo(2);
     ASSERT_TRUE(reply.data.has_value()) << reply.error.value_or("").toStdString();
     EXPECT_EQ(PeltoAIGenerateResponse::fromJson(reply.data->toUtf8()).value(),
-              (PeltoAIGenerateResponse{kCapture, "Invoice 42", "An invoice in the browser."}));
+              (PeltoAIGenerateResponse{kNamedCapture, "Invoice 42", "An invoice in the browser."}));
 
     ASSERT_EQ(chats().size(), 1u);
-    const json::Json body = bodyOf(chats().front());
+    const json::Json body = chatBodyOf(chats().front());
     EXPECT_EQ(body["model"], "qwen2.5vl:3b");
     EXPECT_EQ(body["stream"], false);
     EXPECT_EQ(body["messages"][0]["role"], "system");
@@ -256,18 +256,18 @@ TEST_F(LocalModelServiceTest, AGenerationTheServerFailsIsAnsweredWithTheReason)
 TEST_F(LocalModelServiceTest, AnAnswerTheModelGarbledNamesNothing)
 {
     m_http.respond(QStringLiteral("/v1/chat/completions"),
-                   chatReply("Sure! Here is a title for your screenshot."));
+                   chatCompletion("Sure! Here is a title for your screenshot."));
     generate(1);
     const PeltoAIServiceReply reply = replyTo(1);
     ASSERT_TRUE(reply.data.has_value());
     const auto response = PeltoAIGenerateResponse::fromJson(reply.data->toUtf8()).value();
-    EXPECT_EQ(response.captureID, kCapture);
+    EXPECT_EQ(response.captureID, kNamedCapture);
     EXPECT_TRUE(response.isEmpty());
 }
 
 TEST_F(LocalModelServiceTest, ASlowServerIsLeftAfterTheGenerationTime)
 {
-    m_http.respond(QStringLiteral("/v1/chat/completions"), stalled());
+    m_http.respond(QStringLiteral("/v1/chat/completions"), stalledCompletion());
     generate(1);
     ASSERT_TRUE(waitUntil([&] { return chats().size() == 1; }));
     m_scheduler->advance(99);
@@ -280,14 +280,14 @@ TEST_F(LocalModelServiceTest, ASlowServerIsLeftAfterTheGenerationTime)
 TEST_F(LocalModelServiceTest, ACancelClosesThatCapturesRequestAtTheServer)
 {
     const QString other = QStringLiteral("0A5E42D6-6D2A-4B0B-9E1C-8E3C1C5D1F00");
-    m_http.respond(QStringLiteral("/v1/chat/completions"), stalled());
+    m_http.respond(QStringLiteral("/v1/chat/completions"), stalledCompletion());
     generate(1);
     generate(2, other);
     ASSERT_TRUE(waitUntil([&] { return chats().size() == 2; }));
 
     // A capture the service has never seen changes nothing.
     send(3, PeltoAIMethod::cancel, "11111111-2222-3333-4444-555555555555");
-    send(4, PeltoAIMethod::cancel, kCapture);
+    send(4, PeltoAIMethod::cancel, kNamedCapture);
     ASSERT_TRUE(waitUntil([&] { return m_http.abandonedCount() == 1; }));
     EXPECT_EQ(replyTo(1).error, "The request was cancelled.");
     EXPECT_TRUE(std::none_of(m_replies.begin(), m_replies.end(),
@@ -307,14 +307,14 @@ TEST_F(LocalModelServiceTest, AModelThatRefusesPicturesIsAskedWithTheTextAlone)
         if (request.body.contains("image_url"))
             return Response::withBody(
                 R"({"error":{"message":"image input is not supported by this model"}})", 500);
-        return chatReply(R"({"title":"Invoice","summary":"From the text"})");
+        return chatCompletion(R"({"title":"Invoice","summary":"From the text"})");
     });
     generate(1);
     const PeltoAIServiceReply first = replyTo(1);
     ASSERT_TRUE(first.data.has_value()) << first.error.value_or("").toStdString();
     EXPECT_EQ(PeltoAIGenerateResponse::fromJson(first.data->toUtf8())->title, "Invoice");
     ASSERT_EQ(chats().size(), 2u);
-    EXPECT_EQ(bodyOf(chats()[1])["messages"][1]["content"],
+    EXPECT_EQ(chatBodyOf(chats()[1])["messages"][1]["content"],
               json::toStdString(PeltoAIPrompt::userPrompt("Invoice 42", "app: firefox")));
 
     // From then on that model gets the text alone.
@@ -327,7 +327,7 @@ TEST_F(LocalModelServiceTest, AModelThatRefusesPicturesIsAskedWithTheTextAlone)
 TEST_F(LocalModelServiceTest, TranslatesWithTheServersModel)
 {
     m_http.respond(QStringLiteral("/v1/chat/completions"),
-                   chatReply(R"({"translated":" Hello, world "})"));
+                   chatCompletion(R"({"translated":" Hello, world "})"));
     const PeltoAITranslateRequest request{"R-1", "Hola, mundo", "Spanish", "en", "English"};
     send(1, PeltoAIMethod::translate, QString::fromUtf8(request.toJson()));
     const PeltoAIServiceReply reply = replyTo(1);
@@ -336,7 +336,7 @@ TEST_F(LocalModelServiceTest, TranslatesWithTheServersModel)
               (PeltoAITranslateResponse{"R-1", "Hello, world"}));
 
     ASSERT_EQ(chats().size(), 1u);
-    const json::Json body = bodyOf(chats().front());
+    const json::Json body = chatBodyOf(chats().front());
     EXPECT_EQ(body["messages"][0]["content"], json::toStdString(PeltoAITranslatePrompt::system()));
     EXPECT_EQ(body["messages"][1]["content"], json::toStdString(PeltoAITranslatePrompt::userPrompt(
                                                   "Hola, mundo", "Spanish", "English")));

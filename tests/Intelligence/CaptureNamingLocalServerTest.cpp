@@ -14,6 +14,7 @@
 #include "support/FakeDisplayServer.h"
 #include "support/ScopedEnvironment.h"
 #include "support/ScopedShared.h"
+#include "support/ServiceProcess.h"
 #include "support/TestHttpServer.h"
 
 #include <QDir>
@@ -28,7 +29,7 @@ using Response = TestHttpServer::Response;
 
 namespace {
 
-Response chatReply(const QString &content)
+Response serverCompletion(const QString &content)
 {
     const json::Json body = {
         {"choices",
@@ -37,7 +38,7 @@ Response chatReply(const QString &content)
     return Response::withBody(json::dump(body));
 }
 
-Image plainImage(int width, int height)
+Image whiteCapture(int width, int height)
 {
     QImage bitmap(width, height, QImage::Format_ARGB32_Premultiplied);
     bitmap.fill(Qt::white);
@@ -63,6 +64,13 @@ protected:
                                 [this](const QUuid &id, const PeltoAIGenerateResponse &r) {
                                     m_applied.emplace_back(id, r);
                                 }});
+    }
+
+    ~LocalServerNamingTest() override
+    {
+        // The service started for the test would wait a minute for clients.
+        if (QFileInfo::exists(socketPath()))
+            endServiceListeningOn(socketPath());
     }
 
     // Points the program, and through the preference file the service, at `endpoint`.
@@ -99,11 +107,11 @@ protected:
 TEST_F(LocalServerNamingTest, ACaptureGetsTheTitleAndSummaryTheLocalModelGives)
 {
     m_http.respond(QStringLiteral("/v1/chat/completions"),
-                   chatReply("```json\n{\"title\":\"Quarterly report\",\"summary\":\"A "
-                             "spreadsheet of sales by region.\"}\n```"));
+                   serverCompletion("```json\n{\"title\":\"Quarterly report\",\"summary\":\"A "
+                                    "spreadsheet of sales by region.\"}\n```"));
     ASSERT_TRUE(serverKnown());
     const QUuid capture = QUuid::createUuid();
-    m_pipeline.enqueue(capture, plainImage(2880, 1800));
+    m_pipeline.enqueue(capture, whiteCapture(2880, 1800));
     ASSERT_TRUE(waitUntil([&] { return !m_applied.empty(); }, 20000))
         << m_pipeline.phase().message().toStdString();
 
@@ -147,7 +155,7 @@ TEST_F(LocalServerNamingTest, AFailingServerLeavesTheCaptureUnnamedAndSaysWhy)
             m_http.respond(QStringLiteral("/v1/chat/completions"), *c.chat);
         else
             useServer(QStringLiteral("http://127.0.0.1:1/v1"));
-        m_pipeline.enqueue(QUuid::createUuid(), plainImage(64, 64));
+        m_pipeline.enqueue(QUuid::createUuid(), whiteCapture(64, 64));
         ASSERT_TRUE(waitUntil(
             [&] { return m_pipeline.phase().kind() == CaptureIntelligencePhase::Kind::failed; },
             20000));
@@ -161,11 +169,11 @@ TEST_F(LocalServerNamingTest, AFailingServerLeavesTheCaptureUnnamedAndSaysWhy)
 
 TEST_F(LocalServerNamingTest, AServerThatNeverAnswersLeavesTheCaptureUnnamed)
 {
-    Response stalled = chatReply("{}");
+    Response stalled = serverCompletion("{}");
     stalled.stallAfter = 0;
     m_http.respond(QStringLiteral("/v1/chat/completions"), stalled);
     ASSERT_TRUE(serverKnown());
-    m_pipeline.enqueue(QUuid::createUuid(), plainImage(64, 64));
+    m_pipeline.enqueue(QUuid::createUuid(), whiteCapture(64, 64));
     // The program waits a second here; the service itself gives up later.
     ASSERT_TRUE(waitUntil(
         [&] { return m_pipeline.phase().kind() == CaptureIntelligencePhase::Kind::failed; },
@@ -184,18 +192,18 @@ TEST_F(LocalServerNamingTest, ANewCaptureCancelsThePreviousOneAtTheServer)
         if (request.path != u"/v1/chat/completions")
             return std::nullopt;
         if (chats++ == 0) {
-            Response stalled = chatReply("{}");
+            Response stalled = serverCompletion("{}");
             stalled.stallAfter = 0;
             return stalled;
         }
-        return chatReply(R"({"title":"Second","summary":"The second capture"})");
+        return serverCompletion(R"({"title":"Second","summary":"The second capture"})");
     });
     ASSERT_TRUE(serverKnown());
     const QUuid first = QUuid::createUuid();
     const QUuid second = QUuid::createUuid();
-    m_pipeline.enqueue(first, plainImage(64, 64));
+    m_pipeline.enqueue(first, whiteCapture(64, 64));
     ASSERT_TRUE(waitUntil([&] { return chats == 1; }, 20000));
-    m_pipeline.enqueue(second, plainImage(64, 64));
+    m_pipeline.enqueue(second, whiteCapture(64, 64));
 
     EXPECT_TRUE(waitUntil([&] { return m_http.abandonedCount() == 1; }, 20000));
     ASSERT_TRUE(waitUntil([&] { return !m_applied.empty(); }, 20000));
@@ -218,7 +226,7 @@ TEST_F(LocalServerNamingTest, NothingIsSentWhileTheSwitchesAreOff)
     for (const auto &s : switches) {
         SCOPED_TRACE(s.name);
         s.set(false);
-        m_pipeline.enqueue(QUuid::createUuid(), plainImage(64, 64));
+        m_pipeline.enqueue(QUuid::createUuid(), whiteCapture(64, 64));
         EXPECT_FALSE(m_pipeline.isRunning());
         s.set(true);
     }

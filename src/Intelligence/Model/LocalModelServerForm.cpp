@@ -18,19 +18,19 @@ namespace vintrel {
 
 namespace {
 
-QString fallbackOf(const Preference<preference::Text> &key)
+QString serverFieldFallback(const Preference<preference::Text> &key)
 {
     const std::string_view fallback = key.rule().fallback;
     return QString::fromUtf8(fallback.data(), qsizetype(fallback.size()));
 }
 
 // A field that stores its trimmed text under `key` when editing ends; blank removes the key.
-QLineEdit *makeField(const Preference<preference::Text> &key, const QString &objectName,
-                     QWidget *owner)
+QLineEdit *makeServerField(const Preference<preference::Text> &key, const QString &objectName,
+                           QWidget *owner)
 {
     auto *field = new QLineEdit;
     field->setObjectName(objectName);
-    field->setPlaceholderText(fallbackOf(key));
+    field->setPlaceholderText(serverFieldFallback(key));
     field->setText(key.value());
     field->setClearButtonEnabled(true);
     QObject::connect(field, &QLineEdit::editingFinished, owner, [field, key] {
@@ -60,10 +60,11 @@ LocalModelServerForm::LocalModelServerForm(QWidget *parent) : QWidget(parent)
     fields->setContentsMargins(0, 0, 0, 0);
     fields->setHorizontalSpacing(10);
     fields->setVerticalSpacing(6);
-    m_endpoint = makeField(localModelServerKeys::endpoint, QStringLiteral("serverAddress"), this);
+    m_endpoint =
+        makeServerField(localModelServerKeys::endpoint, QStringLiteral("serverAddress"), this);
     m_endpoint->setToolTip(tr("The address of the server's OpenAI-compatible API. Captures and "
                               "their text go to this address."));
-    m_model = makeField(localModelServerKeys::model, QStringLiteral("serverModel"), this);
+    m_model = makeServerField(localModelServerKeys::model, QStringLiteral("serverModel"), this);
     m_model->setToolTip(tr("A model of the server that reads pictures names captures best."));
     fields->addRow(tr("Server address:"), m_endpoint);
     fields->addRow(tr("Model:"), m_model);

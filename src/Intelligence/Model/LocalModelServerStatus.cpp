@@ -8,7 +8,7 @@ namespace vintrel {
 
 namespace {
 
-SharedInstance<LocalModelServerStatus> &sharedSlot()
+SharedInstance<LocalModelServerStatus> &localModelServerStatusSlot()
 {
     static SharedInstance<LocalModelServerStatus> slot(
         [] { return std::make_shared<LocalModelServerStatus>(); });
@@ -30,12 +30,12 @@ LocalModelServerStatus::~LocalModelServerStatus() = default;
 
 LocalModelServerStatus &LocalModelServerStatus::shared()
 {
-    return sharedSlot().get();
+    return localModelServerStatusSlot().get();
 }
 
 void LocalModelServerStatus::setSharedForTesting(std::shared_ptr<LocalModelServerStatus> status)
 {
-    sharedSlot().replace(std::move(status));
+    localModelServerStatusSlot().replace(std::move(status));
 }
 
 void LocalModelServerStatus::refresh()

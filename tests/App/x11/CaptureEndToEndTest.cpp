@@ -3,6 +3,7 @@
 
 #include "EndToEndFixture.h"
 #include "TestPaths.h"
+#include "support/ServiceProcess.h"
 #include "support/TestHttpServer.h"
 
 #include <QFile>
@@ -145,6 +146,8 @@ TEST_F(CaptureEndToEndTest, WithALocalModelServerACaptureIsNamedInItsHistory)
     ASSERT_TRUE(named) << index.toStdString();
     EXPECT_TRUE(index.contains("Sales by region."));
     EXPECT_TRUE(server.requests().back().body.contains("data:image/jpeg;base64,"));
+    // The program's service would wait a minute for clients after the program ends.
+    vintrel::testing::endServiceListeningOn(path("run/vintrel/ai-service.sock"));
 }
 
 TEST_F(CaptureEndToEndTest, XdgOpenReachesTheRunningProgram)
