@@ -35,6 +35,7 @@ QLineEdit *makeServerField(const Preference<preference::Text> &key, const QStrin
     field->setClearButtonEnabled(true);
     QObject::connect(field, &QLineEdit::editingFinished, owner, [field, key] {
         const QString text = field->text().trimmed();
+        field->setText(text);
         if (text.isEmpty())
             key.remove();
         else if (text != key.value())

@@ -164,6 +164,7 @@ TEST_F(IntelligenceSettingsTest, TheServerFieldsAreStoredAndTheModelTableFollows
     model->setText("llava");
     emit model->editingFinished();
     EXPECT_EQ(m_environment.store().string("pelto.localModel.endpoint"), endpoint);
+    EXPECT_EQ(address->text(), endpoint);
     EXPECT_EQ(m_environment.store().string("pelto.localModel.name"), "llava");
     ASSERT_TRUE(waitFor([&] { return answer->text() == "Ready: the server offers “llava”."; }));
     EXPECT_FALSE(shown("notAvailable"));
