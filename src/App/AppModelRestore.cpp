@@ -7,7 +7,9 @@
 #include "App/CapturePreferences.h"
 #include "App/CaptureViews.h"
 #include "Capture/WindowPickerController.h"
+#include "Intelligence/Model/LocalModelServerStatus.h"
 #include "Intelligence/Recognition/CaptureIntelligence.h"
+#include "Intelligence/Recognition/IntelligencePreferences.h"
 #include "Intelligence/Translation/TranslateHUDPanel.h"
 #include "Intelligence/Translation/TranslatePanelController.h"
 #include "Markup/NumberPin.h"
@@ -65,6 +67,9 @@ void AppModel::applyAIMetadata(const QUuid &shotID, const PeltoAIGenerateRespons
 
 void AppModel::connectServices()
 {
+    // Asked once at start, so that the first capture finds the model server's answer.
+    if (IntelligencePreferences::generateMetadata() && IntelligencePreferences::useInstalledModel())
+        LocalModelServerStatus::shared().refresh();
     CaptureIntelligence::shared().setAppHooks({
         .isRecording = [this] { return isRecording(); },
         .applyAIMetadata =

@@ -10,6 +10,8 @@
 #include "Intelligence/Model/LocalAIDownloader.h"
 #include "Intelligence/Model/LocalAIFoundCopyBanner.h"
 #include "Intelligence/Model/LocalAIPreferences.h"
+#include "Intelligence/Model/LocalModelServerForm.h"
+#include "Intelligence/Model/LocalModelServerStatus.h"
 #include "Platform/FolderDialog.h"
 
 #include <QHBoxLayout>
@@ -31,8 +33,8 @@ LocalAISetupPage::LocalAISetupPage(std::function<void()> onBack, std::function<v
     title->setFont(designFont::system(28, QFont::DemiBold));
     column->addWidget(title);
     column->addSpacing(8);
-    column->addWidget(setupPage::lede(tr("Download the files Vintrel needs to name and summarise "
-                                         "captures privately on this computer.")));
+    column->addWidget(setupPage::lede(tr("Connect a local model server, and Vintrel names and "
+                                         "summarises captures privately on your own computer.")));
     column->addSpacing(28);
     column->addWidget(makeDownloadCard());
     column->addSpacing(16);
@@ -62,6 +64,8 @@ LocalAISetupPage::LocalAISetupPage(std::function<void()> onBack, std::function<v
     connect(&LocalAIDownloader::shared(), &LocalAIDownloader::phaseChanged, this,
             [this] { update(); });
     connect(&LocalAIDiscovery::shared(), &LocalAIDiscovery::changed, this, [this] { update(); });
+    connect(&LocalModelServerStatus::shared(), &LocalModelServerStatus::changed, this,
+            [this] { update(); });
     update();
 }
 
@@ -81,9 +85,13 @@ QWidget *LocalAISetupPage::makeDownloadCard()
     top->addWidget(tile, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(4);
-    texts->addWidget(new DesignText(tr("Download Local AI files"),
+    texts->addWidget(new DesignText(tr("Use a local model server"),
                                     designFont::system(15, QFont::DemiBold),
                                     DesignText::Tone::primary));
+    auto *howTo = new DesignText(LocalModelServerForm::howToText(), designFont::system(12),
+                                 DesignText::Tone::secondary);
+    howTo->setWraps(true);
+    texts->addWidget(howTo);
     m_folderButton = new QPushButton;
     m_folderButton->setObjectName(QStringLiteral("modelsFolder"));
     m_folderButton->setFlat(true);
@@ -95,6 +103,9 @@ QWidget *LocalAISetupPage::makeDownloadCard()
     texts->addWidget(m_folderButton);
     top->addLayout(texts, 1);
     column->addLayout(top);
+    auto *server = new LocalModelServerForm;
+    server->setObjectName(QStringLiteral("serverForm"));
+    column->addWidget(server);
 
     m_status = new QStackedWidget;
     m_start = PeltoButton::make<PeltoSecondaryButtonStyle>(tr("Start Download"));
@@ -129,7 +140,7 @@ QWidget *LocalAISetupPage::makeBadges()
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(0, 10, 0, 10);
     row->setSpacing(0);
-    const QStringList titles{LocalAICatalog::shared().displaySize, tr("No data collection"),
+    const QStringList titles{tr("Your own server"), tr("No data collection"),
                              tr("Turn it off anytime")};
     for (int i = 0; i < titles.size(); ++i) {
         if (i > 0) {
@@ -156,7 +167,7 @@ QWidget *LocalAISetupPage::makeFooter()
     m_next = PeltoButton::make<PeltoPrimaryButtonStyle>(tr("Next"));
     m_next->setObjectName(QStringLiteral("next"));
     connect(m_next, &QAbstractButton::clicked, this, [this] { m_onContinue(); });
-    m_skip = PeltoButton::make<PeltoSecondaryButtonStyle>(tr("Skip download"));
+    m_skip = PeltoButton::make<PeltoSecondaryButtonStyle>(tr("Skip for now"));
     m_skip->setObjectName(QStringLiteral("skipDownload"));
     connect(m_skip, &QAbstractButton::clicked, this, [this] {
         LocalAIDownloader::shared().cancel();
@@ -189,6 +200,9 @@ void LocalAISetupPage::update()
     } else {
         m_status->setCurrentIndex(installed ? 2 : 0);
     }
+    // The model runs in the server: there is nothing to download, but a copy made elsewhere
+    // still shows how it goes.
+    m_status->setVisible(downloader.isBusy() || installed);
     const bool showBanner = discovery.found().has_value() && !installed;
     if (showBanner) {
         m_banner->setSource(*discovery.found());
@@ -199,8 +213,9 @@ void LocalAISetupPage::update()
     const bool failed = phase.kind() == LocalAIPhase::Kind::failed;
     m_failure->setText(failed ? phase.message() : QString());
     m_failure->setVisible(failed);
-    m_next->setVisible(installed);
-    m_skip->setVisible(!installed);
+    const bool ready = LocalModelServerStatus::shared().isReady();
+    m_next->setVisible(ready);
+    m_skip->setVisible(!ready);
 }
 
 void LocalAISetupPage::pickFolder()

@@ -16,10 +16,11 @@ class DesignText;
 class LocalAIFoundCopyBanner;
 class PeltoButton;
 
-// The second setup page: offers to download the on-device model, or to copy a found copy, into
-// the models folder it also lets the user choose. It only shows and drives the shared
-// installer and finder, so a download started here goes on when the page is left by "Back".
-// "Skip download" cancels a running transfer, then moves on. GUI thread.
+// The second setup page: says how to connect a local model server and takes its address and
+// model, offers to copy a found copy of the model into the models folder it also lets the user
+// choose, and shows a transfer under way. It only shows and drives the shared installer,
+// finder and server status. "Next" shows once the server offers the model; "Skip for now"
+// cancels a running transfer, then moves on. GUI thread.
 class LocalAISetupPage : public QWidget, public SetupPageWidget {
     Q_OBJECT
 public:

@@ -2,7 +2,10 @@
 
 #include "AIContract/PeltoAIConnection.h"
 #include "AIContract/PeltoAIEndpoint.h"
+#include "Foundation/PreferenceStore.h"
 
+#include <QDateTime>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 
@@ -12,8 +15,37 @@
 
 namespace vintrel {
 
+namespace {
+
+// The user's settings as they are now: the program may have changed them since the last
+// request. The file is read again only when it has changed, so that a file the store cannot
+// read is copied aside once, not at every request.
+LocalModelServerSettings currentServerSettings()
+{
+    static std::optional<std::pair<QDateTime, qint64>> readVersion;
+    static LocalModelServerSettings settings;
+    const QString path = PreferenceStore::defaultFilePath();
+    const QFileInfo file(path);
+    const std::pair version{file.lastModified(), file.exists() ? file.size() : qint64(-1)};
+    if (readVersion != version) {
+        readVersion = version;
+        settings = LocalModelServerSettings::read(PreferenceStore(path));
+    }
+    return settings;
+}
+
+PeltoAIRequestHandler::Setup withServerSettings(PeltoAIRequestHandler::Setup setup)
+{
+    if (!setup.settings)
+        setup.settings = currentServerSettings;
+    return setup;
+}
+
+} // namespace
+
 PeltoAIService::PeltoAIService(Setup setup, QObject *parent)
-    : QObject(parent), m_setup(std::move(setup))
+    : QObject(parent), m_setup(std::move(setup)),
+      m_requests(new PeltoAIRequestHandler(withServerSettings(m_setup.requests), this))
 {
 }
 
@@ -23,18 +55,6 @@ PeltoAIService::~PeltoAIService()
         m_server->close();
     if (m_lockDescriptor >= 0)
         ::close(m_lockDescriptor);
-}
-
-QString PeltoAIService::unavailableText()
-{
-    return tr("On-device AI is not available on Linux: no runtime for the model exists here.");
-}
-
-std::optional<PeltoAIServiceReply> PeltoAIService::answer(const PeltoAIServiceRequest &request)
-{
-    if (!request.expectsReply())
-        return std::nullopt;
-    return PeltoAIServiceReply{request.id, false, std::nullopt, unavailableText()};
 }
 
 Result<Done, QString> PeltoAIService::listen()
@@ -103,8 +123,9 @@ void PeltoAIService::handle(PeltoAIConnection *connection, const QByteArray &mes
         connection->close(tr("A request could not be read: %1").arg(request.error().message()));
         return;
     }
-    if (const auto reply = answer(*request))
-        connection->send(reply->toJson());
+    m_requests->handle(*request, connection, [connection](const PeltoAIServiceReply &reply) {
+        connection->send(reply.toJson());
+    });
 }
 
 void PeltoAIService::clientGone()

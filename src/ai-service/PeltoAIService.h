@@ -3,6 +3,7 @@
 #include "AIContract/PeltoAIMessage.h"
 #include "Foundation/Result.h"
 #include "Foundation/Scheduler.h"
+#include "ai-service/PeltoAIRequestHandler.h"
 
 #include <QObject>
 #include <QString>
@@ -15,9 +16,8 @@ namespace vintrel {
 
 class PeltoAIConnection;
 
-// The AI annotation service: serves the program's requests on the local socket. No runtime for
-// the on-device model exists on Linux, so every prepare, generation and translation is
-// answered with the same error and cancels change nothing. Only peers of this user are served.
+// The AI annotation service: serves the program's requests on the local socket with the model
+// of a local model server (PeltoAIRequestHandler). Only peers of this user are served.
 // Lives on the main thread of the service process.
 class PeltoAIService : public QObject {
     Q_OBJECT
@@ -25,6 +25,8 @@ public:
     struct Setup {
         QString socketPath; // empty: peltoAIEndpoint::socketPath()
         double idleSeconds = 60;
+        // Empty settings: the user's preferences, read at every request.
+        PeltoAIRequestHandler::Setup requests = {};
     };
 
     explicit PeltoAIService(Setup setup, QObject *parent = nullptr);
@@ -34,10 +36,6 @@ public:
     // socket or the socket cannot be made. A socket file that nothing answers on is replaced.
     Result<Done, QString> listen();
     int clientCount() const { return m_clients; }
-
-    // The reply to one request; nothing for a cancel.
-    static std::optional<PeltoAIServiceReply> answer(const PeltoAIServiceRequest &request);
-    static QString unavailableText();
 
 signals:
     // No client has been connected for the idle time; the process should end.
@@ -50,6 +48,7 @@ private:
     void armIdleTimer();
 
     const Setup m_setup;
+    PeltoAIRequestHandler *m_requests;
     QString m_socketPath;
     QLocalServer *m_server = nullptr;
     int m_lockDescriptor = -1;

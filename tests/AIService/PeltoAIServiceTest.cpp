@@ -51,35 +51,24 @@ struct TestClient {
 class PeltoAIServiceTest : public ::testing::Test {
 protected:
     QString socketPath() const { return m_dir.filePath("ai-service.sock"); }
+    // A service whose model server never answers, so every request is answered at once.
+    PeltoAIService::Setup setup() const
+    {
+        PeltoAIService::Setup setup{socketPath(), 60, {}};
+        setup.requests.settings = [] {
+            return LocalModelServerSettings{QStringLiteral("http://127.0.0.1:1/v1"),
+                                            QStringLiteral("m")};
+        };
+        return setup;
+    }
     QTemporaryDir m_dir;
 };
 
 } // namespace
 
-TEST_F(PeltoAIServiceTest, AnswersEveryRequestWithTheLinuxErrorAndCancelsSilently)
-{
-    PeltoAIService service({socketPath()});
-    ASSERT_TRUE(service.listen().ok());
-
-    TestClient client(socketPath());
-    client.send(1, PeltoAIMethod::cancel, "E621E1F8-C36C-495A-93FC-0C247A3E6E5F");
-    client.send(2, PeltoAIMethod::prepare, "/models/x");
-    client.send(3, PeltoAIMethod::generate, R"({"captureID":"C"})");
-    client.send(4, PeltoAIMethod::translate, "{}");
-    ASSERT_TRUE(waitUntil([&] { return client.replies.size() >= 3; }));
-
-    const QString text =
-        "On-device AI is not available on Linux: no runtime for the model exists here.";
-    for (std::uint64_t i = 0; i < 3; ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(client.replies[i], (PeltoAIServiceReply{i + 2, false, std::nullopt, text}));
-    }
-    EXPECT_FALSE(client.closed);
-}
-
 TEST_F(PeltoAIServiceTest, AnUnreadableRequestClosesThatConnectionOnly)
 {
-    PeltoAIService service({socketPath()});
+    PeltoAIService service(setup());
     ASSERT_TRUE(service.listen().ok());
     TestClient bad(socketPath());
     TestClient good(socketPath());
@@ -103,9 +92,9 @@ TEST_F(PeltoAIServiceTest, ReplacesASocketFileNothingAnswersOnButNotALiveOne)
     ASSERT_TRUE(QFile::exists(socketPath()));
 
     {
-        PeltoAIService service({socketPath()});
+        PeltoAIService service(setup());
         EXPECT_TRUE(service.listen().ok());
-        PeltoAIService second({socketPath()});
+        PeltoAIService second(setup());
         EXPECT_FALSE(second.listen().ok());
     }
 
@@ -113,7 +102,7 @@ TEST_F(PeltoAIServiceTest, ReplacesASocketFileNothingAnswersOnButNotALiveOne)
     QLocalServer other;
     QLocalServer::removeServer(socketPath());
     ASSERT_TRUE(other.listen(socketPath()));
-    PeltoAIService service({socketPath()});
+    PeltoAIService service(setup());
     EXPECT_FALSE(service.listen().ok());
     EXPECT_TRUE(other.isListening());
     QLocalSocket probe;
@@ -124,7 +113,7 @@ TEST_F(PeltoAIServiceTest, ReplacesASocketFileNothingAnswersOnButNotALiveOne)
 TEST_F(PeltoAIServiceTest, EndsAfterAMinuteWithoutAClient)
 {
     vintrel::testing::ScopedShared<Scheduler, ManualScheduler> scheduler;
-    PeltoAIService service({socketPath()});
+    PeltoAIService service(setup());
     int idle = 0;
     QObject::connect(&service, &PeltoAIService::idle, [&] { ++idle; });
     ASSERT_TRUE(service.listen().ok());
@@ -165,7 +154,7 @@ TEST_F(PeltoAIServiceTest, RefusesAClientOfAnotherUser)
     // Open the folder and the socket to everyone, so that only the peer check stands between
     // the other user and the service.
     ::chmod(QFile::encodeName(m_dir.path()).constData(), 0777);
-    PeltoAIService service({socketPath()});
+    PeltoAIService service(setup());
     ASSERT_TRUE(service.listen().ok());
     ::chmod(QFile::encodeName(socketPath()).constData(), 0777);
 

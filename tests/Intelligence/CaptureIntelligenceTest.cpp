@@ -134,10 +134,6 @@ TEST_F(PipelineTest, TheGateRefusesWithoutTouchingARunningCapture)
         {"installed model off", [](bool c) { IntelligencePreferences::setUseInstalledModel(!c); }},
         {"hardware cannot run the model",
          [](bool c) { LocalAIHardware::setAppleSiliconForTesting(!c); }},
-        {"model missing",
-         [this](bool c) {
-             LocalAIPreferences::setModelsFolder(m_dir.filePath(c ? "Empty" : "Models"));
-         }},
         {"recording while naming pauses", [this](bool c) { m_recording = c; }},
     };
     for (const auto &c : cases) {
@@ -166,6 +162,11 @@ TEST_F(PipelineTest, TheGateRefusesWithoutTouchingARunningCapture)
     m_recording = true;
     m_pipeline.enqueue(m_first, plainImage(64, 64));
     EXPECT_TRUE(m_pipeline.isRunning(m_first));
+
+    // The model is the model server's: an empty models folder does not stop the naming.
+    LocalAIPreferences::setModelsFolder(m_dir.filePath("Empty"));
+    m_pipeline.enqueue(m_second, plainImage(64, 64));
+    EXPECT_TRUE(m_pipeline.isRunning(m_second));
 }
 
 TEST_F(PipelineTest, ANewCaptureSupersedesTheRunningOne)

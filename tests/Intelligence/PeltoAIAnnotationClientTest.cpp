@@ -1,6 +1,8 @@
 #include "Intelligence/PeltoAIAnnotationClient.h"
 #include "TestPaths.h"
 
+#include "AIContract/LocalModelServerSettings.h"
+#include "Foundation/PreferenceStore.h"
 #include "Foundation/TextUnits.h"
 #include "LogCapture.h"
 #include "support/EventWait.h"
@@ -8,6 +10,7 @@
 #include "support/ManualScheduler.h"
 #include "support/ScopedEnvironment.h"
 #include "support/ScopedShared.h"
+#include "support/ServiceProcess.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,9 +31,6 @@ using namespace vintrel::testing;
 
 namespace {
 
-const QString kLinuxText =
-    "On-device AI is not available on Linux: no runtime for the model exists here.";
-
 // Every completion a call received, in order.
 template <typename T> struct Outcomes {
     std::vector<Result<T, PeltoAIError>> received;
@@ -41,27 +41,6 @@ template <typename T> struct Outcomes {
     bool arrived() const { return !received.empty(); }
     const Result<T, PeltoAIError> &only() const { return received.at(0); }
 };
-
-// Ends the service process that listens on `socketPath`. A started service waits a minute for
-// clients before it quits, and it holds the test's output open until then.
-void endServiceListeningOn(const QString &socketPath)
-{
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    ASSERT_GE(fd, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const QByteArray path = QFile::encodeName(socketPath);
-    ASSERT_LT(size_t(path.size()), sizeof(address.sun_path));
-    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
-    ucred peer{};
-    socklen_t length = sizeof(peer);
-    const bool known =
-        ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address)) == 0 &&
-        ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0;
-    ::close(fd);
-    ASSERT_TRUE(known);
-    ::kill(peer.pid, SIGTERM);
-}
 
 class ClientTest : public ::testing::Test {
 protected:
@@ -331,6 +310,12 @@ TEST(PeltoAIAnnotationClient, StartsTheServiceProgramWhenNothingAnswers)
     LogCapture log;
     QTemporaryDir runtime;
     ScopedEnvironment xdg("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    // The service reads the user's model server from the preference file: one that is gone.
+    ScopedEnvironment config("XDG_CONFIG_HOME", QFile::encodeName(runtime.filePath("config")));
+    {
+        PreferenceStore preferences(PreferenceStore::defaultFilePath());
+        localModelServerKeys::endpoint.set(preferences, QStringLiteral("http://127.0.0.1:1/v1"));
+    }
     PeltoAIAnnotationClient client({{}, QStringLiteral(VINTREL_AI_SERVICE_PATH)});
     QObject context;
     Outcomes<Done> prepared;
@@ -338,13 +323,15 @@ TEST(PeltoAIAnnotationClient, StartsTheServiceProgramWhenNothingAnswers)
     ASSERT_TRUE(waitUntil([&] { return prepared.arrived(); }));
     ASSERT_FALSE(prepared.only().ok());
     EXPECT_EQ(prepared.only().error().code(), 11);
-    EXPECT_EQ(prepared.only().error().message(), kLinuxText);
+    EXPECT_EQ(prepared.only().error().message(),
+              "No local model server answers at http://127.0.0.1:1/v1/models.");
 
     Outcomes<PeltoAITranslateResponse> translated;
     client.translate({"R", "x", "", "es", "Spanish"}, &context, translated.handler());
     ASSERT_TRUE(waitUntil([&] { return translated.arrived(); }));
     EXPECT_EQ(translated.only().error().code(), 13);
-    EXPECT_EQ(translated.only().error().message(), kLinuxText);
+    EXPECT_EQ(translated.only().error().message(),
+              "No local model server answers at http://127.0.0.1:1/v1/chat/completions.");
     const QString socket = runtime.filePath("vintrel/ai-service.sock");
     EXPECT_TRUE(QFileInfo::exists(socket));
     endServiceListeningOn(socket);

@@ -115,7 +115,8 @@ TEST_F(TranslateSettingsTest, AnEngineThatCannotRunNeedsSetupAndIsStillTheOneUse
         {TranslateEngineKind::apple, true, false, false, false, ""},
         {TranslateEngineKind::apple, false, false, false, true},
         {TranslateEngineKind::localModel, false, false, true, true},
-        {TranslateEngineKind::localModel, false, true, false, true},
+        // The model server's offering the model is enough; the models folder is not asked.
+        {TranslateEngineKind::localModel, false, true, false, false},
         {TranslateEngineKind::localModel, false, true, true, false},
     };
     for (const Case &c : cases) {
@@ -141,7 +142,8 @@ TEST_F(TranslateSettingsTest, TheOnDeviceModelIsOfferedOnlyOnHardwareThatCanRunI
     EXPECT_EQ(TranslateSettings::selectableEngines(),
               (std::vector{TranslateEngineKind::cloud, TranslateEngineKind::apple,
                            TranslateEngineKind::localModel}));
-    EXPECT_FALSE(TranslateSettings::localModelAvailable());
+    // The model lives in the model server, not in the models folder.
+    EXPECT_TRUE(TranslateSettings::localModelAvailable());
 }
 
 TEST_F(TranslateSettingsTest, TwentyNineTargetLanguagesSortedByEnglishName)

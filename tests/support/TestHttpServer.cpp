@@ -110,6 +110,10 @@ private:
             connect(socket, &QTcpSocket::bytesWritten, this,
                     [this, connection] { pump(connection); });
             connect(socket, &QTcpSocket::disconnected, this, [this, connection] {
+                if (connection->answered && connection->sent < connection->response.length()) {
+                    std::lock_guard lock(m_owner.m_mutex);
+                    ++m_owner.m_abandoned;
+                }
                 m_connections.removeOne(connection);
                 if (connection->socket) {
                     QObject::disconnect(connection->socket, nullptr, this, nullptr);
@@ -271,6 +275,12 @@ int TestHttpServer::requestCount(const QString &path) const
     std::lock_guard lock(m_mutex);
     return int(std::count_if(m_requests.begin(), m_requests.end(),
                              [&](const Request &request) { return request.path == path; }));
+}
+
+int TestHttpServer::abandonedCount() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_abandoned;
 }
 
 TestHttpServer::Response TestHttpServer::responseFor(const Request &request)

@@ -66,6 +66,8 @@ public:
 
     std::vector<Request> requests() const;
     int requestCount(const QString &path) const;
+    // Connections that the client closed before their response was sent whole.
+    int abandonedCount() const;
 
 private:
     class Worker;
@@ -78,6 +80,7 @@ private:
     std::function<std::optional<Response>(const Request &)> m_handler;
     Response m_fallback;
     std::vector<Request> m_requests;
+    int m_abandoned = 0;
     quint16 m_port = 0;
     std::unique_ptr<Worker> m_worker;
 };

@@ -16,6 +16,8 @@
 #include "Intelligence/Model/LocalAIFoundCopyBanner.h"
 #include "Intelligence/Model/LocalAIHardware.h"
 #include "Intelligence/Model/LocalAIPreferences.h"
+#include "Intelligence/Model/LocalModelServerForm.h"
+#include "Intelligence/Model/LocalModelServerStatus.h"
 #include "Intelligence/Model/QwenMark.h"
 #include "Intelligence/Recognition/IntelligencePreferences.h"
 #include "Platform/Desktop.h"
@@ -161,11 +163,17 @@ IntelligenceModelsBlock::IntelligenceModelsBlock(LocalAIDownloader &downloader,
     connect(reveal, &QAbstractButton::clicked, this, [this] { revealFolder(); });
 
     m_notAvailable = new PeltoSettingsCallout(
-        tr("Not available on Linux"),
-        tr("On-device naming and summaries need a model runtime that Linux does not have."),
-        QStringLiteral("cpu"));
+        tr("Start a local model server"), LocalModelServerForm::howToText(), QStringLiteral("cpu"));
     m_notAvailable->setObjectName(QStringLiteral("notAvailable"));
     column->addWidget(m_notAvailable);
+    auto *server = new LocalModelServerForm;
+    server->setObjectName(QStringLiteral("serverForm"));
+    column->addWidget(server);
+    connect(&LocalModelServerStatus::shared(), &LocalModelServerStatus::changed, this,
+            [this] { refreshView(); });
+    // The server form sets the same switch.
+    intelligencePreferenceKeys::useInstalledModel.follow(this,
+                                                         [this](bool on) { setUseModel(on); });
 
     m_banner = new LocalAIFoundCopyBanner(QString(), false, [this] { copyFound(); });
     m_banner->setObjectName(QStringLiteral("foundCopyBanner"));

@@ -21,8 +21,9 @@ class PeltoSettingsRow;
 // The "Models" block at the top of the Intelligence pane: the one catalogue model as a row of
 // a small table with a control for its state (Download, a spinner, or the switch that uses
 // it), the transfer's progress with Cancel, a failure in red, "Remove…", the found-copy banner
-// or a searching line above it, and the buttons that choose or show the models folder. Where
-// the model cannot run, a notice replaces everything but the folder buttons.
+// or a searching line above it, and the buttons that choose or show the models folder. The
+// local model server's address and model are always shown; while no server offers the model,
+// a notice that says how to start one replaces the model's table.
 //
 // It follows the downloader and the discovery through their change signals and never keeps a
 // copy of their state. `useModel` mirrors the stored "use the installed model" switch: both

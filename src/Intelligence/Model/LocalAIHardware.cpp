@@ -1,5 +1,7 @@
 #include "Intelligence/Model/LocalAIHardware.h"
 
+#include "Intelligence/Model/LocalModelServerStatus.h"
+
 #include <atomic>
 
 namespace vintrel {
@@ -14,8 +16,9 @@ std::atomic<int> testAnswer{-1};
 bool LocalAIHardware::isAppleSilicon()
 {
     const int answer = testAnswer.load();
-    // No model runtime exists for this platform, whatever the processor.
-    return answer >= 0 && answer == 1;
+    if (answer >= 0)
+        return answer == 1;
+    return LocalModelServerStatus::shared().readyNow();
 }
 
 void LocalAIHardware::setAppleSiliconForTesting(std::optional<bool> answer)

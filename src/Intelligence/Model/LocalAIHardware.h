@@ -4,9 +4,10 @@
 
 namespace vintrel {
 
-// Whether this computer can run the on-device model. The model needs a runtime that Linux does
-// not have, so the answer is false here; tests put their own answer in place to reach the
-// model controls and the search for copies. Read afresh on every call; safe from any thread.
+// Whether this computer can run the on-device model. On Linux the model runs in a local model
+// server, so the answer is LocalModelServerStatus's: the server answers and offers the chosen
+// model. A stale answer is asked again on the way, and the new one counts from the next read.
+// Tests put their own answer in place. GUI thread.
 class LocalAIHardware {
 public:
     LocalAIHardware() = delete;

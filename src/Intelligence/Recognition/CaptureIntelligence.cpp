@@ -67,10 +67,10 @@ std::optional<PeltoAIGenerateResponse> CaptureIntelligence::latestFor(const QUui
 
 bool CaptureIntelligence::shouldRun() const
 {
+    // The model is the local model server's: its offering the model is its installation, so
+    // the files of the models folder are not asked for.
     if (!IntelligencePreferences::generateMetadata() ||
         !IntelligencePreferences::useInstalledModel() || !LocalAIHardware::isAppleSilicon())
-        return false;
-    if (!LocalAICatalog::shared().isInstalled(LocalAIPreferences::modelsFolder()))
         return false;
     // The recording state is asked only when naming pauses for recordings.
     if (IntelligencePreferences::pauseWhileRecording() && m_hooks.isRecording &&

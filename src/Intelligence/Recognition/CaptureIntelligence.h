@@ -45,8 +45,8 @@ public:
     void setAppHooks(AppHooks hooks) { m_hooks = std::move(hooks); }
 
     // Starts naming a new capture when the gate lets it through: naming and the installed
-    // model switched on, hardware that can run the model, the model installed, and no
-    // recording running while naming pauses for recordings. A refused capture changes
+    // model switched on, a local model server that offers the model (LocalAIHardware), and
+    // no recording running while naming pauses for recordings. A refused capture changes
     // nothing, and a run of an earlier capture carries on.
     void enqueue(const QUuid &shotID, const Image &image);
 

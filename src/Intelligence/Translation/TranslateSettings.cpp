@@ -86,8 +86,8 @@ bool TranslateSettings::appleSupported()
 
 bool TranslateSettings::localModelAvailable()
 {
-    return LocalAIHardware::isAppleSilicon() &&
-           LocalAICatalog::shared().isInstalled(LocalAIPreferences::modelsFolder());
+    // The model runs in the local model server, whose offering it is its installation.
+    return LocalAIHardware::isAppleSilicon();
 }
 
 std::vector<TranslateEngineKind> TranslateSettings::selectableEngines()

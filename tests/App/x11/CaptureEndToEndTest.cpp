@@ -3,6 +3,8 @@
 
 #include "EndToEndFixture.h"
 #include "TestPaths.h"
+#include "support/ServiceProcess.h"
+#include "support/TestHttpServer.h"
 
 #include <QDir>
 #include <QFile>
@@ -138,6 +140,41 @@ TEST_F(CaptureEndToEndTest, AFullScreenURLSavesAndCopiesTheScreenAndATermination
     QFile index(path("data/Vintrel/History/index.json"));
     ASSERT_TRUE(index.open(QIODevice::ReadOnly));
     EXPECT_EQ(index.readAll().count("\"createdAt\""), 1);
+}
+
+TEST_F(CaptureEndToEndTest, WithALocalModelServerACaptureIsNamedInItsHistory)
+{
+    using Response = vintrel::testing::TestHttpServer::Response;
+    vintrel::testing::TestHttpServer server;
+    server.respond("/v1/models",
+                   Response::withBody(R"({"object":"list","data":[{"id":"qwen2.5vl:3b"}]})"));
+    server.respond("/v1/chat/completions",
+                   Response::withBody(R"({"choices":[{"message":{"role":"assistant","content":)"
+                                      R"("{\"title\":\"Quarterly report\",\"summary\":)"
+                                      R"(\"Sales by region.\"}"}}]})"));
+    startQuietly([&](PreferenceStore &store) {
+        store.setString(QStringLiteral("pelto.localModel.endpoint"),
+                        server.url(QStringLiteral("/v1")).toString());
+    });
+    // The program asks the server at start; a capture taken before the answer is left unnamed.
+    ASSERT_TRUE(waitFor([&] { return server.requestCount("/v1/models") > 0; }, 10000));
+    QByteArray index;
+    bool named = false;
+    for (int attempt = 0; attempt < 3 && !named; ++attempt) {
+        ASSERT_EQ(launch({QStringLiteral("vintrel://grab/fullscreen?then=save")}), 0);
+        named = waitFor(
+            [&] {
+                QFile file(path("data/Vintrel/History/index.json"));
+                index = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+                return index.contains("Quarterly report");
+            },
+            10000);
+    }
+    ASSERT_TRUE(named) << index.toStdString();
+    EXPECT_TRUE(index.contains("Sales by region."));
+    EXPECT_TRUE(server.requests().back().body.contains("data:image/jpeg;base64,"));
+    // The program's service would wait a minute for clients after the program ends.
+    vintrel::testing::endServiceListeningOn(path("run/vintrel/ai-service.sock"));
 }
 
 TEST_F(CaptureEndToEndTest, XdgOpenReachesTheRunningProgram)

@@ -4,6 +4,7 @@
 #include "Intelligence/Model/LocalAIDownloader.h"
 #include "Intelligence/Model/LocalAIFoundCopyBanner.h"
 #include "Intelligence/Model/LocalAIHardware.h"
+#include "Intelligence/Model/LocalModelServerStatus.h"
 #include "Intelligence/Recognition/IntelligencePreferences.h"
 
 #include "Design/Controls/DesignText.h"
@@ -22,6 +23,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
@@ -81,7 +83,8 @@ protected:
     }
 
     // Builds and shows the pane; the discovery's scans answer `found`.
-    void showPane(bool canRun, std::optional<QString> found = std::nullopt)
+    // Without `canRun`, the local model server's answer decides.
+    void showPane(std::optional<bool> canRun, std::optional<QString> found = std::nullopt)
     {
         LocalAIHardware::setAppleSiliconForTesting(canRun);
         m_discovery = std::make_unique<LocalAIDiscovery>(LocalAIDiscovery::Setup{
@@ -136,6 +139,52 @@ protected:
 };
 
 } // namespace
+
+TEST_F(IntelligenceSettingsTest, TheServerFieldsAreStoredAndTheModelTableFollowsTheServer)
+{
+    ScopedShared<LocalModelServerStatus> status{std::make_shared<LocalModelServerStatus>()};
+    TestHttpServer server;
+    server.respond("/v1/models", Response::withBody(R"({"data":[{"id":"llava:latest"}]})"));
+    localModelServerKeys::endpoint.set(QStringLiteral("http://127.0.0.1:1/v1"));
+    showPane(std::nullopt);
+    auto *answer = find<DesignText>("serverStatus");
+    ASSERT_TRUE(answer);
+    ASSERT_TRUE(waitFor([&] {
+        return answer->text() == "No local model server answers at http://127.0.0.1:1/v1/models.";
+    }));
+    EXPECT_TRUE(shown("notAvailable"));
+    EXPECT_FALSE(shown("modelPanel"));
+
+    // The user enters a running server and one of its models.
+    auto *address = find<QLineEdit>("serverAddress");
+    auto *model = find<QLineEdit>("serverModel");
+    const QString endpoint = server.url("/v1").toString();
+    address->setText("  " + endpoint + " ");
+    emit address->editingFinished();
+    model->setText("llava");
+    emit model->editingFinished();
+    EXPECT_EQ(m_environment.store().string("pelto.localModel.endpoint"), endpoint);
+    EXPECT_EQ(address->text(), endpoint);
+    EXPECT_EQ(m_environment.store().string("pelto.localModel.name"), "llava");
+    ASSERT_TRUE(waitFor([&] { return answer->text() == "Ready: the server offers “llava”."; }));
+    EXPECT_FALSE(shown("notAvailable"));
+    EXPECT_TRUE(shown("modelPanel"));
+
+    // Removing the model files turns the model's switch off; here it comes back on.
+    IntelligencePreferences::setUseInstalledModel(false);
+    auto *use = find<QCheckBox>("useServerModel");
+    ASSERT_TRUE(use && use->isVisibleTo(m_pane.get()));
+    EXPECT_FALSE(use->isChecked());
+    use->click();
+    EXPECT_TRUE(IntelligencePreferences::useInstalledModel());
+    EXPECT_TRUE(m_pane->findChild<IntelligenceModelsBlock *>()->useModel());
+
+    // A blank field goes back to the default.
+    address->clear();
+    emit address->editingFinished();
+    EXPECT_FALSE(m_environment.store().contains("pelto.localModel.endpoint"));
+    EXPECT_EQ(address->placeholderText(), "http://127.0.0.1:11434/v1");
+}
 
 TEST_F(IntelligenceSettingsTest, WithoutAModelRuntimeOnlyTheNoticeAndTheFolderButtonsShow)
 {

@@ -1,12 +1,16 @@
+#include "AIContract/LocalModelServerSettings.h"
 #include "App/LaunchAtLogin.h"
 #include "Design/Confetti/ConfettiBurst.h"
+#include "Design/Controls/DesignText.h"
 #include "Design/Controls/PeltoGlassToggleCard.h"
 #include "Design/Controls/PeltoSwitch.h"
+#include "Intelligence/Model/LocalModelServerStatus.h"
 #include "Preferences/SetupView.h"
 #include "Preferences/ShortcutSetupPage.h"
 #include "Update/UpdateService.h"
 
 #include "SetupFixture.h"
+#include "support/TestHttpServer.h"
 #include "support/WaitFor.h"
 #include "support/X11Input.h"
 
@@ -83,8 +87,11 @@ TEST_F(SetupWindowX11Test, WalksThePagesWithTheKeyboardAndTheMouse)
     ASSERT_TRUE(onPage(SetupPage::permissions));
     clickAt(find("next"));
     ASSERT_TRUE(onPage(SetupPage::localAI));
-    EXPECT_TRUE(find("startDownload")->isVisible());
-    pressReturn(); // Skip download
+    // No server offers the model here: the page says how to connect one and offers to skip.
+    EXPECT_TRUE(find<QWidget>("serverForm")->isVisible());
+    EXPECT_FALSE(find("startDownload")->isVisible());
+    EXPECT_TRUE(find("skipDownload")->isVisible());
+    pressReturn(); // Skip for now
     ASSERT_TRUE(onPage(SetupPage::almostReady));
 
     // The switches take effect at once: the autostart entry and the update preference.
@@ -110,6 +117,29 @@ TEST_F(SetupWindowX11Test, WalksThePagesWithTheKeyboardAndTheMouse)
     ASSERT_TRUE(waitFor([&] { return !m_setup->window()->isVisible(); }));
     EXPECT_EQ(m_confetti->generation(), bursts + 1);
     EXPECT_FALSE(m_coordinator->isRegular());
+}
+
+TEST_F(SetupWindowX11Test, WithALocalModelServerTheLocalAIPageMovesOnWithNext)
+{
+    TestHttpServer server;
+    server.respond("/v1/models", TestHttpServer::Response::withBody(
+                                     R"({"object":"list","data":[{"id":"qwen2.5vl:3b"}]})"));
+    localModelServerKeys::endpoint.set(server.url("/v1").toString());
+    ScopedShared<LocalModelServerStatus> status{std::make_shared<LocalModelServerStatus>()};
+    grant(true, false);
+    m_setup->showIfNeeded();
+    ASSERT_TRUE(waitFor([&] { return m_setup->window()->isActiveWindow(); }));
+    grant(true, true);
+    m_scheduler->advance(0.5);
+    ASSERT_TRUE(waitFor([&] { return find("next")->isEnabled(); }));
+    pressReturn();
+    ASSERT_TRUE(onPage(SetupPage::localAI));
+
+    ASSERT_TRUE(waitFor([&] { return find("next")->isVisible(); }));
+    EXPECT_FALSE(find("skipDownload")->isVisible());
+    EXPECT_EQ(find<DesignText>("serverStatus")->text(), "Ready: the server offers “qwen2.5vl:3b”.");
+    pressReturn(); // Next
+    ASSERT_TRUE(onPage(SetupPage::almostReady));
 }
 
 TEST_F(SetupWindowX11Test, LaterClosesTheSetupForTheRestOfTheRun)

@@ -1,0 +1,276 @@
+#include "AIContract/LocalModelServerClient.h"
+
+#include "Foundation/Json.h"
+
+#include <QCoreApplication>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+#include <nlohmann/json.hpp>
+
+namespace vintrel {
+
+namespace {
+
+QString clientText(const char *text)
+{
+    return QCoreApplication::translate("LocalModelServerClient", text);
+}
+
+// How much of a server's own error text is passed on.
+constexpr qsizetype kServerMessageChars = 300;
+
+QUrl endpointPath(const QUrl &base, const QString &path)
+{
+    QUrl url = base;
+    url.setPath(base.path() + path);
+    return url;
+}
+
+// The address as people read it, without query or fragment.
+QString serverAddressText(const QUrl &url)
+{
+    return url.toString(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo);
+}
+
+// The server's own explanation of an error status, when its body carries one in either of
+// the usual shapes: {"error":{"message":…}} or {"error":…}.
+QString serverErrorExplanation(const QByteArray &body)
+{
+    const auto parsed = json::parse(body);
+    if (!parsed || !parsed->is_object())
+        return {};
+    const auto error = parsed->find("error");
+    if (error == parsed->end())
+        return {};
+    QString text;
+    if (error->is_string())
+        text = json::toQString(error->get<std::string>());
+    else if (error->is_object() && error->contains("message") && (*error)["message"].is_string())
+        text = json::toQString((*error)["message"].get<std::string>());
+    text = text.simplified();
+    if (text.size() > kServerMessageChars)
+        text = text.left(kServerMessageChars - 1) + u'…';
+    return text;
+}
+
+LocalModelServerError malformedServerReply()
+{
+    return {LocalModelServerError::Kind::malformed,
+            clientText("The local model server sent a reply that could not be read.")};
+}
+
+// The handler of a reply body that should be a JSON object from which `read` takes the result.
+template <typename T>
+std::function<void(Result<QByteArray, LocalModelServerError>)>
+readingServerObject(LocalModelServerClient::Handler<T> done,
+                    std::function<std::optional<T>(const json::Json &)> read)
+{
+    return [done = std::move(done),
+            read = std::move(read)](Result<QByteArray, LocalModelServerError> body) {
+        if (!body) {
+            done(body.error());
+            return;
+        }
+        const auto parsed = json::parse(*body);
+        std::optional<T> value;
+        if (parsed && parsed->is_object())
+            value = read(*parsed);
+        if (!value) {
+            done(malformedServerReply());
+            return;
+        }
+        done(std::move(*value));
+    };
+}
+
+} // namespace
+
+LocalModelServerClient::LocalModelServerClient(QObject *parent)
+    : QObject(parent), m_network(new QNetworkAccessManager(this))
+{
+    // A local server needs no proxy, and a proxy must not see the captures.
+    m_network->setProxy(QNetworkProxy::NoProxy);
+}
+
+LocalModelServerClient::~LocalModelServerClient()
+{
+    // Handlers are not called during destruction: their owners are going too.
+    for (auto &[id, call] : m_calls) {
+        if (call.reply) {
+            call.reply->disconnect(this);
+            call.reply->abort();
+        }
+    }
+}
+
+bool LocalModelServerClient::offers(const QStringList &offered, const QString &model)
+{
+    if (offered.contains(model))
+        return true;
+    return !model.contains(u':') && offered.contains(model + QStringLiteral(":latest"));
+}
+
+QByteArray LocalModelServerClient::chatBody(const ChatRequest &request)
+{
+    json::Json user;
+    if (request.jpeg) {
+        user = json::Json::array();
+        user.push_back({{"type", "text"}, {"text", json::toStdString(request.user)}});
+        const std::string picture =
+            "data:image/jpeg;base64," + request.jpeg->toBase64().toStdString();
+        user.push_back({{"type", "image_url"}, {"image_url", {{"url", picture}}}});
+    } else {
+        user = json::toStdString(request.user);
+    }
+    json::Json body = {
+        {"model", json::toStdString(request.model)},
+        {"messages",
+         json::Json::array({{{"role", "system"}, {"content", json::toStdString(request.system)}},
+                            {{"role", "user"}, {"content", user}}})},
+        {"stream", false},
+        {"temperature", 0.2},
+    };
+    if (request.maxTokens)
+        body["max_tokens"] = *request.maxTokens;
+    return json::dump(body);
+}
+
+LocalModelServerClient::CallID LocalModelServerClient::listModels(const QUrl &base,
+                                                                  double timeoutSeconds,
+                                                                  Handler<QStringList> done)
+{
+    const QUrl url = endpointPath(base, QStringLiteral("/models"));
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::ManualRedirectPolicy);
+    return start(m_network->get(request), url, timeoutSeconds,
+                 readingServerObject<QStringList>(
+                     std::move(done), [](const json::Json &object) -> std::optional<QStringList> {
+                         const auto data = json::readArray(object, "data");
+                         if (!data)
+                             return std::nullopt;
+                         QStringList ids;
+                         for (const auto &entry : *data) {
+                             if (!entry.is_object())
+                                 continue;
+                             if (const auto id = json::readString(entry, "id"))
+                                 ids.append(*id);
+                         }
+                         return ids;
+                     }));
+}
+
+LocalModelServerClient::CallID LocalModelServerClient::chat(const QUrl &base,
+                                                            const ChatRequest &chatRequest,
+                                                            double timeoutSeconds,
+                                                            Handler<QString> done)
+{
+    const QUrl url = endpointPath(base, QStringLiteral("/chat/completions"));
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::ManualRedirectPolicy);
+    return start(m_network->post(request, chatBody(chatRequest)), url, timeoutSeconds,
+                 readingServerObject<QString>(
+                     std::move(done), [](const json::Json &object) -> std::optional<QString> {
+                         const auto choices = json::readArray(object, "choices");
+                         if (!choices || choices->empty() || !choices->front().is_object())
+                             return std::nullopt;
+                         const auto message = json::readObject(choices->front(), "message");
+                         if (!message)
+                             return std::nullopt;
+                         const auto content = json::readString(*message, "content");
+                         return content ? std::optional<QString>(*content) : std::nullopt;
+                     }));
+}
+
+LocalModelServerClient::CallID
+LocalModelServerClient::start(QNetworkReply *reply, const QUrl &url, double timeoutSeconds,
+                              std::function<void(Result<QByteArray, LocalModelServerError>)> done)
+{
+    const CallID id = m_nextID++;
+    Call &call = m_calls[id];
+    call.reply = reply;
+    call.done = std::move(done);
+    call.address = serverAddressText(url);
+    call.deadline = Scheduler::shared().after(timeoutSeconds, this, [this, id, timeoutSeconds] {
+        const auto found = m_calls.find(id);
+        if (found == m_calls.end())
+            return;
+        finish(id, LocalModelServerError{
+                       LocalModelServerError::Kind::timedOut,
+                       clientText("The local model server did not answer within %1 seconds.")
+                           .arg(timeoutSeconds)});
+    });
+    connect(reply, &QNetworkReply::downloadProgress, this, [this, id](qint64 received, qint64) {
+        if (received > maxReplyBytes)
+            finish(id, malformedServerReply());
+    });
+    connect(reply, &QNetworkReply::finished, this, [this, id] { replyFinished(id); });
+    return id;
+}
+
+void LocalModelServerClient::abort(CallID id)
+{
+    if (m_calls.count(id))
+        finish(id, LocalModelServerError{LocalModelServerError::Kind::cancelled,
+                                         clientText("The request was cancelled.")});
+}
+
+void LocalModelServerClient::replyFinished(CallID id)
+{
+    const auto found = m_calls.find(id);
+    if (found == m_calls.end())
+        return;
+    QNetworkReply *reply = found->second.reply;
+    const QString address = found->second.address;
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QByteArray body = reply->read(maxReplyBytes + 1);
+    if (status == 0) {
+        // No HTTP answer at all: refused, reset, or a name that does not resolve.
+        finish(id, LocalModelServerError{
+                       LocalModelServerError::Kind::unreachable,
+                       clientText("No local model server answers at %1.").arg(address)});
+        return;
+    }
+    if (status < 200 || status > 299) {
+        const QString explanation = serverErrorExplanation(body);
+        LocalModelServerError error{
+            LocalModelServerError::Kind::httpStatus,
+            explanation.isEmpty()
+                ? clientText("The local model server answered with the error %1.").arg(status)
+                : clientText("The local model server answered with the error %1: %2")
+                      .arg(status)
+                      .arg(explanation),
+            status};
+        finish(id, error);
+        return;
+    }
+    if (body.size() > maxReplyBytes) {
+        finish(id, malformedServerReply());
+        return;
+    }
+    finish(id, body);
+}
+
+void LocalModelServerClient::finish(CallID id, Result<QByteArray, LocalModelServerError> result)
+{
+    const auto found = m_calls.find(id);
+    if (found == m_calls.end())
+        return;
+    Call call = std::move(found->second);
+    m_calls.erase(found);
+    call.deadline.cancel();
+    if (call.reply) {
+        call.reply->disconnect(this);
+        if (call.reply->isRunning())
+            call.reply->abort();
+        call.reply->deleteLater();
+    }
+    call.done(std::move(result));
+}
+
+} // namespace vintrel

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "Foundation/Preference.h"
+#include "Foundation/Result.h"
+
+#include <QString>
+#include <QUrl>
+
+namespace vintrel {
+
+class PreferenceStore;
+
+// The key table of the local model server that runs the AI features: a server of the
+// OpenAI-compatible chat API on this computer (Ollama and llama.cpp's server both speak it).
+namespace localModelServerKeys {
+inline constexpr Preference<preference::Text> endpoint{"pelto.localModel.endpoint",
+                                                       {.fallback = "http://127.0.0.1:11434/v1"}};
+inline constexpr Preference<preference::Text> model{"pelto.localModel.name",
+                                                    {.fallback = "qwen2.5vl:3b"}};
+} // namespace localModelServerKeys
+
+// Where the local model server answers and which of its models to use, as read at one moment.
+// The program and the AI service both read them from the user's preferences.
+struct LocalModelServerSettings {
+    QString endpoint; // the API's base address, "…/v1"
+    QString model;
+
+    // The base address when it is an http or https address with a host and no user name or
+    // password in it; an error text for people otherwise.
+    Result<QUrl, QString> endpointUrl() const;
+
+    // The settings in `store`; blank values fall back to the defaults.
+    static LocalModelServerSettings read(const PreferenceStore &store);
+};
+
+} // namespace vintrel
