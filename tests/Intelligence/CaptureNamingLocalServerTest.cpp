@@ -9,13 +9,13 @@
 #include "Intelligence/Recognition/CaptureIntelligence.h"
 #include "Intelligence/Recognition/IntelligencePreferences.h"
 #include "LogCapture.h"
-#include "TestPaths.h"
 #include "support/EventWait.h"
 #include "support/FakeDisplayServer.h"
 #include "support/ScopedEnvironment.h"
 #include "support/ScopedShared.h"
 #include "support/ServiceProcess.h"
 #include "support/TestHttpServer.h"
+#include "support/TestPaths.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -97,7 +97,7 @@ protected:
     ScopedShared<LocalModelServerStatus> m_status{std::make_shared<LocalModelServerStatus>()};
     LogCapture m_log;
     TestHttpServer m_http;
-    PeltoAIAnnotationClient m_client{{{}, QStringLiteral(VINTREL_AI_SERVICE_PATH), 5, 1}};
+    PeltoAIAnnotationClient m_client{{{}, testPaths::aiService(), 5, 1}};
     CaptureIntelligence m_pipeline{{&m_client}};
     std::vector<std::pair<QUuid, PeltoAIGenerateResponse>> m_applied;
 };

@@ -1,5 +1,5 @@
 #include "Intelligence/PeltoAIAnnotationClient.h"
-#include "TestPaths.h"
+#include "support/TestPaths.h"
 
 #include "AIContract/LocalModelServerSettings.h"
 #include "Foundation/PreferenceStore.h"
@@ -316,7 +316,7 @@ TEST(PeltoAIAnnotationClient, StartsTheServiceProgramWhenNothingAnswers)
         PreferenceStore preferences(PreferenceStore::defaultFilePath());
         localModelServerKeys::endpoint.set(preferences, QStringLiteral("http://127.0.0.1:1/v1"));
     }
-    PeltoAIAnnotationClient client({{}, QStringLiteral(VINTREL_AI_SERVICE_PATH)});
+    PeltoAIAnnotationClient client({{}, testPaths::aiService()});
     QObject context;
     Outcomes<Done> prepared;
     client.prepare("/models/x", &context, prepared.handler());
@@ -345,7 +345,7 @@ TEST(PeltoAIAnnotationClient, RefusesAServiceOfAnotherUser)
     QTemporaryDir runtime;
     ::chown(QFile::encodeName(runtime.path()).constData(), 65534, 65534);
     QProcess service;
-    service.setProgram(QStringLiteral(VINTREL_AI_SERVICE_PATH));
+    service.setProgram(testPaths::aiService());
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("XDG_RUNTIME_DIR", runtime.path());
     service.setProcessEnvironment(environment);

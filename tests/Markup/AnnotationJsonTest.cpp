@@ -1,5 +1,5 @@
 #include "Markup/AnnotationJson.h"
-#include "TestPaths.h"
+#include "support/TestPaths.h"
 
 #include <nlohmann/json.hpp>
 
@@ -74,7 +74,7 @@ TEST(AnnotationJson, SmallestRecordTakesTheDecoderDefaults)
 
 TEST(AnnotationJson, OlderRecordsMigrate)
 {
-    QFile file(QStringLiteral(VINTREL_FIXTURES "/markup/legacy-annotations.json"));
+    QFile file(testPaths::fixtures() + QStringLiteral("/markup/legacy-annotations.json"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const auto list = annotationJson::fromBytes(file.readAll());
     ASSERT_TRUE(list.ok()) << list.error().message().toStdString();

@@ -4,7 +4,7 @@
 
 #include "Foundation/Json.h"
 #include "Markup/AnnotationJson.h"
-#include "TestPaths.h"
+#include "support/TestPaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -116,7 +116,7 @@ TEST(HistoryCrash, AKilledWriterLeavesAHistoryThatReadsBack)
     QRandomGenerator random(20240620);
 
     QProcess program;
-    program.start(QStringLiteral(VINTREL_HISTORY_CRASH_CHILD), {dir.filePath("warm-up")});
+    program.start(testPaths::historyCrashChild(), {dir.filePath("warm-up")});
     ASSERT_TRUE(program.waitForStarted(10000));
     QList<QByteArray> lines;
     ASSERT_TRUE(readLines(program, lines, [](const QByteArray &l) { return l == "ready"; }));

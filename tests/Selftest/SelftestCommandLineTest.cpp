@@ -6,10 +6,10 @@
 #include "Preferences/PreferencesController.h"
 #include "Rendering/RedactTileCache.h"
 #include "SelftestTestSupport.h"
-#include "TestPaths.h"
 #include "support/ManualScheduler.h"
 #include "support/ScopedEnvironment.h"
 #include "support/ScopedShared.h"
+#include "support/TestPaths.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -117,10 +117,7 @@ TEST_F(SelftestCommandLineTest, TheUsersFramingAndHistoryChangeNothingAndAreLeft
 
 TEST_F(SelftestCommandLineTest, TheProgramRunsItWithoutADisplayAndExitsAsItsReportSays)
 {
-#ifndef VINTREL_PROGRAM
-    GTEST_SKIP() << "the vintrel program is not built";
-#else
-    if (!QFile::exists(QStringLiteral(VINTREL_PROGRAM)))
+    if (testPaths::program().isEmpty() || !QFile::exists(testPaths::program()))
         GTEST_SKIP() << "the vintrel program is not built";
     ASSERT_TRUE(QDir().mkpath(folder("run")));
     QFile::setPermissions(folder("run"),
@@ -140,7 +137,7 @@ TEST_F(SelftestCommandLineTest, TheProgramRunsItWithoutADisplayAndExitsAsItsRepo
     const QString report = folder("logs/report.json");
     QProcess program;
     program.setProcessEnvironment(environment);
-    program.start(QStringLiteral(VINTREL_PROGRAM),
+    program.start(testPaths::program(),
                   {QStringLiteral("--selftest"), QStringLiteral("--selftest-out"), report});
     ASSERT_TRUE(program.waitForFinished(120000)) << "the self-test did not end";
     const QByteArray out = program.readAllStandardOutput();
@@ -155,7 +152,6 @@ TEST_F(SelftestCommandLineTest, TheProgramRunsItWithoutADisplayAndExitsAsItsRepo
     QFile file(report);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll() + '\n', out);
-#endif
 }
 
 } // namespace

@@ -2,9 +2,9 @@
 // picker, a click on a window; then the file, the clipboard and the windows that follow.
 
 #include "EndToEndFixture.h"
-#include "TestPaths.h"
 #include "support/ServiceProcess.h"
 #include "support/TestHttpServer.h"
+#include "support/TestPaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -48,7 +48,7 @@ protected:
     // Another program's window of large black text on white, in front.
     void showPage(const QRect &frame, const QString &text)
     {
-        m_page.start(QStringLiteral(VINTREL_TEXT_PAGE),
+        m_page.start(testPaths::textPage(),
                      {QString::number(frame.x()), QString::number(frame.y()),
                       QString::number(frame.width()), QString::number(frame.height()), text});
         ASSERT_TRUE(m_page.waitForStarted());

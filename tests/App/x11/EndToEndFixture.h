@@ -5,7 +5,7 @@
 // through xclip.
 
 #include "Foundation/PreferenceStore.h"
-#include "TestPaths.h"
+#include "support/TestPaths.h"
 #include "support/WaitFor.h"
 
 #include <QDir>
@@ -64,7 +64,7 @@ protected:
         }
         m_first.setProcessEnvironment(m_env);
         m_first.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_first.start(QStringLiteral(VINTREL_PROGRAM), {});
+        m_first.start(testPaths::program(), {});
         ASSERT_TRUE(m_first.waitForStarted());
         ASSERT_TRUE(waitFor([&] { return !socketFiles().isEmpty(); }, 20000))
             << "the program never opened its socket";
@@ -86,7 +86,7 @@ protected:
     {
         QProcess second;
         second.setProcessEnvironment(m_env);
-        second.start(QStringLiteral(VINTREL_PROGRAM), arguments);
+        second.start(testPaths::program(), arguments);
         if (!second.waitForFinished(20000)) {
             second.kill();
             return -1;

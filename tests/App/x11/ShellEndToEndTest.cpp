@@ -3,7 +3,7 @@
 
 #include "EndToEndFixture.h"
 #include "Foundation/Json.h"
-#include "TestPaths.h"
+#include "support/TestPaths.h"
 
 #include <nlohmann/json.hpp>
 
@@ -83,7 +83,7 @@ TEST_F(ShellEndToEndTest, ASecondLaunchHandsOverAndTheRunningProgramShowsItsPane
     ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
     const QByteArray text = entry.readAll();
     EXPECT_TRUE(text.contains("MimeType=x-scheme-handler/vintrel;x-scheme-handler/pelto;"));
-    EXPECT_TRUE(text.contains(QByteArray("Exec=") + VINTREL_PROGRAM));
+    EXPECT_TRUE(text.contains(QByteArray("Exec=") + testPaths::program().toUtf8()));
 }
 
 TEST_F(ShellEndToEndTest, TheSelfTestLeavesARunningProgramAlone)
@@ -94,7 +94,7 @@ TEST_F(ShellEndToEndTest, TheSelfTestLeavesARunningProgramAlone)
     const QString reportPath = path("state/selftest.json");
     QProcess selftest;
     selftest.setProcessEnvironment(m_env);
-    selftest.start(QStringLiteral(VINTREL_PROGRAM),
+    selftest.start(testPaths::program(),
                    {QStringLiteral("--selftest"), QStringLiteral("--selftest-out"), reportPath});
     ASSERT_TRUE(selftest.waitForFinished(60000));
     const QByteArray printed = selftest.readAllStandardOutput();

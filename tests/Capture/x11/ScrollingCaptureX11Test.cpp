@@ -4,8 +4,8 @@
 #include "Foundation/Background.h"
 #include "Foundation/PreferenceStore.h"
 #include "StripePage.h"
-#include "TestPaths.h"
 #include "support/ScopedShared.h"
+#include "support/TestPaths.h"
 #include "support/X11TestWindow.h"
 
 #include <xcb/xcb_keysyms.h>
@@ -138,7 +138,7 @@ protected:
         X11ConnectionTest::SetUp();
         if (IsSkipped())
             return;
-        page.setProgram(QStringLiteral(VINTREL_STRIPE_PAGE));
+        page.setProgram(testPaths::stripePage());
         page.setArguments({QString::number(pageWidth), QString::number(viewRows),
                            QString::number(stripes), QString::number(rowsPerClick),
                            QStringLiteral("300"), QStringLiteral("150")});

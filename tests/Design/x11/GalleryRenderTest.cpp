@@ -1,6 +1,6 @@
 // Renders the design gallery on the X server and checks the picture it saves.
 
-#include "TestPaths.h"
+#include "support/TestPaths.h"
 
 #include <QFileInfo>
 #include <QImage>
@@ -13,7 +13,7 @@
 
 TEST(DesignGallery, RendersEveryComponentToAPicture)
 {
-    const QString gallery = QStringLiteral(VINTREL_GALLERY);
+    const QString gallery = testPaths::gallery();
     ASSERT_TRUE(QFileInfo::exists(gallery)) << "gallery not built at " << gallery.toStdString();
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());

@@ -12,9 +12,9 @@
 #include "MenuBar/PinPanel.h"
 #include "MenuBar/PopoverPreview.h"
 #include "MenuBar/ThumbnailPanel.h"
-#include "TestPaths.h"
 #include "support/RecordingHistoryStore.h"
 #include "support/ScopedShared.h"
+#include "support/TestPaths.h"
 #include "support/X11Input.h"
 #include "support/X11TestWindow.h"
 
@@ -200,7 +200,7 @@ TEST_F(PopoverX11Test, AClickElsewhereClosesItAndOneInsideDoesNot)
 TEST_F(PopoverX11Test, DraggingThePreviewDropsAPngIntoAnotherProgram)
 {
     QProcess target;
-    target.start(VINTREL_DROP_CHILD, {"60", "80", "360", "280"});
+    target.start(testPaths::dropChild(), {"60", "80", "360", "280"});
     ASSERT_TRUE(target.waitForStarted());
     ASSERT_TRUE(waitFor([&] { return target.readAllStandardOutput().contains("shown"); }, 10000));
     std::optional<WindowInfo> window;

@@ -4,8 +4,8 @@
 #include "Recording/CursorSidecar.h"
 #include "Recording/RecordingService.h"
 #include "Recording/VideoComposer.h"
-#include "TestPaths.h"
 #include "support/ScopedEnvironment.h"
+#include "support/TestPaths.h"
 #include "support/X11TestWindow.h"
 
 #include <QDir>
@@ -90,7 +90,7 @@ class AnimatedWindow {
 public:
     explicit AnimatedWindow(QRect place)
     {
-        m_process.start(QStringLiteral(VINTREL_ANIMATED_WINDOW),
+        m_process.start(testPaths::animatedWindow(),
                         {QString::number(place.x()), QString::number(place.y()),
                          QString::number(place.width()), QString::number(place.height())});
         m_process.waitForStarted(5000);
