@@ -3,11 +3,14 @@
 
 #include "EndToEndFixture.h"
 #include "Foundation/Json.h"
+#include "Platform/SingleInstance.h"
 #include "TestPaths.h"
 
 #include <nlohmann/json.hpp>
 
 #include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace vintrel;
 
@@ -118,6 +121,73 @@ TEST_F(ShellEndToEndTest, TerminationEndsTheProgramCleanlyAndFreesTheInstance)
     EXPECT_EQ(m_first.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(m_first.exitCode(), 0);
     EXPECT_TRUE(socketFiles().isEmpty());
+}
+
+TEST_F(ShellEndToEndTest, ASecondLaunchSaysWhyItCouldNotHandOver)
+{
+    const QString holder = QString::number(m_first.processId());
+    const struct {
+        const char *name;
+        bool stopFirst; // the running program is frozen and cannot answer
+        QStringList arguments;
+        QString expected;
+    } cases[] = {
+        {"a request too long to hand over",
+         false,
+         {"vintrel://grab/area?note=" + QString(SingleInstance::maxMessageBytes, 'x')},
+         "The request is too long to hand to the running Vintrel"},
+        {"a holder that does not answer",
+         true,
+         {},
+         "The running Vintrel (process " + holder + ") did not answer"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.stopFirst)
+            ::kill(pid_t(m_first.processId()), SIGSTOP);
+        QProcess second;
+        second.setProcessEnvironment(m_env);
+        second.start(QStringLiteral(VINTREL_PROGRAM), c.arguments);
+        ASSERT_TRUE(second.waitForFinished(20000));
+        if (c.stopFirst)
+            ::kill(pid_t(m_first.processId()), SIGCONT);
+        EXPECT_EQ(second.exitCode(), 1);
+        EXPECT_TRUE(QString::fromLocal8Bit(second.readAllStandardError()).contains(c.expected))
+            << c.expected.toStdString();
+    }
+    EXPECT_EQ(launch({}), 0); // the running program still takes what fits
+}
+
+TEST_F(ShellEndToEndTest, NoDescriptorOfTheRunningProgramReachesTheProgramsItStarts)
+{
+    // Started again holding a descriptor that is not close-on-exec, as a careless parent
+    // would pass it on.
+    m_first.terminate();
+    ASSERT_TRUE(m_first.waitForFinished(10000));
+    const int inherited = ::open("/dev/null", O_RDONLY);
+    ASSERT_GE(inherited, 0);
+    startProgram();
+    ::close(inherited);
+
+    const QString fds = QStringLiteral("/proc/%1/fd").arg(m_first.processId());
+    const QStringList descriptors =
+        QDir(fds).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+    ASSERT_FALSE(descriptors.isEmpty());
+    bool sawLock = false;
+    for (const QString &descriptor : descriptors) {
+        if (descriptor.toInt() <= 2)
+            continue;
+        const QString target = QFile::symLinkTarget(fds + "/" + descriptor);
+        sawLock = sawLock || target.endsWith(".lock");
+        QFile info(QStringLiteral("/proc/%1/fdinfo/%2").arg(m_first.processId()).arg(descriptor));
+        ASSERT_TRUE(info.open(QIODevice::ReadOnly));
+        const QString text = QString::fromLatin1(info.readAll());
+        const QString flags = text.section("flags:", 1).section('\n', 0, 0).trimmed();
+        EXPECT_TRUE(flags.toUInt(nullptr, 8) & O_CLOEXEC)
+            << descriptor.toStdString() << " " << target.toStdString() << " flags "
+            << flags.toStdString();
+    }
+    EXPECT_TRUE(sawLock);
 }
 
 TEST_F(TrayEndToEndTest, AClickOnTheTrayIconOpensThePanelBelowIt)
