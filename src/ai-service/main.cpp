@@ -1,5 +1,5 @@
 // The AI annotation service process. The program starts it when nothing answers on the
-// service socket; it ends after a minute without a client.
+// service socket; it ends after a minute in which no client has work.
 #include "Foundation/Descriptors.h"
 #include "ai-service/PeltoAIService.h"
 
