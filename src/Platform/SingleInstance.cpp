@@ -69,7 +69,9 @@ QString SingleInstanceError::message() const
     case Kind::notDelivered:
         if (processId > 0)
             return QCoreApplication::translate(
-                       "SingleInstanceError", "The running Vintrel (process %1) did not answer: %2")
+                       "SingleInstanceError",
+                       "The running Vintrel (process %1) did not answer: %2. "
+                       "End that process and start Vintrel again.")
                 .arg(processId)
                 .arg(detail);
         return QCoreApplication::translate("SingleInstanceError",

@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
@@ -169,25 +170,35 @@ TEST_F(ShellEndToEndTest, NoDescriptorOfTheRunningProgramReachesTheProgramsItSta
     startProgram();
     ::close(inherited);
 
-    const QString fds = QStringLiteral("/proc/%1/fd").arg(m_first.processId());
-    const QStringList descriptors =
-        QDir(fds).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
-    ASSERT_FALSE(descriptors.isEmpty());
-    bool sawLock = false;
-    for (const QString &descriptor : descriptors) {
-        if (descriptor.toInt() <= 2)
-            continue;
-        const QString target = QFile::symLinkTarget(fds + "/" + descriptor);
-        sawLock = sawLock || target.endsWith(".lock");
-        QFile info(QStringLiteral("/proc/%1/fdinfo/%2").arg(m_first.processId()).arg(descriptor));
-        ASSERT_TRUE(info.open(QIODevice::ReadOnly));
-        const QString text = QString::fromLatin1(info.readAll());
-        const QString flags = text.section("flags:", 1).section('\n', 0, 0).trimmed();
-        EXPECT_TRUE(flags.toUInt(nullptr, 8) & O_CLOEXEC)
-            << descriptor.toStdString() << " " << target.toStdString() << " flags "
-            << flags.toStdString();
-    }
-    EXPECT_TRUE(sawLock);
+    // Every descriptor but the standard three, and those of them not close-on-exec.
+    const QString pid = QString::number(m_first.processId());
+    QStringList open;
+    QStringList passedOn;
+    const auto look = [&] {
+        open.clear();
+        passedOn.clear();
+        const QString fds = "/proc/" + pid + "/fd";
+        for (const QString &descriptor :
+             QDir(fds).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+            if (descriptor.toInt() <= 2)
+                continue;
+            const QString target = QFile::symLinkTarget(fds + "/" + descriptor);
+            open << target;
+            QFile info("/proc/" + pid + "/fdinfo/" + descriptor);
+            if (!info.open(QIODevice::ReadOnly))
+                continue; // closed meanwhile
+            const QString flags =
+                QString::fromLatin1(info.readAll()).section("flags:", 1).section('\n', 0, 0);
+            if (!(flags.trimmed().toUInt(nullptr, 8) & O_CLOEXEC))
+                passedOn << descriptor + " " + target;
+        }
+        return passedOn.isEmpty();
+    };
+    // A library may hold a pipe of its own open for a moment while the program starts (the
+    // D-Bus autolaunch without a session bus does); what stays must all be close-on-exec.
+    EXPECT_TRUE(waitFor(look, 10000)) << passedOn.join(", ").toStdString();
+    EXPECT_TRUE(std::any_of(open.begin(), open.end(),
+                            [](const QString &target) { return target.endsWith(".lock"); }));
 }
 
 TEST_F(TrayEndToEndTest, AClickOnTheTrayIconOpensThePanelBelowIt)
