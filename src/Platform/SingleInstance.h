@@ -53,8 +53,9 @@ public:
     // runtime folder.
     static Result<std::unique_ptr<SingleInstance>, SingleInstanceError>
     elect(const QString &key, const QString &folder = {});
-    // Whether another process holds the instance for `key` now. Needs no application object,
-    // so a later launch can hand its message over without starting a GUI.
+    // Whether the instance for `key` is held now, by another process or an earlier elect() of
+    // this one. Needs no application object, so a later launch can hand its message over
+    // without starting a GUI.
     static bool isHeldElsewhere(const QString &key, const QString &folder = {});
     // Hands `message` to the running instance for `key` and waits until it has taken it, for up
     // to `timeoutSeconds` (a launch racing the first one's start is given that long too). A
