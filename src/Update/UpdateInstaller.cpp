@@ -91,6 +91,9 @@ Unpacked unpack(const QString &unzip, const QString &archive, const QString &wor
         ::signal(SIGXFSZ, SIG_DFL);
         const rlimit bound{fileLimit, fileLimit};
         ::setrlimit(RLIMIT_FSIZE, &bound);
+        // Stopped by that limit, unzip leaves no core file behind.
+        const rlimit noCore{0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCore);
     });
     process.start(
         unzip, {QStringLiteral("-q"), QStringLiteral("-n"), archive, QStringLiteral("-d"), work});
