@@ -76,8 +76,8 @@ std::optional<QString> linkTarget(const QString &path)
 // Calls `visit` for `path` and, when it is a real folder, for everything below it, depth
 // first; a folder is visited before its entries are listed, so `visit` can open it first.
 // Stops at the first false.
-bool walk(const QString &path,
-          const std::function<bool(const QString &, const struct stat &)> &visit, int depth = 0)
+bool walkTree(const QString &path,
+              const std::function<bool(const QString &, const struct stat &)> &visit, int depth = 0)
 {
     const auto status = linkStatus(path);
     if (!status || !visit(path, *status))
@@ -90,7 +90,7 @@ bool walk(const QString &path,
     const QStringList names = dir.entryList(
         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
     for (const QString &name : names) {
-        if (!walk(dir.filePath(name), visit, depth + 1))
+        if (!walkTree(dir.filePath(name), visit, depth + 1))
             return false;
     }
     return true;
@@ -190,7 +190,7 @@ bool isSelfContained(const QString &root)
 bool restrictToOwner(const QString &root)
 {
     const uid_t owner = ::geteuid();
-    return walk(root, [owner](const QString &path, const struct stat &status) {
+    return walkTree(root, [owner](const QString &path, const struct stat &status) {
         if (S_ISLNK(status.st_mode))
             return true; // a link has no permissions of its own; its target is checked itself
         if (!S_ISDIR(status.st_mode) && !S_ISREG(status.st_mode))
@@ -210,7 +210,7 @@ bool restrictToOwner(const QString &root)
 qint64 writtenBytes(const QString &root)
 {
     qint64 total = 0;
-    walk(root, [&total](const QString &, const struct stat &status) {
+    walkTree(root, [&total](const QString &, const struct stat &status) {
         total += qint64(status.st_size);
         return true;
     });
@@ -220,7 +220,7 @@ qint64 writtenBytes(const QString &root)
 void remove(const QString &root)
 {
     // Opening every folder to its owner first lets the removal reach into all of them.
-    walk(root, [](const QString &path, const struct stat &status) {
+    walkTree(root, [](const QString &path, const struct stat &status) {
         if (S_ISDIR(status.st_mode) && (status.st_mode & S_IRWXU) != S_IRWXU)
             ::chmod(QFile::encodeName(path).constData(), (status.st_mode & 07777) | S_IRWXU);
         return true;

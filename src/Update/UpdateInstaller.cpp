@@ -73,13 +73,14 @@ std::optional<qint64> unpackedSize(const QString &unzip, const QString &archive)
     return ok ? std::optional(bytes) : std::nullopt;
 }
 
-enum class Unpacked { done, failed, tooLarge };
+enum class UnpackOutcome { done, failed, tooLarge };
 
 // Unpacks `archive` into `work` while counting what really lands there: the sizes an archive
 // declares can lie, and unzip writes what the data inflates to. No single file can pass
 // `limit` (the kernel stops unzip at that size), and unzip is stopped as soon as the folder
 // as a whole passes it.
-Unpacked unpack(const QString &unzip, const QString &archive, const QString &work, qint64 limit)
+UnpackOutcome unpackWithinLimit(const QString &unzip, const QString &archive, const QString &work,
+                                qint64 limit)
 {
     QProcess process;
     process.setStandardInputFile(QProcess::nullDevice());
@@ -98,21 +99,21 @@ Unpacked unpack(const QString &unzip, const QString &archive, const QString &wor
     process.start(
         unzip, {QStringLiteral("-q"), QStringLiteral("-n"), archive, QStringLiteral("-d"), work});
     if (!process.waitForStarted())
-        return Unpacked::failed;
+        return UnpackOutcome::failed;
     const QDeadlineTimer deadline(toolTimeoutMs);
     while (process.state() != QProcess::NotRunning && !process.waitForFinished(unpackPollMs)) {
         const bool tooLarge = installtree::writtenBytes(work) > limit;
         if (tooLarge || deadline.hasExpired()) {
             process.kill();
             process.waitForFinished();
-            return tooLarge ? Unpacked::tooLarge : Unpacked::failed;
+            return tooLarge ? UnpackOutcome::tooLarge : UnpackOutcome::failed;
         }
     }
     if (installtree::writtenBytes(work) > limit)
-        return Unpacked::tooLarge;
+        return UnpackOutcome::tooLarge;
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        return Unpacked::failed;
-    return Unpacked::done;
+        return UnpackOutcome::failed;
+    return UnpackOutcome::done;
 }
 
 // Ours, a real folder, and writable by no one else: only then may the work folder and the
@@ -202,7 +203,8 @@ Result<Done, UpdateInstallError> installAndRelaunch(const QString &archive, cons
     const auto size = unpackedSize(setup.unzip, archive);
     if (!size || *size > setup.maximumUnpackedBytes)
         return failWith(InstallKind::unpackFailed, work);
-    if (unpack(setup.unzip, archive, work, setup.maximumUnpackedBytes) != Unpacked::done)
+    if (unpackWithinLimit(setup.unzip, archive, work, setup.maximumUnpackedBytes) !=
+        UnpackOutcome::done)
         return failWith(InstallKind::unpackFailed, work);
     // The program the user starts next must be ours to change alone, whatever permissions the
     // archive carried; the walk also opens every folder, so the checks below see all of it.
