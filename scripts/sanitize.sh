@@ -8,7 +8,7 @@ build="${VINTREL_SANITIZE_DIR:-$root/build-sanitize}"
 
 bash "$root/scripts/deps.sh"
 VINTREL_BUILD_DIR="$build" bash "$root/scripts/build.sh" \
-  -DVINTREL_BUILD_TESTS=ON -DVINTREL_SANITIZE=ON
+  -DVINTREL_BUILD_TESTS=ON -DVINTREL_TEST_ALLOWANCE=ON -DVINTREL_SANITIZE=ON
 
 source "$root/scripts/sandbox.sh" sanitize
 trap 'rm -rf "$sandbox"' EXIT

@@ -6,7 +6,8 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${VINTREL_BUILD_DIR:-$root/build}"
 
 bash "$root/scripts/deps.sh"
-VINTREL_BUILD_DIR="$build" bash "$root/scripts/build.sh" -DVINTREL_BUILD_TESTS=ON
+VINTREL_BUILD_DIR="$build" bash "$root/scripts/build.sh" -DVINTREL_BUILD_TESTS=ON \
+  -DVINTREL_TEST_ALLOWANCE=ON
 
 # Tests must never touch the user's own folders or settings.
 sandbox="$(mktemp -d /tmp/vintrel-test.XXXXXX)"

@@ -2,6 +2,7 @@
 
 #include "App/ApplicationShell.h"
 #include "Foundation/Brand.h"
+#include "Foundation/Descriptors.h"
 #include "Platform/DisplayProbe.h"
 #include "Platform/SingleInstance.h"
 #include "Selftest/Selftest.h"
@@ -56,6 +57,9 @@ int handOver(const QString &key, const QStringList &arguments)
 
 int main(int argc, char **argv)
 {
+    // What we inherited must not reach the programs we start: a helper that lives on would
+    // keep it open for ever.
+    descriptors::closeAllOnExec();
     if (hasArgument(argc, argv, "--selftest"))
         return runSelftest(argc, argv);
 

@@ -3,10 +3,19 @@
 #include <QLocalSocket>
 #include <QPointer>
 
+#include <algorithm>
+
 #include <sys/socket.h>
 #include <unistd.h>
 
 namespace vintrel {
+
+namespace {
+
+// Taken from the socket at a time, so a held-back connection holds little beyond its limit.
+constexpr qint64 readChunkBytes = 64 * 1024;
+
+} // namespace
 
 PeltoAIConnection::PeltoAIConnection(QLocalSocket *socket, QObject *parent)
     : QObject(parent), m_socket(socket)
@@ -14,6 +23,7 @@ PeltoAIConnection::PeltoAIConnection(QLocalSocket *socket, QObject *parent)
     m_socket->setParent(this);
     connect(m_socket, &QLocalSocket::connected, this, &PeltoAIConnection::connected);
     connect(m_socket, &QLocalSocket::readyRead, this, &PeltoAIConnection::readAvailable);
+    connect(m_socket, &QLocalSocket::bytesWritten, this, &PeltoAIConnection::written);
     connect(m_socket, &QLocalSocket::disconnected, this,
             [this] { close(tr("The connection was closed by the other side.")); });
     connect(m_socket, &QLocalSocket::errorOccurred, this,
@@ -49,7 +59,41 @@ void PeltoAIConnection::send(const QByteArray &message)
         close(tr("A message was too large to send."));
         return;
     }
+    ++m_sent;
     m_socket->write(peltoai::frame(message));
+}
+
+void PeltoAIConnection::setUnsentLimit(qint64 bytes)
+{
+    m_unsentLimit = std::max<qint64>(bytes, 0);
+    // The socket itself then stops reading from the kernel once this much waits unread, so
+    // a held-back peer's writes stall in its own process.
+    m_socket->setReadBufferSize(m_unsentLimit);
+}
+
+qint64 PeltoAIConnection::unsentBytes() const
+{
+    return m_socket->bytesToWrite();
+}
+
+bool PeltoAIConnection::isReceiving() const
+{
+    return m_reader.pendingBytes() > 0 || m_socket->bytesAvailable() > 0;
+}
+
+bool PeltoAIConnection::isHeldBack() const
+{
+    return m_unsentLimit > 0 && m_socket->bytesToWrite() >= m_unsentLimit;
+}
+
+void PeltoAIConnection::written()
+{
+    QPointer<PeltoAIConnection> alive(this);
+    if (m_socket->bytesToWrite() == 0)
+        emit allSent();
+    // The peer read some of what waited: messages held back may go on.
+    if (alive)
+        readAvailable();
 }
 
 void PeltoAIConnection::close(const QString &reason)
@@ -65,16 +109,19 @@ void PeltoAIConnection::readAvailable()
 {
     // A receiver may close or delete this connection while handling a message.
     QPointer<PeltoAIConnection> alive(this);
-    while (alive && !m_closed && m_socket->bytesAvailable() > 0) {
-        m_reader.append(m_socket->readAll());
-        while (alive && !m_closed) {
-            std::optional<QByteArray> message = m_reader.next();
-            if (!message)
-                break;
+    while (alive && !m_closed && !isHeldBack()) {
+        if (std::optional<QByteArray> message = m_reader.next()) {
+            ++m_received;
             emit messageReceived(*message);
+            continue;
         }
-        if (alive && m_reader.failed())
+        if (m_reader.failed()) {
             close(tr("A message was larger than allowed."));
+            return;
+        }
+        if (m_socket->bytesAvailable() <= 0)
+            return;
+        m_reader.append(m_socket->read(readChunkBytes));
     }
 }
 

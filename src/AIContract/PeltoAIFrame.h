@@ -22,6 +22,8 @@ public:
     // The next whole message, or nothing while it is incomplete or after a failure.
     std::optional<QByteArray> next();
     bool failed() const { return m_failed; }
+    // Bytes taken in that no message handed out has used yet.
+    qsizetype pendingBytes() const { return m_buffer.size() - m_start; }
 
 private:
     QByteArray m_buffer;

@@ -1,13 +1,13 @@
 #include "Platform/SingleInstance.h"
 
 #include "Foundation/Files.h"
+#include "Platform/InstanceLock.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QLockFile>
 #include <QThread>
 #include <QTimer>
 #include <QtEndian>
@@ -67,14 +67,26 @@ QString SingleInstanceError::message() const
                                            "Vintrel could not open its local socket: %1")
             .arg(detail);
     case Kind::notDelivered:
+        if (processId > 0)
+            return QCoreApplication::translate(
+                       "SingleInstanceError",
+                       "The running Vintrel (process %1) did not answer: %2. "
+                       "End that process and start Vintrel again.")
+                .arg(processId)
+                .arg(detail);
         return QCoreApplication::translate("SingleInstanceError",
                                            "The running Vintrel did not answer: %1")
             .arg(detail);
+    case Kind::tooLong:
+        return QCoreApplication::translate(
+                   "SingleInstanceError",
+                   "The request is too long to hand to the running Vintrel (at most %1 KiB).")
+            .arg(SingleInstance::maxMessageBytes / 1024);
     }
     return detail;
 }
 
-SingleInstance::SingleInstance(std::unique_ptr<QLockFile> lock,
+SingleInstance::SingleInstance(std::unique_ptr<InstanceLock> lock,
                                std::unique_ptr<QLocalServer> server)
     : m_lock(std::move(lock)), m_server(std::move(server))
 {
@@ -102,11 +114,10 @@ SingleInstance::elect(const QString &key, const QString &folder)
     if (!dir)
         return dir.error();
     const QString base = QDir(dir.value()).filePath(baseName(key));
-    auto lock = std::make_unique<QLockFile>(base + QStringLiteral(".lock"));
-    // Never stale by age: the lock lasts as long as its process; a dead owner's lock is taken.
-    lock->setStaleLockTime(0);
-    if (!lock->tryLock(0)) {
-        if (lock->error() == QLockFile::LockFailedError)
+    bool failed = false;
+    auto lock = InstanceLock::tryAcquire(base + QStringLiteral(".lock"), &failed);
+    if (!lock) {
+        if (!failed)
             return std::unique_ptr<SingleInstance>();
         return SingleInstanceError{
             SingleInstanceError::Kind::noFolder,
@@ -128,13 +139,8 @@ bool SingleInstance::isHeldElsewhere(const QString &key, const QString &folder)
     const auto dir = folderFor(folder);
     if (!dir)
         return false;
-    QLockFile lock(QDir(dir.value()).filePath(baseName(key)) + QStringLiteral(".lock"));
-    lock.setStaleLockTime(0);
-    if (lock.tryLock(0)) {
-        lock.unlock();
-        return false;
-    }
-    return lock.error() == QLockFile::LockFailedError;
+    return InstanceLock::holder(QDir(dir.value()).filePath(baseName(key)) + QStringLiteral(".lock"))
+        .has_value();
 }
 
 void SingleInstance::accept()
@@ -186,13 +192,12 @@ Result<Done, SingleInstanceError> SingleInstance::send(const QString &key,
                                                        double timeoutSeconds, const QString &folder)
 {
     if (message.size() > maxMessageBytes)
-        return SingleInstanceError{
-            SingleInstanceError::Kind::notDelivered,
-            QCoreApplication::translate("SingleInstanceError", "the message is too long")};
+        return SingleInstanceError{SingleInstanceError::Kind::tooLong, {}};
     const auto dir = folderFor(folder);
     if (!dir)
         return dir.error();
-    const QString socketPath = QDir(dir.value()).filePath(baseName(key) + ".socket");
+    const QString base = QDir(dir.value()).filePath(baseName(key));
+    const QString socketPath = base + QStringLiteral(".socket");
     QDeadlineTimer deadline(qint64(timeoutSeconds * 1000));
     QString lastError = QCoreApplication::translate("SingleInstanceError", "no answer");
     // The running instance may be starting still: its socket appears shortly after its lock.
@@ -218,7 +223,9 @@ Result<Done, SingleInstanceError> SingleInstance::send(const QString &key,
             break;
         QThread::msleep(50);
     }
-    return SingleInstanceError{SingleInstanceError::Kind::notDelivered, lastError};
+    // Name the process that keeps the instance, so the user knows what to end.
+    return SingleInstanceError{SingleInstanceError::Kind::notDelivered, lastError,
+                               InstanceLock::holder(base + QStringLiteral(".lock")).value_or(0)};
 }
 
 } // namespace vintrel

@@ -9,9 +9,10 @@
 #include <memory>
 
 class QLocalServer;
-class QLockFile;
 
 namespace vintrel {
+
+class InstanceLock;
 
 // Why this launch could neither become the running instance nor hand its message over.
 // Compared by kind.
@@ -20,9 +21,11 @@ struct SingleInstanceError {
         noFolder,     // the private runtime folder is missing or not ours
         listenFailed, // the socket could not be opened
         notDelivered, // the running instance did not take the message in time
+        tooLong,      // the message is longer than a running instance takes
     };
     Kind kind;
     QString detail;
+    qint64 processId = 0; // notDelivered: the process that holds the instance, when known
     QString message() const;
     friend bool operator==(const SingleInstanceError &a, const SingleInstanceError &b)
     {
@@ -32,9 +35,11 @@ struct SingleInstanceError {
 
 // One running program per user and X display. The first launch wins a lock file in the private
 // runtime folder and listens on a local socket beside it; a later launch finds the lock held,
-// hands its message to the socket and ends. The socket accepts only peers of our own user and
-// messages of at most maxMessageBytes. A socket left behind by a program that died is
-// replaced. GUI thread.
+// hands its message to the socket and ends. The lock lasts exactly as long as the process
+// that won it: no child of it ever holds it, so a child that lives on cannot keep later
+// launches out. Lock and socket are opened close-on-exec. The socket accepts only peers of
+// our own user and messages of at most maxMessageBytes. A socket left behind by a program
+// that died is replaced. GUI thread.
 class SingleInstance : public QObject {
     Q_OBJECT
 
@@ -48,11 +53,14 @@ public:
     // runtime folder.
     static Result<std::unique_ptr<SingleInstance>, SingleInstanceError>
     elect(const QString &key, const QString &folder = {});
-    // Whether another process holds the instance for `key` now. Needs no application object,
-    // so a later launch can hand its message over without starting a GUI.
+    // Whether the instance for `key` is held now, by another process or an earlier elect() of
+    // this one. Needs no application object, so a later launch can hand its message over
+    // without starting a GUI.
     static bool isHeldElsewhere(const QString &key, const QString &folder = {});
     // Hands `message` to the running instance for `key` and waits until it has taken it, for up
-    // to `timeoutSeconds` (a launch racing the first one's start is given that long too).
+    // to `timeoutSeconds` (a launch racing the first one's start is given that long too). A
+    // message over maxMessageBytes is refused before connecting; when the instance does not
+    // answer, the error names the process that holds it.
     static Result<Done, SingleInstanceError> send(const QString &key, const QByteArray &message,
                                                   double timeoutSeconds = 5,
                                                   const QString &folder = {});
@@ -64,10 +72,10 @@ signals:
     void messageReceived(const QByteArray &message);
 
 private:
-    SingleInstance(std::unique_ptr<QLockFile> lock, std::unique_ptr<QLocalServer> server);
+    SingleInstance(std::unique_ptr<InstanceLock> lock, std::unique_ptr<QLocalServer> server);
     void accept();
 
-    std::unique_ptr<QLockFile> m_lock;
+    std::unique_ptr<InstanceLock> m_lock;
     std::unique_ptr<QLocalServer> m_server;
 };
 

@@ -9,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 #include <sys/stat.h>
+
+#include <functional>
 #include <unistd.h>
 
 namespace vintrel::installtree {
@@ -17,6 +19,8 @@ namespace {
 
 // Deeper folders than this are not searched; a real tree sits near the top of an archive.
 constexpr int maximumSearchDepth = 16;
+// Paths end at PATH_MAX long before this; it only guarantees an end.
+constexpr int maximumWalkDepth = 4096;
 
 std::optional<struct stat> linkStatus(const QString &path)
 {
@@ -67,6 +71,29 @@ std::optional<QString> linkTarget(const QString &path)
         return std::nullopt;
     buffer.truncate(length);
     return QFile::decodeName(buffer);
+}
+
+// Calls `visit` for `path` and, when it is a real folder, for everything below it, depth
+// first; a folder is visited before its entries are listed, so `visit` can open it first.
+// Stops at the first false.
+bool walkTree(const QString &path,
+              const std::function<bool(const QString &, const struct stat &)> &visit, int depth = 0)
+{
+    const auto status = linkStatus(path);
+    if (!status || !visit(path, *status))
+        return false;
+    if (!S_ISDIR(status->st_mode))
+        return true;
+    if (depth > maximumWalkDepth)
+        return false;
+    const QDir dir(path);
+    const QStringList names = dir.entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
+    for (const QString &name : names) {
+        if (!walkTree(dir.filePath(name), visit, depth + 1))
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -158,6 +185,47 @@ bool isSelfContained(const QString &root)
             return false;
     }
     return true;
+}
+
+bool restrictToOwner(const QString &root)
+{
+    const uid_t owner = ::geteuid();
+    return walkTree(root, [owner](const QString &path, const struct stat &status) {
+        if (S_ISLNK(status.st_mode))
+            return true; // a link has no permissions of its own; its target is checked itself
+        if (!S_ISDIR(status.st_mode) && !S_ISREG(status.st_mode))
+            return false;
+        if (status.st_uid != owner)
+            return false;
+        mode_t mode = status.st_mode & 07777 & ~mode_t(S_IWGRP | S_IWOTH);
+        // A folder the archive closed even to us would hide what lies in it from every check.
+        if (S_ISDIR(status.st_mode))
+            mode |= S_IRWXU;
+        if (mode == (status.st_mode & 07777))
+            return true;
+        return ::chmod(QFile::encodeName(path).constData(), mode) == 0;
+    });
+}
+
+qint64 writtenBytes(const QString &root)
+{
+    qint64 total = 0;
+    walkTree(root, [&total](const QString &, const struct stat &status) {
+        total += qint64(status.st_size);
+        return true;
+    });
+    return total;
+}
+
+void remove(const QString &root)
+{
+    // Opening every folder to its owner first lets the removal reach into all of them.
+    walkTree(root, [](const QString &path, const struct stat &status) {
+        if (S_ISDIR(status.st_mode) && (status.st_mode & S_IRWXU) != S_IRWXU)
+            ::chmod(QFile::encodeName(path).constData(), (status.st_mode & 07777) | S_IRWXU);
+        return true;
+    });
+    QDir(root).removeRecursively();
 }
 
 } // namespace vintrel::installtree

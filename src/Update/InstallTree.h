@@ -36,6 +36,15 @@ std::optional<QString> treeOfExecutable(const QString &executable, const QString
 // Whether everything under `root` is a folder, a file, or a link whose target lies inside
 // `root` (as written and, when it exists, once resolved): no device, FIFO or socket.
 bool isSelfContained(const QString &root);
+// Makes `root` and everything under it (never through a link) writable by its owner alone:
+// every folder open to its owner, group and other write bits cleared. False, with part of it
+// done, when an entry is not ours, not a folder, file or link, or cannot be changed.
+bool restrictToOwner(const QString &root);
+// The bytes everything under `root` takes as written: the sizes of its files, folders and
+// links, never through a link; what cannot be read counts as nothing.
+qint64 writtenBytes(const QString &root);
+// Removes `root` and everything under it, folders closed to their owner included.
+void remove(const QString &root);
 
 } // namespace installtree
 

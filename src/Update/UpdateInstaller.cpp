@@ -12,6 +12,10 @@
 #include <QRegularExpression>
 #include <QUuid>
 
+#include <QDeadlineTimer>
+
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,6 +28,8 @@ using InstallKind = UpdateInstallError::Kind;
 // unzip of a genuine update ends well within this; a tool that hangs must not hold the
 // install for ever.
 constexpr int toolTimeoutMs = 10 * 60 * 1000;
+// How often the unpacking folder is measured while unzip writes into it.
+constexpr int unpackPollMs = 20;
 const QString scriptName = QStringLiteral("pelto-relaunch.sh");
 
 struct ToolResult {
@@ -32,13 +38,11 @@ struct ToolResult {
     QByteArray output;
 };
 
-ToolResult runTool(const QString &program, const QStringList &arguments, bool keepOutput)
+ToolResult runTool(const QString &program, const QStringList &arguments)
 {
     QProcess process;
     process.setStandardInputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
-    if (!keepOutput)
-        process.setStandardOutputFile(QProcess::nullDevice());
     process.start(program, arguments);
     if (!process.waitForStarted() || !process.waitForFinished(toolTimeoutMs)) {
         process.kill();
@@ -48,16 +52,16 @@ ToolResult runTool(const QString &program, const QStringList &arguments, bool ke
     ToolResult result;
     result.finished = process.exitStatus() == QProcess::NormalExit;
     result.exitCode = process.exitCode();
-    if (keepOutput)
-        result.output = process.readAllStandardOutput();
+    result.output = process.readAllStandardOutput();
     return result;
 }
 
-// The unpacked size the archive's directory declares, from unzip's one-line summary.
+// The unpacked size the archive's directory declares, from unzip's one-line summary: an
+// archive that admits to being too large is refused before anything is written.
 std::optional<qint64> unpackedSize(const QString &unzip, const QString &archive)
 {
     const ToolResult listing =
-        runTool(unzip, {QStringLiteral("-Zt"), QStringLiteral("--"), archive}, true);
+        runTool(unzip, {QStringLiteral("-Zt"), QStringLiteral("--"), archive});
     if (!listing.finished || listing.exitCode != 0)
         return std::nullopt;
     static const QRegularExpression summary(QStringLiteral("\\b(\\d+) bytes uncompressed"));
@@ -67,6 +71,49 @@ std::optional<qint64> unpackedSize(const QString &unzip, const QString &archive)
     bool ok = false;
     const qint64 bytes = match.captured(1).toLongLong(&ok);
     return ok ? std::optional(bytes) : std::nullopt;
+}
+
+enum class UnpackOutcome { done, failed, tooLarge };
+
+// Unpacks `archive` into `work` while counting what really lands there: the sizes an archive
+// declares can lie, and unzip writes what the data inflates to. No single file can pass
+// `limit` (the kernel stops unzip at that size), and unzip is stopped as soon as the folder
+// as a whole passes it.
+UnpackOutcome unpackWithinLimit(const QString &unzip, const QString &archive, const QString &work,
+                                qint64 limit)
+{
+    QProcess process;
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    const rlim_t fileLimit = rlim_t(std::max<qint64>(limit, 0));
+    process.setChildProcessModifier([fileLimit] {
+        // Runs in the child between fork and exec: async-signal-safe calls only.
+        ::signal(SIGXFSZ, SIG_DFL);
+        const rlimit bound{fileLimit, fileLimit};
+        ::setrlimit(RLIMIT_FSIZE, &bound);
+        // Stopped by that limit, unzip leaves no core file behind.
+        const rlimit noCore{0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCore);
+    });
+    process.start(
+        unzip, {QStringLiteral("-q"), QStringLiteral("-n"), archive, QStringLiteral("-d"), work});
+    if (!process.waitForStarted())
+        return UnpackOutcome::failed;
+    const QDeadlineTimer deadline(toolTimeoutMs);
+    while (process.state() != QProcess::NotRunning && !process.waitForFinished(unpackPollMs)) {
+        const bool tooLarge = installtree::writtenBytes(work) > limit;
+        if (tooLarge || deadline.hasExpired()) {
+            process.kill();
+            process.waitForFinished();
+            return tooLarge ? UnpackOutcome::tooLarge : UnpackOutcome::failed;
+        }
+    }
+    if (installtree::writtenBytes(work) > limit)
+        return UnpackOutcome::tooLarge;
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return UnpackOutcome::failed;
+    return UnpackOutcome::done;
 }
 
 // Ours, a real folder, and writable by no one else: only then may the work folder and the
@@ -84,7 +131,7 @@ bool isOurPrivateFolder(const QString &path)
 UpdateInstallError failWith(InstallKind kind, const QString &work)
 {
     if (!work.isEmpty())
-        QDir(work).removeRecursively();
+        installtree::remove(work);
     return UpdateInstallError::make(kind);
 }
 
@@ -156,10 +203,12 @@ Result<Done, UpdateInstallError> installAndRelaunch(const QString &archive, cons
     const auto size = unpackedSize(setup.unzip, archive);
     if (!size || *size > setup.maximumUnpackedBytes)
         return failWith(InstallKind::unpackFailed, work);
-    const ToolResult unpacked = runTool(
-        setup.unzip,
-        {QStringLiteral("-q"), QStringLiteral("-n"), archive, QStringLiteral("-d"), work}, false);
-    if (!unpacked.finished || unpacked.exitCode != 0 || !installtree::isSelfContained(work))
+    if (unpackWithinLimit(setup.unzip, archive, work, setup.maximumUnpackedBytes) !=
+        UnpackOutcome::done)
+        return failWith(InstallKind::unpackFailed, work);
+    // The program the user starts next must be ours to change alone, whatever permissions the
+    // archive carried; the walk also opens every folder, so the checks below see all of it.
+    if (!installtree::restrictToOwner(work) || !installtree::isSelfContained(work))
         return failWith(InstallKind::unpackFailed, work);
 
     const auto replacement = installtree::find(work);
@@ -176,7 +225,7 @@ Result<Done, UpdateInstallError> installAndRelaunch(const QString &archive, cons
     if (temporary.isEmpty()) {
         const auto folder = files::privateTemporaryFolder();
         if (!folder) {
-            QDir(work).removeRecursively();
+            installtree::remove(work);
             return UpdateInstallError::fileFailed(folder.error().message());
         }
         temporary = folder.value();
@@ -198,7 +247,7 @@ Result<Done, UpdateInstallError> installAndRelaunch(const QString &archive, cons
     if (!file || file.value()->write(text) != text.size() || !file.value()->flush()) {
         const QString why = file ? file.value()->errorString() : file.error().message();
         QFile::remove(script);
-        QDir(work).removeRecursively();
+        installtree::remove(work);
         return UpdateInstallError::fileFailed(why);
     }
     file.value()->close();
@@ -212,7 +261,7 @@ Result<Done, UpdateInstallError> installAndRelaunch(const QString &archive, cons
     relaunch.setStandardErrorFile(QProcess::nullDevice());
     if (!relaunch.startDetached()) {
         QFile::remove(script);
-        QDir(work).removeRecursively();
+        installtree::remove(work);
         return UpdateInstallError::make(InstallKind::relaunchFailed);
     }
     return Done{};

@@ -11,10 +11,11 @@ namespace vintrel {
 // process has ended. The caller then ends the program; until then nothing installed changed.
 //
 // The archive must be a zip of an install tree (see installtree) whose bundle names this
-// program and `version`. It is listed first (at most 2 GiB unpacked) and unpacked with
-// /usr/bin/unzip into a new "VintrelUpdate-<UUID>" folder, mode 0700, beside our own tree,
-// whose folder must be ours and writable by no one else. The unpacked contents may hold no
-// device or FIFO and no link that leads outside them.
+// program and `version`. It is unpacked with /usr/bin/unzip into a new "VintrelUpdate-<UUID>"
+// folder, mode 0700, beside our own tree, whose folder must be ours and writable by no one
+// else. At most `maximumUnpackedBytes` (2 GiB) may land there, counted as written, whatever
+// sizes the archive declares. The unpacked contents may hold no device or FIFO and no link
+// that leads outside them; what is accepted is made writable by its owner alone.
 //
 // The relaunch script "pelto-relaunch.sh", created afresh in the private temporary folder,
 // waits for this process to end, moves our tree aside and the new one in (moving ours back

@@ -9,6 +9,8 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 
+#include <algorithm>
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -106,14 +108,48 @@ void PeltoAIService::accept()
             continue;
         }
         ++m_clients;
-        m_idleTimer.cancel();
+        connection->setUnsentLimit(m_setup.unsentLimitBytes);
         connect(connection, &PeltoAIConnection::messageReceived, this,
-                [this, connection](const QByteArray &message) { handle(connection, message); });
+                [this, connection](const QByteArray &message) {
+                    m_lastRequest[connection] = Scheduler::shared().now();
+                    watchQuiet(connection);
+                    handle(connection, message);
+                    armIdleTimer();
+                });
+        connect(connection, &PeltoAIConnection::allSent, this, [this, connection] {
+            watchQuiet(connection);
+            armIdleTimer();
+        });
         connect(connection, &PeltoAIConnection::closed, this, [this, connection] {
             connection->deleteLater();
-            clientGone();
+            clientGone(connection);
         });
+        watchQuiet(connection);
     }
+}
+
+bool PeltoAIService::hasWork(const PeltoAIConnection *connection) const
+{
+    if (connection->unsentBytes() > 0 || connection->isReceiving())
+        return true;
+    // Replies owed; a request that never gets one (a cancel) counts no longer than the
+    // program waits for a reply.
+    const auto last = m_lastRequest.find(connection);
+    return connection->receivedCount() > connection->sentCount() && last != m_lastRequest.end() &&
+           Scheduler::shared().now() - last->second < m_setup.replySeconds;
+}
+
+void PeltoAIService::watchQuiet(PeltoAIConnection *connection)
+{
+    m_quietTimers[connection] =
+        Scheduler::shared().after(m_setup.clientSeconds, connection, [this, connection] {
+            if (hasWork(connection)) {
+                watchQuiet(connection);
+                return;
+            }
+            connection->close(
+                tr("The client sent nothing for %1 seconds.").arg(m_setup.clientSeconds));
+        });
 }
 
 void PeltoAIService::handle(PeltoAIConnection *connection, const QByteArray &message)
@@ -128,16 +164,29 @@ void PeltoAIService::handle(PeltoAIConnection *connection, const QByteArray &mes
     });
 }
 
-void PeltoAIService::clientGone()
+void PeltoAIService::clientGone(PeltoAIConnection *connection)
 {
-    if (--m_clients == 0)
+    --m_clients;
+    // A client that leaves with work ends that work now; one without work changes nothing.
+    if (hasWork(connection))
         armIdleTimer();
+    m_quietTimers.erase(connection);
+    m_lastRequest.erase(connection);
 }
 
 void PeltoAIService::armIdleTimer()
 {
     m_idleTimer = Scheduler::shared().after(m_setup.idleSeconds, this, [this] {
-        if (m_clients == 0)
+        const auto clients = findChildren<PeltoAIConnection *>(Qt::FindDirectChildrenOnly);
+        const bool working = std::any_of(clients.begin(), clients.end(),
+                                         [this](const PeltoAIConnection *connection) {
+                                             return connection->isOpen() && hasWork(connection);
+                                         });
+        // Clients connected without work keep nothing alive; one with work is looked at
+        // again an idle time later.
+        if (working)
+            armIdleTimer();
+        else
             emit idle();
     });
 }

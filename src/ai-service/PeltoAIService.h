@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QString>
 
+#include <map>
 #include <optional>
 
 class QLocalServer;
@@ -18,7 +19,12 @@ class PeltoAIConnection;
 
 // The AI annotation service: serves the program's requests on the local socket with the model
 // of a local model server (PeltoAIRequestHandler). Only peers of this user are served.
-// Lives on the main thread of the service process.
+//
+// A client has work while it waits for replies it asked for (for at most `replySeconds` after
+// its last request), has replies unsent or has sent part of a request. A client without work
+// for `clientSeconds` is dropped; it connects again when it has something to ask. At most
+// `unsentLimitBytes` of replies wait for one client to read: until it reads, its further
+// requests wait unread. Lives on the main thread of the service process.
 class PeltoAIService : public QObject {
     Q_OBJECT
 public:
@@ -27,6 +33,9 @@ public:
         double idleSeconds = 60;
         // Empty settings: the user's preferences, read at every request.
         PeltoAIRequestHandler::Setup requests = {};
+        double clientSeconds = 60;
+        double replySeconds = 120; // the program's own wait for a reply
+        qint64 unsentLimitBytes = 1024 * 1024;
     };
 
     explicit PeltoAIService(Setup setup, QObject *parent = nullptr);
@@ -38,14 +47,18 @@ public:
     int clientCount() const { return m_clients; }
 
 signals:
-    // No client has been connected for the idle time; the process should end.
+    // No client has had work for the idle time; the process should end.
     void idle();
 
 private:
     void accept();
     void handle(PeltoAIConnection *connection, const QByteArray &message);
-    void clientGone();
+    void clientGone(PeltoAIConnection *connection);
+    // (Re)starts the idle time: it ends the service unless a client has work by then.
     void armIdleTimer();
+    bool hasWork(const PeltoAIConnection *connection) const;
+    // Drops `connection` once it has had no work for the client time.
+    void watchQuiet(PeltoAIConnection *connection);
 
     const Setup m_setup;
     PeltoAIRequestHandler *m_requests;
@@ -54,6 +67,8 @@ private:
     int m_lockDescriptor = -1;
     int m_clients = 0;
     ScopedTask m_idleTimer;
+    std::map<const PeltoAIConnection *, ScopedTask> m_quietTimers;
+    std::map<const PeltoAIConnection *, double> m_lastRequest; // Scheduler time
 };
 
 } // namespace vintrel

@@ -1,5 +1,6 @@
 // The AI annotation service process. The program starts it when nothing answers on the
-// service socket; it ends after a minute without a client.
+// service socket; it ends after a minute in which no client has work.
+#include "Foundation/Descriptors.h"
 #include "ai-service/PeltoAIService.h"
 
 #include <QCoreApplication>
@@ -8,6 +9,7 @@
 
 int main(int argc, char **argv)
 {
+    vintrel::descriptors::closeAllOnExec();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("vintrel-ai-service"));
 

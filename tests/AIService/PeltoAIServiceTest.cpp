@@ -1,6 +1,7 @@
 #include "ai-service/PeltoAIService.h"
 
 #include "AIContract/PeltoAIConnection.h"
+#include "AIContract/PeltoAIFrame.h"
 #include "support/EventWait.h"
 #include "support/ManualScheduler.h"
 #include "support/ScopedShared.h"
@@ -110,7 +111,7 @@ TEST_F(PeltoAIServiceTest, ReplacesASocketFileNothingAnswersOnButNotALiveOne)
     EXPECT_TRUE(probe.waitForConnected(1000));
 }
 
-TEST_F(PeltoAIServiceTest, EndsAfterAMinuteWithoutAClient)
+TEST_F(PeltoAIServiceTest, EndsAMinuteAfterItsLastWorkAndDropsClientsThatHaveNone)
 {
     vintrel::testing::ScopedShared<Scheduler, ManualScheduler> scheduler;
     PeltoAIService service(setup());
@@ -120,16 +121,91 @@ TEST_F(PeltoAIServiceTest, EndsAfterAMinuteWithoutAClient)
     scheduler->advance(59);
     EXPECT_EQ(idle, 0);
 
-    auto client = std::make_unique<TestClient>(socketPath());
-    ASSERT_TRUE(waitUntil([&] { return service.clientCount() == 1; }));
-    scheduler->advance(120);
-    EXPECT_EQ(idle, 0);
-
-    client.reset();
-    ASSERT_TRUE(waitUntil([&] { return service.clientCount() == 0; }));
+    // One client never sends; the other asks once and then stays connected without work.
+    TestClient quiet(socketPath());
+    TestClient asking(socketPath());
+    ASSERT_TRUE(waitUntil([&] { return service.clientCount() == 2; }));
+    asking.send(1, PeltoAIMethod::prepare, "/m");
+    ASSERT_TRUE(waitUntil([&] { return asking.replies.size() == 1; }));
     scheduler->advance(59.5);
     EXPECT_EQ(idle, 0);
+    EXPECT_FALSE(quiet.closed);
     scheduler->advance(1);
+    EXPECT_EQ(idle, 1);
+    ASSERT_TRUE(waitUntil([&] { return quiet.closed && asking.closed; }));
+    EXPECT_EQ(service.clientCount(), 0);
+
+    // A client that leaves starts the minute again.
+    {
+        TestClient passing(socketPath());
+        passing.send(2, PeltoAIMethod::prepare, "/m");
+        ASSERT_TRUE(waitUntil([&] { return passing.replies.size() == 1; }));
+    }
+    ASSERT_TRUE(waitUntil([&] { return service.clientCount() == 0; }));
+    scheduler->advance(59.5);
+    EXPECT_EQ(idle, 1);
+    scheduler->advance(1);
+    EXPECT_EQ(idle, 2);
+}
+
+TEST_F(PeltoAIServiceTest, AClientThatDoesNotReadHoldsBackItsOwnRequestsNotTheServicesMemory)
+{
+    vintrel::testing::ScopedShared<Scheduler, ManualScheduler> scheduler;
+    PeltoAIService::Setup limited = setup();
+    limited.unsentLimitBytes = 16 * 1024;
+    PeltoAIService service(limited);
+    int idle = 0;
+    QObject::connect(&service, &PeltoAIService::idle, [&] { ++idle; });
+    ASSERT_TRUE(service.listen().ok());
+
+    // Far more replies than the socket buffers of both ends hold, asked for all at once by a
+    // client that takes nothing in.
+    constexpr int requests = 10000;
+    QLocalSocket client;
+    client.setReadBufferSize(1);
+    client.connectToServer(socketPath());
+    ASSERT_TRUE(client.waitForConnected(5000));
+    QByteArray pipelined;
+    for (int id = 1; id <= requests; ++id)
+        pipelined += peltoai::frame(
+            PeltoAIServiceRequest{std::uint64_t(id), PeltoAIMethod::prepare, "/m"}.toJson());
+    client.write(pipelined);
+
+    const auto unsent = [&] {
+        qint64 bytes = 0;
+        for (const PeltoAIConnection *connection : service.findChildren<PeltoAIConnection *>())
+            bytes += connection->unsentBytes();
+        return bytes;
+    };
+    ASSERT_TRUE(waitUntil([&] { return unsent() >= limited.unsentLimitBytes; }));
+    // Held there: what the service has not read waits in the client, not in the service.
+    constexpr qint64 oneReply = 512;
+    EXPECT_FALSE(waitUntil([&] { return unsent() > limited.unsentLimitBytes + oneReply; }, 500));
+    EXPECT_GT(client.bytesToWrite(), 0);
+    // Waiting for its replies is work: the client stays and the service with it.
+    scheduler->advance(300);
+    EXPECT_EQ(idle, 0);
+    EXPECT_EQ(client.state(), QLocalSocket::ConnectedState);
+
+    // Once the client reads, every request is answered, in order.
+    client.setReadBufferSize(0);
+    peltoai::FrameReader reader;
+    std::uint64_t expected = 1;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            reader.append(client.readAll());
+            while (const auto message = reader.next()) {
+                const auto reply = PeltoAIServiceReply::fromJson(*message);
+                EXPECT_TRUE(reply.ok());
+                EXPECT_EQ(reply.ok() ? reply.value().id : 0, expected);
+                ++expected;
+            }
+            return expected > std::uint64_t(requests);
+        },
+        20000))
+        << expected;
+    EXPECT_TRUE(waitUntil([&] { return unsent() == 0; }));
+    scheduler->advance(60);
     EXPECT_EQ(idle, 1);
 }
 

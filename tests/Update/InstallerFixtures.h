@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 #include <sys/stat.h>
 
@@ -50,6 +51,46 @@ inline bool zipFolder(const QString &content, const QString &archive)
     zip.start("/usr/bin/zip", {"-q", "-r", "-y", archive, "."});
     return zip.waitForFinished(30000) && zip.exitStatus() == QProcess::NormalExit &&
            zip.exitCode() == 0;
+}
+
+// Rewrites every occurrence of `from` in the archive's bytes as `to`, of the same length:
+// member names zip itself never writes (climbing, absolute) are made from placeholders.
+inline bool renameMembers(const QString &archive, const QByteArray &from, const QByteArray &to)
+{
+    QFile file(archive);
+    if (from.size() != to.size() || !file.open(QIODevice::ReadWrite))
+        return false;
+    QByteArray bytes = file.readAll();
+    if (!bytes.contains(from))
+        return false;
+    bytes.replace(from, to);
+    file.seek(0);
+    return file.write(bytes) == bytes.size();
+}
+
+// Makes both headers of member `name` declare `size` unpacked bytes, whatever its data holds.
+inline bool declareSize(const QString &archive, const QByteArray &name, quint32 size)
+{
+    QFile file(archive);
+    if (!file.open(QIODevice::ReadWrite))
+        return false;
+    QByteArray bytes = file.readAll();
+    int patched = 0;
+    const auto patch = [&](const QByteArray &signature, int nameLengthAt, int nameAt, int sizeAt) {
+        for (qsizetype at = bytes.indexOf(signature); at >= 0 && at + nameAt <= bytes.size();
+             at = bytes.indexOf(signature, at + 4)) {
+            const quint16 length =
+                qFromLittleEndian<quint16>(bytes.constData() + at + nameLengthAt);
+            if (bytes.mid(at + nameAt, length) != name)
+                continue;
+            qToLittleEndian<quint32>(size, bytes.data() + at + sizeAt);
+            ++patched;
+        }
+    };
+    patch(QByteArray("PK\x03\x04", 4), 26, 30, 22); // local header
+    patch(QByteArray("PK\x01\x02", 4), 28, 46, 24); // central directory
+    file.seek(0);
+    return patched == 2 && file.write(bytes) == bytes.size();
 }
 
 } // namespace vintrel::testing

@@ -110,7 +110,7 @@ TEST(UpdateFeedTest, FetchesOnlyHttpsUnlessLoopbackIsAllowedForTests)
     }
 }
 
-TEST(UpdateFeedTest, TestBuildsMayTakeTheFeedFromTheEnvironment)
+TEST(UpdateFeedTest, OnlyABuildWithTheTestAllowanceTakesTheFeedFromTheEnvironment)
 {
     {
         ScopedEnvironment feed("VINTREL_TEST_UPDATE_FEED", nullptr);
@@ -123,6 +123,12 @@ TEST(UpdateFeedTest, TestBuildsMayTakeTheFeedFromTheEnvironment)
         }
     }
     ScopedEnvironment feed("VINTREL_TEST_UPDATE_FEED", "http://127.0.0.1:8123/version.json");
-    EXPECT_EQ(updatefeed::endpoints(), QList<QUrl>{QUrl("http://127.0.0.1:8123/version.json")});
-    EXPECT_TRUE(updatefeed::allowsLoopbackHttp());
+    if (build::updateTestAllowance) {
+        EXPECT_EQ(updatefeed::endpoints(), QList<QUrl>{QUrl("http://127.0.0.1:8123/version.json")});
+        EXPECT_TRUE(updatefeed::allowsLoopbackHttp());
+    } else {
+        // The program people run ignores the variable: no feed from elsewhere, no plain HTTP.
+        EXPECT_FALSE(updatefeed::endpoints().contains(QUrl("http://127.0.0.1:8123/version.json")));
+        EXPECT_FALSE(updatefeed::allowsLoopbackHttp());
+    }
 }

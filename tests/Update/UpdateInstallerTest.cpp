@@ -1,10 +1,12 @@
 #include "Update/UpdateInstaller.h"
 
 #include "InstallerFixtures.h"
+#include "Update/InstallTree.h"
 #include "support/QtPrinters.h"
 #include "support/WaitFor.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
@@ -12,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -210,6 +213,153 @@ TEST_F(UpdateInstallerTest, RefusesArchivesThatAreBrokenOrTooLarge)
     EXPECT_EQ(UpdateInstaller::installAndRelaunch(zip, "2.0", small).error().kind,
               InstallKind::unpackFailed);
     EXPECT_EQ(leftovers(), QStringList());
+}
+
+TEST_F(UpdateInstallerTest, HostileArchivesLandNothingOutsideAndLeaveNothingOpen)
+{
+    // Where a climbing or absolute name or a link would lead: beside the folder we install in.
+    const QString outside = m_dir.filePath("outside");
+    QDir().mkpath(outside);
+    const QByteArray absolute = QFile::encodeName(outside + "/absolute");
+    constexpr qint64 limit = 1 << 20;
+    const auto good = [](const QString &content) { writeTree(content + "/Vintrel", "2.0"); };
+    const auto zeros = [](const QString &path, qint64 bytes) {
+        writeText(path, QByteArray(bytes, '\0'));
+    };
+    const auto mode = [](const QString &path, mode_t bits) {
+        ::chmod(QFile::encodeName(path).constData(), bits);
+    };
+
+    struct Case {
+        const char *name;
+        std::function<void(const QString &content)> fill;
+        // Turns the zipped archive into the hostile one; false when it could not.
+        std::function<bool(const QString &zip)> doctor;
+        std::optional<InstallKind> refused; // none: accepted
+    };
+    const Case cases[] = {
+        {"a climbing name",
+         [&](const QString &content) {
+             good(content);
+             writeText(content + "/xx/xx/outside/climbed", "x");
+         },
+         [](const QString &zip) { return renameMembers(zip, "xx/xx/", "../../"); }, std::nullopt},
+        {"an absolute name",
+         [&](const QString &content) {
+             good(content);
+             writeText(content + "/" + QString(absolute.size(), 'p'), "x");
+         },
+         [&](const QString &zip) {
+             return renameMembers(zip, QByteArray(absolute.size(), 'p'), absolute);
+         },
+         InstallKind::unpackFailed},
+        {"a link out",
+         [&](const QString &content) {
+             good(content);
+             QFile::link(outside, content + "/Vintrel/data");
+         },
+         {},
+         InstallKind::unpackFailed},
+        {"a link out with a member written through it",
+         [&](const QString &content) {
+             good(content);
+             QFile::link(outside, content + "/Vintrel/link");
+             writeText(content + "/Vintrel/lin_/through", "x");
+         },
+         // unzip makes the folder first and then keeps it: the link never forms.
+         [](const QString &zip) { return renameMembers(zip, "Vintrel/lin_/", "Vintrel/link/"); },
+         std::nullopt},
+        {"a link as bin",
+         [&](const QString &content) {
+             writeTree(content + "/Vintrel", "2.0");
+             QDir(content + "/Vintrel/bin").removeRecursively();
+             QFile::link("/usr/bin", content + "/Vintrel/bin");
+         },
+         {},
+         InstallKind::unpackFailed},
+        {"one member lying about its size",
+         [&](const QString &content) {
+             good(content);
+             zeros(content + "/Vintrel/share/data", 8 * limit);
+         },
+         [](const QString &zip) { return declareSize(zip, "Vintrel/share/data", 100); },
+         InstallKind::unpackFailed},
+        {"many members lying a little each",
+         [&](const QString &content) {
+             good(content);
+             for (int i = 0; i < 8; ++i)
+                 zeros(content + "/Vintrel/share/part-" + QString::number(i), limit / 2);
+         },
+         [](const QString &zip) {
+             bool ok = true;
+             for (int i = 0; i < 8; ++i)
+                 ok = declareSize(zip, "Vintrel/share/part-" + QByteArray::number(i), 100) && ok;
+             return ok;
+         },
+         InstallKind::unpackFailed},
+        {"a cut archive", good,
+         [](const QString &zip) { return QFile(zip).resize(QFileInfo(zip).size() / 2); },
+         InstallKind::unpackFailed},
+        {"another program's tree closed to its owner",
+         [&](const QString &content) {
+             writeTree(content + "/Vintrel", "2.0", {}, "org.example.other");
+             mode(content + "/Vintrel/bin", 0500);
+             mode(content + "/Vintrel", 0500);
+         },
+         {},
+         InstallKind::wrongBundle},
+        {"open permission bits",
+         [&](const QString &content) {
+             good(content);
+             mode(content + "/Vintrel/bin/vintrel", 0777);
+             mode(content + "/Vintrel/bundle.json", 0666);
+             mode(content + "/Vintrel/bin", 0777);
+             mode(content + "/Vintrel", 0777);
+         },
+         {},
+         std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString zip = archive(c.fill);
+        if (c.doctor) {
+            ASSERT_TRUE(c.doctor(zip));
+        }
+        UpdateInstaller::Setup bounded = setup();
+        bounded.maximumUnpackedBytes = limit;
+        const auto result = UpdateInstaller::installAndRelaunch(zip, "2.0", bounded);
+
+        EXPECT_EQ(QDir(outside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+        EXPECT_TRUE(readText(m_installed + "/bundle.json").contains("\"1.0\""));
+        if (c.refused) {
+            EXPECT_EQ(result.ok() ? std::optional<InstallKind>() : result.error().kind, c.refused);
+            EXPECT_EQ(leftovers(), QStringList());
+            EXPECT_FALSE(QFile::exists(script()));
+        } else {
+            EXPECT_TRUE(result.ok()) << result.error().message().toStdString();
+            ASSERT_EQ(leftovers().size(), result.ok() ? 1 : 0);
+        }
+        for (const QString &left : leftovers()) {
+            const QString work = m_apps + "/" + left;
+            EXPECT_LE(installtree::writtenBytes(work), limit);
+            // Nobody but us may change what the relaunch starts.
+            QDirIterator it(work,
+                            QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                            QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QString path = it.next();
+                struct stat status {};
+                ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &status), 0);
+                if (!S_ISLNK(status.st_mode)) {
+                    EXPECT_EQ(status.st_mode & (S_IWGRP | S_IWOTH), 0u) << path.toStdString();
+                }
+            }
+            installtree::remove(work);
+        }
+        QFile::remove(script());
+    }
+    for (const QString &content : QDir(m_dir.path()).entryList({"content-*"}, QDir::Dirs))
+        installtree::remove(m_dir.filePath(content));
 }
 
 TEST_F(UpdateInstallerTest, ReplacesOnlyATreeInAFolderNoOneElseCanWrite)

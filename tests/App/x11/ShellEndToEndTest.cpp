@@ -3,11 +3,15 @@
 
 #include "EndToEndFixture.h"
 #include "Foundation/Json.h"
+#include "Platform/SingleInstance.h"
 #include "support/TestPaths.h"
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace vintrel;
 
@@ -141,6 +145,83 @@ TEST_F(ShellEndToEndTest, TerminationEndsTheProgramCleanlyAndFreesTheInstance)
     EXPECT_EQ(m_first.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(m_first.exitCode(), 0);
     EXPECT_TRUE(socketFiles().isEmpty());
+}
+
+TEST_F(ShellEndToEndTest, ASecondLaunchSaysWhyItCouldNotHandOver)
+{
+    const QString holder = QString::number(m_first.processId());
+    const struct {
+        const char *name;
+        bool stopFirst; // the running program is frozen and cannot answer
+        QStringList arguments;
+        QString expected;
+    } cases[] = {
+        {"a request too long to hand over",
+         false,
+         {"vintrel://grab/area?note=" + QString(SingleInstance::maxMessageBytes, 'x')},
+         "The request is too long to hand to the running Vintrel"},
+        {"a holder that does not answer",
+         true,
+         {},
+         "The running Vintrel (process " + holder + ") did not answer"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.stopFirst)
+            ::kill(pid_t(m_first.processId()), SIGSTOP);
+        QProcess second;
+        second.setProcessEnvironment(m_env);
+        second.start(testPaths::program(), c.arguments);
+        ASSERT_TRUE(second.waitForFinished(20000));
+        if (c.stopFirst)
+            ::kill(pid_t(m_first.processId()), SIGCONT);
+        EXPECT_EQ(second.exitCode(), 1);
+        EXPECT_TRUE(QString::fromLocal8Bit(second.readAllStandardError()).contains(c.expected))
+            << c.expected.toStdString();
+    }
+    EXPECT_EQ(launch({}), 0); // the running program still takes what fits
+}
+
+TEST_F(ShellEndToEndTest, NoDescriptorOfTheRunningProgramReachesTheProgramsItStarts)
+{
+    // Started again holding a descriptor that is not close-on-exec, as a careless parent
+    // would pass it on.
+    m_first.terminate();
+    ASSERT_TRUE(m_first.waitForFinished(10000));
+    const int inherited = ::open("/dev/null", O_RDONLY);
+    ASSERT_GE(inherited, 0);
+    startProgram();
+    ::close(inherited);
+
+    // Every descriptor but the standard three, and those of them not close-on-exec.
+    const QString pid = QString::number(m_first.processId());
+    QStringList open;
+    QStringList passedOn;
+    const auto look = [&] {
+        open.clear();
+        passedOn.clear();
+        const QString fds = "/proc/" + pid + "/fd";
+        for (const QString &descriptor :
+             QDir(fds).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+            if (descriptor.toInt() <= 2)
+                continue;
+            const QString target = QFile::symLinkTarget(fds + "/" + descriptor);
+            open << target;
+            QFile info("/proc/" + pid + "/fdinfo/" + descriptor);
+            if (!info.open(QIODevice::ReadOnly))
+                continue; // closed meanwhile
+            const QString flags =
+                QString::fromLatin1(info.readAll()).section("flags:", 1).section('\n', 0, 0);
+            if (!(flags.trimmed().toUInt(nullptr, 8) & O_CLOEXEC))
+                passedOn << descriptor + " " + target;
+        }
+        return passedOn.isEmpty();
+    };
+    // A library may hold a pipe of its own open for a moment while the program starts (the
+    // D-Bus autolaunch without a session bus does); what stays must all be close-on-exec.
+    EXPECT_TRUE(waitFor(look, 10000)) << passedOn.join(", ").toStdString();
+    EXPECT_TRUE(std::any_of(open.begin(), open.end(),
+                            [](const QString &target) { return target.endsWith(".lock"); }));
 }
 
 TEST_F(TrayEndToEndTest, AClickOnTheTrayIconOpensThePanelBelowIt)
