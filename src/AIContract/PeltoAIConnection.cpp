@@ -71,6 +71,16 @@ void PeltoAIConnection::setUnsentLimit(qint64 bytes)
     m_socket->setReadBufferSize(m_unsentLimit);
 }
 
+void PeltoAIConnection::holdIncoming(bool hold)
+{
+    if (m_holdIncoming == hold)
+        return;
+    m_holdIncoming = hold;
+    // Released from inside a receiver's own handling: go on once that has returned.
+    if (!hold)
+        QMetaObject::invokeMethod(this, &PeltoAIConnection::readAvailable, Qt::QueuedConnection);
+}
+
 qint64 PeltoAIConnection::unsentBytes() const
 {
     return m_socket->bytesToWrite();
@@ -83,7 +93,7 @@ bool PeltoAIConnection::isReceiving() const
 
 bool PeltoAIConnection::isHeldBack() const
 {
-    return m_unsentLimit > 0 && m_socket->bytesToWrite() >= m_unsentLimit;
+    return m_holdIncoming || (m_unsentLimit > 0 && m_socket->bytesToWrite() >= m_unsentLimit);
 }
 
 void PeltoAIConnection::written()

@@ -34,6 +34,9 @@ public:
     // Holds incoming messages back while at least `bytes` sent are unread by the peer, and
     // reads at most that much ahead from the socket; 0, the default, holds nothing back.
     void setUnsentLimit(qint64 bytes);
+    // Takes no further message in while held, whatever the unsent limit says; messages that
+    // arrived meanwhile go on once released.
+    void holdIncoming(bool hold);
     // Bytes sent that the peer has not taken yet.
     qint64 unsentBytes() const;
     // Whether part of a message has arrived and the rest not yet.
@@ -61,6 +64,7 @@ private:
     peltoai::FrameReader m_reader;
     bool m_closed = false;
     qint64 m_unsentLimit = 0;
+    bool m_holdIncoming = false;
     quint64 m_received = 0;
     quint64 m_sent = 0;
 };

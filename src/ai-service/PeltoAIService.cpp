@@ -159,8 +159,18 @@ void PeltoAIService::handle(PeltoAIConnection *connection, const QByteArray &mes
         connection->close(tr("A request could not be read: %1").arg(request.error().message()));
         return;
     }
-    m_requests->handle(*request, connection, [connection](const PeltoAIServiceReply &reply) {
+    if (request->method == PeltoAIMethod::cancel) {
+        m_requests->handle(*request, connection, [](const PeltoAIServiceReply &) {});
+        return;
+    }
+    // Every other request is answered exactly once; while enough of them are at the model
+    // server, the client's further requests stay in its own socket.
+    if (++m_answering[connection] >= m_setup.requestsAtOnce)
+        connection->holdIncoming(true);
+    m_requests->handle(*request, connection, [this, connection](const PeltoAIServiceReply &reply) {
         connection->send(reply.toJson());
+        if (--m_answering[connection] < m_setup.requestsAtOnce)
+            connection->holdIncoming(false);
     });
 }
 
@@ -172,6 +182,7 @@ void PeltoAIService::clientGone(PeltoAIConnection *connection)
         armIdleTimer();
     m_quietTimers.erase(connection);
     m_lastRequest.erase(connection);
+    m_answering.erase(connection);
 }
 
 void PeltoAIService::armIdleTimer()

@@ -23,8 +23,9 @@ class PeltoAIConnection;
 // A client has work while it waits for replies it asked for (for at most `replySeconds` after
 // its last request), has replies unsent or has sent part of a request. A client without work
 // for `clientSeconds` is dropped; it connects again when it has something to ask. At most
-// `unsentLimitBytes` of replies wait for one client to read: until it reads, its further
-// requests wait unread. Lives on the main thread of the service process.
+// `unsentLimitBytes` of replies wait for one client to read, and at most `requestsAtOnce` of its
+// requests are being answered: beyond either, its further requests wait unread. Lives on the
+// main thread of the service process.
 class PeltoAIService : public QObject {
     Q_OBJECT
 public:
@@ -36,6 +37,8 @@ public:
         double clientSeconds = 60;
         double replySeconds = 120; // the program's own wait for a reply
         qint64 unsentLimitBytes = 1024 * 1024;
+        // Requests of one client answered at once; further ones wait unread until one is.
+        int requestsAtOnce = 8;
     };
 
     explicit PeltoAIService(Setup setup, QObject *parent = nullptr);
@@ -69,6 +72,7 @@ private:
     ScopedTask m_idleTimer;
     std::map<const PeltoAIConnection *, ScopedTask> m_quietTimers;
     std::map<const PeltoAIConnection *, double> m_lastRequest; // Scheduler time
+    std::map<const PeltoAIConnection *, int> m_answering;      // requests without their reply yet
 };
 
 } // namespace vintrel

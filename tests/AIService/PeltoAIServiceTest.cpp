@@ -178,9 +178,12 @@ TEST_F(PeltoAIServiceTest, AClientThatDoesNotReadHoldsBackItsOwnRequestsNotTheSe
         return bytes;
     };
     ASSERT_TRUE(waitUntil([&] { return unsent() >= limited.unsentLimitBytes; }));
-    // Held there: what the service has not read waits in the client, not in the service.
+    // Held there: what the service has not read waits in the client, not in the service. The
+    // requests already at the model server when the limit was reached still add their replies.
     constexpr qint64 oneReply = 512;
-    EXPECT_FALSE(waitUntil([&] { return unsent() > limited.unsentLimitBytes + oneReply; }, 500));
+    EXPECT_FALSE(waitUntil(
+        [&] { return unsent() > limited.unsentLimitBytes + limited.requestsAtOnce * oneReply; },
+        500));
     EXPECT_GT(client.bytesToWrite(), 0);
     // Waiting for its replies is work: the client stays and the service with it.
     scheduler->advance(300);
