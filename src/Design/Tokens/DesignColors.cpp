@@ -52,7 +52,7 @@ QColor DesignColors::material(Material material, ColorScheme scheme)
 
 QColor DesignColors::windowBackground(ColorScheme scheme)
 {
-    return scheme == ColorScheme::dark ? QColor(30, 31, 36) : QColor(236, 236, 239);
+    return scheme == ColorScheme::dark ? QColor(43, 44, 49) : QColor(236, 236, 239);
 }
 
 QColor DesignColors::separator(ColorScheme scheme)

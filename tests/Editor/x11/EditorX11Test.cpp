@@ -105,7 +105,7 @@ TEST_F(EditorX11Test, ThePropertiesStripShowsItsFrostedBarOnScreenInBothSchemes)
         designContext::setScheme(&window(), scheme);
         window().update();
         QImage flattened(1, 1, QImage::Format_ARGB32_Premultiplied);
-        flattened.fill(view().palette().color(QPalette::Window));
+        flattened.fill(DesignColors::windowBackground(scheme));
         {
             QPainter painter(&flattened);
             painter.fillRect(0, 0, 1, 1,
