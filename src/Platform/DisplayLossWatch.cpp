@@ -7,6 +7,7 @@
 #include <QThread>
 
 #include <cstdio>
+#include <cstdlib>
 
 // Last: Xlib defines macros (None, Status) that Qt's headers use as names.
 #include <X11/Xlib.h>
@@ -17,14 +18,21 @@ namespace {
 
 DisplayLossWatch *runningWatch = nullptr;
 
+bool onGuiThread()
+{
+    return qApp && QThread::currentThread() == qApp->thread();
+}
+
 // Xlib ends the process when a write to the toolkit's connection fails, which can happen
 // before our socket says anything; this handler runs first, with everything still alive.
 int onXlibIOError(Display *)
 {
     XcbConnection::markDisplayLost();
-    if (runningWatch)
+    if (runningWatch && onGuiThread())
         runningWatch->reportLoss();
-    return 0; // Xlib exits after a handler returns
+    // Off the GUI thread nothing can be saved safely, and the exit() Xlib would call next runs
+    // destructors that talk to the dead server.
+    std::_Exit(1);
 }
 
 QtMessageHandler previousMessageHandler = nullptr;
@@ -38,8 +46,7 @@ void onQtMessage(QtMsgType type, const QMessageLogContext &context, const QStrin
     else
         std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
     if (type == QtWarningMsg && runningWatch &&
-        message.startsWith(QLatin1String("The X11 connection broke")) && qApp &&
-        QThread::currentThread() == qApp->thread())
+        message.startsWith(QLatin1String("The X11 connection broke")) && onGuiThread())
         runningWatch->reportLoss();
 }
 
