@@ -3,6 +3,7 @@
 #include "App/ApplicationShell.h"
 #include "Foundation/Brand.h"
 #include "Foundation/Descriptors.h"
+#include "Platform/DisplayLossWatch.h"
 #include "Platform/DisplayProbe.h"
 #include "Platform/SingleInstance.h"
 #include "Selftest/Selftest.h"
@@ -81,6 +82,8 @@ int main(int argc, char **argv)
     if (SingleInstance::isHeldElsewhere(key))
         return handOver(key, arguments);
 
+    // Before the toolkit connects: the watch then learns of a lost display first.
+    std::unique_ptr<DisplayLossWatch> displayLossWatch = DisplayLossWatch::open();
     QApplication app(argc, argv);
     setIdentity();
     app.setQuitOnLastWindowClosed(false);
@@ -98,6 +101,7 @@ int main(int argc, char **argv)
 
     QObject::connect(instance.get(), &SingleInstance::messageReceived, &shell,
                      &ApplicationShell::handleMessage);
+    shell.watchForLostDisplay(std::move(displayLossWatch));
     shell.start(arguments);
     return app.exec();
 }

@@ -12,6 +12,7 @@
 #include "Intelligence/Model/LocalAIDiscovery.h"
 #include "MenuBar/StatusItemController.h"
 #include "Platform/DesktopEntry.h"
+#include "Platform/DisplayLossWatch.h"
 #include "Preferences/Permissions.h"
 #include "Preferences/SetupController.h"
 #include "Update/UpdateService.h"
@@ -22,6 +23,8 @@
 #include <QUrl>
 
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -85,6 +88,26 @@ void ApplicationShell::start(const QStringList &arguments)
         DiagnosticLogger::shared().waitUntilWritten();
     });
     handleArguments(arguments);
+}
+
+void ApplicationShell::watchForLostDisplay(std::unique_ptr<DisplayLossWatch> watch)
+{
+    m_displayLossWatch = std::move(watch);
+    if (m_displayLossWatch)
+        m_displayLossWatch->start([this] { endForLostDisplay(); });
+}
+
+void ApplicationShell::endForLostDisplay()
+{
+    DiagnosticLogger::log(
+        QStringLiteral("The X display was lost; saving pending work and quitting."));
+    AppModel::shared().flushForQuit();
+    PreferenceStore::shared().flush();
+    DiagnosticLogger::shared().waitUntilWritten();
+    std::fputs("vintrel: The connection to the X display was lost.\n", stderr);
+    std::fflush(nullptr);
+    // Everything the user made is written; the destructors left would talk to the dead server.
+    std::_Exit(1);
 }
 
 QByteArray ApplicationShell::messageFor(const QStringList &arguments)

@@ -10,6 +10,7 @@ class QSocketNotifier;
 
 namespace vintrel {
 
+class DisplayLossWatch;
 class StatusItemController;
 
 // The running program around the model: it starts the tray, the hotkeys and the tracker of the
@@ -40,6 +41,14 @@ public:
     // Makes SIGTERM, SIGINT and SIGHUP quit as quit() does.
     void quitOnSignals();
 
+    // Ends the program through endForLostDisplay() when `watch` sees the X server go; null
+    // watches nothing.
+    void watchForLostDisplay(std::unique_ptr<DisplayLossWatch> watch);
+    // The X server went away: saves the pending history, exports and settings, writes a line
+    // to the log and ends the process with status 1, without running the teardown of objects
+    // still tied to the dead server.
+    [[noreturn]] void endForLostDisplay();
+
     StatusItemController *statusItem() const { return m_statusItem.get(); }
 
     static constexpr double launchChecksDelay = 0.35; // seconds
@@ -49,6 +58,7 @@ private:
 
     std::unique_ptr<StatusItemController> m_statusItem;
     std::unique_ptr<QSocketNotifier> m_signalNotifier;
+    std::unique_ptr<DisplayLossWatch> m_displayLossWatch;
     bool m_quitting = false;
 };
 

@@ -58,6 +58,8 @@ void BackdropPanel::buildBody()
     column->addWidget(m_shadow);
     column->addStretch(1);
     setWidget(body);
+    // The scroll area turns on its widget's fill; the surface behind shows through instead.
+    body->setAutoFillBackground(false);
 }
 
 namespace {

@@ -85,6 +85,8 @@ EditorCanvasArea::EditorCanvasArea(EditorView &view)
     m_scroll->viewport()->setAutoFillBackground(false);
     m_scroll->setAutoFillBackground(false);
     m_scroll->setWidget(m_shot);
+    // The scroll area turns on its widget's fill; the surface behind shows through instead.
+    m_shot->setAutoFillBackground(false);
     m_scroll->setWidgetResizable(false);
     m_scroll->setAlignment(Qt::AlignCenter);
     m_empty->setParent(this);

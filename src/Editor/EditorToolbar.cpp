@@ -97,7 +97,7 @@ void EditorToolbar::paintEvent(QPaintEvent *)
     const bool dark = scheme == ColorScheme::dark;
     QPainter painter(this);
     const QRectF bounds(rect());
-    painter.fillRect(bounds, dark ? QColor(0x2b, 0x2c, 0x31) : QColor(0xec, 0xec, 0xef));
+    painter.fillRect(bounds, DesignColors::windowBackground(scheme));
     painter.fillRect(QRectF(bounds.left(), bounds.bottom() - 0.5, bounds.width(), 1),
                      DesignColors::primary(scheme, dark ? 0.35 : 0.12));
 }

@@ -4,6 +4,8 @@
 #include "Editor/EditorView.h"
 
 #include "App/AppModel.h"
+#include "Design/Tokens/DesignColors.h"
+#include "Design/Tokens/DesignContext.h"
 #include "Editor/BackdropPanel.h"
 #include "Editor/EditorCanvasArea.h"
 #include "Editor/EditorPopover.h"
@@ -14,6 +16,7 @@
 #include "Foundation/Brand.h"
 #include "Intelligence/Recognition/CaptureIntelligence.h"
 
+#include <QPainter>
 #include <QVBoxLayout>
 
 namespace vintrel {
@@ -58,6 +61,14 @@ void EditorView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     m_toastBanner->placeIn(rect());
+}
+
+void EditorView::paintEvent(QPaintEvent *)
+{
+    // The bars' frosted tints lie on the window colour of the scheme, not on the toolkit's
+    // palette, which stays light when the desktop asks for dark.
+    QPainter painter(this);
+    painter.fillRect(rect(), DesignColors::windowBackground(designContext::scheme(this)));
 }
 
 void EditorView::showBackdropPopover()

@@ -177,6 +177,8 @@ void PropertiesStrip::rebuild(bool animate)
         old->deleteLater();
     }
     m_scroll->setWidget(content);
+    // The scroll area turns on its widget's fill; the surface behind shows through instead.
+    content->setAutoFillBackground(false);
     m_well->show();
     updateValues();
     if (animate) {

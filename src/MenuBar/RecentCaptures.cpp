@@ -123,6 +123,8 @@ RecentCaptures::RecentCaptures(std::vector<CaptureShot> shots,
     m_strip->setSpacing(6);
     m_strip->setAlignment(Qt::AlignLeft);
     scroll->setWidget(content);
+    // The scroll area turns on its widget's fill; the surface behind shows through instead.
+    content->setAutoFillBackground(false);
     column->addWidget(scroll);
     setShots(std::move(shots));
 }

@@ -74,7 +74,7 @@ X11GlobalHotkeys::X11GlobalHotkeys() = default;
 
 X11GlobalHotkeys::~X11GlobalHotkeys()
 {
-    if (m_connection) {
+    if (m_connection && !m_connection->broken()) {
         for (const auto &[id, combination] : m_grabs)
             ungrabCombination(combination);
         xcb_flush(m_connection->get());
@@ -191,7 +191,7 @@ void X11GlobalHotkeys::ungrab(std::uint32_t id)
     const auto found = m_grabs.find(id);
     if (found == m_grabs.end())
         return;
-    if (m_connection) {
+    if (m_connection && !m_connection->broken()) {
         ungrabCombination(found->second);
         sync(m_connection->get());
     }
@@ -206,6 +206,14 @@ void X11GlobalHotkeys::readEvents()
     std::vector<XcbReply<xcb_generic_event_t>> events;
     while (auto event = xcbReply(xcb_poll_for_event(c)))
         events.push_back(std::move(event));
+    if (m_connection->broken()) {
+        // The server went away: nothing is grabbed any more, and nothing is sent to it.
+        m_notifier.reset();
+        m_connection.reset();
+        m_grabs.clear();
+        m_heldKey.reset();
+        return;
+    }
 
     std::vector<std::uint32_t> pressed;
     const std::uint16_t relevant =
@@ -255,13 +263,6 @@ void X11GlobalHotkeys::readEvents()
         }
     }
     xcb_flush(c);
-    if (m_connection->broken()) {
-        // The server went away: nothing is grabbed any more.
-        m_notifier.reset();
-        m_connection.reset();
-        m_grabs.clear();
-        m_heldKey.reset();
-    }
     for (const std::uint32_t id : pressed) {
         if (m_handler)
             m_handler(id);

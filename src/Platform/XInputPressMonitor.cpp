@@ -167,8 +167,8 @@ void XInputPressMonitor::readEvents()
 
 void XInputPressMonitor::deliver(int button)
 {
-    if (!m_connection)
-        return; // an earlier handler ended the last subscription
+    if (!m_connection || m_connection->broken())
+        return; // an earlier handler ended the last subscription, or the server is gone
     XcbConnection &x = *m_connection;
     xcb_connection_t *c = x.get();
     const auto pointer = xcbAsk<xcb_query_pointer_reply_t>(c, xcb_query_pointer_reply,

@@ -20,6 +20,12 @@ std::unique_ptr<XcbConnection> XcbConnection::open(QString *failure)
         }
         return nullptr;
     }
+    if (displayLost()) {
+        if (failure)
+            *failure = QCoreApplication::translate("PlatformError",
+                                                   "The connection to the X display was lost.");
+        return nullptr;
+    }
     int screenNumber = 0;
     xcb_connection_t *connection = xcb_connect(display.constData(), &screenNumber);
     if (!connection || xcb_connection_has_error(connection)) {

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -53,7 +54,14 @@ public:
     const xcb_screen_t *screen() const { return m_screen; }
     xcb_window_t root() const { return m_screen->root; }
     int screenNumber() const { return m_screenNumber; }
-    bool broken() const { return xcb_connection_has_error(m_connection) != 0; }
+    // True once this connection failed or the display as a whole was lost: no request may
+    // follow then, as the server that would answer it is gone.
+    bool broken() const { return displayLost() || xcb_connection_has_error(m_connection) != 0; }
+
+    // The X server went away. From then on every connection of ours reads as broken and no
+    // new one opens. Any thread.
+    static void markDisplayLost() { s_displayLost.store(true); }
+    static bool displayLost() { return s_displayLost.load(); }
 
     // Interned once and kept; XCB_ATOM_NONE when the server cannot answer.
     xcb_atom_t atom(const std::string &name);
@@ -75,6 +83,7 @@ private:
     int m_screenNumber;
     std::mutex m_atomMutex;
     std::unordered_map<std::string, xcb_atom_t> m_atoms;
+    static inline std::atomic<bool> s_displayLost{false};
 };
 
 QString describeXError(const xcb_generic_error_t &error);

@@ -136,6 +136,8 @@ QWidget *ShortcutSetupPage::makeShortcutList()
         }
     }
     scroll->setWidget(content);
+    // The scroll area turns on its widget's fill; the surface behind shows through instead.
+    content->setAutoFillBackground(false);
     outer->addWidget(scroll);
     return surface;
 }

@@ -17,11 +17,12 @@ PeltoSettingsPage::PeltoSettingsPage(QWidget *parent)
     setAttribute(Qt::WA_TranslucentBackground);
     viewport()->setAttribute(Qt::WA_TranslucentBackground);
     m_content->setAttribute(Qt::WA_TranslucentBackground);
-    m_content->setAutoFillBackground(false);
     m_column->setContentsMargins(padding);
     m_column->setSpacing(spacing);
     m_column->addStretch(1);
     setWidget(m_content);
+    // The scroll area turns on its widget's fill; the surface behind shows through instead.
+    m_content->setAutoFillBackground(false);
 }
 
 void PeltoSettingsPage::addWidget(QWidget *widget)

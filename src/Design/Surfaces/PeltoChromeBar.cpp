@@ -1,6 +1,7 @@
 #include "Design/Surfaces/PeltoChromeBar.h"
 
 #include "Design/Surfaces/ForegroundLayer.h"
+#include "Design/Surfaces/OpaqueBacking.h"
 #include "Design/Tokens/DesignColors.h"
 #include "Design/Tokens/DesignContext.h"
 
@@ -27,6 +28,8 @@ void PeltoChromeBar::paintEvent(QPaintEvent *)
 {
     const ColorScheme scheme = designContext::scheme(this);
     QPainter painter(this);
+    if (opaqueBacking::needed(this))
+        painter.fillRect(rect(), DesignColors::windowBackground(scheme));
     // Without a live blur a white wash on a near-white window leaves no bar to see: the light
     // scheme shades the bar a little instead, so its white menu chips stand out on it.
     painter.fillRect(rect(), scheme == ColorScheme::dark ? DesignColors::white(0.03)

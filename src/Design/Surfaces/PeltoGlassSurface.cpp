@@ -2,6 +2,7 @@
 
 #include "Design/Surfaces/ContinuousCorners.h"
 #include "Design/Surfaces/ForegroundLayer.h"
+#include "Design/Surfaces/OpaqueBacking.h"
 #include "Design/Surfaces/SoftShadow.h"
 #include "Design/Tokens/DesignColors.h"
 #include "Design/Tokens/DesignContext.h"
@@ -72,7 +73,13 @@ void PeltoGlassSurface::paintRim(QPainter &painter, const QRectF &rect, qreal ra
 void PeltoGlassSurface::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    paintBacking(painter, QRectF(rect()), m_cornerRadius, look(), designContext::scheme(this));
+    const ColorScheme scheme = designContext::scheme(this);
+    if (opaqueBacking::needed(this)) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillPath(continuousCorners::roundedRect(QRectF(rect()), m_cornerRadius),
+                         DesignColors::windowBackground(scheme));
+    }
+    paintBacking(painter, QRectF(rect()), m_cornerRadius, look(), scheme);
 }
 
 } // namespace vintrel

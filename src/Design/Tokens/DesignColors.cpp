@@ -50,6 +50,11 @@ QColor DesignColors::material(Material material, ColorScheme scheme)
     return QColor::fromRgbF(0.985f, 0.985f, 0.995f, thin ? 0.50f : 0.34f);
 }
 
+QColor DesignColors::windowBackground(ColorScheme scheme)
+{
+    return scheme == ColorScheme::dark ? QColor(43, 44, 49) : QColor(236, 236, 239);
+}
+
 QColor DesignColors::separator(ColorScheme scheme)
 {
     return scheme == ColorScheme::dark ? white(0.10) : black(0.09);

@@ -23,6 +23,9 @@ public:
     static QColor orange(ColorScheme scheme);
     static QColor grey(qreal opacity = 1);
     static QColor material(Material material, ColorScheme scheme);
+    // The opaque background of a window in the scheme, under a material that has nothing
+    // else to lie on.
+    static QColor windowBackground(ColorScheme scheme);
     static QColor separator(ColorScheme scheme);
     // `from` moved `fraction` of the way to `to`, alpha included.
     static QColor mix(const QColor &from, const QColor &to, qreal fraction);

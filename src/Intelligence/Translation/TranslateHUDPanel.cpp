@@ -1,10 +1,14 @@
 #include "Intelligence/Translation/TranslateHUDPanel.h"
 
+#include "Design/Surfaces/ContinuousCorners.h"
+#include "Design/Surfaces/OpaqueBacking.h"
 #include "Intelligence/Translation/WindowSlide.h"
 #include "Platform/WindowHints.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QPainterPath>
+#include <QRegion>
 #include <QWindow>
 
 #include <cmath>
@@ -58,6 +62,26 @@ void TranslateHUDPanel::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     windowHints::showOnEveryDesktop(windowHandle());
+    fitShape();
+}
+
+void TranslateHUDPanel::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fitShape();
+}
+
+void TranslateHUDPanel::fitShape()
+{
+    // Without a compositor the corners outside the rounded surface would show black: the window
+    // takes the surface's shape instead.
+    if (opaqueBacking::needed(this)) {
+        const QPainterPath outline =
+            continuousCorners::roundedRect(QRectF(rect()), panelCornerRadius);
+        setMask(QRegion(outline.toFillPolygon().toPolygon()));
+    } else {
+        clearMask();
+    }
 }
 
 void TranslateHUDPanel::keyPressEvent(QKeyEvent *event)

@@ -42,8 +42,15 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void fitShape();
+
+    // The larger corner of the two contents' surfaces, so the shape leaves no corner pixel
+    // uncovered.
+    static constexpr qreal panelCornerRadius = 16;
+
     WindowSlide *m_slide;
 };
 

@@ -3,6 +3,8 @@
 
 #include "App/AppModel.h"
 #include "App/CapturePreferences.h"
+#include "Design/Tokens/DesignColors.h"
+#include "Design/Tokens/DesignContext.h"
 #include "Editor/EditorPopover.h"
 #include "Editor/EditorToolbar.h"
 #include "Editor/EditorView.h"
@@ -15,6 +17,7 @@
 #include "Foundation/PreferenceStore.h"
 #include "Markup/HexColor.h"
 #include "MenuBar/CaptureHistoryStore.h"
+#include "Platform/DisplayServer.h"
 #include "Preferences/PreferencesController.h"
 #include "Rendering/ExportService.h"
 #include "support/RecordingHistoryStore.h"
@@ -25,6 +28,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
@@ -88,6 +92,42 @@ protected:
     std::unique_ptr<X11Input> input;
     std::unique_ptr<AppModel> m_model;
 };
+
+TEST_F(EditorX11Test, ThePropertiesStripShowsItsFrostedBarOnScreenInBothSchemes)
+{
+    // The strip's empty stretch shows the bar's tint over the window, never black or pixels
+    // left over from an earlier frame.
+    const auto *strip = view().findChild<PropertiesStrip *>();
+    ASSERT_TRUE(strip);
+    const QPoint point = strip->mapToGlobal(QPoint(strip->width() / 2, strip->height() / 2));
+    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        SCOPED_TRACE(scheme == ColorScheme::dark ? "dark" : "light");
+        designContext::setScheme(&window(), scheme);
+        window().update();
+        QImage flattened(1, 1, QImage::Format_ARGB32_Premultiplied);
+        flattened.fill(DesignColors::windowBackground(scheme));
+        {
+            QPainter painter(&flattened);
+            painter.fillRect(0, 0, 1, 1,
+                             scheme == ColorScheme::dark ? DesignColors::white(0.03)
+                                                         : DesignColors::black(0.035));
+            painter.fillRect(0, 0, 1, 1,
+                             DesignColors::material(DesignColors::Material::ultraThin, scheme));
+        }
+        const QColor expected = flattened.pixelColor(0, 0);
+        QColor shown;
+        const bool matched = waitFor(
+            [&] {
+                shown = QColor::fromRgb(rootPixel(DisplayServer::shared(), point.x(), point.y()));
+                return std::max({std::abs(shown.red() - expected.red()),
+                                 std::abs(shown.green() - expected.green()),
+                                 std::abs(shown.blue() - expected.blue())}) <= 6;
+            },
+            5000);
+        EXPECT_TRUE(matched) << "shown " << shown.name().toStdString() << ", expected "
+                             << expected.name().toStdString();
+    }
+}
 
 TEST_F(EditorX11Test, TheTitleFollowsTheCaptureVerbatim)
 {

@@ -1,0 +1,33 @@
+#include "Design/Surfaces/OpaqueBacking.h"
+
+#include "Platform/DisplayServer.h"
+
+#include <QElapsedTimer>
+#include <QWidget>
+
+namespace vintrel::opaqueBacking {
+
+namespace {
+
+// Asked while painting, so the server's answer is kept for a moment: a compositor that starts
+// or stops shows in the next paint a second later.
+bool compositorRunning()
+{
+    static QElapsedTimer age;
+    static bool running = false;
+    if (!age.isValid() || age.elapsed() > 1000) {
+        running = DisplayServer::shared().providesWindowPixmaps();
+        age.start();
+    }
+    return running;
+}
+
+} // namespace
+
+bool needed(const QWidget *surface)
+{
+    const QWidget *window = surface ? surface->window() : nullptr;
+    return window && window->testAttribute(Qt::WA_TranslucentBackground) && !compositorRunning();
+}
+
+} // namespace vintrel::opaqueBacking

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QObject>
+
+#include <functional>
+#include <memory>
+
+class QSocketNotifier;
+
+namespace vintrel {
+
+class XcbConnection;
+
+// Notices the moment the X server goes away: on a connection of its own that asks for nothing,
+// so its socket only wakes when the server closes it, and where the toolkit or Xlib find the
+// loss first and would end the process at once. Then it marks the display lost for every
+// connection of ours (none sends another request) and calls `onLost` once, which is expected
+// to end the process. GUI thread only.
+class DisplayLossWatch : public QObject {
+public:
+    // Opens the watch's connection; null when no X display can be reached now. Opened before
+    // the toolkit's own connection, the server closes it first when it goes, so the loss is
+    // seen here before the toolkit ends the process on its own.
+    static std::unique_ptr<DisplayLossWatch> open();
+    ~DisplayLossWatch() override;
+
+    // Starts watching, once the application object exists; `onLost` is called at most once.
+    void start(std::function<void()> onLost);
+
+    // Marks the display lost and calls `onLost`, unless that happened before.
+    void reportLoss();
+
+private:
+    explicit DisplayLossWatch(std::unique_ptr<XcbConnection> connection);
+    void read();
+
+    std::unique_ptr<XcbConnection> m_connection;
+    std::unique_ptr<QSocketNotifier> m_notifier;
+    std::function<void()> m_onLost;
+};
+
+} // namespace vintrel
