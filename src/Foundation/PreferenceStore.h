@@ -22,10 +22,13 @@ namespace vintrel {
 // (finite double), text, bytes, or a list of such values nested at most maximumListDepth deep.
 //
 // Safe to use from any thread. A write is seen by the next read at once; the file follows on
-// a background queue, written atomically. A file that cannot be understood (not JSON, a raw
-// NUL byte, more than 16 MiB) reads as empty, stays as it is until the next write, and is
-// copied beside itself first so nothing is lost; a file with malformed entries keeps the
-// others and is copied likewise.
+// a background queue, written atomically. The file is read without ever waiting (see
+// files::readRegular). Something that is not a regular file, or a file over 16 MiB, reads as
+// empty and is moved aside whole as `preferences.json.corrupt-<UTC time>`. A file that cannot
+// be understood (not JSON, a raw NUL byte) reads as empty, stays as it is until the next
+// write, and is copied beside itself first so nothing is lost; a file with malformed entries
+// (a list nested too deep among them) keeps the others and is copied likewise. Each of these
+// is reported through fileNotices.
 //
 // Only what reads back exactly is stored: a setter refuses, storing nothing and returning
 // false, a key or text that is not valid UTF-16 (an unpaired surrogate), a floating number
