@@ -46,6 +46,8 @@ public:
 
 private:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // Problems with the user's files go to the diagnostic log and the status line.
+    static void reportFileNotices();
 
     std::unique_ptr<StatusItemController> m_statusItem;
     std::unique_ptr<QSocketNotifier> m_signalNotifier;
