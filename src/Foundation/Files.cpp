@@ -153,6 +153,28 @@ FileError notRegularError(const QString &path)
             .arg(path)};
 }
 
+// Opens without blocking and without following a link, retrying when a signal interrupts.
+int openWithoutWaiting(const QByteArray &path, int flags, int mode = 0)
+{
+    int fd;
+    do {
+        fd = ::open(path.constData(), flags | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, mode);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+// The error for what `fd` holds unless it is a regular file, whose status fills `status`.
+// What was opened is checked, not the name, so nothing can be swapped in between.
+std::optional<FileError> unlessRegular(int fd, const QString &path, const char *sourceText,
+                                       struct stat &status)
+{
+    if (::fstat(fd, &status) != 0)
+        return ioError(path, sourceText);
+    if (!S_ISREG(status.st_mode))
+        return notRegularError(path);
+    return std::nullopt;
+}
+
 // Renames `from` to `to` unless something lies at `to`; errno EEXIST when it does.
 bool renameWithoutReplacing(const QByteArray &from, const QByteArray &to)
 {
@@ -256,12 +278,8 @@ bool files::isAtomicWriteLeftover(const QString &fileName)
 
 Result<QByteArray, FileError> files::readRegular(const QString &path, qint64 maxBytes)
 {
-    const QByteArray name = QFile::encodeName(path);
-    int raw;
-    do {
-        // Without blocking, so a FIFO answers at once instead of waiting for a writer.
-        raw = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
-    } while (raw < 0 && errno == EINTR);
+    // Without blocking, so a FIFO answers at once instead of waiting for a writer.
+    const int raw = openWithoutWaiting(QFile::encodeName(path), O_RDONLY);
     if (raw < 0) {
         if (errno == ENOENT)
             return FileError{FileError::Kind::missing, path,
@@ -271,12 +289,9 @@ Result<QByteArray, FileError> files::readRegular(const QString &path, qint64 max
         return ioError(path, couldNotRead);
     }
     Descriptor fd(raw);
-    // What was opened is checked, not the name, so nothing can be swapped in between.
     struct stat status {};
-    if (::fstat(fd.get(), &status) != 0)
-        return ioError(path, couldNotRead);
-    if (!S_ISREG(status.st_mode))
-        return notRegularError(path);
+    if (auto error = unlessRegular(fd.get(), path, couldNotRead, status))
+        return std::move(*error);
     const auto tooLarge = [&] {
         return FileError{FileError::Kind::tooLarge, path,
                          QCoreApplication::translate(
@@ -309,6 +324,25 @@ Result<QByteArray, FileError> files::readRegular(const QString &path, qint64 max
         return tooLarge();
     bytes.truncate(filled);
     return bytes;
+}
+
+Result<Done, FileError> files::appendRegular(const QString &path, const QByteArray &data)
+{
+    const int raw =
+        openWithoutWaiting(QFile::encodeName(path), O_WRONLY | O_APPEND | O_CREAT, 0666);
+    if (raw < 0) {
+        // A FIFO without a reader answers ENXIO to a writer that does not wait.
+        if (errno == ELOOP || errno == ENXIO || errno == EISDIR)
+            return notRegularError(path);
+        return ioError(path, couldNotWrite);
+    }
+    Descriptor fd(raw);
+    struct stat status {};
+    if (auto error = unlessRegular(fd.get(), path, couldNotWrite, status))
+        return std::move(*error);
+    if (!writeAll(fd.get(), data.constData(), data.size()))
+        return ioError(path, couldNotWrite);
+    return Done{};
 }
 
 Result<QString, FileError> files::moveAside(const QString &path)

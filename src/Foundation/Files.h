@@ -52,6 +52,10 @@ Result<Done, FileError> copyAtomically(const QString &source, const QString &tar
 // a larger file tooLarge, an absent one missing.
 Result<QByteArray, FileError> readRegular(const QString &path, qint64 maxBytes);
 
+// Appends `data` to the regular file at `path`, creating it (0666 less the umask) when
+// missing, without ever waiting: a link, folder, FIFO, device or socket there is notRegular.
+Result<Done, FileError> appendRegular(const QString &path, const QByteArray &data);
+
 // Moves whatever lies at `path` (a file, link or folder) aside within its folder as
 // `<name>.corrupt-<UTC time>`, numbered when that name is taken; its new path.
 Result<QString, FileError> moveAside(const QString &path);

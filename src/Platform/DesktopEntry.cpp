@@ -1,6 +1,7 @@
 #include "Platform/DesktopEntry.h"
 
 #include "Foundation/DiagnosticLogger.h"
+#include "Foundation/Files.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -162,9 +163,9 @@ void installSchemeHandlers(const QString &executable)
 {
     const QString path = applicationsEntryPath();
     const QByteArray wanted = text(executable).toUtf8();
-    QFile existing(path);
-    const bool current = existing.open(QIODevice::ReadOnly) && existing.readAll() == wanted;
-    existing.close();
+    // Read without waiting on whatever lies there; anything but our own text is replaced.
+    const auto existing = files::readRegular(path, 64 * 1024);
+    const bool current = existing && *existing == wanted;
     if (!current) {
         QDir().mkpath(QFileInfo(path).absolutePath());
         if (const auto written = files::writeAtomically(path, wanted); !written) {

@@ -12,6 +12,9 @@
 #include <QElapsedTimer>
 
 #include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace vintrel;
 using vintrel::testing::BadFile;
@@ -148,6 +151,27 @@ TEST_P(BadFilesEndToEndTest, TheProgramStartsAnswersCapturesQuitsAndKeepsTheBadF
     const qint64 quitMs = quit();
     EXPECT_GE(quitMs, 0) << "the program never quit";
     EXPECT_LT(quitMs, 2000);
+}
+
+// Files the program only writes or checks, a FIFO in place of each: the desktop entry it
+// registers at every start, and today's diagnostic log.
+TEST_F(BadFilesEndToEndTest, AFifoWhereTheProgramWritesHoldsNothingUp)
+{
+    const QString entry = path("data/applications/vintrel.desktop");
+    const QString log = path("state/Vintrel/Logs/vintrel-%1.log")
+                            .arg(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+    for (const QString &fifo : {entry, log}) {
+        QDir().mkpath(QFileInfo(fifo).absolutePath());
+        ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    }
+    startProgram([](PreferenceStore &store) { store.setBool("autoCopy", false); });
+    EXPECT_TRUE(captureInto(shotsFolder(), 0)) << "the second launch's URL was not answered";
+    const qint64 quitMs = quit();
+    EXPECT_GE(quitMs, 0) << "the program never quit";
+    EXPECT_LT(quitMs, 2000);
+    // Stuck writers of a program that failed are let go, so the test ends.
+    for (const QString &fifo : {entry, log})
+        ::close(::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK));
 }
 
 std::vector<Case> allCases()
