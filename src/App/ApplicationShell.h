@@ -44,10 +44,12 @@ public:
 
     static constexpr double launchChecksDelay = 0.35; // seconds
 
+    // From now on each problem with the user's files (fileNotices) goes to the diagnostic log
+    // and the status line, those met before first. Called by start().
+    static void reportFileNotices();
+
 private:
     bool eventFilter(QObject *watched, QEvent *event) override;
-    // Problems with the user's files go to the diagnostic log and the status line.
-    static void reportFileNotices();
 
     std::unique_ptr<StatusItemController> m_statusItem;
     std::unique_ptr<QSocketNotifier> m_signalNotifier;
