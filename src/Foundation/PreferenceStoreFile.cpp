@@ -196,7 +196,7 @@ void PreferenceStore::load()
     bool complete = true;
     for (const auto &[key, entry] : document.items()) {
         QVariant value = decode(entry);
-        if (value.isValid())
+        if (value.isValid() && valueSize(value) <= maximumValueSize)
             m_values.insert(textFromUtf8(key), std::move(value));
         else
             complete = false;
@@ -208,13 +208,17 @@ void PreferenceStore::load()
 
 void PreferenceStore::save()
 {
-    Json document = Json::object();
+    QVariantMap values;
     {
+        // Only the copy is taken under the lock (it shares the data), so reads and writes on
+        // other threads never wait for the encoding.
         QMutexLocker lock(&m_mutex);
         m_savePending = false;
-        for (auto it = m_values.cbegin(); it != m_values.cend(); ++it)
-            document[it.key().toStdString()] = encode(it.value());
+        values = m_values;
     }
+    Json document = Json::object();
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        document[it.key().toStdString()] = encode(it.value());
     const std::string text = document.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
     QDir().mkpath(QFileInfo(m_filePath).absolutePath());
     const auto written = files::writeAtomically(m_filePath, QByteArray::fromStdString(text));

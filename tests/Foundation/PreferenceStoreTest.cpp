@@ -353,19 +353,40 @@ TEST_F(PreferenceStoreTest, ABadFileIsKeptAsideWithOneNoticeAndSettingsPersistAg
     }
 }
 
-TEST_F(PreferenceStoreTest, AValueNestedTooDeepFallsBackAloneAndTheOthersKeepTheirs)
+TEST_F(PreferenceStoreTest, AValueTooDeepOrTooLargeFallsBackAloneAndTheOthersKeepTheirs)
 {
-    // Typed lists nested far past what the store reads, as one value among sound ones.
+    // Typed lists nested far past what the store reads.
     QByteArray nested = R"({"type": "text", "value": "x"})";
     for (int depth = 0; depth < 5000; ++depth)
         nested = R"({"type": "list", "value": [)" + nested + "]}";
-    putFile(R"({"autoCopy": {"type": "boolean", "value": false}, "deep": )" + nested +
-            R"(, "n": {"type": "integer", "value": 3}})");
-    const vintrel::testing::CollectedNotices collected;
+    // Lists within the depth but so wide that every save of the file would crawl.
+    QByteArray wide = "[" + QByteArray(R"({"type": "integer", "value": 1},)").repeated(200000);
+    wide.chop(1);
+    wide = R"({"type": "list", "value": )" + wide + "]}";
+    for (int depth = 0; depth < 30; ++depth)
+        wide = R"({"type": "list", "value": [)" + wide + "]}";
+    const QByteArray longText =
+        R"({"type": "text", "value": ")" + QByteArray(2 << 20, 'a') + R"("})";
+    const std::pair<const char *, QByteArray> values[] = {
+        {"nested too deep", nested}, {"too wide", wide}, {"too long", longText}};
+    for (const auto &[name, value] : values) {
+        SCOPED_TRACE(name);
+        QDir(m_dir.filePath("Vintrel")).removeRecursively();
+        putFile(R"({"autoCopy": {"type": "boolean", "value": false}, "bad": )" + value +
+                R"(, "n": {"type": "integer", "value": 3}})");
+        const vintrel::testing::CollectedNotices collected;
+        const auto store = open();
+        EXPECT_FALSE(store->contains("bad"));
+        EXPECT_EQ(store->object("autoCopy"), QVariant(false));
+        EXPECT_EQ(store->integerValue("n"), 3);
+        EXPECT_EQ(corruptCopies().size(), 1);
+        EXPECT_EQ(collected.messages().size(), 1u);
+    }
+
+    // The setters refuse what the loader would drop.
     const auto store = open();
-    EXPECT_FALSE(store->contains("deep"));
-    EXPECT_EQ(store->object("autoCopy"), QVariant(false));
-    EXPECT_EQ(store->integerValue("n"), 3);
-    EXPECT_EQ(corruptCopies().size(), 1);
-    EXPECT_EQ(collected.messages().size(), 1u);
+    EXPECT_FALSE(store->setString("long", QString(PreferenceStore::maximumValueSize + 1, 'a')));
+    EXPECT_FALSE(store->setStringArray("wide", QStringList(300000, QStringLiteral("abcd"))));
+    EXPECT_FALSE(store->contains("long") || store->contains("wide"));
+    EXPECT_TRUE(store->setString("fits", QString(PreferenceStore::maximumValueSize, 'a')));
 }
