@@ -276,9 +276,8 @@ bool files::isAtomicWriteLeftover(const QString &fileName)
     return form.match(fileName).hasMatch();
 }
 
-Result<QByteArray, FileError> files::readRegular(const QString &path, qint64 maxBytes)
+Result<std::unique_ptr<QFile>, FileError> files::openRegular(const QString &path)
 {
-    // Without blocking, so a FIFO answers at once instead of waiting for a writer.
     const int raw = openWithoutWaiting(QFile::encodeName(path), O_RDONLY);
     if (raw < 0) {
         if (errno == ENOENT)
@@ -292,6 +291,22 @@ Result<QByteArray, FileError> files::readRegular(const QString &path, qint64 max
     struct stat status {};
     if (auto error = unlessRegular(fd.get(), path, couldNotRead, status))
         return std::move(*error);
+    auto file = std::make_unique<QFile>(path);
+    if (!file->open(fd.get(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        return ioError(path, couldNotRead, EIO);
+    fd.release();
+    return file;
+}
+
+Result<QByteArray, FileError> files::readRegular(const QString &path, qint64 maxBytes)
+{
+    auto file = openRegular(path);
+    if (!file)
+        return file.error();
+    const int fd = (*file)->handle();
+    struct stat status {};
+    if (::fstat(fd, &status) != 0)
+        return ioError(path, couldNotRead);
     const auto tooLarge = [&] {
         return FileError{FileError::Kind::tooLarge, path,
                          QCoreApplication::translate(
@@ -311,7 +326,7 @@ Result<QByteArray, FileError> files::readRegular(const QString &path, qint64 max
                 return tooLarge();
             bytes.resize(qsizetype(std::min<qint64>(maxBytes + 1, qint64(filled) * 2 + 4096)));
         }
-        const ssize_t got = ::read(fd.get(), bytes.data() + filled, size_t(bytes.size() - filled));
+        const ssize_t got = ::read(fd, bytes.data() + filled, size_t(bytes.size() - filled));
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)

@@ -52,6 +52,10 @@ Result<Done, FileError> copyAtomically(const QString &source, const QString &tar
 // a larger file tooLarge, an absent one missing.
 Result<QByteArray, FileError> readRegular(const QString &path, qint64 maxBytes);
 
+// Opens the regular file at `path` for reading as readRegular does, for a reader that takes
+// only part of it (an image's header first, say).
+Result<std::unique_ptr<QFile>, FileError> openRegular(const QString &path);
+
 // Appends `data` to the regular file at `path`, creating it (0666 less the umask) when
 // missing, without ever waiting: a link, folder, FIFO, device or socket there is notRegular.
 Result<Done, FileError> appendRegular(const QString &path, const QByteArray &data);

@@ -11,7 +11,6 @@
 #include "Markup/AnnotationJson.h"
 #include "Rendering/ExportService.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -36,8 +35,6 @@ namespace {
 // text; anything larger is not ours.
 constexpr qint64 maxIndexBytes = 4 << 20;
 constexpr qint64 maxAnnotationBytes = 32 << 20;
-// A PNG of the largest image read back, stored without compression, with room for its chunks.
-constexpr qint64 maxImageBytes = YUpCanvas::maxPixelArea * 4 + (qint64(16) << 20);
 // A stored point size is believed only within these pixel densities.
 constexpr double minPixelScale = 0.25;
 constexpr double maxPixelScale = 8;
@@ -90,13 +87,11 @@ std::optional<QByteArray> readBounded(const QString &path, qint64 maxBytes)
 // header is checked before any pixel is decoded.
 std::optional<QImage> readPng(const QString &path)
 {
-    // Read as any other file of the folder (never waiting on a FIFO), then decoded from memory.
-    const auto bytes = readBounded(path, maxImageBytes);
-    if (!bytes)
+    // Opened as any other file of the folder, never waiting on a FIFO.
+    const auto file = files::openRegular(path);
+    if (!file)
         return std::nullopt;
-    QBuffer buffer;
-    buffer.setData(*bytes);
-    QImageReader reader(&buffer, "png");
+    QImageReader reader(file->get(), "png");
     reader.setDecideFormatFromContent(false);
     const QSize size = reader.size();
     if (!size.isValid() || size.width() > YUpCanvas::maxPixelSide ||
