@@ -7,6 +7,7 @@
 #include "App/HotkeyCenter.h"
 #include "App/URLSchemeHandler.h"
 #include "Foundation/DiagnosticLogger.h"
+#include "Foundation/FileNotices.h"
 #include "Foundation/PreferenceStore.h"
 #include "Foundation/Scheduler.h"
 #include "Intelligence/Model/LocalAIDiscovery.h"
@@ -53,6 +54,7 @@ ApplicationShell::~ApplicationShell()
 
 void ApplicationShell::start(const QStringList &arguments)
 {
+    reportFileNotices();
     // Read now: a relaunch reopens this build even when the file is replaced meanwhile.
     Permissions::rememberExecutable();
     AppActivationCoordinator::shared().startAsAccessory();
@@ -108,6 +110,19 @@ void ApplicationShell::endForLostDisplay()
     std::fflush(nullptr);
     // Everything the user made is written; the destructors left would talk to the dead server.
     std::_Exit(1);
+}
+
+void ApplicationShell::reportFileNotices()
+{
+    // The store exists before anyone listens: the logger reads its switch from it, and a
+    // notice met while it loads must not reach the logger half-way through its making.
+    PreferenceStore::shared();
+    fileNotices::listen([](const QString &message) {
+        DiagnosticLogger::log(message);
+        // A tray program has no terminal to warn on; the status line is what the user reads.
+        QMetaObject::invokeMethod(
+            qApp, [message] { AppModel::shared().setStatus(message); }, Qt::QueuedConnection);
+    });
 }
 
 QByteArray ApplicationShell::messageFor(const QStringList &arguments)

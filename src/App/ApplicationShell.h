@@ -53,6 +53,10 @@ public:
 
     static constexpr double launchChecksDelay = 0.35; // seconds
 
+    // From now on each problem with the user's files (fileNotices) goes to the diagnostic log
+    // and the status line, those met before first. Called by start().
+    static void reportFileNotices();
+
 private:
     bool eventFilter(QObject *watched, QEvent *event) override;
 

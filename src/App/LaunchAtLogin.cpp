@@ -1,6 +1,7 @@
 #include "App/LaunchAtLogin.h"
 
 #include "App/AppModel.h"
+#include "Foundation/Files.h"
 #include "Platform/DesktopEntry.h"
 
 #include <QCoreApplication>
@@ -19,12 +20,12 @@ QString LaunchAtLogin::autostartPath()
 
 bool LaunchAtLogin::isEnabled()
 {
-    QFile file(autostartPath());
-    if (!QFileInfo(file).isFile() || !file.open(QIODevice::ReadOnly))
+    // A file can hold a few kilobytes at most; a huge one is no entry of ours, and what is not
+    // a regular file is not read at all (a FIFO would hold the program up).
+    const auto content = files::readRegular(autostartPath(), 64 * 1024);
+    if (!content)
         return false;
-    // A file can hold a few kilobytes at most; a huge one is no entry of ours.
-    const QByteArray content = file.read(64 * 1024);
-    for (const QByteArray &line : content.split('\n')) {
+    for (const QByteArray &line : content->split('\n')) {
         if (line.trimmed() == "Hidden=true")
             return false;
     }

@@ -1,5 +1,7 @@
 #include "Foundation/DiagnosticLogger.h"
 
+#include "Foundation/Files.h"
+
 #include "Foundation/SharedInstance.h"
 
 #include "Foundation/AppSupport.h"
@@ -53,10 +55,10 @@ void DiagnosticLogger::append(const QString &line)
     const QString folder = m_setup.folder();
     QDir().mkpath(folder);
     // The day is taken now, at write time, in local time.
-    QFile file(QDir(folder).filePath(fileName(m_setup.clock().toLocalTime().date())));
-    // File errors cost only this line; there is nowhere better to report them.
-    if (file.open(QIODevice::WriteOnly | QIODevice::Append))
-        file.write(line.toUtf8());
+    const QString path = QDir(folder).filePath(fileName(m_setup.clock().toLocalTime().date()));
+    // File errors cost only this line; there is nowhere better to report them. Whatever is
+    // not a regular file there (a FIFO, say) is refused at once rather than waited on.
+    static_cast<void>(files::appendRegular(path, line.toUtf8()));
 }
 
 QString DiagnosticLogger::formatLine(const QDateTime &moment, const QString &message)

@@ -1,12 +1,17 @@
 #include "Foundation/Files.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QMutex>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <cerrno>
+#include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
@@ -140,6 +145,92 @@ replaceAtomically(const QString &path, const std::function<std::optional<FileErr
     return Done{};
 }
 
+FileError notRegularError(const QString &path)
+{
+    return {
+        FileError::Kind::notRegular, path,
+        QCoreApplication::translate("FileError", "“%1” is not a regular file, so it is not read.")
+            .arg(path)};
+}
+
+// Opens without blocking and without following a link, retrying when a signal interrupts.
+int openWithoutWaiting(const QByteArray &path, int flags, int mode = 0)
+{
+    int fd;
+    do {
+        fd = ::open(path.constData(), flags | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, mode);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+// The error for what `fd` holds unless it is a regular file, whose status fills `status`.
+// What was opened is checked, not the name, so nothing can be swapped in between.
+std::optional<FileError> unlessRegular(int fd, const QString &path, const char *sourceText,
+                                       struct stat &status)
+{
+    if (::fstat(fd, &status) != 0)
+        return ioError(path, sourceText);
+    if (!S_ISREG(status.st_mode))
+        return notRegularError(path);
+    return std::nullopt;
+}
+
+// Renames `from` to `to` unless something lies at `to`; errno EEXIST when it does.
+bool renameWithoutReplacing(const QByteArray &from, const QByteArray &to)
+{
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // A file system without the flag: the check and the rename are two steps, which only
+    // another writer racing for the same new name could come between.
+    struct stat status {};
+    if (::lstat(to.constData(), &status) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::rename(from.constData(), to.constData()) == 0;
+}
+
+// The temporary files of publishNew: ".vintrel-<process id>-<eight hex digits>.tmp".
+const QRegularExpression &publishTemporaryForm()
+{
+    static const QRegularExpression form(QStringLiteral("^\\.vintrel-(\\d+)-[0-9a-f]{8}\\.tmp$"));
+    return form;
+}
+
+// The temporary files of publishNew calls still running in this process, by absolute path.
+struct LiveTemporaries {
+    QMutex mutex;
+    QSet<QString> paths;
+};
+
+LiveTemporaries &liveTemporaries()
+{
+    static LiveTemporaries live;
+    return live;
+}
+
+// Keeps a temporary file's path listed as in use for the length of a scope.
+class LiveTemporary {
+public:
+    explicit LiveTemporary(QString path) : m_path(std::move(path))
+    {
+        QMutexLocker lock(&liveTemporaries().mutex);
+        liveTemporaries().paths.insert(m_path);
+    }
+    ~LiveTemporary()
+    {
+        QMutexLocker lock(&liveTemporaries().mutex);
+        liveTemporaries().paths.remove(m_path);
+    }
+    LiveTemporary(const LiveTemporary &) = delete;
+    LiveTemporary &operator=(const LiveTemporary &) = delete;
+
+private:
+    const QString m_path;
+};
+
 } // namespace
 
 Result<Done, FileError> files::writeAtomically(const QString &path, const QByteArray &data)
@@ -183,6 +274,191 @@ bool files::isAtomicWriteLeftover(const QString &fileName)
     // ".<target name>.<eight hex digits>.tmp"
     static const QRegularExpression form(QStringLiteral("^\\..+\\.[0-9a-f]{8}\\.tmp$"));
     return form.match(fileName).hasMatch();
+}
+
+Result<std::unique_ptr<QFile>, FileError> files::openRegular(const QString &path)
+{
+    const int raw = openWithoutWaiting(QFile::encodeName(path), O_RDONLY);
+    if (raw < 0) {
+        if (errno == ENOENT)
+            return FileError{FileError::Kind::missing, path,
+                             ioError(path, couldNotRead, ENOENT).text};
+        if (errno == ELOOP)
+            return notRegularError(path);
+        return ioError(path, couldNotRead);
+    }
+    Descriptor fd(raw);
+    struct stat status {};
+    if (auto error = unlessRegular(fd.get(), path, couldNotRead, status))
+        return std::move(*error);
+    auto file = std::make_unique<QFile>(path);
+    if (!file->open(fd.get(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        return ioError(path, couldNotRead, EIO);
+    fd.release();
+    return file;
+}
+
+Result<QByteArray, FileError> files::readRegular(const QString &path, qint64 maxBytes)
+{
+    auto file = openRegular(path);
+    if (!file)
+        return file.error();
+    const int fd = (*file)->handle();
+    struct stat status {};
+    if (::fstat(fd, &status) != 0)
+        return ioError(path, couldNotRead);
+    const auto tooLarge = [&] {
+        return FileError{FileError::Kind::tooLarge, path,
+                         QCoreApplication::translate(
+                             "FileError", "“%1” is larger than %2 bytes, so it is not read.")
+                             .arg(path)
+                             .arg(maxBytes)};
+    };
+    if (status.st_size > maxBytes)
+        return tooLarge();
+    // What the file holds, and one byte to tell one that grew past the limit meanwhile.
+    QByteArray bytes;
+    bytes.resize(qsizetype(status.st_size) + 1);
+    qsizetype filled = 0;
+    for (;;) {
+        if (filled == bytes.size()) {
+            if (filled > maxBytes)
+                return tooLarge();
+            bytes.resize(qsizetype(std::min<qint64>(maxBytes + 1, qint64(filled) * 2 + 4096)));
+        }
+        const ssize_t got = ::read(fd, bytes.data() + filled, size_t(bytes.size() - filled));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return ioError(path, couldNotRead);
+        if (got == 0)
+            break;
+        filled += got;
+    }
+    if (filled > maxBytes)
+        return tooLarge();
+    bytes.truncate(filled);
+    return bytes;
+}
+
+Result<Done, FileError> files::appendRegular(const QString &path, const QByteArray &data)
+{
+    const int raw =
+        openWithoutWaiting(QFile::encodeName(path), O_WRONLY | O_APPEND | O_CREAT, 0666);
+    if (raw < 0) {
+        // A FIFO without a reader answers ENXIO to a writer that does not wait.
+        if (errno == ELOOP || errno == ENXIO || errno == EISDIR)
+            return notRegularError(path);
+        return ioError(path, couldNotWrite);
+    }
+    Descriptor fd(raw);
+    struct stat status {};
+    if (auto error = unlessRegular(fd.get(), path, couldNotWrite, status))
+        return std::move(*error);
+    if (!writeAll(fd.get(), data.constData(), data.size()))
+        return ioError(path, couldNotWrite);
+    return Done{};
+}
+
+Result<QString, FileError> files::moveAside(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString stamp =
+        QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+    const QByteArray from = QFile::encodeName(info.absoluteFilePath());
+    for (int n = 1; n <= 1000; ++n) {
+        const QString aside = info.dir().absoluteFilePath(
+            QStringLiteral("%1.corrupt-%2%3")
+                .arg(info.fileName(), stamp,
+                     n == 1 ? QString() : QLatin1Char('-') + QString::number(n)));
+        if (renameWithoutReplacing(from, QFile::encodeName(aside))) {
+            syncFolder(info.absolutePath());
+            return aside;
+        }
+        if (errno != EEXIST)
+            return ioError(path, QT_TRANSLATE_NOOP("FileError", "Could not move “%1” aside: %2"));
+    }
+    return ioError(path, QT_TRANSLATE_NOOP("FileError", "Could not move “%1” aside: %2"), EEXIST);
+}
+
+Result<QString, FileError> files::publishNew(const QString &folder, const QByteArray &data,
+                                             const std::function<QString(qint64 n)> &nameFor,
+                                             int mode)
+{
+    const QDir dir(folder);
+    QString temporaryPath;
+    int raw = -1;
+    for (int attempt = 0; attempt < 100 && raw < 0; ++attempt) {
+        // publishTemporaryForm recognises this form.
+        temporaryPath = dir.absoluteFilePath(
+            QStringLiteral(".vintrel-%1-%2.tmp")
+                .arg(::getpid())
+                .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
+        raw = openExclusive(QFile::encodeName(temporaryPath), mode);
+        if (raw < 0 && errno != EEXIST)
+            return ioError(dir.absoluteFilePath(nameFor(1)), couldNotWrite);
+    }
+    if (raw < 0)
+        return ioError(dir.absoluteFilePath(nameFor(1)), couldNotWrite, EEXIST);
+    const LiveTemporary live(temporaryPath);
+    const QByteArray temporary = QFile::encodeName(temporaryPath);
+    Descriptor fd(raw);
+    const auto fail = [&](const QString &path, int error) -> Result<QString, FileError> {
+        ::unlink(temporary.constData());
+        return ioError(path, couldNotWrite, error);
+    };
+    if (!writeAll(fd.get(), data.constData(), data.size()) || ::fsync(fd.get()) != 0 ||
+        ::close(fd.release()) != 0) {
+        const int error = errno;
+        return fail(dir.absoluteFilePath(nameFor(1)), error);
+    }
+
+    for (qint64 n = 1; n <= 1000000; ++n) {
+        const QString path = dir.absoluteFilePath(nameFor(n));
+        const QByteArray target = QFile::encodeName(path);
+        // A hard link takes the name only when it is free, and the file is complete by then.
+        if (::link(temporary.constData(), target.constData()) == 0) {
+            ::unlink(temporary.constData());
+            syncFolder(dir.absolutePath());
+            return path;
+        }
+        if (errno == EEXIST)
+            continue;
+        // File systems without hard links (those of many memory cards) can still rename.
+        if (const int error = errno;
+            error != EPERM && error != EOPNOTSUPP && error != ENOSYS && error != EMLINK)
+            return fail(path, error);
+        if (renameWithoutReplacing(temporary, target)) {
+            syncFolder(dir.absolutePath());
+            return path;
+        }
+        if (const int error = errno; error != EEXIST)
+            return fail(path, error);
+    }
+    return fail(dir.absoluteFilePath(nameFor(1)), EEXIST);
+}
+
+void files::removeStaleTemporaries(const QString &folder)
+{
+    const QDir dir(folder);
+    const QStringList names = dir.entryList({QStringLiteral(".vintrel-*.tmp")},
+                                            QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : names) {
+        const QRegularExpressionMatch match = publishTemporaryForm().match(name);
+        if (!match.hasMatch())
+            continue;
+        const QString path = dir.absoluteFilePath(name);
+        const pid_t owner = pid_t(match.capturedView(1).toLongLong());
+        if (owner == ::getpid()) {
+            QMutexLocker lock(&liveTemporaries().mutex);
+            if (!liveTemporaries().paths.contains(path))
+                QFile::remove(path);
+        } else if (owner > 0 && ::kill(owner, 0) != 0 && errno == ESRCH) {
+            // Its writer is gone; a running one (another display's copy of the program) is
+            // still writing it.
+            QFile::remove(path);
+        }
+    }
 }
 
 Result<std::unique_ptr<QFile>, FileError> files::createExclusive(const QString &path, int mode)

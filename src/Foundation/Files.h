@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace vintrel {
@@ -16,6 +17,9 @@ struct FileError {
         alreadyExists, // exclusive creation found something at the path
         notPrivate,    // a private folder is a link, someone else's, or open to others
         ioFailed,      // any other failure of the system call
+        missing,       // nothing lies at the path
+        notRegular,    // a folder, link, FIFO, device or socket where a file was expected
+        tooLarge,      // a file over the size its reader accepts
     };
     Kind kind;
     QString path;
@@ -41,6 +45,36 @@ bool isAtomicWriteLeftover(const QString &fileName);
 // at `target` is replaced, never written through. When the source cannot be read whole,
 // the target stays as it was and no temporary file is left.
 Result<Done, FileError> copyAtomically(const QString &source, const QString &target);
+
+// The whole content of the regular file at `path`, read without ever waiting: the file is
+// opened without following a link and without blocking, and what was opened is checked to be a
+// regular file no larger than `maxBytes`. A link, folder, FIFO, device or socket is notRegular,
+// a larger file tooLarge, an absent one missing.
+Result<QByteArray, FileError> readRegular(const QString &path, qint64 maxBytes);
+
+// Opens the regular file at `path` for reading as readRegular does, for a reader that takes
+// only part of it (an image's header first, say).
+Result<std::unique_ptr<QFile>, FileError> openRegular(const QString &path);
+
+// Appends `data` to the regular file at `path`, creating it (0666 less the umask) when
+// missing, without ever waiting: a link, folder, FIFO, device or socket there is notRegular.
+Result<Done, FileError> appendRegular(const QString &path, const QByteArray &data);
+
+// Moves whatever lies at `path` (a file, link or folder) aside within its folder as
+// `<name>.corrupt-<UTC time>`, numbered when that name is taken; its new path.
+Result<QString, FileError> moveAside(const QString &path);
+
+// Writes `data` to a new file in `folder` that appears under its final name only when complete:
+// the bytes go to a hidden temporary file, reach the disk, and the file then takes the first
+// name `nameFor(1)`, `nameFor(2)`, … that nothing holds, atomically and without replacing
+// anything. A kill part-way leaves no file under a visible name, only a temporary file that
+// removeStaleTemporaries takes away. The file gets `mode` less the umask. Its path.
+Result<QString, FileError> publishNew(const QString &folder, const QByteArray &data,
+                                      const std::function<QString(qint64 n)> &nameFor,
+                                      int mode = 0644);
+// Removes from `folder` the temporary files publishNew left behind when its process was killed,
+// leaving those of writes still running in this process.
+void removeStaleTemporaries(const QString &folder);
 
 // Creates a new file and opens it for writing. Fails when anything, a link included,
 // already lies at `path`.

@@ -249,9 +249,28 @@ void PreferenceStore::remove(const QString &key)
 }
 
 // Stores a normalized value; an invalid one (refused by normalized) stores nothing.
+qint64 PreferenceStore::valueSize(const QVariant &value)
+{
+    switch (value.metaType().id()) {
+    case QMetaType::QString:
+        return value.toString().size();
+    case QMetaType::QByteArray:
+        return value.toByteArray().size();
+    case QMetaType::QStringList:
+    case QMetaType::QVariantList: {
+        qint64 size = 8;
+        for (const QVariant &element : value.toList())
+            size += valueSize(element);
+        return size;
+    }
+    default:
+        return 8;
+    }
+}
+
 bool PreferenceStore::store(const QString &key, QVariant value)
 {
-    if (!value.isValid() || !key.isValidUtf16())
+    if (!value.isValid() || !key.isValidUtf16() || valueSize(value) > maximumValueSize)
         return false;
     bool changed = false;
     {

@@ -22,14 +22,18 @@ namespace vintrel {
 // (finite double), text, bytes, or a list of such values nested at most maximumListDepth deep.
 //
 // Safe to use from any thread. A write is seen by the next read at once; the file follows on
-// a background queue, written atomically. A file that cannot be understood (not JSON, a raw
-// NUL byte, more than 16 MiB) reads as empty, stays as it is until the next write, and is
-// copied beside itself first so nothing is lost; a file with malformed entries keeps the
-// others and is copied likewise.
+// a background queue, written atomically. The file is read without ever waiting (see
+// files::readRegular). Something that is not a regular file, or a file over 16 MiB, reads as
+// empty and is moved aside whole as `preferences.json.corrupt-<UTC time>`. A file that cannot
+// be understood (not JSON, a raw NUL byte) reads as empty, stays as it is until the next
+// write, and is copied beside itself first so nothing is lost; a file with malformed entries
+// (a list nested too deep among them) keeps the others and is copied likewise. Each of these
+// is reported through fileNotices.
 //
 // Only what reads back exactly is stored: a setter refuses, storing nothing and returning
 // false, a key or text that is not valid UTF-16 (an unpaired surrogate), a floating number
-// that is not finite, and a list nested deeper than the loader reads. Texts and keys keep a
+// that is not finite, a list nested deeper than the loader reads, and a value over
+// maximumValueSize. Texts and keys keep a
 // leading U+FEFF.
 //
 // Changes are announced per key by `changed`, always on the thread of the application object
@@ -93,6 +97,13 @@ public:
 
     // How deep lists may nest: the loader reads no deeper, so the setters store no deeper.
     static constexpr int maximumListDepth = 32;
+    // How large one value may be: its texts' characters, its bytes, and eight for each number,
+    // Boolean and list entry, together. Settings are small; a larger value is refused by the
+    // setters and dropped by the loader like any malformed entry, so no one key can make
+    // every save slow.
+    static constexpr qint64 maximumValueSize = qint64(1) << 20;
+    // The size of a value as maximumValueSize counts it.
+    static qint64 valueSize(const QVariant &value);
 
 signals:
     // A write changed the value under `key` (its type or its value), or `remove` took it

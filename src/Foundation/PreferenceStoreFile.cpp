@@ -1,14 +1,15 @@
 #include "Foundation/PreferenceStore.h"
 
 #include "Foundation/AppSupport.h"
+#include "Foundation/FileNotices.h"
 #include "Foundation/Files.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
-#include <QtDebug>
 
 #include <nlohmann/json.hpp>
 
@@ -129,27 +130,58 @@ void keepCopyOfBadFile(const QString &path, const QByteArray &content)
     const QFileInfo info(path);
     const QString copyPath = info.dir().filePath(
         QStringLiteral("%1.corrupt-%2")
-            .arg(info.fileName(),
-                 QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"))));
+            .arg(info.fileName(), QDateTime::currentDateTimeUtc().toString(
+                                      QStringLiteral("yyyyMMdd'T'HHmmss.zzz'Z'"))));
     auto copy = files::createExclusive(copyPath);
-    if (copy)
-        (*copy)->write(content);
-    qWarning().noquote() << "The preferences file" << path
-                         << "could not be read in full; a copy was kept as" << copyPath;
+    if (!copy || (*copy)->write(content) != content.size() || !(*copy)->flush()) {
+        fileNotices::report(path, QCoreApplication::translate("PreferenceStore",
+                                                              "The settings file “%1” could not "
+                                                              "be read in full, and no copy of "
+                                                              "it could be kept.")
+                                      .arg(path));
+        return;
+    }
+    fileNotices::report(copyPath,
+                        QCoreApplication::translate("PreferenceStore",
+                                                    "The settings file “%1” could not be read in "
+                                                    "full; a copy was kept as “%2”.")
+                            .arg(path, copyPath));
+}
+
+// Moves a file that cannot be read at all (too large, or not a file) aside whole, so the next
+// write finds the path free and nothing of it is lost.
+void moveBadFileAside(const QString &path, const FileError &why)
+{
+    const auto aside = files::moveAside(path);
+    if (!aside) {
+        fileNotices::report(path, QCoreApplication::translate(
+                                      "PreferenceStore",
+                                      "The settings file could not be read (%1), and it could "
+                                      "not be moved aside: %2")
+                                      .arg(why.message(), aside.error().message()));
+        return;
+    }
+    fileNotices::report(*aside, QCoreApplication::translate(
+                                    "PreferenceStore",
+                                    "The settings file could not be read (%1); it was kept as "
+                                    "“%2”.")
+                                    .arg(why.message(), *aside));
 }
 
 } // namespace
 
 void PreferenceStore::load()
 {
-    QFile file(m_filePath);
-    if (!file.exists() || !file.open(QIODevice::ReadOnly))
-        return;
-    if (file.size() > maximumFileSize) {
-        keepCopyOfBadFile(m_filePath, file.read(maximumFileSize));
+    auto read = files::readRegular(m_filePath, maximumFileSize);
+    if (!read) {
+        const FileError &error = read.error();
+        if (error.kind == FileError::Kind::notRegular || error.kind == FileError::Kind::tooLarge)
+            moveBadFileAside(m_filePath, error);
+        else if (error.kind != FileError::Kind::missing)
+            fileNotices::report(m_filePath, error.message());
         return;
     }
-    const QByteArray content = file.readAll();
+    const QByteArray content = std::move(read).value();
     // JSON never holds a raw NUL, and the parser would take one for the end of the input.
     if (content.contains('\0')) {
         keepCopyOfBadFile(m_filePath, content);
@@ -164,7 +196,7 @@ void PreferenceStore::load()
     bool complete = true;
     for (const auto &[key, entry] : document.items()) {
         QVariant value = decode(entry);
-        if (value.isValid())
+        if (value.isValid() && valueSize(value) <= maximumValueSize)
             m_values.insert(textFromUtf8(key), std::move(value));
         else
             complete = false;
@@ -176,18 +208,24 @@ void PreferenceStore::load()
 
 void PreferenceStore::save()
 {
-    Json document = Json::object();
+    QVariantMap values;
     {
+        // Only the copy is taken under the lock (it shares the data), so reads and writes on
+        // other threads never wait for the encoding.
         QMutexLocker lock(&m_mutex);
         m_savePending = false;
-        for (auto it = m_values.cbegin(); it != m_values.cend(); ++it)
-            document[it.key().toStdString()] = encode(it.value());
+        values = m_values;
     }
+    Json document = Json::object();
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        document[it.key().toStdString()] = encode(it.value());
     const std::string text = document.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
     QDir().mkpath(QFileInfo(m_filePath).absolutePath());
     const auto written = files::writeAtomically(m_filePath, QByteArray::fromStdString(text));
     if (!written)
-        qWarning().noquote() << "Preferences were not saved:" << written.error().message();
+        fileNotices::report(m_filePath, QCoreApplication::translate("PreferenceStore",
+                                                                    "Settings were not saved: %1")
+                                            .arg(written.error().message()));
 }
 
 QString PreferenceStore::defaultFilePath()

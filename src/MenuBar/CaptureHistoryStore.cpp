@@ -3,6 +3,7 @@
 #include "App/HistoryPreferences.h"
 #include "Foundation/AppSupport.h"
 #include "Foundation/Background.h"
+#include "Foundation/FileNotices.h"
 #include "Foundation/Files.h"
 #include "Foundation/Json.h"
 #include "Foundation/SharedInstance.h"
@@ -10,6 +11,7 @@
 #include "Markup/AnnotationJson.h"
 #include "Rendering/ExportService.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -75,22 +77,21 @@ QString dateText(const QDateTime &date)
 
 std::optional<QByteArray> readBounded(const QString &path, qint64 maxBytes)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > maxBytes)
+    auto bytes = files::readRegular(path, maxBytes);
+    if (!bytes)
         return std::nullopt;
-    // What the file holds, and one byte to tell one that grew past the limit meanwhile; asking
-    // for the limit itself would allocate and fill all of it for every file.
-    QByteArray bytes = file.read(file.size() + 1);
-    if (bytes.size() > maxBytes || file.error() != QFileDevice::NoError)
-        return std::nullopt;
-    return bytes;
+    return std::move(bytes).value();
 }
 
 // The PNG's pixels, or nothing for a missing, unreadable or oversized file. The size in the
 // header is checked before any pixel is decoded.
 std::optional<QImage> readPng(const QString &path)
 {
-    QImageReader reader(path, "png");
+    // Opened as any other file of the folder, never waiting on a FIFO.
+    const auto file = files::openRegular(path);
+    if (!file)
+        return std::nullopt;
+    QImageReader reader(file->get(), "png");
     reader.setDecideFormatFromContent(false);
     const QSize size = reader.size();
     if (!size.isValid() || size.width() > YUpCanvas::maxPixelSide ||
@@ -319,23 +320,110 @@ int CaptureHistoryStore::storedCount()
 
 // Jobs on the queue.
 
-std::vector<CaptureHistoryStore::Row> CaptureHistoryStore::readIndex() const
+std::optional<std::vector<CaptureHistoryStore::Row>>
+CaptureHistoryStore::readIndexFile(FileError *problem) const
 {
-    const auto bytes = readBounded(indexPath(), maxIndexBytes);
-    if (!bytes)
-        return {};
+    auto bytes = files::readRegular(indexPath(), maxIndexBytes);
+    if (!bytes) {
+        if (bytes.error().kind == FileError::Kind::missing)
+            return std::vector<Row>();
+        *problem = bytes.error();
+        return std::nullopt;
+    }
+    const auto notAnIndex = [&] {
+        *problem = FileError{
+            FileError::Kind::ioFailed, indexPath(),
+            QCoreApplication::translate("CaptureHistoryStore", "“%1” is not a history index.")
+                .arg(indexPath())};
+        return std::nullopt;
+    };
     const auto document = json::parse(*bytes);
     if (!document || !document->is_array())
-        return {};
+        return notAnIndex();
     std::vector<Row> rows;
     rows.reserve(document->size());
     for (const Json &object : *document) {
-        // One bad row makes the whole index unreadable, as if it were missing.
+        // One bad row makes the whole index unreadable: it was not written by us whole.
         auto row = Row::decode(object);
         if (!row)
-            return {};
+            return notAnIndex();
         rows.push_back(std::move(*row));
     }
+    return rows;
+}
+
+std::vector<CaptureHistoryStore::Row> CaptureHistoryStore::readIndex() const
+{
+    FileError problem{};
+    if (auto rows = readIndexFile(&problem))
+        return std::move(*rows);
+    return recoverIndex(problem);
+}
+
+std::vector<CaptureHistoryStore::Row>
+CaptureHistoryStore::recoverIndex(const FileError &problem) const
+{
+    // The captures whose image and annotations both read, newest file first.
+    struct Found {
+        QUuid id;
+        QDateTime modified;
+    };
+    std::vector<Found> found;
+    QStringList unreadable;
+    const QDir folder(m_folder);
+    const QStringList images =
+        folder.entryList({QStringLiteral("*.png")}, QDir::Files | QDir::System, QDir::NoSort);
+    for (const QString &name : images) {
+        const auto id = parseUuid(name.chopped(4));
+        if (!id)
+            continue;
+        const auto annotations = readBounded(annotationsPath(*id), maxAnnotationBytes);
+        if (!readPng(imagePath(*id)) || !annotations || !annotationJson::fromBytes(*annotations)) {
+            unreadable << name;
+            continue;
+        }
+        found.push_back({*id, QFileInfo(imagePath(*id)).lastModified().toUTC()});
+    }
+    std::sort(found.begin(), found.end(),
+              [](const Found &a, const Found &b) { return a.modified > b.modified; });
+    if (found.size() > std::size_t(keepCount))
+        found.resize(keepCount);
+    std::vector<Row> rows;
+    for (const Found &capture : found) {
+        Row row;
+        row.id = capture.id;
+        // The index keeps whole seconds.
+        row.createdAt = capture.modified.addMSecs(-capture.modified.time().msec());
+        rows.push_back(std::move(row));
+    }
+
+    const QString skipped =
+        unreadable.isEmpty()
+            ? QString()
+            : QLatin1Char(' ') + QCoreApplication::translate("CaptureHistoryStore",
+                                                             "These files could not be read and "
+                                                             "were left in place: %1.")
+                                     .arg(unreadable.join(QStringLiteral(", ")));
+    const auto aside = files::moveAside(indexPath());
+    if (!aside) {
+        // The bad index stays, so it is not written over: the rows live for this read only.
+        fileNotices::report(indexPath(),
+                            QCoreApplication::translate(
+                                "CaptureHistoryStore",
+                                "The capture history could not be read (%1), and it could not "
+                                "be moved aside: %2")
+                                    .arg(problem.message(), aside.error().message()) +
+                                skipped);
+        return rows;
+    }
+    fileNotices::report(*aside, QCoreApplication::translate(
+                                    "CaptureHistoryStore",
+                                    "The capture history could not be read (%1); it was kept as "
+                                    "“%2” and %n capture(s) found on disk were listed again.",
+                                    nullptr, int(rows.size()))
+                                        .arg(problem.message(), *aside) +
+                                    skipped);
+    writeIndex(rows);
     return rows;
 }
 
@@ -479,13 +567,25 @@ bool CaptureHistoryStore::ensureFolder() const
     if (::lstat(path.constData(), &status) == 0 && S_ISDIR(status.st_mode) &&
         status.st_uid == ::getuid() && (status.st_mode & 077) != 0)
         ::chmod(path.constData(), 0700);
-    return bool(files::ensurePrivateFolder(m_folder));
+    const auto ensured = files::ensurePrivateFolder(m_folder);
+    if (!ensured)
+        fileNotices::report(m_folder, QCoreApplication::translate("CaptureHistoryStore",
+                                                                  "The capture history could not "
+                                                                  "be saved: %1")
+                                          .arg(ensured.error().message()));
+    return bool(ensured);
 }
 
 bool CaptureHistoryStore::writeFile(const QString &path, const QByteArray &bytes) const
 {
-    if (!files::writeAtomically(path, bytes))
+    if (auto written = files::writeAtomically(path, bytes); !written) {
+        // A file that silently stops being saved loses the user's history; say so once.
+        fileNotices::report(path, QCoreApplication::translate("CaptureHistoryStore",
+                                                              "The capture history could not be "
+                                                              "saved: %1")
+                                      .arg(written.error().message()));
         return false;
+    }
     // The folder is closed to others already; the files are kept private as well.
     ::chmod(QFile::encodeName(path).constData(), 0600);
     return true;

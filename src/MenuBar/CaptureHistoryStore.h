@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Foundation/Files.h"
 #include "Foundation/SerialQueue.h"
 #include "Markup/Annotation.h"
 #include "MenuBar/CaptureShot.h"
@@ -25,11 +26,14 @@ namespace vintrel {
 // All file work runs on one serial queue, in the order it was handed over, never on the
 // caller's thread. Asynchronous operations return at once; synchronous ones wait for every job
 // handed over before them. Never call a synchronous operation from the queue's own work.
-// Nothing is reported as an error: a failure leaves the disk as the failed step left it, and
-// every file is replaced atomically (image and annotations before the index row that names
-// them), so a crash leaves each file whole. The folder is read back as outside input: the index
-// is decoded strictly, file names come from parsed UUIDs, and images are decoded under a size
-// limit.
+// No operation returns an error: a failure leaves the disk as the failed step left it, is
+// reported once through fileNotices, and every file is replaced atomically (image and
+// annotations before the index row that names them), so a crash leaves each file whole. The
+// folder is read back as outside input, never waiting on what is not a regular file: the
+// index is decoded strictly, file names come from parsed UUIDs, and images are decoded under a
+// size limit. An index that cannot be read is moved aside as `index.json.corrupt-<UTC time>`
+// and rebuilt from the captures on disk (each `<UUID>.png` with its `<UUID>.json`, newest file
+// first, at most `keepCount`), so the user's captures come back.
 class CaptureHistoryStore {
 public:
     struct Setup {
@@ -92,7 +96,13 @@ public:
 private:
     struct Row;
 
+    // The rows of the index; an index that cannot be read is recovered first.
     std::vector<Row> readIndex() const;
+    // The rows of the index file: none when it is missing, nothing when it cannot be read, and
+    // then `problem` says why.
+    std::optional<std::vector<Row>> readIndexFile(FileError *problem) const;
+    // Moves the unreadable index aside and lists again the captures whose files are on disk.
+    std::vector<Row> recoverIndex(const FileError &problem) const;
     void writeIndex(std::vector<Row> rows) const;
     void saveNow(const CaptureShot &shot) const;
     void sweep() const;

@@ -108,7 +108,13 @@ public:
         m_process.closeWriteChannel();
     }
 
-    void kill() { fail({ApertiumError::Kind::failed, QStringLiteral("ended at quit")}); }
+    void kill()
+    {
+        fail({ApertiumError::Kind::failed, QStringLiteral("ended at quit")});
+        // Reaped here, so the handle never goes while its child still runs.
+        if (m_process.state() != QProcess::NotRunning)
+            m_process.waitForFinished(1000);
+    }
 
     // Reports from the event loop, never inside the call that made the run.
     void failSoon(ApertiumError error) { fail(std::move(error)); }

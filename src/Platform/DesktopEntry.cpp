@@ -1,14 +1,18 @@
 #include "Platform/DesktopEntry.h"
 
 #include "Foundation/DiagnosticLogger.h"
+#include "Foundation/Files.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <memory>
 
 namespace vintrel::desktopEntry {
@@ -18,18 +22,61 @@ namespace {
 const QString xdgMime = QStringLiteral("/usr/bin/xdg-mime");
 const QString fileName = QStringLiteral("vintrel.desktop");
 
+// The xdg-mime runs still going. At quit each gets a short while to end, then is ended and
+// reaped, so no process is left running when its handle goes with the application.
+class XdgMimeRuns {
+public:
+    static XdgMimeRuns &shared()
+    {
+        static XdgMimeRuns runs;
+        return runs;
+    }
+
+    // A new run, owned by the application.
+    QProcess *make()
+    {
+        auto *process = new QProcess(QCoreApplication::instance());
+        if (!m_hooked) {
+            m_hooked = true;
+            QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit,
+                             QCoreApplication::instance(), [this] { endAll(); });
+        }
+        m_running.removeIf([](const QPointer<QProcess> &run) { return run.isNull(); });
+        m_running.append(process);
+        return process;
+    }
+
+private:
+    void endAll()
+    {
+        // Registration is a courtesy; it never holds the quit up for long.
+        QDeadlineTimer deadline(500);
+        for (const QPointer<QProcess> &process : std::as_const(m_running)) {
+            if (!process || process->state() == QProcess::NotRunning)
+                continue;
+            // Nothing more is started from a run that ends now.
+            process->disconnect();
+            if (!process->waitForFinished(int(std::max<qint64>(deadline.remainingTime(), 1)))) {
+                process->kill();
+                process->waitForFinished(500);
+            }
+        }
+    }
+
+    QList<QPointer<QProcess>> m_running;
+    bool m_hooked = false;
+};
+
 // Asks xdg-mime for the handler of `type`; when it names none, makes ours the default.
-// The processes belong to the application, so a quit while xdg-mime still runs ends them
-// rather than leaving them behind.
 void registerIfUnhandled(const QString &type)
 {
-    auto *query = new QProcess(QCoreApplication::instance());
+    QProcess *query = XdgMimeRuns::shared().make();
     QObject::connect(query, &QProcess::finished, query, [query, type](int code) {
         const QByteArray current = query->readAllStandardOutput().trimmed();
         query->deleteLater();
         if (code != 0 || !current.isEmpty())
             return;
-        auto *set = new QProcess(QCoreApplication::instance());
+        QProcess *set = XdgMimeRuns::shared().make();
         QObject::connect(set, &QProcess::finished, set, [set, type](int status) {
             if (status != 0)
                 DiagnosticLogger::log(QStringLiteral("xdg-mime could not make Vintrel the "
@@ -116,9 +163,9 @@ void installSchemeHandlers(const QString &executable)
 {
     const QString path = applicationsEntryPath();
     const QByteArray wanted = text(executable).toUtf8();
-    QFile existing(path);
-    const bool current = existing.open(QIODevice::ReadOnly) && existing.readAll() == wanted;
-    existing.close();
+    // Read without waiting on whatever lies there; anything but our own text is replaced.
+    const auto existing = files::readRegular(path, 64 * 1024);
+    const bool current = existing && *existing == wanted;
     if (!current) {
         QDir().mkpath(QFileInfo(path).absolutePath());
         if (const auto written = files::writeAtomically(path, wanted); !written) {

@@ -1,5 +1,7 @@
 #include "Rendering/BackdropImage.h"
 
+#include "Foundation/Files.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QImageReader>
@@ -138,15 +140,11 @@ std::optional<Format> formatOf(QByteArrayView head)
 
 std::optional<QImage> read(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // Never waits on what is not a regular file, and reads no more than the cap.
+    const auto bytes = files::readRegular(path, maxFileBytes);
+    if (!bytes)
         return std::nullopt;
-    // Only as many bytes as the file held when it was opened, so one that grows meanwhile
-    // cannot pass the cap either; read(n) sets aside all n bytes first, so n is never the cap.
-    const qint64 size = file.size();
-    if (size <= 0 || size > maxFileBytes)
-        return std::nullopt;
-    return decode(file.read(size));
+    return decode(*bytes);
 }
 
 std::optional<QImage> decode(const QByteArray &bytes)

@@ -60,7 +60,9 @@ public:
     static bool copyPNG(const Image &image);
 
     // Writes the image into `folder` (created when missing) under a new name that never
-    // replaces a file: the base name from the suggestion, numbered when taken.
+    // replaces a file: the base name from the suggestion, numbered when taken. The file appears
+    // under that name only when complete (files::publishNew), and temporary files a killed
+    // earlier save left in the folder are removed first.
     static Result<QString, ExportError> saveToFolder(const Image &image, const FileFormat &format,
                                                      const QString &folder,
                                                      const std::optional<QString> &suggestedName);
@@ -80,6 +82,8 @@ public:
     static QString fileBaseName(const std::optional<QString> &suggestion);
     // The local time as "yyyy-MM-dd 'at' HH.mm.ss".
     static QString timestamp();
+    // `name.ext` for n = 1, else `name-n.ext`, the name cut to fit the file system.
+    static QString numberedFileName(const QString &name, qint64 n, const QString &ext);
     // Reserves a new file in `folder` by creating it exclusively: `name.ext`, or when that is
     // taken `name-2.ext`, `name-3.ext` and so on. Each name is cut to fit the file system.
     static Result<QString, FileError> uniqueURL(const QString &folder, const QString &name,

@@ -59,15 +59,14 @@ ExportService::saveToFolder(const Image &image, const FileFormat &format, const 
         return ExportError::fileSystem(
             systemMessage(QT_TRANSLATE_NOOP("ExportError", "Could not create the folder “%1”: %2"),
                           folder, errno));
-    const auto reserved = uniqueURL(folder, fileBaseName(suggestedName), format.fileExtension);
-    if (!reserved)
-        return ExportError::fileSystem(reserved.error().message());
-    // The empty reservation is replaced whole; on failure it is taken back.
-    if (auto written = files::writeAtomically(*reserved, *bytes); !written) {
-        QFile::remove(*reserved);
-        return ExportError::fileSystem(written.error().message());
-    }
-    return *reserved;
+    // A save killed part-way left only its temporary file; this one takes it away.
+    files::removeStaleTemporaries(folder);
+    const QString name = fileBaseName(suggestedName);
+    const auto saved = files::publishNew(
+        folder, *bytes, [&](qint64 n) { return numberedFileName(name, n, format.fileExtension); });
+    if (!saved)
+        return ExportError::fileSystem(saved.error().message());
+    return QDir(folder).filePath(QFileInfo(*saved).fileName());
 }
 
 Result<QString, ExportError> ExportService::saveAs(const Image &image, const FileFormat &format,

@@ -105,15 +105,20 @@ QString ExportService::fileBaseName(const std::optional<QString> &suggestion)
     return cleaned.isEmpty() ? fallback : cleaned;
 }
 
+QString ExportService::numberedFileName(const QString &name, qint64 n, const QString &ext)
+{
+    const QString suffix =
+        (n == 1 ? QString() : QLatin1Char('-') + QString::number(n)) + QLatin1Char('.') + ext;
+    const QString fitted = fitToBytes(name, suffix, maxFileNameBytes);
+    return (fitted.isEmpty() ? name : fitted) + suffix;
+}
+
 Result<QString, FileError> ExportService::uniqueURL(const QString &folder, const QString &name,
                                                     const QString &ext)
 {
     const QDir dir(folder);
     for (qint64 n = 1;; ++n) {
-        const QString suffix =
-            (n == 1 ? QString() : QLatin1Char('-') + QString::number(n)) + QLatin1Char('.') + ext;
-        const QString fitted = fitToBytes(name, suffix, maxFileNameBytes);
-        const QString path = dir.filePath((fitted.isEmpty() ? name : fitted) + suffix);
+        const QString path = dir.filePath(numberedFileName(name, n, ext));
         auto created = files::createExclusive(path, 0644);
         if (created)
             return path;

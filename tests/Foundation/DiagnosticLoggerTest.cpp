@@ -7,6 +7,12 @@
 #include <QTimeZone>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <functional>
+#include <future>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <deque>
 #include <mutex>
 
@@ -121,4 +127,30 @@ TEST_F(DiagnosticLoggerFileTest, SwitchIsOnUnlessABooleanFalseIsStored)
     log->write("shown");
     log->waitUntilWritten();
     EXPECT_EQ(logFile(QDate(2024, 3, 6)), stamp(local(6, 8, 0)) + "  shown\n");
+}
+
+TEST_F(DiagnosticLoggerFileTest, WhatIsNotARegularFileAtTheDaysFileCostsOnlyTheLines)
+{
+    m_moments = {local(4, 10, 0)};
+    const QString path = QDir(logs()).filePath(DiagnosticLogger::fileName(QDate(2024, 3, 4)));
+    const std::vector<std::pair<const char *, std::function<bool()>>> plants = {
+        {"FIFO", [&] { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; }},
+        {"folder", [&] { return QDir().mkpath(path); }},
+    };
+    for (const auto &[name, plant] : plants) {
+        SCOPED_TRACE(name);
+        QDir(logs()).removeRecursively();
+        QDir().mkpath(logs());
+        ASSERT_TRUE(plant());
+        auto log = logger();
+        log->write("lost");
+        auto written = std::async(std::launch::async, [&] { log->waitUntilWritten(); });
+        if (written.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+            // Let the stuck writer go, so the test ends: a reader stays until it is done.
+            const int reader = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK);
+            written.wait();
+            ::close(reader);
+            ADD_FAILURE() << "the logger waited on the " << name;
+        }
+    }
 }

@@ -214,3 +214,39 @@ TEST(FilesTest, PrivateFolderRefusesLinksOpenFoldersAndOtherOwners)
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error().kind, FileError::Kind::notPrivate);
 }
+
+TEST(FilesTest, OnlyTheTemporariesOfDeadWritesAreRemoved)
+{
+    QTemporaryDir dir;
+    // A process id no process holds: above the largest the kernel hands out.
+    const QString dead = QStringLiteral(".vintrel-%1-0a1b2c3d.tmp").arg(1 << 30);
+    const QString ours = QStringLiteral(".vintrel-%1-0a1b2c3d.tmp").arg(::getpid());
+    const QString living = QStringLiteral(".vintrel-%1-0a1b2c3d.tmp").arg(::getppid());
+    const QStringList others = {".Shot.png.0a1b2c3d.tmp", ".vintrel-12-zz.tmp", "Shot.png"};
+    for (const QString &name : QStringList{dead, ours, living} + others)
+        put(dir.filePath(name), "x");
+
+    files::removeStaleTemporaries(dir.path());
+    QStringList expected = QStringList{living} + others;
+    expected.sort();
+    QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    left.sort();
+    EXPECT_EQ(left, expected);
+}
+
+TEST(FilesTest, PublishingTakesTheFirstFreeNameAndLeavesNothingElse)
+{
+    QTemporaryDir dir;
+    put(dir.filePath("Shot.png"), "taken");
+    QFile::link(dir.filePath("nowhere"),
+                dir.filePath("Shot-2.png")); // a dangling link is taken too
+    const auto path = files::publishNew(dir.path(), "picture", [](qint64 n) {
+        return n == 1 ? QStringLiteral("Shot.png") : QStringLiteral("Shot-%1.png").arg(n);
+    });
+    ASSERT_TRUE(path) << path.error().message().toStdString();
+    EXPECT_EQ(QFileInfo(*path).fileName(), "Shot-3.png");
+    EXPECT_EQ(contentOf(*path), "picture");
+    EXPECT_EQ(contentOf(dir.filePath("Shot.png")), "taken");
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("nowhere")));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 3);
+}

@@ -1,9 +1,13 @@
 #include "Foundation/PreferenceStore.h"
 
+#include "support/BadFiles.h"
+#include "support/CollectedNotices.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPoint>
 #include <QTemporaryDir>
 #include <QThread>
@@ -308,4 +312,81 @@ TEST_F(PreferenceStoreTest, FollowingOneKeyEndsWithItsContext)
     context.reset();
     store->setBool("watched", false);
     EXPECT_EQ(calls, 1);
+}
+
+TEST_F(PreferenceStoreTest, ABadFileIsKeptAsideWithOneNoticeAndSettingsPersistAgain)
+{
+    const QByteArray sound =
+        R"({"autoCopy": {"type": "boolean", "value": false}, "n": {"type": "integer", "value": 3}})";
+    QTemporaryDir outside;
+    for (const auto &bad : vintrel::testing::badFiles(R"({"autoCopy": [true], "n": "3"})")) {
+        SCOPED_TRACE(bad.name);
+        QDir(m_dir.filePath("Vintrel")).removeRecursively();
+        QDir().mkpath(m_dir.filePath("Vintrel"));
+        ASSERT_TRUE(bad.plant(path(), sound, outside.path()));
+        const qint64 badSize = QFileInfo(path()).size();
+        const vintrel::testing::CollectedNotices collected;
+
+        auto store = open(); // never waits, whatever lies at the path
+        EXPECT_FALSE(store->contains("autoCopy"));
+        const QStringList aside = QDir(m_dir.filePath("Vintrel"))
+                                      .entryList({"preferences.json.corrupt-*"},
+                                                 QDir::AllEntries | QDir::System | QDir::Hidden);
+        ASSERT_EQ(aside.size(), 1);
+        // Kept whole: a file over the limit is moved, not copied in part.
+        const QString kept = QDir(m_dir.filePath("Vintrel")).filePath(aside.front());
+        if (!bad.special) {
+            EXPECT_EQ(QFileInfo(kept).size(), badSize);
+        }
+        ASSERT_EQ(collected.messages().size(), 1u);
+        EXPECT_TRUE(collected.messages().front().contains(aside.front()))
+            << collected.messages().front().toStdString();
+
+        // Settings persist from here on.
+        ASSERT_TRUE(store->setBool("autoSave", true));
+        store->flush();
+        EXPECT_TRUE(open()->boolValue("autoSave"));
+        EXPECT_TRUE(QFileInfo(path()).isFile() && !QFileInfo(path()).isSymLink());
+        EXPECT_EQ(collected.messages().size(), 1u);
+        if (QFileInfo(kept).isDir())
+            QDir(kept).removeRecursively();
+    }
+}
+
+TEST_F(PreferenceStoreTest, AValueTooDeepOrTooLargeFallsBackAloneAndTheOthersKeepTheirs)
+{
+    // Typed lists nested far past what the store reads.
+    QByteArray nested = R"({"type": "text", "value": "x"})";
+    for (int depth = 0; depth < 5000; ++depth)
+        nested = R"({"type": "list", "value": [)" + nested + "]}";
+    // Lists within the depth but so wide that every save of the file would crawl.
+    QByteArray wide = "[" + QByteArray(R"({"type": "integer", "value": 1},)").repeated(200000);
+    wide.chop(1);
+    wide = R"({"type": "list", "value": )" + wide + "]}";
+    for (int depth = 0; depth < 30; ++depth)
+        wide = R"({"type": "list", "value": [)" + wide + "]}";
+    const QByteArray longText =
+        R"({"type": "text", "value": ")" + QByteArray(2 << 20, 'a') + R"("})";
+    const std::pair<const char *, QByteArray> values[] = {
+        {"nested too deep", nested}, {"too wide", wide}, {"too long", longText}};
+    for (const auto &[name, value] : values) {
+        SCOPED_TRACE(name);
+        QDir(m_dir.filePath("Vintrel")).removeRecursively();
+        putFile(R"({"autoCopy": {"type": "boolean", "value": false}, "bad": )" + value +
+                R"(, "n": {"type": "integer", "value": 3}})");
+        const vintrel::testing::CollectedNotices collected;
+        const auto store = open();
+        EXPECT_FALSE(store->contains("bad"));
+        EXPECT_EQ(store->object("autoCopy"), QVariant(false));
+        EXPECT_EQ(store->integerValue("n"), 3);
+        EXPECT_EQ(corruptCopies().size(), 1);
+        EXPECT_EQ(collected.messages().size(), 1u);
+    }
+
+    // The setters refuse what the loader would drop.
+    const auto store = open();
+    EXPECT_FALSE(store->setString("long", QString(PreferenceStore::maximumValueSize + 1, 'a')));
+    EXPECT_FALSE(store->setStringArray("wide", QStringList(300000, QStringLiteral("abcd"))));
+    EXPECT_FALSE(store->contains("long") || store->contains("wide"));
+    EXPECT_TRUE(store->setString("fits", QString(PreferenceStore::maximumValueSize, 'a')));
 }

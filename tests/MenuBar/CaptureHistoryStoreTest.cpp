@@ -4,6 +4,8 @@
 #include "Foundation/Json.h"
 #include "Foundation/PreferenceStore.h"
 #include "Markup/AnnotationJson.h"
+#include "support/BadFiles.h"
+#include "support/CollectedNotices.h"
 #include "support/ScopedShared.h"
 
 #include <QCoreApplication>
@@ -14,6 +16,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <sys/stat.h>
 
@@ -213,17 +216,11 @@ TEST_F(CaptureHistoryStoreTest, WithTheHistoryOffOnlyAgeDropsRows)
     EXPECT_EQ(indexIds().size(), 5u);
 }
 
-TEST_F(CaptureHistoryStoreTest, OneBadRowEmptiesTheIndex)
+TEST_F(CaptureHistoryStoreTest, AnUnreadableIndexIsKeptAsideAndTheCapturesOnDiskComeBack)
 {
-    const CaptureShot good = shot();
-    store().save(good);
-    store().flush();
-    const std::string goodRow =
-        R"({"id":")" + upper(good.id).toStdString() + R"(","createdAt":"2024-06-20T12:00:00Z"})";
     const std::string id = R"("id":"6B1B7A1C-2F1D-4E55-9C8A-0E4B2C9D7F10")";
-    const std::string bad[] = {
+    const std::string badRows[] = {
         "{" + id + "}",
-        "{" + id + R"(,"createdAt":1710072000})",
         "{" + id + R"(,"createdAt":"2024-06-20T12:00:00+00:00"})",
         "{" + id + R"(,"createdAt":"2024-06-20T12:00:00.250Z"})",
         "{" + id + R"(,"createdAt":"2024-02-30T12:00:00Z"})",
@@ -234,21 +231,119 @@ TEST_F(CaptureHistoryStoreTest, OneBadRowEmptiesTheIndex)
         "{" + id + R"(,"createdAt":"2024-06-20T12:00:00Z","tags":"a"})",
         "[]",
     };
-    for (const std::string &row : bad) {
-        SCOPED_TRACE(row);
-        writeFile("index.json", QByteArray::fromStdString("[" + goodRow + "," + row + "]"));
-        EXPECT_TRUE(load().empty());
-        EXPECT_EQ(store().storedCount(), 0);
-    }
-    writeFile("index.json", "{\"not\":\"a list\"}");
-    EXPECT_TRUE(load().empty());
+    std::vector<vintrel::testing::BadFile> cases =
+        vintrel::testing::badFiles("[{" + QByteArray::fromStdString(id) + ",\"createdAt\":1}]");
+    for (const std::string &row : badRows)
+        cases.push_back(
+            {row.c_str(), [row](const QString &p, const QByteArray &sound, const QString &) {
+                 // The sound rows, then one that our writer never makes.
+                 QByteArray bytes = sound;
+                 bytes.chop(1);
+                 return vintrel::testing::putBytes(p, bytes + "," + QByteArray::fromStdString(row) +
+                                                          "]");
+             }});
+    cases.push_back({"not a list", [](const QString &p, const QByteArray &, const QString &) {
+                         return vintrel::testing::putBytes(p, "{\"not\":\"a list\"}");
+                     }});
 
-    // The next save starts a new index with its own row only; the old files stay.
-    const CaptureShot next = shot();
-    store().save(next);
+    QTemporaryDir outside;
+    for (const auto &bad : cases) {
+        SCOPED_TRACE(bad.name);
+        store().clear();
+        const vintrel::testing::CollectedNotices collected;
+        const std::vector<QString> &notices = collected.messages();
+
+        // Three captures, saved a minute apart: the rebuilt list goes by the files' times.
+        std::vector<CaptureShot> shots;
+        for (int i = 0; i < 3; ++i) {
+            shots.push_back(shot(m_now.addSecs(-600 + 60 * i), QStringLiteral("Shot %1").arg(i)));
+            store().save(shots.back());
+            store().flush();
+            QFile image(path(upper(shots.back().id) + ".png"));
+            ASSERT_TRUE(image.open(QIODevice::ReadWrite));
+            image.setFileTime(shots.back().createdAt, QFileDevice::FileModificationTime);
+        }
+        QFile soundIndex(path("index.json"));
+        ASSERT_TRUE(soundIndex.open(QIODevice::ReadOnly));
+        const QByteArray sound = soundIndex.readAll();
+        soundIndex.close();
+        ASSERT_TRUE(QFile::remove(path("index.json")));
+        ASSERT_TRUE(bad.plant(path("index.json"), sound, outside.path()));
+        const qint64 badSize = QFileInfo(path("index.json")).size();
+
+        const auto loaded = load();
+        std::vector<QUuid> ids;
+        for (const CaptureShot &loadedShot : loaded)
+            ids.push_back(loadedShot.id);
+        EXPECT_EQ(ids, (std::vector<QUuid>{shots[2].id, shots[1].id, shots[0].id}));
+        if (!loaded.empty()) {
+            EXPECT_EQ(loaded.front().annotations.size(), 1u);
+        }
+
+        // The bad index is kept whole beside the rebuilt one, and one notice names it.
+        const QStringList aside = QDir(folder()).entryList(
+            {"index.json.corrupt-*"}, QDir::AllEntries | QDir::System | QDir::Hidden);
+        ASSERT_EQ(aside.size(), 1);
+        if (!bad.special) {
+            EXPECT_EQ(QFileInfo(path(aside.front())).size(), badSize);
+        }
+        ASSERT_EQ(notices.size(), 1u);
+        EXPECT_TRUE(notices.front().contains(aside.front())) << notices.front().toStdString();
+        EXPECT_TRUE(QFileInfo(path("index.json")).isFile());
+        if (bad.special) {
+            EXPECT_FALSE(QFileInfo(path("index.json")).isSymLink());
+        }
+
+        // The history goes on from there.
+        const CaptureShot next = shot();
+        store().save(next);
+        store().flush();
+        EXPECT_EQ(indexIds(), (std::vector<QString>{upper(next.id), upper(shots[2].id),
+                                                    upper(shots[1].id), upper(shots[0].id)}));
+        EXPECT_EQ(notices.size(), 1u);
+        if (QFileInfo(path(aside.front())).isDir())
+            QDir(path(aside.front())).removeRecursively();
+    }
+}
+
+TEST_F(CaptureHistoryStoreTest, ARebuiltIndexLeavesCapturesItCannotReadInPlaceAndNamesThem)
+{
+    const vintrel::testing::CollectedNotices collected;
+    const std::vector<QString> &notices = collected.messages();
+    std::vector<CaptureShot> shots;
+    for (int i = 0; i < 3; ++i) {
+        shots.push_back(shot());
+        store().save(shots.back());
+    }
     store().flush();
-    EXPECT_EQ(indexIds(), std::vector<QString>{upper(next.id)});
-    EXPECT_TRUE(exists(upper(good.id) + ".png"));
+    const QString garbled = upper(shots[0].id) + ".png";
+    const QString fifo = upper(shots[1].id) + ".png";
+    writeFile(garbled, "not a picture");
+    ASSERT_TRUE(QFile::remove(path(fifo)));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path(fifo)).constData(), 0600), 0);
+    writeFile("index.json", "[");
+
+    const auto loaded = load();
+    ASSERT_EQ(loaded.size(), 1u);
+    EXPECT_EQ(loaded.front().id, shots[2].id);
+    EXPECT_TRUE(exists(garbled));
+    EXPECT_TRUE(exists(fifo));
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_TRUE(notices.front().contains(garbled));
+    EXPECT_TRUE(notices.front().contains(fifo));
+}
+
+TEST_F(CaptureHistoryStoreTest, AFileThatCannotBeWrittenIsReportedOncePerPath)
+{
+    const vintrel::testing::CollectedNotices collected;
+    const CaptureShot blocked = shot();
+    // A folder where the image goes: no rename replaces it, whoever runs the program.
+    QDir().mkpath(path(upper(blocked.id) + ".png"));
+    store().save(blocked);
+    store().save(blocked);
+    store().flush();
+    ASSERT_EQ(collected.messages().size(), 1u);
+    EXPECT_TRUE(collected.messages().front().contains(path(upper(blocked.id) + ".png")));
 }
 
 TEST_F(CaptureHistoryStoreTest, TagsAndUnknownKeysAreReadThenTagsDropped)

@@ -17,5 +17,6 @@ QString animatedWindow();    // a window that repaints every frame
 QString textPage();          // a page of known text
 QString dropChild();         // a window that takes a dropped PNG
 QString historyCrashChild(); // a history writer killed at random moments
+QString saveCrashChild();    // an export into a folder killed at random moments
 
 } // namespace testPaths

@@ -63,7 +63,7 @@ protected:
             store.flush();
         }
         m_first.setProcessEnvironment(m_env);
-        m_first.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_first.setProcessChannelMode(m_channels);
         m_first.start(testPaths::program(), {});
         ASSERT_TRUE(m_first.waitForStarted());
         ASSERT_TRUE(waitFor([&] { return !socketFiles().isEmpty(); }, 20000))
@@ -196,6 +196,8 @@ protected:
     QProcessEnvironment m_environment;
     QProcessEnvironment m_env;
     QProcess m_first;
+    // What becomes of the program's output; a test that reads its errors keeps them apart.
+    QProcess::ProcessChannelMode m_channels = QProcess::ForwardedErrorChannel;
 };
 
 } // namespace vintrel::testing

@@ -6,6 +6,7 @@
 #include "Platform/SingleInstance.h"
 #include "support/TestPaths.h"
 
+#include <QElapsedTimer>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -246,4 +247,26 @@ TEST_F(TrayEndToEndTest, AClickOnTheTrayIconOpensThePanelBelowIt)
     clickIcon();
     EXPECT_TRUE(waitFor([&] { return !panelFrame().isValid(); }, 10000));
     EXPECT_EQ(m_first.state(), QProcess::Running);
+}
+
+// Keeps the program's errors apart, to read what it says on its way out.
+class QuitEndToEndTest : public vintrel::testing::EndToEndTest {
+protected:
+    void SetUp() override
+    {
+        m_channels = QProcess::SeparateChannels;
+        EndToEndTest::SetUp();
+    }
+};
+
+TEST_F(QuitEndToEndTest, AQuitRightAfterTheStartEndsTheChildProcessesItStartedFirst)
+{
+    // At once, while the start's registration with xdg-mime still runs.
+    QElapsedTimer clock;
+    clock.start();
+    ::kill(pid_t(m_first.processId()), SIGTERM);
+    ASSERT_TRUE(m_first.waitForFinished(5000));
+    EXPECT_LT(clock.elapsed(), 1000);
+    const QByteArray errors = m_first.readAllStandardError();
+    EXPECT_FALSE(errors.contains("Destroyed while process")) << errors.toStdString();
 }
