@@ -58,6 +58,10 @@ TEST_F(AppModelPreview, DelayedRebuildsCoalesce)
     present();
     add({redFrame()});
     const void *start = previewIdentity(model());
+    // Markup the preview does not show yet, so that a render makes a new picture.
+    Annotation moved = redFrame();
+    moved.start = {110, 100};
+    model().setAnnotations({moved});
     for (int i = 0; i < 3; ++i) {
         model().rebuildPreview(0.08);
         advance(0.025);
@@ -71,7 +75,9 @@ TEST_F(AppModelPreview, DelayedRebuildsCoalesce)
     advance(1);
     EXPECT_EQ(previewIdentity(model()), once) << "rendered once";
 
-    // An immediate rebuild renders at once and cancels the delayed one.
+    // An immediate rebuild renders by the first read and cancels the delayed one.
+    moved.start = {120, 100};
+    model().setAnnotations({moved});
     model().rebuildPreview(0.08);
     model().rebuildPreview(0);
     const void *immediate = previewIdentity(model());

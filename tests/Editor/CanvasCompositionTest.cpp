@@ -136,6 +136,42 @@ TEST_F(CanvasComposition, APreviewedColourFrameBandsTheCaptureOnTheCanvas)
     EXPECT_EQ(plain.pixelColor(49, 49), QColor(0, 0, 255)); // square corners, whole viewport
 }
 
+// Notes added within one turn of the event loop are on the canvas the next time it paints,
+// whether that paint comes before the preview's own rebuild or after it.
+TEST_F(CanvasComposition, NotesAddedInOneTurnAreOnTheNextPaint)
+{
+    CapturePreferences::setPreviewFrameInEditor(false);
+    open(solidImage(400, 300, QColor(0, 0, 255)), {400, 300});
+    const auto frame = [](double left, double bottom) {
+        return Annotation{.kind = AnnotationKind::rectangle,
+                          .start = {left, bottom},
+                          .end = {left + 60, bottom + 60},
+                          .color = QColor(255, 0, 0),
+                          .lineWidth = 8};
+    };
+    // A point on each frame's left edge, clear of the selection's handles, in canvas pixels
+    // (y down).
+    const QPoint first(40, 300 - 55);
+    const QPoint second(240, 300 - 155);
+    const QPoint third(140, 300 - 205);
+    const auto isRed = [](QColor c) { return c.red() > 200 && c.blue() < 60; };
+
+    model().addAnnotation(frame(40, 40));
+    model().addAnnotation(frame(240, 140));
+    QImage shot = grabShot();
+    EXPECT_TRUE(isRed(shot.pixelColor(first)));
+    EXPECT_TRUE(isRed(shot.pixelColor(second)));
+    EXPECT_FALSE(isRed(shot.pixelColor(third)));
+
+    model().addAnnotation(frame(140, 190));
+    shot = grabShot();
+    EXPECT_TRUE(isRed(shot.pixelColor(first)));
+    EXPECT_TRUE(isRed(shot.pixelColor(third)));
+    QCoreApplication::processEvents();
+    shot = grabShot();
+    EXPECT_TRUE(isRed(shot.pixelColor(third)));
+}
+
 TEST_F(CanvasComposition, TheBackdropPictureIsReadAgainOnlyWhenTheFileChanges)
 {
     QDir().mkpath(CapturePreferences::backdropImagesDirectory());
