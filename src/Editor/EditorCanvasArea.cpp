@@ -181,9 +181,22 @@ void EditorCanvasArea::resizeEvent(QResizeEvent *event)
     refresh();
 }
 
-void EditorCanvasArea::paintEvent(QPaintEvent *)
+void EditorCanvasArea::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
+    // The checkerboard shows only through transparent pixels and around the capture: under
+    // an opaque capture, which at a large zoom is the whole area, it is not painted at all.
+    QRegion shows = event->region();
+    if (!m_scroll->isHidden()) {
+        const QRegion covered = m_shot->coveredRegion()
+                                    .translated(m_shot->mapTo(this, QPoint(0, 0)))
+                                    .intersected(m_scroll->viewport()->geometry().translated(
+                                        m_scroll->mapTo(this, QPoint(0, 0))));
+        shows = shows.subtracted(covered);
+    }
+    if (shows.isEmpty())
+        return;
+    painter.setClipRegion(shows);
     const bool dark = designContext::scheme(this) == ColorScheme::dark;
     painter.fillRect(rect(), QBrush(checkerTile(dark)));
 }
