@@ -194,11 +194,12 @@ void EditorCanvasArea::paintEvent(QPaintEvent *event)
                                         m_scroll->mapTo(this, QPoint(0, 0))));
         shows = shows.subtracted(covered);
     }
-    if (shows.isEmpty())
-        return;
-    painter.setClipRegion(shows);
     const bool dark = designContext::scheme(this) == ColorScheme::dark;
-    painter.fillRect(rect(), QBrush(checkerTile(dark)));
+    const QBrush checker(checkerTile(dark));
+    // Rectangle by rectangle: a fill through a clip region costs per line of its whole
+    // bounding box.
+    for (const QRect &part : shows)
+        painter.fillRect(part, checker);
 }
 
 } // namespace vintrel

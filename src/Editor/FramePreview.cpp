@@ -223,18 +223,20 @@ void FramePreview::paint(QPainter &painter, const QRectF &exposed, const FrameSt
     painter.save();
     painter.setClipRect(exposed, Qt::IntersectClip);
     if (v.showsFill || v.shadowOpacity > 0) {
-        painter.save();
-        if (!covered.isEmpty())
-            painter.setClipRegion(QRegion(exposed.toAlignedRect()).subtracted(covered),
-                                  Qt::IntersectClip);
-        if (v.showsFill) {
-            const QRectF band =
-                image.adjusted(-v.scaledGutter, -v.scaledGutter, v.scaledGutter, v.scaledGutter);
-            if (band.intersects(exposed))
-                paintFill(painter, band, style, backdropImagesDirectory);
+        // Rectangle by rectangle: a clip region costs per line of its whole bounding box.
+        const QRegion below = QRegion(exposed.toAlignedRect()).subtracted(covered);
+        for (const QRect &part : below) {
+            painter.save();
+            painter.setClipRect(part, Qt::IntersectClip);
+            if (v.showsFill) {
+                const QRectF band = image.adjusted(-v.scaledGutter, -v.scaledGutter, v.scaledGutter,
+                                                   v.scaledGutter);
+                if (band.intersects(part))
+                    paintFill(painter, band, style, backdropImagesDirectory);
+            }
+            paintShadow(painter, image, v);
+            painter.restore();
         }
-        paintShadow(painter, image, v);
-        painter.restore();
     }
 
     // Only the exposed part of the capture is scaled and drawn.
@@ -250,18 +252,22 @@ void FramePreview::paint(QPainter &painter, const QRectF &exposed, const FrameSt
             // A clip path costs per pixel, so it is kept to the corners: the rest of the
             // capture lies inside the rounded shape whole.
             const QRegion inside = coveredBy(image, v.cornerRadius);
-            painter.save();
-            painter.setClipRegion(inside, Qt::IntersectClip);
-            painter.drawImage(visible, bitmap, source);
-            painter.restore();
-            painter.save();
-            painter.setClipRegion(QRegion(exposed.toAlignedRect()).subtracted(inside),
-                                  Qt::IntersectClip);
-            painter.setRenderHint(QPainter::Antialiasing);
-            painter.setClipPath(continuousCorners::roundedRect(image, v.cornerRadius),
-                                Qt::IntersectClip);
-            painter.drawImage(visible, bitmap, source);
-            painter.restore();
+            for (const QRect &part : inside) {
+                painter.save();
+                painter.setClipRect(part, Qt::IntersectClip);
+                painter.drawImage(visible, bitmap, source);
+                painter.restore();
+            }
+            const QPainterPath shape = continuousCorners::roundedRect(image, v.cornerRadius);
+            const QRegion corners = QRegion(visible.toAlignedRect()).subtracted(inside);
+            for (const QRect &part : corners) {
+                painter.save();
+                painter.setClipRect(part, Qt::IntersectClip);
+                painter.setRenderHint(QPainter::Antialiasing);
+                painter.setClipPath(shape, Qt::IntersectClip);
+                painter.drawImage(visible, bitmap, source);
+                painter.restore();
+            }
         } else {
             painter.drawImage(visible, bitmap, source);
         }
