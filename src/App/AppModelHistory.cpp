@@ -91,10 +91,12 @@ void AppModel::performPreviewRebuild()
     // last render, that render.
     Image preview = m_markupPreview->render(*m_capturedImage, visible, m_overlays,
                                             exportPreferences::renderSettings(), m_previewImage);
+    // Either way the preview as it stands is announced once.
     if (!m_previewImage || !m_previewImage->isSameObject(preview))
         setPreviewImage(std::move(preview));
-    else if (std::exchange(m_previewUnannounced, false))
+    else if (m_previewUnannounced)
         emit changed();
+    m_previewUnannounced = false;
     schedulePersist();
 }
 

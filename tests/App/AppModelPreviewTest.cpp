@@ -86,6 +86,31 @@ TEST_F(AppModelPreview, DelayedRebuildsCoalesce)
     EXPECT_EQ(previewIdentity(model()), immediate);
 }
 
+// A window that redraws on changed() must end up with the preview of the last edit, whether
+// something read the preview before the rebuild's turn or not, and hears of it once.
+TEST_F(AppModelPreview, ObserversHearOfTheRebuiltPreviewOnTheNextTurn)
+{
+    for (const bool readEarly : {false, true}) {
+        SCOPED_TRACE(readEarly ? "read before the turn" : "nothing read before the turn");
+        present();
+        advance(0);
+        std::vector<const void *> seen;
+        const QMetaObject::Connection watch = QObject::connect(
+            &model(), &AppModel::changed, [&] { seen.push_back(previewIdentity(model())); });
+        model().addAnnotation(redFrame());
+        model().addAnnotation(arrow({400, 100}, {600, 300}));
+        if (readEarly) {
+            EXPECT_TRUE(inkAt(model(), {100, 200}));
+        }
+        const std::size_t beforeTurn = seen.size();
+        advance(0);
+        QObject::disconnect(watch);
+        ASSERT_EQ(seen.size(), beforeTurn + 1);
+        EXPECT_EQ(seen.back(), previewIdentity(model()));
+        EXPECT_TRUE(inkAt(model(), {100, 200}));
+    }
+}
+
 TEST_F(AppModelPreview, ABurstOfEditsIsWrittenOnce)
 {
     present();
