@@ -128,6 +128,9 @@ public:
     const std::optional<Image> &previewImage() const;
     // Replaces a rebuild still waiting.
     void setPreviewImage(std::optional<Image> image);
+    // A rebuild was asked for and waits for the event loop or the next read of the preview;
+    // a view that will repaint anyway can leave the render to its paint.
+    bool isPreviewRebuildPending() const { return m_previewStale; }
     const QString &captureTitle() const { return m_captureTitle; }
     void setCaptureTitle(QString title);
     const QString &captureSummary() const { return m_captureSummary; }

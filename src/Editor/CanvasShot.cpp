@@ -116,6 +116,14 @@ void CanvasShot::refresh()
     m_catcher->setGeometry(rect());
     syncTextEditor(layout);
     const QRectF bounds = overlays().bounds();
+    if (m_view.model().isPreviewRebuildPending()) {
+        // The picture changes: all of it is repainted, and the paint renders the preview once
+        // for every edit made before it.
+        m_lastBase.reset();
+        m_lastOverlayBounds = bounds;
+        update();
+        return;
+    }
     const BaseKey base = baseKey(layout);
     if (m_lastBase && *m_lastBase == base) {
         // Only the overlays moved: repaint where they were and where they are.
@@ -179,6 +187,10 @@ void CanvasShot::paintEvent(QPaintEvent *event)
         return;
     const std::optional<Image> &shown = model.previewImage() ? model.previewImage() : capture;
     const ImageGeometry::Layout layout = m_area.layout();
+    // What is on screen now, so that the announcement of a preview this paint rendered
+    // repaints only what moved.
+    if (!m_lastBase)
+        m_lastBase = baseKey(layout);
     QPainter painter(this);
     const QRectF exposed = event->rect();
     m_frame.paint(painter, exposed, model.frameStyle(), m_view.previewFrameInEditor(), layout,
