@@ -94,10 +94,14 @@ void undoMemory(benchmark::State &state)
         model.beginShot(image);
         model.addAnnotation(markup().front());
         model.rebuildPreview(0);
+        benchmark::DoNotOptimize(model.previewImage());
         const double before = residentMegabytes();
         state.ResumeTiming();
-        for (int i = 0; i < AppModel::undoLimit; ++i)
+        // Each move's preview is read, as the open editor does, so that each is rendered.
+        for (int i = 0; i < AppModel::undoLimit; ++i) {
             model.moveSelected({1, 0});
+            benchmark::DoNotOptimize(model.previewImage());
+        }
         state.PauseTiming();
         growth = residentMegabytes() - before;
         for (const auto &step : model.undoSnapshots())
@@ -117,14 +121,20 @@ void previewRebuild(benchmark::State &state)
     AppModel model;
     const Image image = bench::syntheticCapture(scale);
     model.resetEditorState(image);
-    model.setAnnotations(markup());
+    // Two markups a moved note apart, in turn, so that every rebuild renders everything.
+    std::vector<Annotation> markups[2] = {markup(), markup()};
+    markups[1].front() = markups[1].front().shifted({1, 0});
+    model.setAnnotations(markups[0]);
     model.rebuildPreview(0);
+    benchmark::DoNotOptimize(model.previewImage());
+    int turn = 0;
     for (auto _ : state) {
-        if (!warm) {
-            state.PauseTiming();
+        state.PauseTiming();
+        if (!warm)
             RedactTileCache::shared().invalidateRedactCache();
-            state.ResumeTiming();
-        }
+        turn = 1 - turn;
+        model.setAnnotations(markups[turn]);
+        state.ResumeTiming();
         model.rebuildPreview(0);
         benchmark::DoNotOptimize(model.previewImage());
     }

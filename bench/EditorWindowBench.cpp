@@ -2,6 +2,7 @@
 // capture with 50 notes, measured the way a user meets it:
 // - Ctrl++ from the key event, sent to the window's focus widget, to the first paint of the
 //   canvas at the new zoom (target: under 16 ms);
+// - the self-test's thirteen notes added in one turn, to the painted canvas;
 // - one step of the Backdrop panel's padding slider, with the frame previewed: the style
 //   update, the stored preference, the preview rebuild and the repaint of the canvas and of the
 //   panel (target: under 50 ms).
@@ -19,6 +20,7 @@
 #include "Editor/EditorPopover.h"
 #include "Editor/EditorView.h"
 #include "Editor/EditorWindowController.h"
+#include "Selftest/SelftestCanvasChecks.h"
 #include "SyntheticCapture.h"
 
 #include <QApplication>
@@ -219,8 +221,41 @@ void paddingSliderStep(benchmark::State &state)
                    "target: under 50 ms");
 }
 
+// The self-test's thirteen notes added in one turn, as a paste adds them, with the editor
+// open on the 4K capture, to the painted canvas; the notes before are put back, untimed.
+void addNotesInOneTurn(benchmark::State &state)
+{
+    EditorWindowScene scene;
+    if (!scene.ready) {
+        state.SkipWithError("the editor window did not come up with the focus");
+        return;
+    }
+    const std::vector<Annotation> set = SelftestCanvasChecks::markupSet(QStringLiteral("Vintrel"));
+    PaintWatch watch({&scene.shot()});
+    for (auto _ : state) {
+        state.PauseTiming();
+        scene.model.setAnnotations(bench::fiftyNotes());
+        scene.model.rebuildPreview(0);
+        settle();
+        watch.reset();
+        state.ResumeTiming();
+        for (const Annotation &note : set)
+            scene.model.addAnnotation(note);
+        if (!runUntil([&] { return watch.allPainted(); })) {
+            state.SkipWithError("the canvas never painted after the additions");
+            return;
+        }
+    }
+    state.SetLabel("13 additions to the painted canvas");
+}
+
 } // namespace
 
+BENCHMARK(addNotesInOneTurn)
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 BENCHMARK(zoomInKey)
     ->Iterations(40)
     ->Unit(benchmark::kMillisecond)

@@ -1,7 +1,7 @@
 // The self-test's costs: the 13 additions of "annotate-all-tools" on the 400 by 300 fixture
-// (each an undo step, a growth test and an immediate preview rebuild; its check allows 400 ms,
-// the aim is under 100 ms), and a whole command-line run with its private profile, printed to
-// nowhere (aim: under 1 s).
+// (each an undo step and a growth test; the preview is current when read right after the last;
+// its check allows 400 ms, the aim is under 40 ms), and a whole command-line run with its private
+// profile, printed to nowhere (aim: under 1 s).
 #include "App/AppModel.h"
 #include "Selftest/Selftest.h"
 #include "Selftest/SelftestCanvasChecks.h"
@@ -18,7 +18,9 @@ using namespace vintrel;
 
 namespace {
 
-void annotateAllTools(benchmark::State &state)
+// With `readEach`, the preview is read after every addition, as an open editor reads it to
+// paint; without, once after the last.
+void annotateAllTools(benchmark::State &state, bool readEach)
 {
     auto profile = SelftestProfile::install();
     if (!profile) {
@@ -32,9 +34,14 @@ void annotateAllTools(benchmark::State &state)
         state.PauseTiming();
         model.resetEditorState(fixture);
         model.rebuildPreview(0);
+        // The unmarked capture is what the preview shows when the additions begin.
+        benchmark::DoNotOptimize(model.previewImage());
         state.ResumeTiming();
-        for (const Annotation &note : set)
+        for (const Annotation &note : set) {
             model.addAnnotation(note);
+            if (readEach)
+                benchmark::DoNotOptimize(model.previewImage());
+        }
         benchmark::DoNotOptimize(model.previewImage());
     }
 }
@@ -56,7 +63,14 @@ void wholeCommandLineRun(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(annotateAllTools)->Iterations(20)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(annotateAllTools, readAtTheEnd, false)
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(annotateAllTools, readAfterEach, true)
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(wholeCommandLineRun)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char **argv)

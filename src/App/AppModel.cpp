@@ -7,6 +7,7 @@
 #include "MenuBar/CaptureHistoryStore.h"
 #include "Preferences/PreferencesController.h"
 #include "Recording/RecordingService.h"
+#include "Rendering/MarkupPreview.h"
 
 namespace vintrel {
 
@@ -31,6 +32,7 @@ AppModel::AppModel(QObject *parent) : AppModel(Setup{}, parent) {}
 AppModel::AppModel(Setup setup, QObject *parent)
     : QObject(parent), m_frameStyle(CapturePreferences::frameStyle()),
       m_status(QStringLiteral("Ready")), m_hideDesktopIcons(CapturePreferences::hideDesktopIcons()),
+      m_markupPreview(std::make_unique<MarkupPreview>()),
       m_editor(std::make_unique<EditorWindowController>()),
       m_recording(setup.recording ? std::move(setup.recording)
                                   : std::make_unique<RecordingService>())
@@ -109,6 +111,8 @@ void AppModel::setLastRegion(std::optional<LastRegion> region)
 
 void AppModel::setPreviewImage(std::optional<Image> image)
 {
+    // The preview given here stands; a rebuild still waiting would draw over it.
+    m_previewStale = false;
     publish(m_previewImage, std::move(image));
 }
 

@@ -34,6 +34,7 @@
 namespace vintrel {
 
 class EditorWindowController;
+class MarkupPreview;
 class RecordingError;
 class RecordingService;
 struct PeltoAIGenerateResponse;
@@ -122,9 +123,14 @@ public:
     const std::optional<LastRegion> &lastRegion() const { return m_lastRegion; }
     void setLastRegion(std::optional<LastRegion> region);
     // The capture with its markup and image layers drawn on it; the capture itself when there
-    // is nothing to draw; none without a capture.
-    const std::optional<Image> &previewImage() const { return m_previewImage; }
+    // is nothing to draw; none without a capture. Reading it carries out a rebuild still
+    // waiting for the event loop, so no reader sees the markup as it was before an edit.
+    const std::optional<Image> &previewImage() const;
+    // Replaces a rebuild still waiting.
     void setPreviewImage(std::optional<Image> image);
+    // A rebuild was asked for and waits for the event loop or the next read of the preview;
+    // a view that will repaint anyway can leave the render to its paint.
+    bool isPreviewRebuildPending() const { return m_previewStale; }
     const QString &captureTitle() const { return m_captureTitle; }
     void setCaptureTitle(QString title);
     const QString &captureSummary() const { return m_captureSummary; }
@@ -314,8 +320,10 @@ public:
     void addAnnotation(const Annotation &note);
 
     // ---- Preview, live edits and history persistence ----
-    // Renders the preview now (debounce ≤ 0) or that many seconds after the last request;
-    // nothing during a live edit. Each render schedules the save of the annotations 0.4 s on.
+    // Renders the preview before the event loop's next turn, or earlier when it is read
+    // (debounce ≤ 0), or that many seconds after the last request; nothing during a live
+    // edit. Requests within one turn cost one render, which draws only what changed since the
+    // last. Each render schedules the save of the annotations 0.4 s on.
     void rebuildPreview(double debounce = 0);
     // Writes the annotations to the current history entry now, and cancels the pending save.
     // When the image is no longer the one the entry was stored with (after a crop, or an undo
@@ -407,6 +415,10 @@ private:
     EditorSnapshot currentSnapshot() const;
     void apply(EditorSnapshot snapshot);
     void performPreviewRebuild();
+    // Renders the preview a rebuild request is waiting for, without announcing it.
+    void renderPendingPreview();
+    // The turn after a rebuild request: the render, if no reader did it, and its announcement.
+    void finishPreviewRebuild();
     void schedulePersist();
     void loadHistory();
     void mergeLoadedHistory(std::vector<CaptureShot> loaded);
@@ -454,6 +466,11 @@ private:
     QSet<QUuid> m_liveExcludedIDs;
     ScopedTask m_persistWork;
     ScopedTask m_rebuildWork;
+    // A rebuild was asked for and not yet rendered.
+    bool m_previewStale = false;
+    // A read rendered the preview; changed() has not said so yet.
+    bool m_previewUnannounced = false;
+    const std::unique_ptr<MarkupPreview> m_markupPreview;
     // Which image object the current entry was last handed to the store with.
     std::unique_ptr<StoredShot> m_storedShot;
     // The text annotation as it was before its first live fit, for the commit's undo step.

@@ -119,7 +119,7 @@ void AppModel::performThenAction(ThenAction action)
         views.presentEditor(*m_capturedImage, *this);
         return;
     case ThenAction::thumbnail:
-        views.showPopover(m_previewImage.value_or(*m_capturedImage), *m_capturedImage, *this);
+        views.showPopover(previewImage().value_or(*m_capturedImage), *m_capturedImage, *this);
         return;
     case ThenAction::copy:
     case ThenAction::save:

@@ -6,7 +6,12 @@
 #include "MenuBar/CaptureHistoryStore.h"
 #include "Rendering/FrameRenderer.h"
 
+#include "Rendering/MarkupPreview.h"
+
 #include <QSet>
+#include <QSignalBlocker>
+
+#include <utility>
 
 namespace vintrel {
 
@@ -23,16 +28,57 @@ void AppModel::rebuildPreview(double debounce)
         return;
     m_rebuildWork.cancel();
     if (debounce <= 0) {
-        performPreviewRebuild();
+        // The edits of one turn (a paste of many notes, a self-test's run) share one render.
+        m_previewStale = true;
+        m_rebuildWork = Scheduler::shared().after(0, this, [this] { finishPreviewRebuild(); });
+        // The edit is due for the history now, not only once the render has happened: a quit
+        // or a self-test before the next turn must still find it pending.
+        if (m_capturedImage)
+            schedulePersist();
         return;
     }
     m_rebuildWork = Scheduler::shared().after(debounce, this, [this] { performPreviewRebuild(); });
 }
 
+const std::optional<Image> &AppModel::previewImage() const
+{
+    // Readers hold the model const to promise they change nothing they can see; the render a
+    // request left waiting is no such change, and the model itself is never a const object.
+    if (m_previewStale)
+        const_cast<AppModel *>(this)->renderPendingPreview();
+    return m_previewImage;
+}
+
+void AppModel::renderPendingPreview()
+{
+    const void *before = m_previewImage ? m_previewImage->identity() : nullptr;
+    const bool owed = m_previewUnannounced;
+    {
+        // Painting code reads the preview, so the news goes out on the next turn, not here.
+        const QSignalBlocker quiet(this);
+        performPreviewRebuild();
+    }
+    const void *after = m_previewImage ? m_previewImage->identity() : nullptr;
+    m_previewUnannounced = owed || before != after;
+}
+
+void AppModel::finishPreviewRebuild()
+{
+    if (m_previewStale) {
+        performPreviewRebuild();
+        return;
+    }
+    if (std::exchange(m_previewUnannounced, false))
+        emit changed();
+}
+
 void AppModel::performPreviewRebuild()
 {
+    m_previewStale = false;
     if (!m_capturedImage) {
-        setPreviewImage(std::nullopt);
+        m_markupPreview->clear();
+        if (m_previewImage)
+            setPreviewImage(std::nullopt);
         return;
     }
     std::vector<Annotation> visible;
@@ -41,13 +87,16 @@ void AppModel::performPreviewRebuild()
         if (!m_liveExcludedIDs.contains(note.id))
             visible.push_back(note);
     }
-    if (visible.empty() && m_overlays.empty()) {
-        // Nothing to draw: the capture itself, no copy.
-        setPreviewImage(m_capturedImage);
-    } else {
-        setPreviewImage(FrameRenderer::drawAnnotations(*m_capturedImage, visible, m_overlays,
-                                                       exportPreferences::renderSettings()));
-    }
+    // With nothing to draw this is the capture itself, no copy; with nothing changed since the
+    // last render, that render.
+    Image preview = m_markupPreview->render(*m_capturedImage, visible, m_overlays,
+                                            exportPreferences::renderSettings(), m_previewImage);
+    // Either way the preview as it stands is announced once.
+    if (!m_previewImage || !m_previewImage->isSameObject(preview))
+        setPreviewImage(std::move(preview));
+    else if (m_previewUnannounced)
+        emit changed();
+    m_previewUnannounced = false;
     schedulePersist();
 }
 

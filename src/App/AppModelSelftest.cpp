@@ -40,7 +40,7 @@ void AppModel::withSelftestCanvas(const Image &image, const std::function<void()
 
     const SavedCanvas saved{m_currentShotID, m_capturedImage, m_annotations,    m_overlays,
                             m_selection,     undoSnapshots(), redoSnapshots(),  cropSnapshots(),
-                            m_marqueeRect,   m_previewImage,  m_canvasOffset,   m_canvasExtra,
+                            m_marqueeRect,   previewImage(),  m_canvasOffset,   m_canvasExtra,
                             m_frameStyle,    m_captureTitle,  m_captureSummary, m_lastOCR,
                             m_lastQR};
 

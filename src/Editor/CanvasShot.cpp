@@ -73,6 +73,30 @@ CanvasShot::BaseKey CanvasShot::baseKey(const ImageGeometry::Layout &layout) con
                    m_view.previewFrameInEditor(), model.frameStyle()};
 }
 
+bool CanvasShot::shownIsOpaque()
+{
+    const AppModel &model = m_view.model();
+    const std::optional<Image> &capture = model.capturedImage();
+    if (!capture)
+        return false;
+    // Markup only adds to an opaque capture; image layers may widen the picture past it.
+    const std::optional<Image> &shown = model.previewImage() ? model.previewImage() : capture;
+    return shown->pixelWidth() == capture->pixelWidth() &&
+           shown->pixelHeight() == capture->pixelHeight() && m_frame.isOpaque(*capture);
+}
+
+QRegion CanvasShot::coveredRegion()
+{
+    if (!shownIsOpaque())
+        return {};
+    const ImageGeometry::Layout layout = m_area.layout();
+    const FramePreview::Values values = FramePreview::values(
+        m_view.model().frameStyle(), m_view.previewFrameInEditor(), layout.scale);
+    return FramePreview::coveredBy(
+        QRectF(layout.origin.x, layout.origin.y, layout.drawnSize.width, layout.drawnSize.height),
+        values.cornerRadius);
+}
+
 CanvasOverlays CanvasShot::overlays()
 {
     return CanvasOverlays::build(m_view, m_area.layout(), m_concealTrail, m_loupe,
@@ -92,6 +116,14 @@ void CanvasShot::refresh()
     m_catcher->setGeometry(rect());
     syncTextEditor(layout);
     const QRectF bounds = overlays().bounds();
+    if (m_view.model().isPreviewRebuildPending()) {
+        // The picture changes: all of it is repainted, and the paint renders the preview once
+        // for every edit made before it.
+        m_lastBase.reset();
+        m_lastOverlayBounds = bounds;
+        update();
+        return;
+    }
     const BaseKey base = baseKey(layout);
     if (m_lastBase && *m_lastBase == base) {
         // Only the overlays moved: repaint where they were and where they are.
@@ -155,10 +187,14 @@ void CanvasShot::paintEvent(QPaintEvent *event)
         return;
     const std::optional<Image> &shown = model.previewImage() ? model.previewImage() : capture;
     const ImageGeometry::Layout layout = m_area.layout();
+    // What is on screen now, so that the announcement of a preview this paint rendered
+    // repaints only what moved.
+    if (!m_lastBase)
+        m_lastBase = baseKey(layout);
     QPainter painter(this);
     const QRectF exposed = event->rect();
     m_frame.paint(painter, exposed, model.frameStyle(), m_view.previewFrameInEditor(), layout,
-                  *shown, CapturePreferences::backdropImagesDirectory());
+                  *shown, CapturePreferences::backdropImagesDirectory(), shownIsOpaque());
     painter.setClipRect(exposed);
     overlays().paint(painter, RedactTileCache::shared());
     // The bubble of the note being typed lies under the transparent text editor.

@@ -8,6 +8,7 @@
 
 #include <QPointer>
 #include <QRectF>
+#include <QRegion>
 #include <QWidget>
 
 namespace vintrel {
@@ -40,6 +41,9 @@ public:
     InlineCanvasTextView *textEditor() const { return m_textEditor; }
     // The overlays as they would be drawn now.
     CanvasOverlays overlays();
+    // The whole pixels, in this widget's coordinates, that the capture hides completely, so
+    // that what lies below need not be painted there; empty when it has transparent pixels.
+    QRegion coveredRegion();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -60,6 +64,8 @@ private:
     void dropTextEditor();
     void hoverAt(std::optional<QPointF> point);
     BaseKey baseKey(const ImageGeometry::Layout &layout) const;
+    // Whether the picture drawn for the capture has no transparent pixel.
+    bool shownIsOpaque();
 
     EditorView &m_view;
     EditorCanvasArea &m_area;

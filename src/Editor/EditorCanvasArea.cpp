@@ -183,11 +183,25 @@ void EditorCanvasArea::resizeEvent(QResizeEvent *event)
     refresh();
 }
 
-void EditorCanvasArea::paintEvent(QPaintEvent *)
+void EditorCanvasArea::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
+    // The checkerboard shows only through transparent pixels and around the capture: under
+    // an opaque capture, which at a large zoom is the whole area, it is not painted at all.
+    QRegion shows = event->region();
+    if (!m_scroll->isHidden()) {
+        const QRegion covered = m_shot->coveredRegion()
+                                    .translated(m_shot->mapTo(this, QPoint(0, 0)))
+                                    .intersected(m_scroll->viewport()->geometry().translated(
+                                        m_scroll->mapTo(this, QPoint(0, 0))));
+        shows = shows.subtracted(covered);
+    }
     const bool dark = designContext::scheme(this) == ColorScheme::dark;
-    painter.fillRect(rect(), QBrush(checkerTile(dark)));
+    const QBrush checker(checkerTile(dark));
+    // Rectangle by rectangle: a fill through a clip region costs per line of its whole
+    // bounding box.
+    for (const QRect &part : shows)
+        painter.fillRect(part, checker);
 }
 
 } // namespace vintrel

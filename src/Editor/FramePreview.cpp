@@ -169,22 +169,75 @@ void FramePreview::paintShadow(QPainter &painter, const QRectF &rect, const Valu
     }
 }
 
+QRegion FramePreview::coveredBy(const QRectF &image, double cornerRadius)
+{
+    // Whole pixels inside the rectangle; a rounded corner leaves out its square, as far along
+    // the edges as the eased curve reaches (about 1.53 radii), and a pixel more.
+    const QRect inner(
+        QPoint(int(std::ceil(image.left())), int(std::ceil(image.top()))),
+        QPoint(int(std::floor(image.right())) - 1, int(std::floor(image.bottom())) - 1));
+    if (inner.isEmpty())
+        return {};
+    constexpr double cornerReach = 1.53;
+    const int corner = cornerRadius > 0 ? int(std::ceil(cornerRadius * cornerReach)) + 1 : 0;
+    if (corner == 0)
+        return QRegion(inner);
+    QRegion covered(inner.adjusted(corner, 0, -corner, 0));
+    return covered.united(QRegion(inner.adjusted(0, corner, 0, -corner)));
+}
+
+bool FramePreview::isOpaque(const Image &capture)
+{
+    if (capture.isSameObject(m_opacityOf))
+        return m_opaque;
+    m_opacityOf = capture;
+    const QImage &bitmap = capture.bitmap();
+    m_opaque = !bitmap.isNull();
+    if (m_opaque && bitmap.hasAlphaChannel()) {
+        const QImage argb = bitmap.format() == QImage::Format_ARGB32_Premultiplied
+                                ? bitmap
+                                : bitmap.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < argb.height() && m_opaque; ++y) {
+            const auto *line = reinterpret_cast<const QRgb *>(argb.constScanLine(y));
+            for (int x = 0; x < argb.width(); ++x) {
+                if (qAlpha(line[x]) != 255) {
+                    m_opaque = false;
+                    break;
+                }
+            }
+        }
+    }
+    return m_opaque;
+}
+
 void FramePreview::paint(QPainter &painter, const QRectF &exposed, const FrameStyle &style,
                          bool previewing, const ImageGeometry::Layout &layout, const Image &shown,
-                         const QString &backdropImagesDirectory)
+                         const QString &backdropImagesDirectory, bool shownIsOpaque)
 {
     const Values v = values(style, previewing, layout.scale);
     const QRectF image(layout.origin.x, layout.origin.y, layout.drawnSize.width,
                        layout.drawnSize.height);
+    // What an opaque capture hides is left unpainted below it: at a large zoom that is almost
+    // the whole canvas.
+    const QRegion covered = shownIsOpaque ? coveredBy(image, v.cornerRadius) : QRegion();
     painter.save();
     painter.setClipRect(exposed, Qt::IntersectClip);
-    if (v.showsFill) {
-        const QRectF band =
-            image.adjusted(-v.scaledGutter, -v.scaledGutter, v.scaledGutter, v.scaledGutter);
-        if (band.intersects(exposed))
-            paintFill(painter, band, style, backdropImagesDirectory);
+    if (v.showsFill || v.shadowOpacity > 0) {
+        // Rectangle by rectangle: a clip region costs per line of its whole bounding box.
+        const QRegion below = QRegion(exposed.toAlignedRect()).subtracted(covered);
+        for (const QRect &part : below) {
+            painter.save();
+            painter.setClipRect(part, Qt::IntersectClip);
+            if (v.showsFill) {
+                const QRectF band = image.adjusted(-v.scaledGutter, -v.scaledGutter, v.scaledGutter,
+                                                   v.scaledGutter);
+                if (band.intersects(part))
+                    paintFill(painter, band, style, backdropImagesDirectory);
+            }
+            paintShadow(painter, image, v);
+            painter.restore();
+        }
     }
-    paintShadow(painter, image, v);
 
     // Only the exposed part of the capture is scaled and drawn.
     const QRectF visible = image.intersected(exposed);
@@ -194,15 +247,30 @@ void FramePreview::paint(QPainter &painter, const QRectF &exposed, const FrameSt
         const double ky = bitmap.height() / image.height();
         const QRectF source((visible.x() - image.x()) * kx, (visible.y() - image.y()) * ky,
                             visible.width() * kx, visible.height() * ky);
-        painter.save();
-        if (v.cornerRadius > 0) {
-            painter.setRenderHint(QPainter::Antialiasing);
-            painter.setClipPath(continuousCorners::roundedRect(image, v.cornerRadius),
-                                Qt::IntersectClip);
-        }
         painter.setRenderHint(QPainter::SmoothPixmapTransform, std::abs(kx - 1) > 1e-9);
-        painter.drawImage(visible, bitmap, source);
-        painter.restore();
+        if (v.cornerRadius > 0) {
+            // A clip path costs per pixel, so it is kept to the corners: the rest of the
+            // capture lies inside the rounded shape whole.
+            const QRegion inside = coveredBy(image, v.cornerRadius);
+            for (const QRect &part : inside) {
+                painter.save();
+                painter.setClipRect(part, Qt::IntersectClip);
+                painter.drawImage(visible, bitmap, source);
+                painter.restore();
+            }
+            const QPainterPath shape = continuousCorners::roundedRect(image, v.cornerRadius);
+            const QRegion corners = QRegion(visible.toAlignedRect()).subtracted(inside);
+            for (const QRect &part : corners) {
+                painter.save();
+                painter.setClipRect(part, Qt::IntersectClip);
+                painter.setRenderHint(QPainter::Antialiasing);
+                painter.setClipPath(shape, Qt::IntersectClip);
+                painter.drawImage(visible, bitmap, source);
+                painter.restore();
+            }
+        } else {
+            painter.drawImage(visible, bitmap, source);
+        }
     }
     if (v.borderWidth) {
         painter.setRenderHint(QPainter::Antialiasing);

@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QImage>
 #include <QRectF>
+#include <QRegion>
 #include <QString>
 
 #include <optional>
@@ -43,10 +44,17 @@ public:
     static Values values(const FrameStyle &style, bool previewing, double scale);
 
     // Layers 1 and 2 of the shot area: the fill, then `shown` (the capture with its markup)
-    // decorated. `backdropImagesDirectory` is where the user's picture is looked up.
+    // decorated. `backdropImagesDirectory` is where the user's picture is looked up. With
+    // `shownIsOpaque`, nothing is painted under the capture where it hides all of it.
     void paint(QPainter &painter, const QRectF &exposed, const FrameStyle &style, bool previewing,
                const ImageGeometry::Layout &layout, const Image &shown,
-               const QString &backdropImagesDirectory);
+               const QString &backdropImagesDirectory, bool shownIsOpaque = false);
+
+    // The whole pixels that an opaque capture drawn in `image` with corners of `cornerRadius`
+    // covers completely.
+    static QRegion coveredBy(const QRectF &image, double cornerRadius);
+    // Whether every pixel of `capture` is opaque; worked out once per image.
+    bool isOpaque(const Image &capture);
 
     // The picture a wallpaper or image fill shows; none for the other fills or when neither the
     // user's picture nor the wallpaper's can be had.
@@ -74,6 +82,9 @@ private:
     };
     // The shadows of the last few scales, so that zooming back and forth blurs nothing again.
     std::vector<Shadow> m_shadows;
+    // The capture whose opacity was worked out last, and the answer.
+    Image m_opacityOf;
+    bool m_opaque = false;
 };
 
 } // namespace vintrel

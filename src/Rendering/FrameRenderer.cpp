@@ -12,6 +12,7 @@
 
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace vintrel::FrameRenderer {
@@ -235,6 +236,67 @@ std::optional<Image> drawAnnotationsChecked(const Image &capture,
     if (!flat.complete)
         return std::nullopt;
     return std::move(flat.image);
+}
+
+namespace {
+
+// Kinds whose drawing depends on nothing but the note, so that drawing them last over a
+// finished picture equals drawing them last with the rest.
+bool drawsOnItsOwn(AnnotationKind kind)
+{
+    switch (kind) {
+    case AnnotationKind::arrow:
+    case AnnotationKind::highlight:
+    case AnnotationKind::counter:
+    case AnnotationKind::text:
+    case AnnotationKind::rectangle:
+    case AnnotationKind::oval:
+    case AnnotationKind::ruler:
+    case AnnotationKind::freehand:
+    case AnnotationKind::line:
+        return true;
+    case AnnotationKind::conceal:
+    case AnnotationKind::magnifier:
+    case AnnotationKind::spotlight:
+        return false;
+    }
+    return false;
+}
+
+} // namespace
+
+std::optional<Image> drawAddedAnnotations(const Image &drawn, const Image &capture,
+                                          const std::vector<Annotation> &earlier,
+                                          const std::vector<Annotation> &added,
+                                          const RenderSettings &settings)
+{
+    const auto isSpotlight = [](const Annotation &note) {
+        return note.kind == AnnotationKind::spotlight;
+    };
+    const auto isSelfContained = [](const Annotation &note) { return drawsOnItsOwn(note.kind); };
+    const double scale = pixelScale(capture);
+    if (drawn.isNull() || capture.isNull() || drawn.size() != capture.size() ||
+        drawn.pixelWidth() != capture.pixelWidth() ||
+        drawn.pixelHeight() != capture.pixelHeight() || capture.pixelScale() != scale ||
+        std::any_of(earlier.begin(), earlier.end(), isSpotlight) ||
+        !std::all_of(added.begin(), added.end(), isSelfContained))
+        return std::nullopt;
+    if (added.empty())
+        return drawn;
+    // Counters without a number of their own count on from the earlier ones.
+    long long nextStep = 1 + std::count_if(earlier.begin(), earlier.end(), [](const auto &note) {
+                             return note.kind == AnnotationKind::counter;
+                         });
+    const Scene scene{capture, scale, false, settings.rulerInPoints};
+    YUpCanvas canvas(drawn);
+    if (!canvas.isValid())
+        return std::nullopt;
+    for (const Annotation &note : added)
+        drawNote(canvas, note, scene, nextStep);
+    Image result = canvas.finish();
+    if (result.isNull())
+        return std::nullopt;
+    return result;
 }
 
 void strokeArrow(YUpCanvas &canvas, const Annotation &note)

@@ -49,6 +49,16 @@ std::optional<Image> drawAnnotationsChecked(const Image &capture,
                                             const std::vector<ImageOverlay> &overlays = {},
                                             const RenderSettings &settings = {});
 
+// `drawn` (drawAnnotations of `capture` and `earlier`, no overlays) with `added` drawn over it,
+// as drawAnnotations of `capture` and `earlier` followed by `added` would come out; none when
+// that cannot be had by drawing over: an added note that reads or dims the pixels of others
+// (a concealed area, a magnifier, a spotlight), a spotlight among `earlier`, or a `drawn`
+// that is not the capture's size and density.
+std::optional<Image> drawAddedAnnotations(const Image &drawn, const Image &capture,
+                                          const std::vector<Annotation> &earlier,
+                                          const std::vector<Annotation> &added,
+                                          const RenderSettings &settings = {});
+
 // The capture with its markup set on the style's backdrop, with padding, rounded corners, the
 // drop shadow and the border. The unframed result when no bitmap can be made for the frame.
 Image render(const Image &capture, const FrameStyle &style,

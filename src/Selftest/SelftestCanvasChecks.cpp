@@ -192,13 +192,15 @@ void SelftestCanvasChecks::annotateAllTools()
     timer.start();
     for (const Annotation &note : set)
         m_model.addAnnotation(note);
+    // The preview is rendered by its first read at the latest, so the read counts too.
+    const bool previewShown = m_model.previewImage().has_value();
     m_annotationMilliseconds = double(timer.nsecsElapsed()) / 1e6;
 
     const std::size_t count = m_model.annotations().size();
     m_records.check(QStringLiteral("annotate-all-tools"), count == set.size(),
                     QString::number(count));
     const QString time = millisecondsText(m_annotationMilliseconds);
-    m_records.check(QStringLiteral("rebuild-preview"), m_model.previewImage().has_value(), time);
+    m_records.check(QStringLiteral("rebuild-preview"), previewShown, time);
     m_records.check(QStringLiteral("rebuild-budget"), m_annotationMilliseconds < 400, time);
 }
 

@@ -58,6 +58,10 @@ TEST_F(AppModelPreview, DelayedRebuildsCoalesce)
     present();
     add({redFrame()});
     const void *start = previewIdentity(model());
+    // Markup the preview does not show yet, so that a render makes a new picture.
+    Annotation moved = redFrame();
+    moved.start = {110, 100};
+    model().setAnnotations({moved});
     for (int i = 0; i < 3; ++i) {
         model().rebuildPreview(0.08);
         advance(0.025);
@@ -71,13 +75,40 @@ TEST_F(AppModelPreview, DelayedRebuildsCoalesce)
     advance(1);
     EXPECT_EQ(previewIdentity(model()), once) << "rendered once";
 
-    // An immediate rebuild renders at once and cancels the delayed one.
+    // An immediate rebuild renders by the first read and cancels the delayed one.
+    moved.start = {120, 100};
+    model().setAnnotations({moved});
     model().rebuildPreview(0.08);
     model().rebuildPreview(0);
     const void *immediate = previewIdentity(model());
     EXPECT_NE(immediate, once);
     advance(1);
     EXPECT_EQ(previewIdentity(model()), immediate);
+}
+
+// A window that redraws on changed() must end up with the preview of the last edit, whether
+// something read the preview before the rebuild's turn or not, and hears of it once.
+TEST_F(AppModelPreview, ObserversHearOfTheRebuiltPreviewOnTheNextTurn)
+{
+    for (const bool readEarly : {false, true}) {
+        SCOPED_TRACE(readEarly ? "read before the turn" : "nothing read before the turn");
+        present();
+        advance(0);
+        std::vector<const void *> seen;
+        const QMetaObject::Connection watch = QObject::connect(
+            &model(), &AppModel::changed, [&] { seen.push_back(previewIdentity(model())); });
+        model().addAnnotation(redFrame());
+        model().addAnnotation(arrow({400, 100}, {600, 300}));
+        if (readEarly) {
+            EXPECT_TRUE(inkAt(model(), {100, 200}));
+        }
+        const std::size_t beforeTurn = seen.size();
+        advance(0);
+        QObject::disconnect(watch);
+        ASSERT_EQ(seen.size(), beforeTurn + 1);
+        EXPECT_EQ(seen.back(), previewIdentity(model()));
+        EXPECT_TRUE(inkAt(model(), {100, 200}));
+    }
 }
 
 TEST_F(AppModelPreview, ABurstOfEditsIsWrittenOnce)

@@ -1,5 +1,6 @@
 #include "CaptureFixture.h"
 
+#include "Rendering/FrameRenderer.h"
 #include "Rendering/FrameStyle.h"
 
 #define ZX_USE_UTF8
@@ -128,6 +129,28 @@ TEST_F(CaptureHubTest, PendingActionsRunInsteadOfThePreferenceAndAreEmptiedFirst
     // The next capture, without actions, follows the preference again.
     model().present(image);
     EXPECT_EQ(m_views->kinds().last(), QStringLiteral("editor"));
+}
+
+// The popover copies, saves and pins the preview it was opened with: opened right after
+// notes were added, before the event loop ran, it must hold every one of them.
+TEST_F(CaptureHubTest, ThePopoverOpenedRightAfterAddingShowsEveryNote)
+{
+    CapturePreferences::setAfterCapture(AfterCaptureAction::editor);
+    const Image image = solidImage(200, 150);
+    model().present(image);
+    model().addAnnotation(Annotation{
+        .kind = AnnotationKind::rectangle, .start = {20, 20}, .end = {120, 100}, .color = Qt::red});
+    model().addAnnotation(Annotation{.kind = AnnotationKind::conceal,
+                                     .start = {130, 30},
+                                     .end = {190, 140},
+                                     .concealType = ConcealType::erase});
+    model().performThenAction(ThenAction::thumbnail);
+    ASSERT_EQ(m_views->kinds().last(), QStringLiteral("popover"));
+    const Image shown = m_views->opened.back().image;
+    EXPECT_EQ(
+        shown.bitmap(),
+        FrameRenderer::drawAnnotations(*model().capturedImage(), model().annotations()).bitmap());
+    EXPECT_NE(shown.bitmap(), image.bitmap());
 }
 
 TEST_F(CaptureHubTest, AutoCopyPutsThePlainCaptureOnTheClipboard)

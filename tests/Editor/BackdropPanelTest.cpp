@@ -35,6 +35,12 @@ FrameStyle styleWith(FrameFillKind fill, double padding)
     return style;
 }
 
+// A note of its own each time, for markup the preview does not show yet.
+Annotation unshownNote()
+{
+    return Annotation{.kind = AnnotationKind::rectangle, .start = {10, 10}, .end = {40, 40}};
+}
+
 } // namespace
 
 // Every edit takes the whole road: floor, clamp, switches, stored preference, fresh preview.
@@ -70,6 +76,8 @@ TEST_F(BackdropPanelEdits, AnUpdateFloorsClampsSwitchesStoresAndRebuilds)
         CapturePreferences::setPreviewFrameInEditor(false);
         CapturePreferences::setApplyFrameOnExport(false);
         const void *preview = model().previewImage()->identity();
+        // Markup the preview does not show yet: only a rebuild brings it in.
+        model().setAnnotations({unshownNote()});
 
         panel().update(c.edit);
 
@@ -273,6 +281,7 @@ TEST_F(BackdropPanelEdits, TheExportCardStoresAtOnceAndAFilledEditTurnsItBackOn)
     panel().show();
     ASSERT_TRUE(panel().exportCard()->isOn());
     const void *preview = model().previewImage()->identity();
+    model().setAnnotations({unshownNote()});
     CapturePreferences::setFrameStyle(FrameStyle{});
 
     panel().exportCard()->toggle()->click();

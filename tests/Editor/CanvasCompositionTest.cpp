@@ -1,6 +1,7 @@
 #include "EditorFixture.h"
 
 #include "App/HotkeyAction.h"
+#include "Design/Surfaces/ContinuousCorners.h"
 #include "Editor/CanvasMouseCatcher.h"
 #include "Editor/CanvasShot.h"
 #include "Editor/EditorCanvasArea.h"
@@ -13,6 +14,12 @@
 
 namespace vintrel::testing {
 namespace {
+
+bool near(const QColor &a, const QColor &b)
+{
+    return std::abs(a.red() - b.red()) <= 1 && std::abs(a.green() - b.green()) <= 1 &&
+           std::abs(a.blue() - b.blue()) <= 1 && std::abs(a.alpha() - b.alpha()) <= 1;
+}
 
 class CanvasComposition : public EditorFixture {
 protected:
@@ -136,6 +143,42 @@ TEST_F(CanvasComposition, APreviewedColourFrameBandsTheCaptureOnTheCanvas)
     EXPECT_EQ(plain.pixelColor(49, 49), QColor(0, 0, 255)); // square corners, whole viewport
 }
 
+// Notes added within one turn of the event loop are on the canvas the next time it paints,
+// whether that paint comes before the preview's own rebuild or after it.
+TEST_F(CanvasComposition, NotesAddedInOneTurnAreOnTheNextPaint)
+{
+    CapturePreferences::setPreviewFrameInEditor(false);
+    open(solidImage(400, 300, QColor(0, 0, 255)), {400, 300});
+    const auto frame = [](double left, double bottom) {
+        return Annotation{.kind = AnnotationKind::rectangle,
+                          .start = {left, bottom},
+                          .end = {left + 60, bottom + 60},
+                          .color = QColor(255, 0, 0),
+                          .lineWidth = 8};
+    };
+    // A point on each frame's left edge, clear of the selection's handles, in canvas pixels
+    // (y down).
+    const QPoint first(40, 300 - 55);
+    const QPoint second(240, 300 - 155);
+    const QPoint third(140, 300 - 205);
+    const auto isRed = [](QColor c) { return c.red() > 200 && c.blue() < 60; };
+
+    model().addAnnotation(frame(40, 40));
+    model().addAnnotation(frame(240, 140));
+    QImage shot = grabShot();
+    EXPECT_TRUE(isRed(shot.pixelColor(first)));
+    EXPECT_TRUE(isRed(shot.pixelColor(second)));
+    EXPECT_FALSE(isRed(shot.pixelColor(third)));
+
+    model().addAnnotation(frame(140, 190));
+    shot = grabShot();
+    EXPECT_TRUE(isRed(shot.pixelColor(first)));
+    EXPECT_TRUE(isRed(shot.pixelColor(third)));
+    QCoreApplication::processEvents();
+    shot = grabShot();
+    EXPECT_TRUE(isRed(shot.pixelColor(third)));
+}
+
 TEST_F(CanvasComposition, TheBackdropPictureIsReadAgainOnlyWhenTheFileChanges)
 {
     QDir().mkpath(CapturePreferences::backdropImagesDirectory());
@@ -158,6 +201,114 @@ TEST_F(CanvasComposition, TheBackdropPictureIsReadAgainOnlyWhenTheFileChanges)
     const auto next = preview.photo(style, CapturePreferences::backdropImagesDirectory());
     ASSERT_TRUE(next);
     EXPECT_EQ(next->bitmap().pixelColor(0, 0), QColor(Qt::blue));
+}
+
+// Under an opaque capture neither the checkerboard nor the frame's fill and shadow are
+// painted; the canvas must look as when they are (a capture with one transparent pixel),
+// with the rounded corners, the band and the zoom of the case. Where the corners' clip runs
+// along an edge, blending may round a channel by one.
+TEST_F(CanvasComposition, AnOpaqueCaptureLooksAsIfPaintedOverEverythingBelowIt)
+{
+    QImage opaque(600, 400, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < opaque.height(); ++y)
+        for (int x = 0; x < opaque.width(); ++x)
+            opaque.setPixelColor(x, y, QColor((x * 3) % 256, (y * 5) % 256, 128));
+    QImage holed = opaque.copy();
+    // The pixel in column 300, row 189, around image point (300, 210), y up. On the fitted
+    // canvas it falls on a dark square of the checkerboard.
+    holed.setPixelColor(300, 189, Qt::transparent);
+    const Point hole(300, 210);
+
+    struct Case {
+        const char *name;
+        bool frame;
+        double cornerRadius;
+        bool fit;
+        double zoom;
+    };
+    const Case cases[] = {
+        {"fitted, framed with rounded corners and a shadow", true, 24, true, 1},
+        {"zoomed in past the canvas, framed", true, 24, false, 2.5},
+        {"fitted, plain", false, 0, true, 1},
+        {"zoomed out, plain", false, 0, false, 0.5},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FrameStyle style;
+        style.fill = FrameFillKind::gradient;
+        style.padding = 40;
+        style.cornerRadius = c.cornerRadius;
+        style.shadowOpacity = 0.6;
+        model().setFrameStyle(style);
+        CapturePreferences::setPreviewFrameInEditor(c.frame);
+        const auto grabArea = [&](const QImage &bitmap) {
+            EditorView &v = open(Image::fromQImage(bitmap), {900, 600});
+            v.setFitZoom(c.fit);
+            v.setZoom(c.zoom);
+            v.canvasArea()->refresh();
+            return std::make_pair(v.canvasArea()->grab().toImage(),
+                                  ImageGeometry::imageToView(hole, v.canvasArea()->layout()));
+        };
+        const auto [skipped, at] = grabArea(opaque);
+        const auto [painted, same] = grabArea(holed);
+        ASSERT_EQ(skipped.size(), painted.size());
+        const QPoint holeInArea = view().canvasArea()->shot()->mapTo(
+            view().canvasArea(), QPoint(int(std::floor(at.x)), int(std::floor(at.y))));
+        int differing = 0;
+        for (int y = 0; y < skipped.height(); ++y)
+            for (int x = 0; x < skipped.width(); ++x)
+                if ((QPoint(x, y) - holeInArea).manhattanLength() > 8 &&
+                    !near(skipped.pixelColor(x, y), painted.pixelColor(x, y)))
+                    ++differing;
+        EXPECT_EQ(differing, 0);
+        if (!c.frame && c.fit) {
+            // Pixel for pixel on screen, the transparent pixel shows the checkerboard's dark
+            // square, which nothing else on the canvas has.
+            const QImage tile = EditorCanvasArea::checkerTile(false);
+            int checker = 0;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const QPoint p = holeInArea + QPoint(dx, dy);
+                    const QColor square =
+                        tile.pixelColor(p.x() % tile.width(), p.y() % tile.height());
+                    if (square != tile.pixelColor(0, 0) && painted.pixelColor(p) == square)
+                        ++checker;
+                }
+            EXPECT_EQ(checker, 1);
+        }
+    }
+}
+
+// The capture is drawn without the corners' clip path where it covers whole pixels, so those
+// pixels must lie inside the rounded shape, also in a capsule and off the pixel grid.
+TEST(FramePreviewCover, CoveredPixelsLieInsideTheRoundedShape)
+{
+    const struct {
+        QRectF image;
+        double radius;
+    } cases[] = {
+        {{48, 48, 904, 504}, 0}, {{48, 48, 904, 504}, 20},    {{10.5, 7.25, 300.5, 200}, 12},
+        {{0, 0, 120, 80}, 60},   {{3.3, 4.4, 640, 360}, 300}, {{0, 0, 3840, 2160}, 96},
+        {{20, 20, 2.5, 2.5}, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 x %2 at r %3")
+                         .arg(c.image.width())
+                         .arg(c.image.height())
+                         .arg(c.radius)
+                         .toStdString());
+        const QPainterPath shape = continuousCorners::roundedRect(c.image, c.radius);
+        const QRegion covered = FramePreview::coveredBy(c.image, c.radius);
+        for (const QRect &part : covered) {
+            // A pixel may touch the edge; contains() counts the edge as outside.
+            EXPECT_TRUE(shape.contains(QRectF(part).adjusted(0.01, 0.01, -0.01, -0.01)))
+                << part.x() << "," << part.y() << " " << part.width() << "x" << part.height();
+        }
+        // Nothing more than the corners is left to the clip path (a capsule is all corners).
+        if (c.radius * 4 < std::min(c.image.width(), c.image.height())) {
+            EXPECT_GT(covered.boundingRect().width(), c.image.width() - 2);
+        }
+    }
 }
 
 TEST_F(CanvasComposition, HoverReadsTheCaptureUnlessAGestureRuns)

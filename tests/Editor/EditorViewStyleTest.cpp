@@ -142,6 +142,8 @@ TEST_F(EditorViewStyle, ABlurStrengthRunRebuildsThePreviewOnceAlsoWithoutASelect
             ++rebuilds;
         }
     });
+    // Markup the preview does not show yet: only a rebuild brings it in.
+    model().setAnnotations({model().annotations().front().shifted({5, 0})});
     for (double strength : {0.3, 0.4, 0.5, 0.6}) {
         view().setBlurStrength(strength);
         advance(0.03);
