@@ -5,8 +5,9 @@
 #include <QColorSpace>
 #include <QtEndian>
 
-#include <libdeflate.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
@@ -18,13 +19,12 @@ namespace vintrel {
 
 namespace {
 
-// A level that keeps files no larger than common screenshot tools write, at a fraction of
-// their time: libdeflate's middle levels beat zlib's low ones on both counts.
-constexpr int compressionLevel = 5;
-
-struct CompressorDeleter {
-    void operator()(libdeflate_compressor *c) const { libdeflate_free_compressor(c); }
-};
+// zlib's default level with the strategy made for filtered rows (as PNG libraries use it):
+// files smaller than common screenshot tools write, and strips on several threads make it quick.
+constexpr int compressionLevel = 6;
+// Rows per strip at the least, so that small images stay one strip.
+constexpr int minimumStripRows = 64;
+constexpr int maximumStrips = 8;
 
 void putBigEndian(uint8_t *at, uint32_t value)
 {
@@ -40,11 +40,11 @@ void appendChunk(QByteArray &file, const char type[4], const uint8_t *data, size
     file.append(reinterpret_cast<const char *>(head), 8);
     if (length > 0)
         file.append(reinterpret_cast<const char *>(data), qsizetype(length));
-    uint32_t crc = libdeflate_crc32(0, head + 4, 4);
+    uLong crc = crc32(0, head + 4, 4);
     if (length > 0)
-        crc = libdeflate_crc32(crc, data, length);
+        crc = crc32_z(crc, data, length);
     uint8_t tail[4];
-    putBigEndian(tail, crc);
+    putBigEndian(tail, uint32_t(crc));
     file.append(reinterpret_cast<const char *>(tail), 4);
 }
 
@@ -142,6 +142,84 @@ void filterRows(const QImage &bitmap, int begin, int end, uint8_t *out)
     }
 }
 
+// One strip of the zlib stream: raw deflate of bytes [begin, end), primed with the 32 KB before
+// it so matches reach back across the seam, ended on a byte boundary by a sync flush (the
+// last strip by the stream's end). Strips laid one after another form one deflate stream.
+struct Strip {
+    std::vector<uint8_t> bytes;
+    uLong adler = 1;
+    bool ok = false;
+};
+
+void compressStrip(const uint8_t *data, size_t begin, size_t end, bool last, Strip &strip)
+{
+    z_stream z{};
+    if (deflateInit2(&z, compressionLevel, Z_DEFLATED, -15, 8, Z_FILTERED) != Z_OK)
+        return;
+    const size_t primer = std::min<size_t>(32768, begin);
+    bool ok = primer == 0 || deflateSetDictionary(&z, data + begin - primer, uInt(primer)) == Z_OK;
+    try {
+        strip.bytes.resize(deflateBound(&z, uLong(end - begin)) + 16);
+    } catch (const std::bad_alloc &) {
+        ok = false;
+    }
+    if (ok) {
+        z.next_in = const_cast<Bytef *>(data + begin);
+        z.avail_in = uInt(end - begin);
+        z.next_out = strip.bytes.data();
+        z.avail_out = uInt(strip.bytes.size());
+        const int code = deflate(&z, last ? Z_FINISH : Z_SYNC_FLUSH);
+        ok = (last ? code == Z_STREAM_END : code == Z_OK) && z.avail_in == 0;
+        strip.bytes.resize(strip.bytes.size() - z.avail_out);
+        strip.adler = adler32_z(1, data + begin, end - begin);
+    }
+    deflateEnd(&z);
+    strip.ok = ok;
+}
+
+// The zlib stream of `rows` rows of `stride` bytes, compressed in strips on several threads;
+// empty when memory runs out.
+std::vector<uint8_t> compressRows(const std::vector<uint8_t> &data, size_t stride, int rows)
+{
+    const int strips = std::clamp(rows / minimumStripRows, 1, maximumStrips);
+    const int step = (rows + strips - 1) / strips;
+    std::vector<Strip> parts(static_cast<size_t>(strips));
+    background::parallelFor(strips, 1, [&](int first, int end) {
+        for (int k = first; k < end; ++k) {
+            const size_t from = size_t(std::min(rows, k * step)) * stride;
+            const size_t to = size_t(std::min(rows, (k + 1) * step)) * stride;
+            compressStrip(data.data(), from, to, k == strips - 1, parts[size_t(k)]);
+        }
+    });
+    size_t total = 6;
+    for (const Strip &part : parts) {
+        if (!part.ok)
+            return {};
+        total += part.bytes.size();
+    }
+    std::vector<uint8_t> stream;
+    try {
+        stream.reserve(total);
+    } catch (const std::bad_alloc &) {
+        return {};
+    }
+    // The zlib header: deflate with a 32 KB window, no preset dictionary, check bits set.
+    stream.push_back(0x78);
+    stream.push_back(0x9c);
+    uLong adler = 1;
+    for (int k = 0; k < strips; ++k) {
+        const Strip &part = parts[size_t(k)];
+        stream.insert(stream.end(), part.bytes.begin(), part.bytes.end());
+        const size_t from = size_t(std::min(rows, k * step)) * stride;
+        const size_t to = size_t(std::min(rows, (k + 1) * step)) * stride;
+        adler = adler32_combine(adler, part.adler, z_off_t(to - from));
+    }
+    uint8_t check[4];
+    putBigEndian(check, uint32_t(adler));
+    stream.insert(stream.end(), check, check + 4);
+    return stream;
+}
+
 // Formats whose pixels read as QRgb with alpha in the top byte.
 bool isArgb32(QImage::Format format)
 {
@@ -156,10 +234,12 @@ bool pngWriter::isOpaque(const QImage &bitmap)
         return true;
     if (!isArgb32(bitmap.format()))
         return isOpaque(bitmap.convertToFormat(QImage::Format_ARGB32_Premultiplied));
-    for (int y = 0; y < bitmap.height(); ++y) {
+    const int width = bitmap.width();
+    const int height = bitmap.height();
+    for (int y = 0; y < height; ++y) {
         const auto *line = reinterpret_cast<const QRgb *>(bitmap.constScanLine(y));
         QRgb all = 0xffffffffu;
-        for (int x = 0; x < bitmap.width(); ++x)
+        for (int x = 0; x < width; ++x)
             all &= line[x];
         if (qAlpha(all) != 255)
             return false;
@@ -196,24 +276,11 @@ std::optional<QByteArray> pngWriter::encodeOpaque(const QImage &bitmap)
     if (outOfMemory)
         return std::nullopt;
 
-    const std::unique_ptr<libdeflate_compressor, CompressorDeleter> compressor(
-        libdeflate_alloc_compressor(compressionLevel));
-    if (!compressor)
-        return std::nullopt;
-    const size_t bound = libdeflate_zlib_compress_bound(compressor.get(), filteredBytes);
+    const std::vector<uint8_t> compressed = compressRows(filtered, rowBytes + 1, height);
     // One IDAT chunk holds at most 2^31 - 1 bytes.
-    if (bound > size_t(INT32_MAX) - 1024)
+    if (compressed.empty() || compressed.size() > size_t(INT32_MAX))
         return std::nullopt;
-    std::vector<uint8_t> compressed;
-    try {
-        compressed.resize(bound);
-    } catch (const std::bad_alloc &) {
-        return std::nullopt;
-    }
-    const size_t packed = libdeflate_zlib_compress(compressor.get(), filtered.data(), filteredBytes,
-                                                   compressed.data(), compressed.size());
-    if (packed == 0)
-        return std::nullopt;
+    const size_t packed = compressed.size();
 
     QByteArray file;
     file.reserve(qsizetype(packed + 128));

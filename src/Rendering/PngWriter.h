@@ -8,8 +8,9 @@
 namespace vintrel {
 
 // A PNG encoder made for opaque screen pictures: 8-bit RGB straight from the 32-bit pixels
-// (no converted copy of the image), each row filtered the way that suits it, compressed by
-// libdeflate. Smaller and several times quicker than Qt's writer for grabs. Safe on any thread.
+// (no converted copy of the image), each row filtered the way that suits it, rows filtered and
+// compressed in strips on several threads. Several times quicker than Qt's writer for grabs, and
+// no larger. Safe on any thread; it waits for its strips.
 namespace pngWriter {
 
 // The file's bytes, or nothing when the image is not one this encoder takes (translucent, not

@@ -57,6 +57,9 @@ TEST(PngWriter, OpaqueImagesComeBackPixelForPixel)
         {"noise", speckles(61, 37, 4)},
         {"gradient", gradient(200, 100)},
         {"text", text(300, 120)},
+        // Tall enough to be compressed in several strips that must join into one stream.
+        {"speckles in strips", speckles(97, 700, 13)},
+        {"text in strips", text(640, 1000)},
         {"unpremultiplied ARGB32", straight},
         {"with a resolution", scaled},
     };
