@@ -7,10 +7,14 @@
 # recording process) and the file size, and our figures over ffmpeg's. CPU and size are also
 # compared per second of video, since the two files do not last exactly as long.
 #
-#   record-bench.sh BUILD_DIR   (VINTREL_RECORD_SECONDS, 30; VINTREL_RECORD_ROUNDS, 3)
+#   record-bench.sh BUILD_DIR [BASELINE_BUILD_DIR]
+#
+# (VINTREL_RECORD_SECONDS, 30; VINTREL_RECORD_ROUNDS, 3.) A baseline build's recorder, when
+# given, takes its turn in each round too, for a before-and-after figure.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 build="$(realpath "$1")"
+baseline="${2:+$(realpath "$2")}"
 seconds="${VINTREL_RECORD_SECONDS:-30}"
 rounds="${VINTREL_RECORD_ROUNDS:-3}"
 
@@ -63,16 +67,20 @@ measure() {
 ours=(env -u QT_QPA_PLATFORM QT_QPA_PLATFORM=xcb "$build/bench/vintrel-record-bench" "$seconds")
 ffmpeg=(ffmpeg -nostdin -v error -y -f x11grab -framerate 30 -video_size 1920x1080 -i "$DISPLAY"
   -t "$seconds" -c:v libx264 -preset veryfast -crf 23 -pix_fmt yuv420p -fps_mode passthrough)
+names=(ours ffmpeg)
+[ -z "$baseline" ] || names+=(before)
 for _ in $(seq "$rounds"); do
   measure ours "${ours[@]}"
   measure ffmpeg "${ffmpeg[@]}"
+  [ -z "$baseline" ] ||
+    measure before env -u QT_QPA_PLATFORM QT_QPA_PLATFORM=xcb "$baseline/bench/vintrel-record-bench" "$seconds"
 done
 
 column_median() { awk -v c="$2" '{ print $c }' "$work/$1.rows" | median; }
 per_second_median() { awk -v c="$2" '{ if ($4 > 0) print $c / $4 }' "$work/$1.rows" | median; }
 echo "== screen recording on a 1920x1080 X screen, ${seconds} s at 30 fps, medians of $rounds" \
      "interleaved rounds, $(nproc) cores"
-for name in ours ffmpeg; do
+for name in "${names[@]}"; do
   echo "-- $name: $(column_median "$name" 1) frames dropped, $(column_median "$name" 2) s CPU," \
        "$(column_median "$name" 3) bytes, $(column_median "$name" 4) s of video"
 done
