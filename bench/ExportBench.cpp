@@ -4,6 +4,7 @@
 #include "Markup/ImageOverlay.h"
 #include "Rendering/ExportService.h"
 #include "Rendering/FrameRenderer.h"
+#include "Rendering/ImageEncoder.h"
 #include "Rendering/RedactTileCache.h"
 
 #include <QElapsedTimer>
@@ -83,8 +84,9 @@ BENCHMARK(BM_Pixelate1920x1080)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 void BM_PngEncode3840x2160(benchmark::State &state)
 {
     const Image &image = capture(2);
+    // The encoder itself: the export service hands out its last encoding again.
     for (auto _ : state)
-        benchmark::DoNotOptimize(ExportService::pngData(image));
+        benchmark::DoNotOptimize(imageEncoder::encode(image, QStringLiteral("image/png")));
 }
 BENCHMARK(BM_PngEncode3840x2160)->Unit(benchmark::kMillisecond);
 

@@ -101,35 +101,8 @@ for bench in "$build"/bench/bench_*; do
   done
 done
 
-# The recorder against ffmpeg's x11grab: the same animated 1920x1080 screen, the same length
-# at 30 fps, H.264 veryfast CRF 23 4:2:0, one after the other. Dropped frames are the frames
-# a steady 30 fps would have given less the frames in the file; CPU is user + system time of
-# the recording process.
-record_seconds="${VINTREL_RECORD_SECONDS:-30}"
-echo "== screen recording on a 1920x1080 X screen, ${record_seconds} s at 30 fps"
-xvfb_start 1920x1080 "$work/xvfb.log"
-"$build/tools/animated-window/vintrel-animated-window" 0 0 1920 1080 >/dev/null 2>&1 &
-animator=$!
-sleep 1
-frames_in() {
-  ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames \
-    -of csv=p=0 "$1"
-}
-cpu_seconds() { awk '{ printf "%.2f", $1 + $2 }' "$1"; }
-/usr/bin/time -f "%U %S" -o "$work/ours.time" env -u QT_QPA_PLATFORM \
-  "$build/bench/vintrel-record-bench" "$record_seconds" "$work/ours.mp4"
-/usr/bin/time -f "%U %S" -o "$work/ffmpeg.time" ffmpeg -nostdin -v error -y -f x11grab \
-  -framerate 30 -video_size 1920x1080 -i "$DISPLAY" -t "$record_seconds" -c:v libx264 \
-  -preset veryfast -crf 23 -pix_fmt yuv420p -fps_mode passthrough "$work/ffmpeg.mp4"
-kill "$animator" 2>/dev/null || true
-wait "$animator" 2>/dev/null || true
-xvfb_stop
-expected=$(awk -v s="$record_seconds" 'BEGIN { printf "%d", s * 30 }')
-ours_frames=$(frames_in "$work/ours.mp4")
-ffmpeg_frames=$(frames_in "$work/ffmpeg.mp4")
-echo "-- recording ${record_seconds} s: ours $ours_frames frames ($((expected - ours_frames)) dropped)," \
-     "$(cpu_seconds "$work/ours.time") s CPU; ffmpeg x11grab $ffmpeg_frames frames" \
-     "($((expected - ffmpeg_frames)) dropped), $(cpu_seconds "$work/ffmpeg.time") s CPU"
+# The recorder against ffmpeg's x11grab on the same moving screen, in interleaved rounds.
+bash "$root/bench/recording/record-bench.sh" "$build"
 
 # The whole program beside flameshot, scrot, maim and import, on the same private screens.
 bash "$root/bench/shell/shell-bench.sh" "$build/src/vintrel"

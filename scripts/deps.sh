@@ -17,6 +17,7 @@ packages=(
   libxcb-image0-dev libxcb-util-dev libx11-xcb-dev
   # recognition, codes, language, images
   libtesseract-dev tesseract-ocr-eng libzxing-dev libcld2-dev libheif-dev
+  zlib1g-dev
   # media
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev libx264-dev
   libpulse-dev libpocketsphinx-dev libsphinxbase-dev pocketsphinx-en-us

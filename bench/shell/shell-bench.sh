@@ -9,10 +9,17 @@
 #  - a full-screen capture to a PNG file: a second launch with
 #    vintrel://grab/fullscreen?then=save, from its start until the file is complete in the save
 #    folder, beside scrot, maim, ImageMagick's import and `flameshot full -p`, at 1920x1080 and
-#    3840x2160.
-# Medians of $VINTREL_SHELL_RUNS runs (10). Usage: shell-bench.sh <path of the vintrel program>
+#    3840x2160, on a busy screen of each kind: a photo-like picture and a page of text. The
+#    programs take turns within each round; the file sizes are compared with scrot's.
+# Medians of $VINTREL_SHELL_RUNS runs (10).
+#
+#   shell-bench.sh PROGRAM [BASELINE]
+#
+# BASELINE, another build of the program, takes its turn in the capture rounds too, for a
+# before-and-after figure. VINTREL_SHELL_CAPTURE_ONLY=1 measures the captures alone.
 set -euo pipefail
 program="$(realpath "$1")"
+baseline="${2:+$(realpath "$2")}"
 runs="${VINTREL_SHELL_RUNS:-10}"
 
 work="$(mktemp -d /tmp/vintrel-shell-bench.XXXXXX)"
@@ -154,18 +161,21 @@ cpu_once() {
   awk '{ printf "%.0f\n", ($1 + $2) * 1000 }' "$work/cpu.time"
 }
 
-# A second launch with the capture URL, until a new PNG is complete in the save folder (the
-# program writes it under a temporary name and renames it whole).
-vintrel_capture_once() {
-  local folder="$HOME/Pictures/Screenshots" count start
-  count="$(find "$folder" -name '*.png' | wc -l)"
+# A second launch with the capture URL, until a new PNG is complete in the save folder. The
+# program reserves the name with an empty file and renames the written file over it whole, so
+# a file is complete once it is not empty.
+vintrel_capture_once_in() { # program; prints "milliseconds bytes"
+  local folder="$HOME/Pictures/Screenshots" count start ms newest
+  count="$(find "$folder" -name '*.png' -size +0 | wc -l)"
   start="$(now_ns)"
-  "$program" 'vintrel://grab/fullscreen?then=save' >/dev/null 2>&1 || { echo n/a; return; }
-  if ! wait_until 20 sh -c "[ \"\$(find '$folder' -name '*.png' | wc -l)\" -gt $count ]"; then
-    echo n/a
+  "$1" 'vintrel://grab/fullscreen?then=save' >/dev/null 2>&1 || { echo n/a n/a; return; }
+  if ! wait_until 20 sh -c "[ \"\$(find '$folder' -name '*.png' -size +0 | wc -l)\" -gt $count ]"; then
+    echo n/a n/a
     return
   fi
-  ms_since "$start"
+  ms="$(ms_since "$start")"
+  newest="$(ls -t "$folder"/*.png | head -n 1)"
+  echo "$ms $(stat -c %s "$newest")"
 }
 
 median_of_runs() { # command...
@@ -173,6 +183,7 @@ median_of_runs() { # command...
   for i in $(seq "$runs"); do "$@"; echo; done | median
 }
 
+if [ "${VINTREL_SHELL_CAPTURE_ONLY:-0}" != 1 ]; then
 echo "== the running program on a 1920x1080 X screen with a tray, medians of $runs runs"
 start_desktop 1920x1080
 read -r v_start v_rss v_pss < <(measure_daemon vintrel "$program")
@@ -190,27 +201,82 @@ echo "-- hand-over of a URL to the running program: $handover ms, of which CPU $
      "(target under 100 ms)"
 stop_daemon "$pid"
 stop_desktop
+fi
+
+# A busy screen: the root window shows a photo-like picture (fractal light and shade with a
+# little sensor noise) or a page of text, drawn at the screen's size.
+show_screen() { # kind size
+  local picture="$work/$1-$2.png" width="${2%x*}"
+  if [ ! -f "$picture" ]; then
+    if [ "$1" = photo ]; then
+      convert -size "$2" -seed 4 plasma:fractal -blur 0x1 -seed 5 -attenuate 0.3 \
+        +noise Gaussian -depth 8 "$picture"
+    else
+      convert -size "$2" xc:white -font DejaVu-Sans -pointsize "$((width / 150))" -fill black \
+        -annotate "+$((width / 190))+$((width / 100))" "$(head -c 60000 /usr/share/common-licenses/GPL-3)" \
+        -depth 8 "$picture"
+    fi
+  fi
+  display -window root "$picture" >/dev/null 2>&1 || true
+}
+
+# One capture by a program that writes the given file; prints "milliseconds bytes".
+tool_capture_once() { # file command...
+  local file="$1" ms
+  shift
+  rm -f "$file"
+  ms="$(time_once "$@")"
+  echo "$ms $(stat -c %s "$file" 2>/dev/null || echo n/a)"
+}
 
 for size in 1920x1080 3840x2160; do
-  echo "== a full-screen capture to a PNG file on a $size X screen, medians of $runs runs"
+  echo "== a full-screen capture to a PNG file on a $size X screen, medians of $runs interleaved rounds, $(nproc) cores"
   start_desktop "$size"
-  use_profile vintrel
-  read -r pid _ < <(start_daemon "$program")
-  sleep 1
-  # Without the capture commands a run would wait for a file that never comes: one try tells.
-  ours="$(vintrel_capture_once)"
-  if [ "$ours" != n/a ]; then ours="$(median_of_runs vintrel_capture_once)"; fi
-  stop_daemon "$pid"
   use_profile flameshot
+  flame_env=(env HOME="$HOME" XDG_CONFIG_HOME="$XDG_CONFIG_HOME" XDG_DATA_HOME="$XDG_DATA_HOME"
+    XDG_STATE_HOME="$XDG_STATE_HOME" XDG_CACHE_HOME="$XDG_CACHE_HOME" XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR")
   read -r fpid _ < <(start_daemon flameshot)
+  # Each build of ours runs as its own instance, in its own profile.
+  builds=(ours)
+  [ -z "$baseline" ] || builds+=(before)
+  for build in "${builds[@]}"; do
+    use_profile "vintrel-$build"
+    path="$program"
+    [ "$build" = ours ] || path="$baseline"
+    read -r pid _ < <(start_daemon "$path")
+    [ "$build" = ours ] && ours_pid="$pid" || before_pid="$pid"
+  done
   sleep 1
-  flame="$(median_of_runs time_once flameshot full -p "$work/flameshot.png")"
+  for kind in photo text; do
+    show_screen "$kind" "$size"
+    rows="$work/rows-$size-$kind"
+    : >"$rows"
+    for round in $(seq "$runs"); do
+      for build in "${builds[@]}"; do
+        path="$program"
+        [ "$build" = ours ] || path="$baseline"
+        use_profile "vintrel-$build"
+        echo "$build $(vintrel_capture_once_in "$path")" >>"$rows"
+      done
+      echo "scrot $(tool_capture_once "$work/scrot.png" scrot -o "$work/scrot.png")" >>"$rows"
+      echo "maim $(tool_capture_once "$work/maim.png" maim "$work/maim.png")" >>"$rows"
+      echo "import $(tool_capture_once "$work/import.png" import -window root "$work/import.png")" >>"$rows"
+      echo "flameshot $(tool_capture_once "$work/flameshot.png" "${flame_env[@]}" flameshot full -p "$work/flameshot.png")" >>"$rows"
+    done
+    ms_of() { awk -v n="$1" '$1 == n { print $2 }' "$rows" | median; }
+    bytes_of() { awk -v n="$1" '$1 == n { print $3 }' "$rows" | median; }
+    ours_ms="$(ms_of ours)"
+    line="-- $kind: vintrel $ours_ms ms, $(bytes_of ours) bytes"
+    if [ -n "$baseline" ]; then
+      line="$line (before: $(ms_of before) ms, $(bytes_of before) bytes)"
+    fi
+    for peer in scrot maim import flameshot; do
+      line="$line; $peer $(ms_of "$peer") ms ($(ratio "$(ms_of "$peer")" "$ours_ms")x ours), $(bytes_of "$peer") bytes"
+    done
+    echo "$line; size ours/scrot $(ratio "$(bytes_of ours)" "$(bytes_of scrot)")"
+  done
+  stop_daemon "$ours_pid"
+  [ -z "$baseline" ] || stop_daemon "$before_pid"
   stop_daemon "$fpid"
-  scrot_ms="$(median_of_runs time_once scrot -o "$work/scrot.png")"
-  maim_ms="$(median_of_runs time_once maim "$work/maim.png")"
-  import_ms="$(median_of_runs time_once import -window root "$work/import.png")"
-  echo "-- vintrel $ours ms; scrot $scrot_ms ms ($(ratio "$scrot_ms" "$ours")x ours)," \
-       "maim $maim_ms ms ($(ratio "$maim_ms" "$ours")x), import $import_ms ms" \
-       "($(ratio "$import_ms" "$ours")x), flameshot $flame ms ($(ratio "$flame" "$ours")x)"
   stop_desktop
 done

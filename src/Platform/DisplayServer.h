@@ -146,13 +146,18 @@ public:
 
     // The pixels of a root area, clipped to the root. The cursor is drawn in when asked.
     virtual Result<QImage, PlatformError> grabArea(const Rect &nativeRect, bool includeCursor) = 0;
-    // Like grabArea, but into `reuse` where the implementation can: an image of the area's size
-    // that nobody else holds. Spares an allocation per frame for callers that grab repeatedly.
-    virtual Result<QImage, PlatformError> grabAreaReusing(const Rect &nativeRect,
-                                                          bool includeCursor, QImage reuse)
+    // Like grabArea, but hands `use` a view of the grabbed pixels that is valid only during the
+    // call, so a caller that grabs again and again (the recorder) pays for no copy of the frame.
+    // The view's alpha channel may hold anything for an opaque screen. `use` is not called when
+    // the grab fails.
+    virtual Result<Done, PlatformError> lendArea(const Rect &nativeRect, bool includeCursor,
+                                                 const std::function<void(const QImage &view)> &use)
     {
-        Q_UNUSED(reuse);
-        return grabArea(nativeRect, includeCursor);
+        auto image = grabArea(nativeRect, includeCursor);
+        if (!image)
+            return image.error();
+        use(image.value());
+        return Done{};
     }
     // Like grabArea, but built from the windows' own pixmaps, leaving out the given windows.
     // Needs providesWindowPixmaps().

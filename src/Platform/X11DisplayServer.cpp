@@ -328,33 +328,65 @@ bool X11DisplayServer::providesWindowPixmaps()
     return owner && owner->owner != XCB_WINDOW_NONE;
 }
 
-Result<QImage, PlatformError> X11DisplayServer::grabArea(const Rect &nativeRect, bool includeCursor)
-{
-    return grabAreaReusing(nativeRect, includeCursor, QImage());
-}
+namespace {
 
-Result<QImage, PlatformError> X11DisplayServer::grabAreaReusing(const Rect &nativeRect,
-                                                                bool includeCursor, QImage reuse)
+// The root area a grab of `nativeRect` reads, or why there is none.
+Result<Rect, PlatformError> rootArea(XcbConnection &x, const Rect &nativeRect)
 {
-    QString failure;
-    const auto s = session(&failure);
-    if (!s)
-        return PlatformError{PlatformError::Kind::noConnection, failure};
     if (!isFinite(nativeRect))
         return notARectangle();
-    XcbConnection &x = *s->connection;
     const Rect area = clipToRoot(x, nativeRect);
     if (area.isNull())
         return PlatformError{PlatformError::Kind::invalidArea,
                              QCoreApplication::translate(
                                  "PlatformError", "The area to capture lies outside the screen.")};
-    auto image = s->reader->read(x.root(), int(area.minX()), int(area.minY()), int(area.width()),
-                                 int(area.height()), x.screen()->root_depth, std::move(reuse));
-    if (!image)
-        return failureOf(*s, image.error());
-    if (includeCursor && s->xfixes)
-        drawCursor(x, image.value(), area.origin);
+    return area;
+}
+
+} // namespace
+
+Result<QImage, PlatformError> X11DisplayServer::grabArea(const Rect &nativeRect, bool includeCursor)
+{
+    QImage image;
+    auto lent = lendArea(nativeRect, includeCursor, [&](const QImage &view) {
+        // An image of its own, opaque unless the root keeps alpha.
+        image = view.format() == QImage::Format_ARGB32_Premultiplied
+                    ? view.copy()
+                    : view.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    });
+    if (!lent)
+        return lent.error();
+    if (image.isNull())
+        return PlatformError{PlatformError::Kind::failed,
+                             QCoreApplication::translate(
+                                 "PlatformError", "There is not enough memory for the capture.")};
     return image;
+}
+
+Result<Done, PlatformError>
+X11DisplayServer::lendArea(const Rect &nativeRect, bool includeCursor,
+                           const std::function<void(const QImage &view)> &use)
+{
+    QString failure;
+    const auto s = session(&failure);
+    if (!s)
+        return PlatformError{PlatformError::Kind::noConnection, failure};
+    XcbConnection &x = *s->connection;
+    const auto area = rootArea(x, nativeRect);
+    if (!area)
+        return area.error();
+    const Rect &a = area.value();
+    const bool cursor = includeCursor && s->xfixes;
+    auto lent = s->reader->lend(x.root(), int(a.minX()), int(a.minY()), int(a.width()),
+                                int(a.height()), x.screen()->root_depth, [&](QImage &view) {
+                                    // Drawn straight into the grabbed pixels: no frame copy.
+                                    if (cursor)
+                                        drawCursor(x, view, a.origin);
+                                    use(view);
+                                });
+    if (!lent)
+        return failureOf(*s, lent.error());
+    return Done{};
 }
 
 Result<QImage, PlatformError>

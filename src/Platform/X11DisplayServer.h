@@ -28,8 +28,9 @@ public:
     uint32_t activeWindow() override;
     bool providesWindowPixmaps() override;
     Result<QImage, PlatformError> grabArea(const Rect &nativeRect, bool includeCursor) override;
-    Result<QImage, PlatformError> grabAreaReusing(const Rect &nativeRect, bool includeCursor,
-                                                  QImage reuse) override;
+    Result<Done, PlatformError>
+    lendArea(const Rect &nativeRect, bool includeCursor,
+             const std::function<void(const QImage &view)> &use) override;
     Result<QImage, PlatformError> grabAreaWithout(const Rect &nativeRect,
                                                   const std::vector<uint32_t> &leftOut,
                                                   bool includeCursor) override;

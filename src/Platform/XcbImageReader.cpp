@@ -44,15 +44,6 @@ void copyRows(QImage &image, const uint8_t *source, int sourceStride, int firstR
     }
 }
 
-// `reuse` when it can take the pixels without touching anyone else's image, else a new image.
-QImage target(QImage &reuse, int width, int height)
-{
-    if (reuse.width() == width && reuse.height() == height &&
-        reuse.format() == QImage::Format_ARGB32_Premultiplied && reuse.isDetached())
-        return std::move(reuse);
-    return QImage(width, height, QImage::Format_ARGB32_Premultiplied);
-}
-
 } // namespace
 
 XcbImageReader::XcbImageReader(XcbConnection &connection) : m_connection(connection)
@@ -114,8 +105,8 @@ void XcbImageReader::releaseSegment()
     m_shmId = -1;
 }
 
-Result<QImage, PlatformError> XcbImageReader::read(xcb_drawable_t drawable, int x, int y, int width,
-                                                   int height, uint8_t depth, QImage reuse)
+Result<Done, PlatformError> XcbImageReader::checkRequest(int x, int y, int width, int height,
+                                                         uint8_t depth) const
 {
     if (width <= 0 || height <= 0)
         return error(PlatformError::Kind::invalidArea,
@@ -133,19 +124,52 @@ Result<QImage, PlatformError> XcbImageReader::read(xcb_drawable_t drawable, int 
                                         "The X server uses a pixel format this program cannot read "
                                         "(depth %1).")
                 .arg(depth));
-    const bool keepAlpha = depth == 32;
-    const std::lock_guard lock(m_mutex);
-    if (m_shmUsable) {
-        auto shared = readShared(drawable, x, y, width, height, keepAlpha, reuse);
-        if (shared)
-            return shared;
-    }
-    return readPlain(drawable, x, y, width, height, keepAlpha, reuse);
+    return Done{};
 }
 
-Result<QImage, PlatformError> XcbImageReader::readShared(xcb_drawable_t drawable, int x, int y,
-                                                         int width, int height, bool keepAlpha,
-                                                         QImage &reuse)
+Result<QImage, PlatformError> XcbImageReader::read(xcb_drawable_t drawable, int x, int y, int width,
+                                                   int height, uint8_t depth)
+{
+    if (auto checked = checkRequest(x, y, width, height, depth); !checked)
+        return checked.error();
+    const bool keepAlpha = depth == 32;
+    const std::lock_guard lock(m_mutex);
+    if (m_shmUsable && fetchShared(drawable, x, y, width, height)) {
+        QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+        if (image.isNull())
+            return error(PlatformError::Kind::failed,
+                         QCoreApplication::translate(
+                             "PlatformError", "There is not enough memory for the capture."));
+        copyRows(image, static_cast<const uint8_t *>(m_shmAddress), width * 4, 0, height,
+                 keepAlpha);
+        return image;
+    }
+    return readPlain(drawable, x, y, width, height, keepAlpha);
+}
+
+Result<Done, PlatformError> XcbImageReader::lend(xcb_drawable_t drawable, int x, int y, int width,
+                                                 int height, uint8_t depth,
+                                                 const std::function<void(QImage &view)> &use)
+{
+    if (auto checked = checkRequest(x, y, width, height, depth); !checked)
+        return checked.error();
+    const bool keepAlpha = depth == 32;
+    const std::lock_guard lock(m_mutex);
+    if (m_shmUsable && fetchShared(drawable, x, y, width, height)) {
+        QImage view(static_cast<uchar *>(m_shmAddress), width, height, width * 4,
+                    keepAlpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+        use(view);
+        return Done{};
+    }
+    auto image = readPlain(drawable, x, y, width, height, keepAlpha);
+    if (!image)
+        return image.error();
+    use(image.value());
+    return Done{};
+}
+
+Result<Done, PlatformError> XcbImageReader::fetchShared(xcb_drawable_t drawable, int x, int y,
+                                                        int width, int height)
 {
     const size_t bytes = size_t(width) * size_t(height) * 4;
     if (!ensureSegment(bytes)) {
@@ -160,28 +184,20 @@ Result<QImage, PlatformError> XcbImageReader::readShared(xcb_drawable_t drawable
         c, xcb_shm_get_image_reply,
         xcb_shm_get_image(c, drawable, int16_t(x), int16_t(y), uint16_t(width), uint16_t(height),
                           ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, m_segment, 0));
-    if (!answer) {
+    if (!answer)
         return failedAnswer(answer.error.get());
-    }
     // Fewer bytes than asked would leave an earlier grab's pixels in the segment.
     if (answer->size < bytes)
         return error(
             PlatformError::Kind::failed,
             QCoreApplication::translate("PlatformError", "The X server sent a short image."));
-    QImage image = target(reuse, width, height);
-    if (image.isNull())
-        return error(PlatformError::Kind::failed,
-                     QCoreApplication::translate("PlatformError",
-                                                 "There is not enough memory for the capture."));
-    copyRows(image, static_cast<const uint8_t *>(m_shmAddress), width * 4, 0, height, keepAlpha);
-    return image;
+    return Done{};
 }
 
 Result<QImage, PlatformError> XcbImageReader::readPlain(xcb_drawable_t drawable, int x, int y,
-                                                        int width, int height, bool keepAlpha,
-                                                        QImage &reuse)
+                                                        int width, int height, bool keepAlpha)
 {
-    QImage image = target(reuse, width, height);
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
         return error(PlatformError::Kind::failed,
                      QCoreApplication::translate("PlatformError",

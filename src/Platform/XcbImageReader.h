@@ -8,6 +8,7 @@
 
 #include <QImage>
 
+#include <functional>
 #include <mutex>
 
 namespace vintrel {
@@ -31,19 +32,26 @@ public:
     }
 
     // The rectangle must lie inside the drawable; `depth` is the drawable's depth. Depth 32
-    // keeps the alpha channel, other depths read as opaque. The pixels go into `reuse` when it
-    // is an ARGB32 premultiplied image of the size, held by nobody else, sparing an allocation
-    // for callers that grab again and again.
+    // keeps the alpha channel, other depths read as opaque.
     Result<QImage, PlatformError> read(xcb_drawable_t drawable, int x, int y, int width, int height,
-                                       uint8_t depth, QImage reuse = {});
+                                       uint8_t depth);
+    // Like read(), but hands `use` the pixels where they arrived (the shared segment) for the
+    // length of the call: no copy, and no alpha fix-up, so for depths below 32 the view is
+    // RGB32 whose alpha byte is undefined. Grabs of other threads wait until `use` returns.
+    // Without shared memory the view is a read() image.
+    Result<Done, PlatformError> lend(xcb_drawable_t drawable, int x, int y, int width, int height,
+                                     uint8_t depth, const std::function<void(QImage &view)> &use);
 
 private:
     bool ensureSegment(size_t bytes);
     void releaseSegment();
-    Result<QImage, PlatformError> readShared(xcb_drawable_t drawable, int x, int y, int width,
-                                             int height, bool keepAlpha, QImage &reuse);
+    Result<Done, PlatformError> checkRequest(int x, int y, int width, int height,
+                                             uint8_t depth) const;
+    // Fills the shared segment with the rectangle's pixels; m_mutex held.
+    Result<Done, PlatformError> fetchShared(xcb_drawable_t drawable, int x, int y, int width,
+                                            int height);
     Result<QImage, PlatformError> readPlain(xcb_drawable_t drawable, int x, int y, int width,
-                                            int height, bool keepAlpha, QImage &reuse);
+                                            int height, bool keepAlpha);
 
     XcbConnection &m_connection;
     std::mutex m_mutex;

@@ -29,6 +29,7 @@ public:
     RecordingSession(std::unique_ptr<MovieWriter> writer, int width, int height);
 
     // False when the frame was dropped because the queue was full or the session finished.
+    // The frame is converted before this returns, so it may be a view the caller reuses.
     bool offerFrame(const QImage &frame, double time);
     void offerAudio(SystemAudioCapture::Chunk &&chunk);
 

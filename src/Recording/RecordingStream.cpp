@@ -1,7 +1,7 @@
 #include "Recording/RecordingStream.h"
 
-#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 namespace vintrel {
@@ -60,27 +60,6 @@ void RecordingStream::waitUntil(double moment)
     }
 }
 
-QImage RecordingStream::spareImage()
-{
-    for (QImage &image : m_pool) {
-        if (image.isDetached())
-            return std::exchange(image, QImage());
-    }
-    return QImage();
-}
-
-void RecordingStream::keep(const QImage &image)
-{
-    // Enough for every frame that may wait for the writer, the one it writes and one more.
-    constexpr size_t poolSize = 10;
-    const auto empty = std::find_if(m_pool.begin(), m_pool.end(),
-                                    [](const QImage &slot) { return slot.isNull(); });
-    if (empty != m_pool.end())
-        *empty = image;
-    else if (m_pool.size() < poolSize)
-        m_pool.push_back(image);
-}
-
 void RecordingStream::run()
 {
     const double interval = m_settings.frameInterval > 0 ? m_settings.frameInterval : 1.0 / 30;
@@ -91,23 +70,34 @@ void RecordingStream::run()
         waitUntil(due);
         if (!m_running)
             break;
-        auto grabbed =
-            m_settings.leftOut
-                ? m_server.grabAreaWithout(m_settings.nativeRect, m_settings.leftOut(), true)
-                : m_server.grabAreaReusing(m_settings.nativeRect, true, spareImage());
-        const double now = steadySeconds();
-        if (grabbed) {
-            failingSince = -1;
-            keep(grabbed.value());
+        const auto handOver = [&](const QImage &frame) {
             if (m_handlers.frame)
-                m_handlers.frame(grabbed.value(), due);
+                m_handlers.frame(frame, due);
+        };
+        std::optional<PlatformError> failure;
+        if (m_settings.leftOut) {
+            auto grabbed =
+                m_server.grabAreaWithout(m_settings.nativeRect, m_settings.leftOut(), true);
+            if (grabbed)
+                handOver(grabbed.value());
+            else
+                failure = grabbed.error();
+        } else {
+            // The grab's own memory goes to the handler, which converts it before the next grab.
+            auto lent = m_server.lendArea(m_settings.nativeRect, true, handOver);
+            if (!lent)
+                failure = lent.error();
+        }
+        const double now = steadySeconds();
+        if (!failure) {
+            failingSince = -1;
         } else {
             if (failingSince < 0)
                 failingSince = now;
             if (!reportedLost && now - failingSince >= m_settings.lostAfter) {
                 reportedLost = true;
                 if (m_handlers.lost)
-                    m_handlers.lost(grabbed.error().message());
+                    m_handlers.lost(failure->message());
             }
         }
         // The next moment on the fixed grid. A grab that overran it is taken at once and still

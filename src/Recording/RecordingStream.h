@@ -35,9 +35,11 @@ public:
         double lostAfter = 1.0;
     };
     struct Handlers {
-        std::function<void(const QImage &frame, double time)> frame; // capture thread
-        SystemAudioCapture::Sink audio;                              // capture thread
-        std::function<void(const QString &reason)> lost;             // capture thread, once
+        // Capture thread. The frame may be a view of the grab's own memory, valid only during
+        // the call: whatever is kept of it must be copied or converted before returning.
+        std::function<void(const QImage &frame, double time)> frame;
+        SystemAudioCapture::Sink audio;                  // capture thread
+        std::function<void(const QString &reason)> lost; // capture thread, once
     };
 
     RecordingStream(DisplayServer &server, Settings settings,
@@ -56,9 +58,6 @@ public:
 private:
     void run();
     void waitUntil(double moment);
-    // An image of the pool that nobody holds any more (the writer is done with it), to grab into.
-    QImage spareImage();
-    void keep(const QImage &image);
 
     DisplayServer &m_server;
     const Settings m_settings;
@@ -69,9 +68,6 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::thread m_thread;
-    // Frames recently handed over, reused once the writer has let go of them: a fresh 8 MB
-    // bitmap per frame costs the kernel more than the copy itself. Capture thread only.
-    std::vector<QImage> m_pool;
 };
 
 } // namespace vintrel

@@ -1,5 +1,7 @@
 #include "Rendering/ImageEncoder.h"
 
+#include "Rendering/PngWriter.h"
+
 #include <QBuffer>
 #include <QImageWriter>
 #include <QPainter>
@@ -51,21 +53,6 @@ std::optional<QByteArray> encodeWithQt(const QImage &bitmap, const char *format,
     return bytes;
 }
 
-// Opaque images are written without an alpha plane.
-bool isOpaque(const QImage &bitmap)
-{
-    if (!bitmap.hasAlphaChannel())
-        return true;
-    const QImage argb = bitmap.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    for (int y = 0; y < argb.height(); ++y) {
-        const auto *line = reinterpret_cast<const QRgb *>(argb.constScanLine(y));
-        for (int x = 0; x < argb.width(); ++x)
-            if (qAlpha(line[x]) != 255)
-                return false;
-    }
-    return true;
-}
-
 template <typename T, void (*release)(T *)> struct HeifDeleter {
     void operator()(T *p) const { release(p); }
 };
@@ -96,7 +83,7 @@ std::optional<QByteArray> encodeHeic(const QImage &bitmap, std::optional<double>
 {
     if (!imageEncoder::canEncodeHeic())
         return std::nullopt;
-    const bool opaque = isOpaque(bitmap);
+    const bool opaque = pngWriter::isOpaque(bitmap);
     const QImage pixels =
         bitmap.convertToFormat(opaque ? QImage::Format_RGB888 : QImage::Format_RGBA8888);
     if (pixels.isNull())
@@ -163,9 +150,12 @@ std::optional<QByteArray> imageEncoder::encode(const Image &image, const QString
     const QImage &bitmap = image.bitmap();
     if (contentType == QLatin1String("image/png")) {
         // Grabs come back with a constant alpha channel; an opaque picture is written as 8-bit
-        // RGB, which is smaller and quicker to compress. Anything translucent keeps its alpha.
-        if (isOpaque(bitmap))
+        // RGB by our own quick encoder. Anything translucent keeps its alpha.
+        if (pngWriter::isOpaque(bitmap)) {
+            if (auto quick = pngWriter::encodeOpaque(bitmap))
+                return quick;
             return encodeWithQt(bitmap.convertToFormat(QImage::Format_RGB888), "png", std::nullopt);
+        }
         return encodeWithQt(bitmap, "png", std::nullopt);
     }
     if (contentType == QLatin1String("image/jpeg"))

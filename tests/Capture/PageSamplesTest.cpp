@@ -1,28 +1,16 @@
 #include "Capture/PageSamples.h"
 #include "StripePage.h"
+#include "support/Speckles.h"
 
 #include <QPainter>
-#include <QRandomGenerator>
 
 #include <gtest/gtest.h>
 
 using namespace vintrel;
+using vintrel::testing::speckles;
 using vintrel::testing::StripePage;
 
 namespace {
-
-// A page of coloured speckles, every row unlike the others.
-QImage speckles(int width, int height, quint32 seed = 7)
-{
-    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
-    QRandomGenerator random(seed);
-    for (int y = 0; y < height; ++y) {
-        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int x = 0; x < width; ++x)
-            line[x] = 0xff000000u | (random.generate() & 0xffffffu);
-    }
-    return image;
-}
 
 // Rows [top, top + rows) of a tall picture, as one page.
 PageSamples page(const QImage &tall, int top, int rows)

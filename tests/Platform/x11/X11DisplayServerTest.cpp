@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <limits>
+#include <optional>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -20,6 +21,25 @@ constexpr QRgb white = 0xffffffff;
 
 class X11DisplayServerTest : public X11ConnectionTest {
 protected:
+    // Rests the pointer in the middle of a white window and waits until a grab without the
+    // cursor reads white all around it. The 80-pixel square around the pointer, or nothing.
+    std::optional<Rect> pointerOver(const X11TestWindow &sheet)
+    {
+        const auto shown = sheet.waitUntilShown(server);
+        if (!shown)
+            return std::nullopt;
+        const Point middle = shown->nativeClientRect.center();
+        xcb_warp_pointer(x->get(), XCB_WINDOW_NONE, x->root(), 0, 0, 0, 0, int16_t(middle.x),
+                         int16_t(middle.y));
+        xcb_flush(x->get());
+        const Rect around(middle.x - 40, middle.y - 40, 80, 80);
+        const bool white = waitFor([&] {
+            const auto plain = server.grabArea(around, false);
+            return plain && allPixels(plain.value(), QRect(0, 0, 80, 80), 0xffffffff);
+        });
+        return white ? std::optional<Rect>(around) : std::nullopt;
+    }
+
     X11DisplayServer server;
 };
 
@@ -120,20 +140,56 @@ TEST_F(X11DisplayServerTest, GrabsAreClippedToTheRootAndNeverFatal)
 TEST_F(X11DisplayServerTest, DrawsTheCursorWhenAsked)
 {
     const X11TestWindow sheet(*x, Rect(300, 300, 400, 400), white, "VintrelSheet");
-    const auto shown = sheet.waitUntilShown(server);
-    ASSERT_TRUE(shown);
-    const Point middle = shown->nativeClientRect.center();
-    xcb_warp_pointer(x->get(), XCB_WINDOW_NONE, x->root(), 0, 0, 0, 0, int16_t(middle.x),
-                     int16_t(middle.y));
-    xcb_flush(x->get());
-    const Rect around(middle.x - 40, middle.y - 40, 80, 80);
-    ASSERT_TRUE(waitFor([&] {
-        const auto plain = server.grabArea(around, false);
-        return plain && allPixels(plain.value(), QRect(0, 0, 80, 80), white);
-    }));
-    const auto withCursor = server.grabArea(around, true);
+    const auto around = pointerOver(sheet);
+    ASSERT_TRUE(around);
+    const auto withCursor = server.grabArea(*around, true);
     ASSERT_TRUE(withCursor);
     EXPECT_FALSE(allPixels(withCursor.value(), QRect(0, 0, 80, 80), white));
+}
+
+TEST_F(X11DisplayServerTest, LendsTheSamePixelsAGrabReadsCursorIncluded)
+{
+    const X11TestWindow sheet(*x, Rect(1500, 700, 420, 380), white, "VintrelLentSheet");
+    const auto pointed = pointerOver(sheet);
+    ASSERT_TRUE(pointed);
+    const Rect around = *pointed;
+    struct Case {
+        const char *name;
+        Rect area;
+        QSize size; // of the view; empty when the grab fails
+    };
+    const Case cases[] = {
+        {"around the pointer", around, QSize(80, 80)},
+        {"cut by the root's corner", Rect(1800, 1000, 300, 300), QSize(120, 80)},
+        {"outside the root", Rect(2000, 0, 10, 10), QSize()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const bool cursor : {false, true}) {
+            SCOPED_TRACE(cursor ? "with the cursor" : "without the cursor");
+            QImage lent;
+            const auto result = server.lendArea(c.area, cursor, [&](const QImage &view) {
+                // The view is only valid now: keep an opaque copy to compare.
+                lent = view.convertToFormat(QImage::Format_RGB32);
+            });
+            const auto grabbed = server.grabArea(c.area, cursor);
+            if (c.size.isEmpty()) {
+                EXPECT_FALSE(result);
+                EXPECT_TRUE(lent.isNull()) << "nothing is lent when the grab fails";
+                continue;
+            }
+            ASSERT_TRUE(result);
+            ASSERT_TRUE(grabbed);
+            ASSERT_EQ(lent.size(), c.size);
+            EXPECT_EQ(lent, grabbed->convertToFormat(QImage::Format_RGB32));
+        }
+    }
+    // The cursor is drawn into the lent pixels, not only into copies.
+    QImage withCursor;
+    ASSERT_TRUE(server.lendArea(around, true, [&](const QImage &view) {
+        withCursor = view.convertToFormat(QImage::Format_RGB32);
+    }));
+    EXPECT_FALSE(allPixels(withCursor, QRect(0, 0, 80, 80), white));
 }
 
 TEST_F(X11DisplayServerTest, HidesOwnWindowsUntilTheyAreGone)

@@ -1,0 +1,310 @@
+#include "Rendering/PngWriter.h"
+
+#include "Foundation/Background.h"
+
+#include <QColorSpace>
+#include <QtEndian>
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace vintrel {
+
+namespace {
+
+// zlib's default level with the strategy made for filtered rows (as PNG libraries use it):
+// files smaller than common screenshot tools write, and strips on several threads make it quick.
+constexpr int compressionLevel = 6;
+// Rows per strip at the least, so that small images stay one strip.
+constexpr int minimumStripRows = 64;
+constexpr int maximumStrips = 8;
+
+void putBigEndian(uint8_t *at, uint32_t value)
+{
+    qToBigEndian(value, at);
+}
+
+// Appends a chunk: length, type, data and the CRC of type and data.
+void appendChunk(QByteArray &file, const char type[4], const uint8_t *data, size_t length)
+{
+    uint8_t head[8];
+    putBigEndian(head, uint32_t(length));
+    std::memcpy(head + 4, type, 4);
+    file.append(reinterpret_cast<const char *>(head), 8);
+    if (length > 0)
+        file.append(reinterpret_cast<const char *>(data), qsizetype(length));
+    uLong crc = crc32(0, head + 4, 4);
+    if (length > 0)
+        crc = crc32_z(crc, data, length);
+    uint8_t tail[4];
+    putBigEndian(tail, uint32_t(crc));
+    file.append(reinterpret_cast<const char *>(tail), 4);
+}
+
+// The row's pixels as R, G, B bytes.
+void toRgb(const QRgb *in, int width, uint8_t *out)
+{
+    for (int x = 0; x < width; ++x) {
+        const QRgb p = in[x];
+        out[0] = uint8_t(qRed(p));
+        out[1] = uint8_t(qGreen(p));
+        out[2] = uint8_t(qBlue(p));
+        out += 3;
+    }
+}
+
+// The Paeth predictor without branches, so the loop over a row vectorises.
+inline uint8_t paeth(int a, int b, int c)
+{
+    const int pa = std::abs(b - c);
+    const int pb = std::abs(a - c);
+    const int pc = std::abs(a + b - 2 * c);
+    const int bc = pb <= pc ? b : c;
+    return uint8_t(pa <= pb && pa <= pc ? a : bc);
+}
+
+// How far a filtered row is from zero, by the usual heuristic: bytes read as signed.
+uint32_t cost(const uint8_t *row, size_t length)
+{
+    uint32_t sum = 0;
+    for (size_t i = 0; i < length; ++i)
+        sum += uint32_t(std::abs(int(int8_t(row[i]))));
+    return sum;
+}
+
+// The five filtered forms of a row, each `length` bytes, one after another.
+struct Trials {
+    explicit Trials(size_t length) : length(length), bytes(length * 5) {}
+    uint8_t *operator[](int filter) { return bytes.data() + size_t(filter) * length; }
+    size_t length;
+    std::vector<uint8_t> bytes;
+};
+
+// Writes the filter byte and the filtered row that the heuristic favours. `previous` is the
+// row above (all zero for the first row).
+void filterRow(const uint8_t *row, const uint8_t *previous, Trials &trial, uint8_t *out)
+{
+    constexpr size_t bpp = 3;
+    const size_t length = trial.length;
+    uint8_t *sub = trial[1];
+    uint8_t *up = trial[2];
+    uint8_t *average = trial[3];
+    uint8_t *pae = trial[4];
+    std::memcpy(trial[0], row, length);
+    for (size_t i = 0; i < bpp; ++i) {
+        sub[i] = row[i];
+        average[i] = uint8_t(row[i] - (previous[i] >> 1));
+        pae[i] = uint8_t(row[i] - previous[i]); // paeth(0, b, 0) is b
+    }
+    for (size_t i = 0; i < length; ++i)
+        up[i] = uint8_t(row[i] - previous[i]);
+    for (size_t i = bpp; i < length; ++i)
+        sub[i] = uint8_t(row[i] - row[i - bpp]);
+    for (size_t i = bpp; i < length; ++i)
+        average[i] = uint8_t(row[i] - ((row[i - bpp] + previous[i]) >> 1));
+    for (size_t i = bpp; i < length; ++i)
+        pae[i] = uint8_t(row[i] - paeth(row[i - bpp], previous[i], previous[i - bpp]));
+    int best = 0;
+    uint32_t bestCost = UINT32_MAX;
+    for (int filter = 0; filter < 5; ++filter) {
+        const uint32_t c = cost(trial[filter], length);
+        if (c < bestCost) {
+            bestCost = c;
+            best = filter;
+        }
+    }
+    out[0] = uint8_t(best);
+    std::memcpy(out + 1, trial[best], length);
+}
+
+// Filters rows [begin, end) of the image into `out`, where each row takes a filter byte and
+// its filtered bytes.
+void filterRows(const QImage &bitmap, int begin, int end, uint8_t *out)
+{
+    const int width = bitmap.width();
+    const size_t rowBytes = size_t(width) * 3;
+    std::vector<uint8_t> above(rowBytes, 0);
+    std::vector<uint8_t> current(rowBytes);
+    Trials trial(rowBytes);
+    if (begin > 0)
+        toRgb(reinterpret_cast<const QRgb *>(bitmap.constScanLine(begin - 1)), width, above.data());
+    for (int y = begin; y < end; ++y) {
+        toRgb(reinterpret_cast<const QRgb *>(bitmap.constScanLine(y)), width, current.data());
+        filterRow(current.data(), above.data(), trial, out + size_t(y) * (rowBytes + 1));
+        std::swap(current, above);
+    }
+}
+
+// One strip of the zlib stream: raw deflate of bytes [begin, end), primed with the 32 KB before
+// it so matches reach back across the seam, ended on a byte boundary by a sync flush (the
+// last strip by the stream's end). Strips laid one after another form one deflate stream.
+struct Strip {
+    std::vector<uint8_t> bytes;
+    uLong adler = 1;
+    bool ok = false;
+};
+
+void compressStrip(const uint8_t *data, size_t begin, size_t end, bool last, Strip &strip)
+{
+    z_stream z{};
+    if (deflateInit2(&z, compressionLevel, Z_DEFLATED, -15, 8, Z_FILTERED) != Z_OK)
+        return;
+    const size_t primer = std::min<size_t>(32768, begin);
+    bool ok = primer == 0 || deflateSetDictionary(&z, data + begin - primer, uInt(primer)) == Z_OK;
+    try {
+        strip.bytes.resize(deflateBound(&z, uLong(end - begin)) + 16);
+    } catch (const std::bad_alloc &) {
+        ok = false;
+    }
+    if (ok) {
+        z.next_in = const_cast<Bytef *>(data + begin);
+        z.avail_in = uInt(end - begin);
+        z.next_out = strip.bytes.data();
+        z.avail_out = uInt(strip.bytes.size());
+        const int code = deflate(&z, last ? Z_FINISH : Z_SYNC_FLUSH);
+        ok = (last ? code == Z_STREAM_END : code == Z_OK) && z.avail_in == 0;
+        strip.bytes.resize(strip.bytes.size() - z.avail_out);
+        strip.adler = adler32_z(1, data + begin, end - begin);
+    }
+    deflateEnd(&z);
+    strip.ok = ok;
+}
+
+// The zlib stream of `rows` rows of `stride` bytes, compressed in strips on several threads;
+// empty when memory runs out.
+std::vector<uint8_t> compressRows(const std::vector<uint8_t> &data, size_t stride, int rows)
+{
+    const int strips = std::clamp(rows / minimumStripRows, 1, maximumStrips);
+    const int step = (rows + strips - 1) / strips;
+    std::vector<Strip> parts(static_cast<size_t>(strips));
+    background::parallelFor(strips, 1, [&](int first, int end) {
+        for (int k = first; k < end; ++k) {
+            const size_t from = size_t(std::min(rows, k * step)) * stride;
+            const size_t to = size_t(std::min(rows, (k + 1) * step)) * stride;
+            compressStrip(data.data(), from, to, k == strips - 1, parts[size_t(k)]);
+        }
+    });
+    size_t total = 6;
+    for (const Strip &part : parts) {
+        if (!part.ok)
+            return {};
+        total += part.bytes.size();
+    }
+    std::vector<uint8_t> stream;
+    try {
+        stream.reserve(total);
+    } catch (const std::bad_alloc &) {
+        return {};
+    }
+    // The zlib header: deflate with a 32 KB window, no preset dictionary, check bits set.
+    stream.push_back(0x78);
+    stream.push_back(0x9c);
+    uLong adler = 1;
+    for (int k = 0; k < strips; ++k) {
+        const Strip &part = parts[size_t(k)];
+        stream.insert(stream.end(), part.bytes.begin(), part.bytes.end());
+        const size_t from = size_t(std::min(rows, k * step)) * stride;
+        const size_t to = size_t(std::min(rows, (k + 1) * step)) * stride;
+        adler = adler32_combine(adler, part.adler, z_off_t(to - from));
+    }
+    uint8_t check[4];
+    putBigEndian(check, uint32_t(adler));
+    stream.insert(stream.end(), check, check + 4);
+    return stream;
+}
+
+// Formats whose pixels read as QRgb with alpha in the top byte.
+bool isArgb32(QImage::Format format)
+{
+    return format == QImage::Format_ARGB32 || format == QImage::Format_ARGB32_Premultiplied;
+}
+
+} // namespace
+
+bool pngWriter::isOpaque(const QImage &bitmap)
+{
+    if (!bitmap.hasAlphaChannel())
+        return true;
+    if (!isArgb32(bitmap.format()))
+        return isOpaque(bitmap.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    const int width = bitmap.width();
+    const int height = bitmap.height();
+    for (int y = 0; y < height; ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(bitmap.constScanLine(y));
+        QRgb all = 0xffffffffu;
+        for (int x = 0; x < width; ++x)
+            all &= line[x];
+        if (qAlpha(all) != 255)
+            return false;
+    }
+    return true;
+}
+
+std::optional<QByteArray> pngWriter::encodeOpaque(const QImage &bitmap)
+{
+    const bool thirtyTwoBit = bitmap.format() == QImage::Format_RGB32 || isArgb32(bitmap.format());
+    if (bitmap.isNull() || !thirtyTwoBit || bitmap.colorSpace().isValid() || !isOpaque(bitmap))
+        return std::nullopt;
+    const int width = bitmap.width();
+    const int height = bitmap.height();
+    const size_t rowBytes = size_t(width) * 3;
+    const size_t filteredBytes = (rowBytes + 1) * size_t(height);
+
+    // Rows filtered into one buffer, strips of them on several threads, then compressed in
+    // one go.
+    std::vector<uint8_t> filtered;
+    try {
+        filtered.resize(filteredBytes);
+    } catch (const std::bad_alloc &) {
+        return std::nullopt;
+    }
+    std::atomic<bool> outOfMemory{false};
+    background::parallelFor(height, 64, [&](int begin, int end) {
+        try {
+            filterRows(bitmap, begin, end, filtered.data());
+        } catch (const std::bad_alloc &) {
+            outOfMemory = true;
+        }
+    });
+    if (outOfMemory)
+        return std::nullopt;
+
+    const std::vector<uint8_t> compressed = compressRows(filtered, rowBytes + 1, height);
+    // One IDAT chunk holds at most 2^31 - 1 bytes.
+    if (compressed.empty() || compressed.size() > size_t(INT32_MAX))
+        return std::nullopt;
+    const size_t packed = compressed.size();
+
+    QByteArray file;
+    file.reserve(qsizetype(packed + 128));
+    static constexpr uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    file.append(reinterpret_cast<const char *>(signature), 8);
+    uint8_t header[13];
+    putBigEndian(header, uint32_t(width));
+    putBigEndian(header + 4, uint32_t(height));
+    header[8] = 8;  // bits per sample
+    header[9] = 2;  // RGB
+    header[10] = 0; // deflate
+    header[11] = 0; // adaptive filtering
+    header[12] = 0; // no interlace
+    appendChunk(file, "IHDR", header, sizeof header);
+    if (bitmap.dotsPerMeterX() > 0 && bitmap.dotsPerMeterY() > 0) {
+        uint8_t resolution[9];
+        putBigEndian(resolution, uint32_t(bitmap.dotsPerMeterX()));
+        putBigEndian(resolution + 4, uint32_t(bitmap.dotsPerMeterY()));
+        resolution[8] = 1; // per metre
+        appendChunk(file, "pHYs", resolution, sizeof resolution);
+    }
+    appendChunk(file, "IDAT", compressed.data(), packed);
+    appendChunk(file, "IEND", nullptr, 0);
+    return file;
+}
+
+} // namespace vintrel
