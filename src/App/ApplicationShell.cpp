@@ -11,7 +11,7 @@
 #include "Foundation/PreferenceStore.h"
 #include "Foundation/Scheduler.h"
 #include "Intelligence/Model/LocalAIDiscovery.h"
-#include "MenuBar/StatusItemController.h"
+#include "MenuBar/TrayController.h"
 #include "Platform/DesktopEntry.h"
 #include "Platform/DisplayLossWatch.h"
 #include "Preferences/Permissions.h"
@@ -65,12 +65,12 @@ void ApplicationShell::start(const QStringList &arguments)
     hotkeys.install();
     FrontmostTracker::shared().start();
 
-    m_statusItem = std::make_unique<StatusItemController>(
-        AppModel::shared(), StatusItemController::Actions{
+    m_tray = std::make_unique<TrayController>(
+        AppModel::shared(), TrayController::Actions{
                                 .quit = [this] { quit(); },
                                 .checkForUpdates = [] { UpdateService::shared().check(true); },
                             });
-    m_statusItem->install();
+    m_tray->install();
     qApp->installEventFilter(this);
     desktopEntry::installSchemeHandlers(QCoreApplication::applicationFilePath());
 
@@ -148,8 +148,8 @@ void ApplicationShell::handleMessage(const QByteArray &message)
         anyURL = anyURL || URLSchemeHandler::isOurs(QUrl(argument));
     if (!anyURL) {
         // A launch without a URL is the user asking for the program.
-        if (m_statusItem)
-            m_statusItem->showPanel();
+        if (m_tray)
+            m_tray->showPanel();
         return;
     }
     handleArguments(arguments);
@@ -160,8 +160,8 @@ void ApplicationShell::quit()
     if (m_quitting)
         return;
     m_quitting = true;
-    if (m_statusItem)
-        m_statusItem->hidePanel();
+    if (m_tray)
+        m_tray->hidePanel();
     // The flushing runs in aboutToQuit, which every road out of the event loop passes.
     QCoreApplication::quit();
 }

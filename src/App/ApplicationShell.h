@@ -11,7 +11,7 @@ class QSocketNotifier;
 namespace vintrel {
 
 class DisplayLossWatch;
-class StatusItemController;
+class TrayController;
 
 // The running program around the model: it starts the tray, the hotkeys and the tracker of the
 // front application, runs the delayed start-up checks, takes URLs from the command line and
@@ -49,7 +49,7 @@ public:
     // still tied to the dead server.
     [[noreturn]] void endForLostDisplay();
 
-    StatusItemController *statusItem() const { return m_statusItem.get(); }
+    TrayController *tray() const { return m_tray.get(); }
 
     static constexpr double launchChecksDelay = 0.35; // seconds
 
@@ -60,7 +60,7 @@ public:
 private:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
-    std::unique_ptr<StatusItemController> m_statusItem;
+    std::unique_ptr<TrayController> m_tray;
     std::unique_ptr<QSocketNotifier> m_signalNotifier;
     std::unique_ptr<DisplayLossWatch> m_displayLossWatch;
     bool m_quitting = false;

@@ -1,4 +1,4 @@
-#include "MenuBar/StatusItemController.h"
+#include "MenuBar/TrayController.h"
 
 #include "App/AppCommand.h"
 #include "App/AppModel.h"
@@ -17,14 +17,14 @@
 
 namespace vintrel {
 
-StatusItemController::StatusItemController(AppModel &model, Actions actions, QObject *parent)
+TrayController::TrayController(AppModel &model, Actions actions, QObject *parent)
     : QObject(parent), m_model(model), m_actions(std::move(actions))
 {
 }
 
-StatusItemController::~StatusItemController() = default;
+TrayController::~TrayController() = default;
 
-void StatusItemController::install()
+void TrayController::install()
 {
     buildMenu();
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
@@ -44,7 +44,7 @@ void StatusItemController::install()
     showPanel();
 }
 
-void StatusItemController::buildPanel(bool asPopup)
+void TrayController::buildPanel(bool asPopup)
 {
     m_popup = asPopup;
     m_window = std::make_unique<MenuPanelSurface>(asPopup ? Qt::Popup | Qt::FramelessWindowHint
@@ -71,7 +71,7 @@ void StatusItemController::buildPanel(bool asPopup)
     });
 }
 
-void StatusItemController::buildMenu()
+void TrayController::buildMenu()
 {
     m_menu = std::make_unique<QMenu>();
     QMenu *capture = m_menu->addMenu(QStringLiteral("Capture"));
@@ -83,7 +83,7 @@ void StatusItemController::buildMenu()
         connect(action, &QAction::triggered, this,
                 [this, command] { appCommands::run(command, m_model); });
     }
-    connect(capture, &QMenu::aboutToShow, this, &StatusItemController::refreshMenu);
+    connect(capture, &QMenu::aboutToShow, this, &TrayController::refreshMenu);
     m_menu->addSeparator();
     QAction *settings = m_menu->addAction(QStringLiteral("Settings\u2026"));
     settings->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
@@ -102,7 +102,7 @@ void StatusItemController::buildMenu()
     });
 }
 
-void StatusItemController::refreshMenu()
+void TrayController::refreshMenu()
 {
     for (QAction *action : m_menu->findChildren<QAction *>()) {
         if (!action->data().isValid())
@@ -113,7 +113,7 @@ void StatusItemController::refreshMenu()
     }
 }
 
-QPoint StatusItemController::panelPosition() const
+QPoint TrayController::panelPosition() const
 {
     const QRect icon = m_tray ? m_tray->geometry() : QRect();
     const QPoint anchor = icon.isValid() ? icon.center() : QCursor::pos();
@@ -138,7 +138,7 @@ QPoint StatusItemController::panelPosition() const
     return frame.topLeft();
 }
 
-void StatusItemController::showPanel()
+void TrayController::showPanel()
 {
     if (!m_window)
         return;
@@ -151,13 +151,13 @@ void StatusItemController::showPanel()
     m_window->activateWindow();
 }
 
-void StatusItemController::hidePanel()
+void TrayController::hidePanel()
 {
     if (m_window)
         m_window->hide();
 }
 
-void StatusItemController::togglePanel()
+void TrayController::togglePanel()
 {
     if (isPanelVisible())
         hidePanel();
@@ -165,12 +165,12 @@ void StatusItemController::togglePanel()
         showPanel();
 }
 
-bool StatusItemController::isPanelVisible() const
+bool TrayController::isPanelVisible() const
 {
     return m_window && m_window->isVisible();
 }
 
-QWidget *StatusItemController::panelWindow() const
+QWidget *TrayController::panelWindow() const
 {
     return m_window.get();
 }

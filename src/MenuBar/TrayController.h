@@ -20,7 +20,7 @@ class MenuBarView;
 // the tray does not say where the icon is); the context menu holds the application commands.
 // Without a tray the panel is a small normal window instead, shown at start and whenever a
 // second launch asks. GUI thread only.
-class StatusItemController : public QObject {
+class TrayController : public QObject {
     Q_OBJECT
 
 public:
@@ -29,8 +29,8 @@ public:
         std::function<void()> checkForUpdates;
     };
 
-    StatusItemController(AppModel &model, Actions actions, QObject *parent = nullptr);
-    ~StatusItemController() override;
+    TrayController(AppModel &model, Actions actions, QObject *parent = nullptr);
+    ~TrayController() override;
 
     // Puts the icon in the tray, or shows the panel window when there is no tray.
     void install();
