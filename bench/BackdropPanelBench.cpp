@@ -2,10 +2,10 @@
 // the style update, the stored preference, the preview rebuild and the panel's repaint.
 // Target: under 50 ms per step. The editor canvas's own repaint is not part of this program.
 #include "App/AppModel.h"
+#include "App/CaptureHistoryStore.h"
 #include "Editor/BackdropPanel.h"
 #include "Editor/BackdropSliderRow.h"
 #include "Foundation/PreferenceStore.h"
-#include "MenuBar/CaptureHistoryStore.h"
 #include "SyntheticCapture.h"
 
 #include <QApplication>

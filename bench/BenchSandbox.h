@@ -1,7 +1,7 @@
 #pragma once
 
+#include "App/CaptureHistoryStore.h"
 #include "Foundation/PreferenceStore.h"
-#include "MenuBar/CaptureHistoryStore.h"
 
 #include <QTemporaryDir>
 

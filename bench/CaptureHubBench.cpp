@@ -3,12 +3,12 @@
 // event-loop probe, beside the synchronous encode and write of the same picture in the same
 // run. Target: no stall over 16 ms.
 #include "App/AppModel.h"
+#include "App/CaptureHistoryStore.h"
 #include "App/CapturePreferences.h"
 #include "App/CaptureViews.h"
 #include "App/ExportPreferences.h"
 #include "Foundation/DiagnosticLogger.h"
 #include "Foundation/PreferenceStore.h"
-#include "MenuBar/CaptureHistoryStore.h"
 #include "Rendering/ExportService.h"
 #include "SyntheticCapture.h"
 #include "support/FakePlatform.h"

@@ -4,6 +4,7 @@
 // frame of the visible canvas (target: under 16 ms). No Linux program exposes this work, so the
 // targets are absolute.
 #include "App/AppModel.h"
+#include "App/CaptureHistoryStore.h"
 #include "BenchSandbox.h"
 #include "CanvasNotes.h"
 #include "Editor/CanvasOverlays.h"
@@ -11,7 +12,6 @@
 #include "Editor/EditorCanvasArea.h"
 #include "Editor/EditorView.h"
 #include "Foundation/PreferenceStore.h"
-#include "MenuBar/CaptureHistoryStore.h"
 #include "SyntheticCapture.h"
 
 #include <QApplication>

@@ -3,11 +3,11 @@
 // the canvas keeps its 8 ms frame), and a tool switch with its properties-strip rebuild
 // (target: under 16 ms). No Linux program does this work, so the targets are absolute.
 #include "App/AppModel.h"
+#include "App/CaptureHistoryStore.h"
 #include "BenchSandbox.h"
 #include "Editor/EditorView.h"
 #include "Foundation/PreferenceStore.h"
 #include "Markup/ImageGeometry.h"
-#include "MenuBar/CaptureHistoryStore.h"
 #include "SyntheticCapture.h"
 
 #include <QApplication>

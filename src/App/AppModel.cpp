@@ -1,10 +1,10 @@
 #include "App/AppModel.h"
 
 #include "App/AppModelParts.h"
+#include "App/CaptureHistoryStore.h"
 #include "App/CapturePreferences.h"
 #include "Editor/EditorWindowController.h"
 #include "Foundation/SharedInstance.h"
-#include "MenuBar/CaptureHistoryStore.h"
 #include "Preferences/PreferencesController.h"
 #include "Recording/RecordingService.h"
 #include "Rendering/MarkupPreview.h"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "App/CaptureShot.h"
 #include "App/EditHistory.h"
 #include "App/EditorSnapshot.h"
 #include "App/RecordingStatus.h"
@@ -14,7 +15,6 @@
 #include "Markup/LastRegion.h"
 #include "Markup/MarkupStyles.h"
 #include "Markup/ResizeGeometry.h"
-#include "MenuBar/CaptureShot.h"
 #include "Rendering/ExportError.h"
 #include "Rendering/FrameStyle.h"
 

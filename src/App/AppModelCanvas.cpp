@@ -2,11 +2,11 @@
 
 #include "App/AppModel.h"
 #include "App/AppModelParts.h"
+#include "App/CaptureHistoryStore.h"
 #include "Editor/EditorWindowController.h"
 #include "Markup/CanvasGrow.h"
 #include "Markup/ImageCrop.h"
 #include "Markup/ImageGeometry.h"
-#include "MenuBar/CaptureHistoryStore.h"
 #include "Rendering/RedactTileCache.h"
 
 namespace vintrel {

@@ -3,6 +3,7 @@
 
 #include "App/AppModel.h"
 #include "App/AppModelParts.h"
+#include "App/CaptureHistoryStore.h"
 #include "App/CapturePickers.h"
 #include "App/CapturePreferences.h"
 #include "App/CaptureViews.h"
@@ -10,7 +11,6 @@
 #include "Foundation/DiagnosticLogger.h"
 #include "Intelligence/Recognition/CaptureIntelligence.h"
 #include "Intelligence/Recognition/OCRService.h"
-#include "MenuBar/CaptureHistoryStore.h"
 #include "Preferences/Permissions.h"
 
 namespace vintrel {

@@ -2,8 +2,8 @@
 
 #include "App/AppModel.h"
 #include "App/AppModelParts.h"
+#include "App/CaptureHistoryStore.h"
 #include "App/ExportPreferences.h"
-#include "MenuBar/CaptureHistoryStore.h"
 #include "Rendering/FrameRenderer.h"
 
 #include "Rendering/MarkupPreview.h"

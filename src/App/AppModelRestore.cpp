@@ -4,6 +4,7 @@
 #include "AIContract/PeltoAIRecords.h"
 #include "App/AppActivationCoordinator.h"
 #include "App/AppModel.h"
+#include "App/CaptureHistoryStore.h"
 #include "App/CapturePreferences.h"
 #include "App/CaptureViews.h"
 #include "Capture/WindowPickerController.h"
@@ -13,7 +14,6 @@
 #include "Intelligence/Translation/TranslateHUDPanel.h"
 #include "Intelligence/Translation/TranslatePanelController.h"
 #include "Markup/NumberPin.h"
-#include "MenuBar/CaptureHistoryStore.h"
 
 namespace vintrel {
 

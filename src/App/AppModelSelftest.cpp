@@ -2,8 +2,8 @@
 
 #include "App/AppModel.h"
 #include "App/AppModelParts.h"
+#include "App/CaptureHistoryStore.h"
 #include "Editor/EditorWindowController.h"
-#include "MenuBar/CaptureHistoryStore.h"
 
 namespace vintrel {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MenuBar/CaptureShot.h"
+#include "App/CaptureShot.h"
 
 #include <QWidget>
 

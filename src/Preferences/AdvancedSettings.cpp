@@ -1,6 +1,7 @@
 #include "Preferences/AdvancedSettings.h"
 
 #include "App/AppModel.h"
+#include "App/CaptureHistoryStore.h"
 #include "App/CapturePreferences.h"
 #include "Design/Controls/DesignText.h"
 #include "Design/Controls/PeltoButton.h"
@@ -10,7 +11,6 @@
 #include "Design/Tokens/DesignFont.h"
 #include "Foundation/DiagnosticLogger.h"
 #include "Foundation/PreferenceStore.h"
-#include "MenuBar/CaptureHistoryStore.h"
 #include "Preferences/SettingsControls.h"
 #include "Update/DiagnosticActions.h"
 

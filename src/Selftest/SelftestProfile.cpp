@@ -1,8 +1,8 @@
 #include "Selftest/SelftestProfile.h"
 
+#include "App/CaptureHistoryStore.h"
 #include "App/CapturePreferences.h"
 #include "Foundation/PreferenceStore.h"
-#include "MenuBar/CaptureHistoryStore.h"
 
 #include <QCoreApplication>
 #include <QDir>

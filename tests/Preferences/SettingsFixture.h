@@ -5,12 +5,12 @@
 
 #include "App/AppActivationCoordinator.h"
 #include "App/AppModel.h"
+#include "App/CaptureHistoryStore.h"
 #include "App/HotkeyCenter.h"
 #include "Foundation/DiagnosticLogger.h"
 #include "Foundation/PreferenceStore.h"
 #include "Intelligence/Model/LocalAIDiscovery.h"
 #include "Intelligence/Model/LocalAIDownloader.h"
-#include "MenuBar/CaptureHistoryStore.h"
 #include "Preferences/PermissionCoach.h"
 #include "Preferences/PreferencesController.h"
 #include "Rendering/RedactTileCache.h"

@@ -11,8 +11,8 @@
 //
 // history_crash_child <scratch folder>
 
+#include "App/CaptureHistoryStore.h"
 #include "Foundation/PreferenceStore.h"
-#include "MenuBar/CaptureHistoryStore.h"
 
 #include <QElapsedTimer>
 #include <QImage>

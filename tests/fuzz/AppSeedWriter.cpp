@@ -1,10 +1,10 @@
 // Writes the first inputs of the application's fuzz targets, made by our own encoders:
 // write_app_fuzz_seeds <folder> (see Seeds.h).
+#include "App/CaptureHistoryStore.h"
 #include "App/CapturePreferences.h"
 #include "App/KeyCombo.h"
 #include "Foundation/Json.h"
 #include "Foundation/PreferenceStore.h"
-#include "MenuBar/CaptureHistoryStore.h"
 #include "Seeds.h"
 #include "support/ScopedShared.h"
 

@@ -1,9 +1,9 @@
 // The capture history's index as found on disk: whatever it holds, loading the history never
 // ends the program, gives at most the shots the history keeps, and the index it may write back
 // while sweeping reads as the same shots.
+#include "App/CaptureHistoryStore.h"
 #include "Foundation/PreferenceStore.h"
 #include "FuzzSupport.h"
-#include "MenuBar/CaptureHistoryStore.h"
 
 #include <QBuffer>
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MenuBar/CaptureHistoryStore.h"
+#include "App/CaptureHistoryStore.h"
 
 #include <QUuid>
 

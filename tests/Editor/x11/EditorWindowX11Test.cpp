@@ -2,11 +2,11 @@
 // small and large, its growth when the frame is previewed, and its key rule for typed keys.
 
 #include "App/AppModel.h"
+#include "App/CaptureHistoryStore.h"
 #include "App/CapturePreferences.h"
 #include "Editor/EditorView.h"
 #include "Editor/EditorWindowController.h"
 #include "Foundation/PreferenceStore.h"
-#include "MenuBar/CaptureHistoryStore.h"
 #include "Preferences/PreferencesController.h"
 #include "support/RecordingHistoryStore.h"
 #include "support/ScopedShared.h"

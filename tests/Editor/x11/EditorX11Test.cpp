@@ -2,6 +2,7 @@
 // the Backdrop and the palette, typed tool letters and the toolbar's Copy.
 
 #include "App/AppModel.h"
+#include "App/CaptureHistoryStore.h"
 #include "App/CapturePreferences.h"
 #include "Design/Tokens/DesignColors.h"
 #include "Design/Tokens/DesignContext.h"
@@ -16,7 +17,6 @@
 #include "Editor/ToolbarButton.h"
 #include "Foundation/PreferenceStore.h"
 #include "Markup/HexColor.h"
-#include "MenuBar/CaptureHistoryStore.h"
 #include "Platform/DisplayServer.h"
 #include "Preferences/PreferencesController.h"
 #include "Rendering/ExportService.h"

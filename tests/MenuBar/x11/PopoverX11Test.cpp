@@ -2,9 +2,9 @@
 // synthetic input as a user's hands would.
 
 #include "App/AppModel.h"
+#include "App/CaptureHistoryStore.h"
 #include "App/CapturePreferences.h"
 #include "Foundation/PreferenceStore.h"
-#include "MenuBar/CaptureHistoryStore.h"
 #include "MenuBar/CapturePopoverController.h"
 #include "MenuBar/CapturePopoverView.h"
 #include "MenuBar/PinChromeView.h"

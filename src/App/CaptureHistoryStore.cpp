@@ -1,4 +1,4 @@
-#include "MenuBar/CaptureHistoryStore.h"
+#include "App/CaptureHistoryStore.h"
 
 #include "App/HistoryPreferences.h"
 #include "Foundation/AppSupport.h"

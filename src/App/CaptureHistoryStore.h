@@ -1,9 +1,9 @@
 #pragma once
 
+#include "App/CaptureShot.h"
 #include "Foundation/Files.h"
 #include "Foundation/SerialQueue.h"
 #include "Markup/Annotation.h"
-#include "MenuBar/CaptureShot.h"
 
 #include <QDateTime>
 #include <QString>
