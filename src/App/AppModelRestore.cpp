@@ -2,7 +2,6 @@
 // shared services report back to the model.
 
 #include "AIContract/PeltoAIRecords.h"
-#include "App/AppActivationCoordinator.h"
 #include "App/AppModel.h"
 #include "App/CaptureHistoryStore.h"
 #include "App/CapturePreferences.h"
@@ -14,6 +13,7 @@
 #include "Intelligence/Translation/TranslateHUDPanel.h"
 #include "Intelligence/Translation/TranslatePanelController.h"
 #include "Markup/NumberPin.h"
+#include "Platform/AppActivationCoordinator.h"
 
 namespace vintrel {
 

@@ -1,6 +1,5 @@
 #include "App/ApplicationShell.h"
 
-#include "App/AppActivationCoordinator.h"
 #include "App/AppCommand.h"
 #include "App/AppModel.h"
 #include "App/FrontmostTracker.h"
@@ -12,6 +11,7 @@
 #include "Foundation/Scheduler.h"
 #include "Intelligence/Model/LocalAIDiscovery.h"
 #include "MenuBar/TrayController.h"
+#include "Platform/AppActivationCoordinator.h"
 #include "Platform/DesktopEntry.h"
 #include "Platform/DisplayLossWatch.h"
 #include "Preferences/Permissions.h"

@@ -1,11 +1,11 @@
 #include "Editor/EditorWindowController.h"
 
-#include "App/AppActivationCoordinator.h"
 #include "App/AppModel.h"
 #include "App/CapturePreferences.h"
 #include "Editor/EditorToolbar.h"
 #include "Editor/EditorView.h"
 #include "Foundation/Brand.h"
+#include "Platform/AppActivationCoordinator.h"
 #include "Recording/RecordingReviewView.h"
 
 #include <QAbstractSpinBox>

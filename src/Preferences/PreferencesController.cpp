@@ -1,7 +1,7 @@
 #include "Preferences/PreferencesController.h"
 
-#include "App/AppActivationCoordinator.h"
 #include "Foundation/SharedInstance.h"
+#include "Platform/AppActivationCoordinator.h"
 #include "Preferences/PreferencesView.h"
 
 #include <QEvent>

@@ -1,8 +1,8 @@
 #include "Preferences/SetupController.h"
 
-#include "App/AppActivationCoordinator.h"
 #include "Foundation/SharedInstance.h"
 #include "Intelligence/Model/LocalAIPreferences.h"
+#include "Platform/AppActivationCoordinator.h"
 #include "Preferences/Permissions.h"
 #include "Preferences/SetupView.h"
 

@@ -2,13 +2,13 @@
 
 #include "App/CapturePreferences.h"
 #include "App/HotkeyCenter.h"
-#include "App/ShortcutRecorder.h"
 #include "Design/Controls/PeltoButton.h"
 #include "Design/SettingsKit/PeltoSettingsNote.h"
 #include "Design/SettingsKit/PeltoSettingsRow.h"
 #include "Design/SettingsKit/PeltoSettingsSection.h"
 #include "Platform/Desktop.h"
 #include "Preferences/SettingsControls.h"
+#include "Preferences/ShortcutRecorder.h"
 
 #include <QFileInfo>
 

@@ -2,7 +2,6 @@
 
 #include "App/CapturePreferences.h"
 #include "App/HotkeyCenter.h"
-#include "App/ShortcutRecorder.h"
 #include "Design/Confetti/ConfettiBurst.h"
 #include "Design/Controls/DesignText.h"
 #include "Design/Controls/PeltoButton.h"
@@ -10,6 +9,7 @@
 #include "Design/Tokens/DesignFont.h"
 #include "Foundation/EnumTable.h"
 #include "Preferences/SetupController.h"
+#include "Preferences/ShortcutRecorder.h"
 #include "Preferences/ShortcutSettings.h"
 
 #include <QFrame>

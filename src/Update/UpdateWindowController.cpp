@@ -1,7 +1,7 @@
 #include "Update/UpdateWindowController.h"
 
-#include "App/AppActivationCoordinator.h"
 #include "Foundation/SharedInstance.h"
+#include "Platform/AppActivationCoordinator.h"
 #include "Update/SoftwareUpdateView.h"
 #include "Update/UpdateService.h"
 

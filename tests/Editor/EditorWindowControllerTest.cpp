@@ -1,8 +1,8 @@
 #include "EditorFixture.h"
 
-#include "App/AppActivationCoordinator.h"
 #include "Editor/EditorWindowController.h"
 #include "Foundation/Brand.h"
+#include "Platform/AppActivationCoordinator.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -3,7 +3,6 @@
 // A private world for the settings window: preferences, XDG folders, history store, update
 // service, hotkeys, display, dialogs and desktop, each a test instance.
 
-#include "App/AppActivationCoordinator.h"
 #include "App/AppModel.h"
 #include "App/CaptureHistoryStore.h"
 #include "App/HotkeyCenter.h"
@@ -11,6 +10,7 @@
 #include "Foundation/PreferenceStore.h"
 #include "Intelligence/Model/LocalAIDiscovery.h"
 #include "Intelligence/Model/LocalAIDownloader.h"
+#include "Platform/AppActivationCoordinator.h"
 #include "Preferences/PermissionCoach.h"
 #include "Preferences/PreferencesController.h"
 #include "Rendering/RedactTileCache.h"

@@ -1,6 +1,5 @@
 #include "App/CapturePreferences.h"
 #include "App/LaunchAtLogin.h"
-#include "App/ShortcutRecorder.h"
 #include "Design/Controls/DesignText.h"
 #include "Design/Controls/PeltoButton.h"
 #include "Design/Controls/PeltoSwitch.h"
@@ -14,6 +13,7 @@
 #include "Preferences/GeneralSettings.h"
 #include "Preferences/PreferencesView.h"
 #include "Preferences/SettingsControls.h"
+#include "Preferences/ShortcutRecorder.h"
 #include "Preferences/ShortcutSettings.h"
 #include "Preferences/TranslateSettingsPane.h"
 

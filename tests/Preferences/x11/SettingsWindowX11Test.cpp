@@ -1,8 +1,8 @@
 #include "App/CapturePreferences.h"
-#include "App/ShortcutRecorder.h"
 #include "Platform/X11GlobalHotkeys.h"
 #include "Preferences/PreferencesView.h"
 #include "Preferences/SettingsTabBar.h"
+#include "Preferences/ShortcutRecorder.h"
 #include "Preferences/ShortcutSettings.h"
 
 #include "SettingsFixture.h"

@@ -1,6 +1,6 @@
 #include "Update/UpdateWindowController.h"
 
-#include "App/AppActivationCoordinator.h"
+#include "Platform/AppActivationCoordinator.h"
 #include "Update/SoftwareUpdateView.h"
 #include "Update/UpdateService.h"
 #include "UpdateTestEnvironment.h"

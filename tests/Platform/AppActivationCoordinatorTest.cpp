@@ -1,4 +1,4 @@
-#include "App/AppActivationCoordinator.h"
+#include "Platform/AppActivationCoordinator.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "App/ShortcutRecorder.h"
+#include "Preferences/ShortcutRecorder.h"
 #include "Platform/DisplayServer.h"
 #include "support/FakeDisplayServer.h"
 #include "support/ScopedShared.h"

@@ -1,4 +1,4 @@
-#include "App/ShortcutRecorder.h"
+#include "Preferences/ShortcutRecorder.h"
 
 #include "Design/Tokens/DesignColors.h"
 #include "Design/Tokens/DesignContext.h"
