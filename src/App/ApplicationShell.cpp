@@ -36,6 +36,9 @@ namespace {
 
 int signalPipe[2] = {-1, -1};
 
+// How long a lost display leaves for writing the history and the saves still under way.
+constexpr unsigned lostDisplaySaveSeconds = 5;
+
 void onSignal(int)
 {
     const char byte = 1;
@@ -89,6 +92,10 @@ void ApplicationShell::start(const QStringList &arguments)
         PreferenceStore::shared().flush();
         DiagnosticLogger::shared().waitUntilWritten();
     });
+    // The hotkeys, the tracker and the tray exist now: a lost display must end the process
+    // before exit() destroys them.
+    if (m_displayLossWatch)
+        m_displayLossWatch->guardExit();
     handleArguments(arguments);
 }
 
@@ -101,6 +108,10 @@ void ApplicationShell::watchForLostDisplay(std::unique_ptr<DisplayLossWatch> wat
 
 void ApplicationShell::endForLostDisplay()
 {
+    // Saving must not hang on something that waits for the dead server: what is not written
+    // within a few seconds is given up, and the process still ends with status 1.
+    std::signal(SIGALRM, [](int) { ::_exit(1); });
+    ::alarm(lostDisplaySaveSeconds);
     DiagnosticLogger::log(
         QStringLiteral("The X display was lost; saving pending work and quitting."));
     AppModel::shared().flushForQuit();

@@ -50,6 +50,13 @@ void onQtMessage(QtMsgType type, const QMessageLogContext &context, const QStrin
         runningWatch->reportLoss();
 }
 
+// Runs before the destructors of every process-wide object made before it was registered.
+void onExit()
+{
+    if (runningWatch && onGuiThread())
+        runningWatch->endIfLost();
+}
+
 } // namespace
 
 std::unique_ptr<DisplayLossWatch> DisplayLossWatch::open()
@@ -94,6 +101,19 @@ void DisplayLossWatch::read()
     if (xcb_connection_has_error(m_connection->get()) == 0)
         return;
     reportLoss();
+}
+
+void DisplayLossWatch::guardExit()
+{
+    std::atexit(onExit);
+}
+
+void DisplayLossWatch::endIfLost()
+{
+    read();
+    // The loss was already being handled when exit() came: nothing may run past this point.
+    if (XcbConnection::displayLost())
+        std::_Exit(1);
 }
 
 void DisplayLossWatch::reportLoss()

@@ -30,6 +30,14 @@ public:
     // Marks the display lost and calls `onLost`, unless that happened before.
     void reportLoss();
 
+    // The toolkit ends the process with exit() when it finds the connection broken first, and
+    // exit() destroys the process-wide objects, some of which still talk to the server. Called
+    // once those objects exist, this makes exit() look for a lost display before it destroys
+    // them, and end the process as `onLost` does.
+    void guardExit();
+    // Ends the process as a lost display does, when the display is lost; else returns.
+    void endIfLost();
+
 private:
     explicit DisplayLossWatch(std::unique_ptr<XcbConnection> connection);
     void read();
