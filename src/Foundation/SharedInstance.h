@@ -12,8 +12,8 @@
 namespace vintrel {
 
 // The slot behind a process-wide `X::shared()`: made on first use, replaceable by tests
-// through `X::setSharedForTesting`. Each type keeps its slot in a function named
-// `sharedInstance()` beside those two.
+// through `X::setSharedForTesting`. Each type keeps its slot in a function named after it
+// (`schedulerSlot()`) beside those two.
 //
 // A default that is a QObject (windows, bus connections) must not outlive the application:
 // it is dropped when the application object goes, as a child of it would be. An instance a
