@@ -3,6 +3,7 @@
 #include "Platform/XcbConnection.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QSocketNotifier>
 #include <QThread>
 
@@ -61,10 +62,8 @@ void onExit()
 
 std::unique_ptr<DisplayLossWatch> DisplayLossWatch::open()
 {
-    auto connection = XcbConnection::open(nullptr);
-    if (!connection)
-        return nullptr;
-    return std::unique_ptr<DisplayLossWatch>(new DisplayLossWatch(std::move(connection)));
+    // Without a connection of its own the watch still hears the toolkit and Xlib.
+    return std::unique_ptr<DisplayLossWatch>(new DisplayLossWatch(XcbConnection::open(nullptr)));
 }
 
 DisplayLossWatch::DisplayLossWatch(std::unique_ptr<XcbConnection> connection)
@@ -75,9 +74,11 @@ DisplayLossWatch::DisplayLossWatch(std::unique_ptr<XcbConnection> connection)
 void DisplayLossWatch::start(std::function<void()> onLost)
 {
     m_onLost = std::move(onLost);
-    m_notifier = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(m_connection->get()),
-                                                   QSocketNotifier::Read);
-    connect(m_notifier.get(), &QSocketNotifier::activated, this, [this] { read(); });
+    if (m_connection) {
+        m_notifier = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(m_connection->get()),
+                                                       QSocketNotifier::Read);
+        connect(m_notifier.get(), &QSocketNotifier::activated, this, [this] { read(); });
+    }
     runningWatch = this;
     XSetIOErrorHandler(onXlibIOError);
     previousMessageHandler = qInstallMessageHandler(onQtMessage);
@@ -96,6 +97,8 @@ void DisplayLossWatch::read()
 {
     // Only events every client gets arrive here (a keyboard mapping change); reading them is
     // what lets xcb see the closed socket.
+    if (!m_connection)
+        return;
     while (auto event = xcbReply(xcb_poll_for_event(m_connection->get()))) {
     }
     if (xcb_connection_has_error(m_connection->get()) == 0)
@@ -110,6 +113,11 @@ void DisplayLossWatch::guardExit()
 
 void DisplayLossWatch::endIfLost()
 {
+    // The toolkit calls exit() when its own connection fails, so that is the surest sign.
+    if (auto *x11 =
+            qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+        x11 && x11->connection() && xcb_connection_has_error(x11->connection()) != 0)
+        reportLoss();
     read();
     // The loss was already being handled when exit() came: nothing may run past this point.
     if (XcbConnection::displayLost())

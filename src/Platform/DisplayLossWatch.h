@@ -18,9 +18,9 @@ class XcbConnection;
 // to end the process. GUI thread only.
 class DisplayLossWatch : public QObject {
 public:
-    // Opens the watch's connection; null when no X display can be reached now. Opened before
-    // the toolkit's own connection, the server closes it first when it goes, so the loss is
-    // seen here before the toolkit ends the process on its own.
+    // Opens the watch's connection. Opened before the toolkit's own connection, the server
+    // closes it first when it goes, so the loss is mostly seen here before the toolkit ends the
+    // process on its own; when it cannot be opened, the watch hears only the toolkit and Xlib.
     static std::unique_ptr<DisplayLossWatch> open();
     ~DisplayLossWatch() override;
 
