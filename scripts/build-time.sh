@@ -34,14 +34,19 @@ build_clone() {
 
 minutes() { awk -v s="$1" 'BEGIN { printf "%d min %02d s", s / 60, s % 60 }'; }
 
+# A failed build must end the script, not print empty figures: the results go through plain
+# assignments, whose failure `set -e` sees.
 if [ "$what" != warm ]; then
-  read -r wall cpu < <(build_clone cold taskset -c 0,1 env CCACHE_DISABLE=1)
+  cold="$(build_clone cold taskset -c 0,1 env CCACHE_DISABLE=1)"
+  read -r wall cpu <<<"$cold"
   echo "cold build, 2 cores, no compiler cache: $(minutes "$wall") ($(minutes "$cpu") of CPU)"
 fi
 if [ "$what" != cold ]; then
   export CCACHE_DIR="$work/ccache"
-  read -r first _ < <(build_clone first env)
-  read -r second _ < <(build_clone second env)
+  first="$(build_clone first env)"
+  second="$(build_clone second env)"
+  first="${first%% *}"
+  second="${second%% *}"
   echo "first clone, empty cache, $(nproc) cores: $(minutes "$first")"
   echo "second clone in another folder, same cache: $(minutes "$second")" \
     "($(awk -v a="$second" -v b="$first" 'BEGIN { printf "%.2f", a / b }') of the first)"
