@@ -9,8 +9,6 @@
 #include "Markup/TextCallout.h"
 #include "Markup/TovariMarkup.h"
 
-#include <QRandomGenerator>
-
 #include <algorithm>
 
 namespace vintrel {
@@ -20,15 +18,6 @@ namespace {
 using K = AnnotationKind;
 
 constexpr Size styleFallbackImageSize(800, 600);
-
-// A seed of hand-drawn ink; 0 means "none drawn yet", so it is never handed out.
-std::uint64_t newInkSeed()
-{
-    std::uint64_t seed = 0;
-    while (seed == 0)
-        seed = QRandomGenerator::system()->generate64();
-    return seed;
-}
 
 int counterDigits(const Annotation &note)
 {
@@ -189,7 +178,7 @@ void AppModel::randomizeHandDrawn()
             if (!note.supportsHandDrawn())
                 return;
             note.handDrawn = true;
-            note.handDrawnSeed = newInkSeed();
+            note.handDrawnSeed = InkStyle::newSeed();
         }))
         rebuildPreview(0);
 }
@@ -202,7 +191,7 @@ void AppModel::setHandDrawn(bool on)
             note.handDrawn = on;
             // A kept seed brings back the same wobble when the look is switched on again.
             if (on && note.handDrawnSeed == 0)
-                note.handDrawnSeed = newInkSeed();
+                note.handDrawnSeed = InkStyle::newSeed();
         }))
         rebuildPreview(0);
 }

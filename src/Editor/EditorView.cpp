@@ -38,30 +38,43 @@ const std::vector<double> &EditorView::textSizes()
     return sizes;
 }
 
+namespace {
+
+// The tool styles the last editor left. Each getter reads afresh and never fails: a stored value
+// that is missing or unusable gives the default, sizes come clamped, and bad ink text gives
+// opaque red. Erase patches match the background in every new editor.
+ToolStyle rememberedToolStyle()
+{
+    return ToolStyle{
+        .ink = colorFromPeltoHex(CapturePreferences::lastInkHex()),
+        .lineWidth = CapturePreferences::lastLineWidth(),
+        .fontSize = CapturePreferences::lastFontSize(),
+        .counterSize = CapturePreferences::lastCounterSize(),
+        .labelText = CapturePreferences::lastLabelText(),
+        .handDrawn = CapturePreferences::lastHandDrawn(),
+        .dashStyle = CapturePreferences::lastDashStyle(),
+        .startCap = CapturePreferences::lastStartCap(),
+        .endCap = CapturePreferences::lastEndCap(),
+        .pathStyle = CapturePreferences::lastPathStyle(),
+        .arrowType = CapturePreferences::lastArrowType(),
+        .concealType = CapturePreferences::lastConcealType(),
+        .spotlightShape = CapturePreferences::lastSpotlightShape(),
+        .blurStrength = CapturePreferences::lastBlurStrength(),
+        .eraseMatchesBackground = true,
+        .shapeFill = CapturePreferences::lastShapeFill(),
+        .markupTextStyle = CapturePreferences::lastTextStyle(),
+        .textBubble = CapturePreferences::lastTextBubble(),
+        .shapeCorrection = CapturePreferences::lastShapeCorrection(),
+        .rectangleStyle = CapturePreferences::lastRectangleStyle(),
+    };
+}
+
+} // namespace
+
 EditorView::EditorView(AppModel &model, QWidget *parent) : EditorView(model, Setup{}, parent) {}
 
 EditorView::EditorView(AppModel &model, Setup setup, QWidget *parent)
-    : QWidget(parent), m_model(model), m_setup(std::move(setup)),
-      // Each getter reads afresh and never fails: a stored value that is missing or unusable
-      // gives the default, sizes come clamped, and bad ink text gives opaque red.
-      m_ink(colorFromPeltoHex(CapturePreferences::lastInkHex())),
-      m_lineWidth(CapturePreferences::lastLineWidth()),
-      m_fontSize(CapturePreferences::lastFontSize()),
-      m_counterSize(CapturePreferences::lastCounterSize()),
-      m_labelText(CapturePreferences::lastLabelText()),
-      m_handDrawn(CapturePreferences::lastHandDrawn()),
-      m_dashStyle(CapturePreferences::lastDashStyle()),
-      m_startCap(CapturePreferences::lastStartCap()), m_endCap(CapturePreferences::lastEndCap()),
-      m_pathStyle(CapturePreferences::lastPathStyle()),
-      m_arrowType(CapturePreferences::lastArrowType()),
-      m_concealType(CapturePreferences::lastConcealType()),
-      m_spotlightShape(CapturePreferences::lastSpotlightShape()),
-      m_blurStrength(CapturePreferences::lastBlurStrength()),
-      m_shapeFill(CapturePreferences::lastShapeFill()),
-      m_markupTextStyle(CapturePreferences::lastTextStyle()),
-      m_textBubble(CapturePreferences::lastTextBubble()),
-      m_shapeCorrection(CapturePreferences::lastShapeCorrection()),
-      m_rectangleStyle(CapturePreferences::lastRectangleStyle()),
+    : QWidget(parent), m_model(model), m_setup(std::move(setup)), m_style(rememberedToolStyle()),
       m_previewFrameInEditor(CapturePreferences::previewFrameInEditor())
 {
     // Keys reach the screen wherever the pointer is; the bars' controls never take the focus.

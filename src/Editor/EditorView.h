@@ -9,6 +9,7 @@
 #include "Markup/EditorTool.h"
 #include "Markup/ImageGeometry.h"
 #include "Markup/MarkupStyles.h"
+#include "Markup/ToolStyle.h"
 #include "Rendering/ExportError.h"
 #include "Rendering/FrameStyle.h"
 
@@ -87,47 +88,49 @@ public:
 
     // ---- Tool and tool styles ----
     EditorTool tool() const { return m_tool; }
+    // The twenty styles new notes are drawn with.
+    const ToolStyle &toolStyle() const { return m_style; }
     void setTool(EditorTool tool);
     // Chooses a tool as a click on its button does: the highlight slides to it.
     void chooseTool(EditorTool tool);
-    QColor ink() const { return m_ink; }
+    QColor ink() const { return m_style.ink; }
     void setInk(const QColor &ink);
-    double lineWidth() const { return m_lineWidth; }
+    double lineWidth() const { return m_style.lineWidth; }
     void setLineWidth(double width);
-    double fontSize() const { return m_fontSize; }
+    double fontSize() const { return m_style.fontSize; }
     void setFontSize(double size);
-    double counterSize() const { return m_counterSize; }
+    double counterSize() const { return m_style.counterSize; }
     void setCounterSize(double size);
-    QString labelText() const { return m_labelText; }
-    bool handDrawn() const { return m_handDrawn; }
+    QString labelText() const { return m_style.labelText; }
+    bool handDrawn() const { return m_style.handDrawn; }
     void setHandDrawn(bool on);
-    LineDashStyle dashStyle() const { return m_dashStyle; }
+    LineDashStyle dashStyle() const { return m_style.dashStyle; }
     void setDashStyle(LineDashStyle style);
-    ArrowCap startCap() const { return m_startCap; }
+    ArrowCap startCap() const { return m_style.startCap; }
     void setStartCap(ArrowCap cap);
-    ArrowCap endCap() const { return m_endCap; }
+    ArrowCap endCap() const { return m_style.endCap; }
     void setEndCap(ArrowCap cap);
-    ArrowPathStyle pathStyle() const { return m_pathStyle; }
+    ArrowPathStyle pathStyle() const { return m_style.pathStyle; }
     void setPathStyle(ArrowPathStyle style);
-    ArrowType arrowType() const { return m_arrowType; }
+    ArrowType arrowType() const { return m_style.arrowType; }
     void setArrowType(ArrowType type);
-    ConcealType concealType() const { return m_concealType; }
+    ConcealType concealType() const { return m_style.concealType; }
     void setConcealType(ConcealType type);
-    SpotlightShape spotlightShape() const { return m_spotlightShape; }
+    SpotlightShape spotlightShape() const { return m_style.spotlightShape; }
     void setSpotlightShape(SpotlightShape shape);
-    double blurStrength() const { return m_blurStrength; }
+    double blurStrength() const { return m_style.blurStrength; }
     void setBlurStrength(double strength);
-    bool eraseMatchesBackground() const { return m_eraseMatchesBackground; }
+    bool eraseMatchesBackground() const { return m_style.eraseMatchesBackground; }
     void setEraseMatchesBackground(bool on);
-    ShapeFill shapeFill() const { return m_shapeFill; }
+    ShapeFill shapeFill() const { return m_style.shapeFill; }
     void setShapeFill(ShapeFill fill);
-    MarkupTextStyle markupTextStyle() const { return m_markupTextStyle; }
+    MarkupTextStyle markupTextStyle() const { return m_style.markupTextStyle; }
     void setMarkupTextStyle(MarkupTextStyle style);
-    bool textBubble() const { return m_textBubble; }
+    bool textBubble() const { return m_style.textBubble; }
     void setTextBubble(bool on);
-    bool shapeCorrection() const { return m_shapeCorrection; }
+    bool shapeCorrection() const { return m_style.shapeCorrection; }
     void setShapeCorrection(bool on);
-    RectangleStyle rectangleStyle() const { return m_rectangleStyle; }
+    RectangleStyle rectangleStyle() const { return m_style.rectangleStyle; }
     void setRectangleStyle(RectangleStyle style);
 
     // ---- Zoom ----
@@ -397,26 +400,7 @@ private:
     const Setup m_setup;
 
     EditorTool m_tool = EditorTool::select;
-    QColor m_ink;
-    double m_lineWidth;
-    double m_fontSize;
-    double m_counterSize;
-    QString m_labelText;
-    bool m_handDrawn;
-    LineDashStyle m_dashStyle;
-    ArrowCap m_startCap;
-    ArrowCap m_endCap;
-    ArrowPathStyle m_pathStyle;
-    ArrowType m_arrowType;
-    ConcealType m_concealType;
-    SpotlightShape m_spotlightShape;
-    double m_blurStrength;
-    bool m_eraseMatchesBackground = true;
-    ShapeFill m_shapeFill;
-    MarkupTextStyle m_markupTextStyle;
-    bool m_textBubble;
-    bool m_shapeCorrection;
-    RectangleStyle m_rectangleStyle;
+    ToolStyle m_style;
     double m_zoom = 1;
     bool m_fitZoom = true;
     CanvasGestureState m_gesture;

@@ -11,7 +11,6 @@
 #include "Markup/TovariMarkup.h"
 
 #include <QGuiApplication>
-#include <QRandomGenerator>
 
 #include <algorithm>
 
@@ -316,10 +315,7 @@ void EditorView::handleDrawDrag(QPointF from, QPointF to, const ImageGeometry::L
     const Point p = toImage(to, layout);
     if (!g.draftStart) {
         g.draftStart = toImage(from, layout);
-        std::uint64_t seed = 0;
-        while (seed == 0)
-            seed = QRandomGenerator::global()->generate64();
-        g.draftSeed = seed;
+        g.draftSeed = InkStyle::newSeed();
         if (!m_model.selectedAnnotationIDs().isEmpty())
             m_model.setSelectedAnnotationIDs({});
     }
@@ -339,10 +335,10 @@ void EditorView::handleDrawDrag(QPointF from, QPointF to, const ImageGeometry::L
     const Qt::KeyboardModifiers keyboard = keyboardModifiersSource()
                                                ? keyboardModifiersSource()()
                                                : QGuiApplication::queryKeyboardModifiers();
-    g.draftEnd = TovariMarkup::constrainedEnd(m_tool, m_pathStyle, start, p, keyboard);
+    g.draftEnd = TovariMarkup::constrainedEnd(m_tool, m_style.pathStyle, start, p, keyboard);
     if (m_tool == EditorTool::arrow) {
-        if (m_pathStyle != ArrowPathStyle::straight) {
-            g.draftControl = InkStyle::bowControl(start, *g.draftEnd, m_pathStyle);
+        if (m_style.pathStyle != ArrowPathStyle::straight) {
+            g.draftControl = InkStyle::bowControl(start, *g.draftEnd, m_style.pathStyle);
             return;
         }
         g.draftControl.reset();

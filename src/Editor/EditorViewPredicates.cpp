@@ -93,7 +93,7 @@ bool EditorView::selectedArrowIsClassic() const
                 return note.arrowType == ArrowType::classic;
         }
     }
-    return m_tool == EditorTool::arrow && m_arrowType == ArrowType::classic;
+    return m_tool == EditorTool::arrow && m_style.arrowType == ArrowType::classic;
 }
 
 bool EditorView::selectedHasDashableNonArrow() const

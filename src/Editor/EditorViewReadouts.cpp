@@ -43,14 +43,14 @@ QColor EditorView::displayedColor() const
         return *m_copiedColor;
     if (m_hoverColor)
         return *m_hoverColor;
-    return m_ink;
+    return m_style.ink;
 }
 
 QString EditorView::displayedColorText() const
 {
     if (m_copiedHex)
         return *m_copiedHex;
-    return colorText::formatted(m_hoverColor ? *m_hoverColor : m_ink);
+    return colorText::formatted(m_hoverColor ? *m_hoverColor : m_style.ink);
 }
 
 void EditorView::copyColor(const QColor &color)
@@ -78,7 +78,7 @@ void EditorView::copyColor(const QColor &color)
 
 void EditorView::copyDisplayedColor()
 {
-    copyColor(m_hoverColor ? *m_hoverColor : m_ink);
+    copyColor(m_hoverColor ? *m_hoverColor : m_style.ink);
 }
 
 void EditorView::copyHoverColor()

@@ -32,56 +32,57 @@ template <typename Field> bool shared(const std::vector<const Annotation *> &not
 
 void EditorView::setInk(const QColor &ink)
 {
-    if (!store(m_ink, ink))
+    if (!store(m_style.ink, ink))
         return;
-    CapturePreferences::setLastInkHex(peltoHex(m_ink));
+    CapturePreferences::setLastInkHex(peltoHex(m_style.ink));
     markDirty(dirtyStrip | dirtyToolbar);
 }
 
 void EditorView::setLineWidth(double width)
 {
-    if (!store(m_lineWidth, width))
+    if (!store(m_style.lineWidth, width))
         return;
-    CapturePreferences::setLastLineWidth(m_lineWidth);
+    CapturePreferences::setLastLineWidth(m_style.lineWidth);
     // The stroke menu applies a width only while it is shown: not while the counter size
     // takes its place.
     if (!m_applyingSelectionStyle && !selectedIsCounter())
-        m_model.restyleSelected(Change{.lineWidth = m_lineWidth});
+        m_model.restyleSelected(Change{.lineWidth = m_style.lineWidth});
     markDirty(dirtyStrip);
 }
 
 void EditorView::setFontSize(double size)
 {
-    if (!store(m_fontSize, size))
+    if (!store(m_style.fontSize, size))
         return;
-    CapturePreferences::setLastFontSize(m_fontSize);
+    CapturePreferences::setLastFontSize(m_style.fontSize);
     // Counters keep their size in the same field, so a text size names its kind.
     if (!m_applyingSelectionStyle && selectedIsText())
-        m_model.restyleSelected(Change{.fontSize = m_fontSize, .onlyKind = AnnotationKind::text});
+        m_model.restyleSelected(
+            Change{.fontSize = m_style.fontSize, .onlyKind = AnnotationKind::text});
     markDirty(dirtyStrip);
 }
 
 void EditorView::setCounterSize(double size)
 {
-    if (!store(m_counterSize, size))
+    if (!store(m_style.counterSize, size))
         return;
-    CapturePreferences::setLastCounterSize(m_counterSize);
+    CapturePreferences::setLastCounterSize(m_style.counterSize);
     if (!m_applyingSelectionStyle && selectedIsCounter())
         m_model.restyleSelected(
-            Change{.fontSize = m_counterSize, .onlyKind = AnnotationKind::counter});
+            Change{.fontSize = m_style.counterSize, .onlyKind = AnnotationKind::counter});
     markDirty(dirtyStrip);
 }
 
 void EditorView::setHandDrawn(bool on)
 {
     // No observer: the hand-drawn chip stores and applies the look itself.
-    if (store(m_handDrawn, on))
+    if (store(m_style.handDrawn, on))
         markDirty(dirtyStrip);
 }
 
 void EditorView::setDashStyle(LineDashStyle style)
 {
-    if (!store(m_dashStyle, style))
+    if (!store(m_style.dashStyle, style))
         return;
     CapturePreferences::setLastDashStyle(style);
     if (!m_applyingSelectionStyle)
@@ -91,7 +92,7 @@ void EditorView::setDashStyle(LineDashStyle style)
 
 void EditorView::setStartCap(ArrowCap cap)
 {
-    if (!store(m_startCap, cap))
+    if (!store(m_style.startCap, cap))
         return;
     CapturePreferences::setLastStartCap(cap);
     if (!m_applyingSelectionStyle)
@@ -101,7 +102,7 @@ void EditorView::setStartCap(ArrowCap cap)
 
 void EditorView::setEndCap(ArrowCap cap)
 {
-    if (!store(m_endCap, cap))
+    if (!store(m_style.endCap, cap))
         return;
     CapturePreferences::setLastEndCap(cap);
     if (!m_applyingSelectionStyle)
@@ -111,7 +112,7 @@ void EditorView::setEndCap(ArrowCap cap)
 
 void EditorView::setPathStyle(ArrowPathStyle style)
 {
-    if (!store(m_pathStyle, style))
+    if (!store(m_style.pathStyle, style))
         return;
     // A path loaded from the selection is not remembered either.
     if (!m_applyingSelectionStyle) {
@@ -123,7 +124,7 @@ void EditorView::setPathStyle(ArrowPathStyle style)
 
 void EditorView::setArrowType(ArrowType type)
 {
-    if (!store(m_arrowType, type))
+    if (!store(m_style.arrowType, type))
         return;
     CapturePreferences::setLastArrowType(type);
     if (!m_applyingSelectionStyle)
@@ -133,7 +134,7 @@ void EditorView::setArrowType(ArrowType type)
 
 void EditorView::setConcealType(ConcealType type)
 {
-    if (!store(m_concealType, type))
+    if (!store(m_style.concealType, type))
         return;
     CapturePreferences::setLastConcealType(type);
     if (!m_applyingSelectionStyle)
@@ -143,7 +144,7 @@ void EditorView::setConcealType(ConcealType type)
 
 void EditorView::setBlurStrength(double strength)
 {
-    if (!store(m_blurStrength, strength))
+    if (!store(m_style.blurStrength, strength))
         return;
     CapturePreferences::setLastBlurStrength(strength);
     if (!m_applyingSelectionStyle) {
@@ -158,13 +159,13 @@ void EditorView::setBlurStrength(double strength)
 void EditorView::setEraseMatchesBackground(bool on)
 {
     // Not remembered: every editor starts matching the background.
-    if (store(m_eraseMatchesBackground, on))
+    if (store(m_style.eraseMatchesBackground, on))
         markDirty(dirtyStrip);
 }
 
 void EditorView::setShapeFill(ShapeFill fill)
 {
-    if (!store(m_shapeFill, fill))
+    if (!store(m_style.shapeFill, fill))
         return;
     CapturePreferences::setLastShapeFill(fill);
     if (!m_applyingSelectionStyle)
@@ -174,7 +175,7 @@ void EditorView::setShapeFill(ShapeFill fill)
 
 void EditorView::setMarkupTextStyle(MarkupTextStyle style)
 {
-    if (!store(m_markupTextStyle, style))
+    if (!store(m_style.markupTextStyle, style))
         return;
     CapturePreferences::setLastTextStyle(style);
     if (!m_applyingSelectionStyle)
@@ -184,7 +185,7 @@ void EditorView::setMarkupTextStyle(MarkupTextStyle style)
 
 void EditorView::setTextBubble(bool on)
 {
-    if (!store(m_textBubble, on))
+    if (!store(m_style.textBubble, on))
         return;
     CapturePreferences::setLastTextBubble(on);
     if (!m_applyingSelectionStyle)
@@ -194,7 +195,7 @@ void EditorView::setTextBubble(bool on)
 
 void EditorView::setShapeCorrection(bool on)
 {
-    if (!store(m_shapeCorrection, on))
+    if (!store(m_style.shapeCorrection, on))
         return;
     CapturePreferences::setLastShapeCorrection(on);
     if (!m_applyingSelectionStyle)
@@ -204,7 +205,7 @@ void EditorView::setShapeCorrection(bool on)
 
 void EditorView::setRectangleStyle(RectangleStyle style)
 {
-    if (!store(m_rectangleStyle, style))
+    if (!store(m_style.rectangleStyle, style))
         return;
     CapturePreferences::setLastRectangleStyle(style);
     if (!m_applyingSelectionStyle)
@@ -214,7 +215,7 @@ void EditorView::setRectangleStyle(RectangleStyle style)
 
 void EditorView::setSpotlightShape(SpotlightShape shape)
 {
-    if (!store(m_spotlightShape, shape))
+    if (!store(m_style.spotlightShape, shape))
         return;
     CapturePreferences::setLastSpotlightShape(shape);
     if (!m_applyingSelectionStyle)
@@ -304,7 +305,7 @@ void EditorView::applyInk(const QColor &color)
     setInk(color);
     CapturePreferences::setLastInkHex(peltoHex(color));
     // A picked colour replaces the surrounding colour of new erase patches.
-    if (m_tool == EditorTool::conceal && m_concealType == ConcealType::erase)
+    if (m_tool == EditorTool::conceal && m_style.concealType == ConcealType::erase)
         setEraseMatchesBackground(false);
     m_model.restyleSelected(Change{.color = color});
 }
@@ -312,10 +313,10 @@ void EditorView::applyInk(const QColor &color)
 void EditorView::toggleHandDrawn()
 {
     Batch batch(*this);
-    setHandDrawn(!m_handDrawn);
-    CapturePreferences::setLastHandDrawn(m_handDrawn);
+    setHandDrawn(!m_style.handDrawn);
+    CapturePreferences::setLastHandDrawn(m_style.handDrawn);
     if (!m_applyingSelectionStyle && !m_model.selectedAnnotationIDs().isEmpty())
-        m_model.setHandDrawn(m_handDrawn);
+        m_model.setHandDrawn(m_style.handDrawn);
 }
 
 void EditorView::matchEraseBackground()

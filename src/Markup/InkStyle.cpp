@@ -4,6 +4,7 @@
 #include "Markup/ImageGeometry.h"
 
 #include <QPainter>
+#include <QRandomGenerator>
 
 #include <algorithm>
 #include <cmath>
@@ -107,6 +108,14 @@ void drawCap(QPainter &painter, ArrowCap cap, Point at, Point toward, const QCol
 }
 
 } // namespace
+
+std::uint64_t newSeed()
+{
+    std::uint64_t seed = 0;
+    while (seed == 0)
+        seed = QRandomGenerator::global()->generate64();
+    return seed;
+}
 
 std::uint64_t SplitMix64::next()
 {

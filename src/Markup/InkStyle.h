@@ -40,6 +40,9 @@ private:
     std::uint64_t m_state;
 };
 
+// A fresh seed for a note's hand-drawn ink, never 0, which stands for "none drawn yet".
+std::uint64_t newSeed();
+
 Point midpoint(Point a, Point b);
 // The control of the quadratic curve from p0 to p1 that passes through `point` at t = 0.5.
 Point controlPassingThrough(Point point, Point p0, Point p1);
