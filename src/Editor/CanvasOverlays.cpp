@@ -39,15 +39,15 @@ CanvasOverlays CanvasOverlays::build(const EditorView &view, const ImageGeometry
                                      const QColor &accent)
 {
     const AppModel &model = view.model();
-    const CanvasGestureState &gesture = view.gesture();
+    const GestureDraft gesture = view.gestureDraft();
     const EditorTool tool = view.tool();
     auto toView = [&](const std::optional<Point> &p) -> std::optional<Point> {
         if (!p)
             return std::nullopt;
         return ImageGeometry::imageToView(*p, layout);
     };
-    const std::optional<Point> draftStart = toView(gesture.draftStart);
-    const std::optional<Point> draftEnd = toView(gesture.draftEnd);
+    const std::optional<Point> draftStart = toView(gesture.start);
+    const std::optional<Point> draftEnd = toView(gesture.end);
     const bool rulerInPoints = CapturePreferences::showLogicalPixels();
     const double pixelScale =
         model.capturedImage() ? FrameRenderer::pixelScale(*model.capturedImage()) : 1;
@@ -65,16 +65,16 @@ CanvasOverlays CanvasOverlays::build(const EditorView &view, const ImageGeometry
     draft.tool = tool;
     draft.start = draftStart ? draftStart : (tool == EditorTool::counter ? hover : std::nullopt);
     draft.end = draftEnd ? draftEnd : (tool == EditorTool::counter ? hover : std::nullopt);
-    draft.points.reserve(gesture.draftPoints.size());
-    for (const Point &p : gesture.draftPoints)
+    draft.points.reserve(gesture.points.size());
+    for (const Point &p : gesture.points)
         draft.points.push_back(ImageGeometry::imageToView(p, layout));
     draft.color = view.ink();
     draft.lineWidth = view.lineWidth() * layout.scale;
     draft.label = view.labelText();
     draft.fontSize = view.fontSize() * layout.scale;
-    draft.control = toView(gesture.draftControl);
+    draft.control = toView(gesture.control);
     draft.handDrawn = view.handDrawn();
-    draft.seed = gesture.draftSeed;
+    draft.seed = gesture.seed;
     draft.layout = layout;
     draft.pinFontSize = tool == EditorTool::counter ? view.counterSize() : view.fontSize();
     draft.counterLabel = view.nextCounterLabel();
@@ -129,7 +129,7 @@ CanvasOverlays CanvasOverlays::build(const EditorView &view, const ImageGeometry
     for (const Annotation &note : model.annotations()) {
         if (!selected.contains(note.id))
             continue;
-        if (gesture.isDraggingSelection) {
+        if (gesture.movesSelection) {
             const Point start = ImageGeometry::imageToView(note.start, layout);
             const Point end = ImageGeometry::imageToView(note.end, layout);
             if (note.kind == AnnotationKind::spotlight) {

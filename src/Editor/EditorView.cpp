@@ -13,6 +13,7 @@
 #include "Editor/InstrumentsBar.h"
 #include "Editor/PropertiesStrip.h"
 #include "Editor/ToastBanner.h"
+#include "Editor/Tools/CanvasPointer.h"
 #include "Intelligence/Recognition/CaptureIntelligence.h"
 #include "Markup/HexColor.h"
 
@@ -75,6 +76,7 @@ EditorView::EditorView(AppModel &model, QWidget *parent) : EditorView(model, Set
 
 EditorView::EditorView(AppModel &model, Setup setup, QWidget *parent)
     : QWidget(parent), m_model(model), m_setup(std::move(setup)), m_style(rememberedToolStyle()),
+      m_pointer(std::make_unique<CanvasPointer>(*this)),
       m_previewFrameInEditor(CapturePreferences::previewFrameInEditor())
 {
     // Keys reach the screen wherever the pointer is; the bars' controls never take the focus.

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "Editor/CanvasGestureState.h"
 #include "Editor/EditorKeyPress.h"
+#include "Editor/Tools/CanvasGesture.h"
+#include "Editor/Tools/CanvasGestureState.h"
 #include "Foundation/Image.h"
 #include "Foundation/Result.h"
 #include "Intelligence/Recognition/OCRService.h"
@@ -22,12 +23,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
 namespace vintrel {
 
 class AppModel;
+class CanvasPointer;
 class CaptureIntelligence;
 class EditorCanvasArea;
 class EditorPopover;
@@ -141,8 +144,10 @@ public:
     void setFitZoom(bool fit);
 
     // ---- Canvas state ----
-    CanvasGestureState &gesture() { return m_gesture; }
-    const CanvasGestureState &gesture() const { return m_gesture; }
+    CanvasGestureState &gesture();
+    const CanvasGestureState &gesture() const;
+    // What the gestures in progress show on the canvas.
+    GestureDraft gestureDraft() const;
     // The pointer over the capture, in the canvas's view points, and the capture's pixel
     // colour there; none once the pointer has left.
     std::optional<QPointF> hoverPoint() const { return m_hoverPoint; }
@@ -275,10 +280,10 @@ public:
     // The canvas's left-button gestures, as its mouse catcher reports them. `at` is in the
     // canvas's view points (origin top-left, y down, zoom applied, not clamped); `layout` is
     // where the capture sat in the render the pointer saw; `imageSize` is the capture's size in
-    // image points (zero without one). Ctrl counts as Command and Alt as Option. The gesture
-    // lives in gesture(): its draft and marquee points are stored in image points, so a zoom
-    // or scroll mid-drag never moves them. Every model change goes through the model's
-    // editing operations.
+    // image points (zero without one). Ctrl counts as Command and Alt as Option. Each is handed
+    // to the gesture objects of CanvasPointer. The gesture lives in gesture(): its draft and
+    // marquee points are stored in image points, so a zoom or scroll mid-drag never moves them.
+    // Every model change goes through the model's editing operations.
     //
     // A press: picks a handle of the selection, selects or toggles the note under the pointer
     // and arms a move, a bend or a text edit, or, on empty canvas, arms a draft or a marquee.
@@ -383,19 +388,6 @@ private:
     bool anySelected(const std::function<bool(const Annotation &)> &test) const;
     CaptureIntelligence &intelligence() const;
 
-    // ---- Pointer road of the canvas ----
-    void beginSelectionDrag(Point pressImage, const ImageGeometry::Layout &layout,
-                            Qt::KeyboardModifiers modifiers);
-    void handleSelectDrag(QPointF from, QPointF to, const ImageGeometry::Layout &layout,
-                          Qt::KeyboardModifiers modifiers);
-    void handleDrawDrag(QPointF from, QPointF to, const ImageGeometry::Layout &layout,
-                        Qt::KeyboardModifiers modifiers);
-    // Clears what a release leaves behind, so the next press starts clean.
-    void clearPressFields();
-    // The topmost selected note with a handle under the image point.
-    std::optional<std::pair<QUuid, AnnotationHitTest::Handle>>
-    selectionHandleAt(Point imagePoint, Size imageSize, double scale) const;
-
     AppModel &m_model;
     const Setup m_setup;
 
@@ -403,7 +395,7 @@ private:
     ToolStyle m_style;
     double m_zoom = 1;
     bool m_fitZoom = true;
-    CanvasGestureState m_gesture;
+    const std::unique_ptr<CanvasPointer> m_pointer;
     std::optional<QPointF> m_hoverPoint;
     std::optional<QColor> m_hoverColor;
     std::optional<QColor> m_copiedColor;

@@ -15,7 +15,7 @@ void EditorView::commit(Point from, Point to)
     const std::optional<Image> &image = m_model.capturedImage();
     if (!image)
         return;
-    const CanvasGestureState &g = m_gesture;
+    const CanvasGestureState &g = gesture();
     const std::optional<Annotation> note = NewAnnotation::made(
         m_tool, m_style, from, to,
         {.points = g.draftPoints, .control = g.draftControl, .seed = g.draftSeed}, image->size());

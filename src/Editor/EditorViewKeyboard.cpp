@@ -30,7 +30,7 @@ KeyResult EditorView::handleKey(const EditorKeyPress &press)
         // then the Escape action of the preferences.
         // A drawing dropped while the button is still down stays dropped: the rest of that
         // drag draws nothing.
-        if (m_gesture.draftStart)
+        if (gesture().draftStart)
             cancelGesture();
         else if (!m_model.selectedAnnotationIDs().isEmpty())
             m_model.setSelectedAnnotationIDs({});
@@ -198,17 +198,6 @@ void EditorView::performEscapeAction()
         saveImage();
         break;
     }
-}
-
-void EditorView::resetDraft()
-{
-    m_gesture.draftStart.reset();
-    m_gesture.draftEnd.reset();
-    m_gesture.draftControl.reset();
-    m_gesture.frozenDraftEnd.reset();
-    m_gesture.draftPoints.clear();
-    m_gesture.draftSeed = 0;
-    markDirty(dirtyCanvas);
 }
 
 void EditorView::commitEditingText()
