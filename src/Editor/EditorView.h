@@ -41,10 +41,10 @@ class ToastBanner;
 
 // The annotation editor's screen around one capture: the window toolbar (commands and
 // readouts), the instruments bar of tools, the properties strip, the canvas area and the
-// toast. It holds the editor's own state: the current tool and the twenty tool styles, zoom,
-// the canvas's gesture state, the pointer readings and the short-lived feedback. The capture,
-// its markup, the selection and undo live in the model, which it changes only through its
-// operations.
+// toast. It holds the editor's own state: the current tool and the twenty tool styles (one
+// ToolStyle), zoom, the canvas's gestures (CanvasPointer), the pointer readings and the
+// short-lived feedback. The capture, its markup, the selection and undo live in the model,
+// which it changes only through its operations.
 //
 // Every setter ignores a value equal to the one held; otherwise it stores the value and runs
 // that field's observer at once (remembering a tool style in the preferences, restyling the
