@@ -37,6 +37,7 @@ AppModel::AppModel(Setup setup, QObject *parent)
       m_recording(setup.recording ? std::move(setup.recording)
                                   : std::make_unique<RecordingService>())
 {
+    connect(&m_recordingStatus, &RecordingStatus::changed, this, &AppModel::recordingChanged);
     loadHistory();
     installRecorderCallbacks();
 }
@@ -58,88 +59,94 @@ int AppModel::historyLimit()
     return CaptureHistoryStore::keepCount;
 }
 
-template <typename T> void AppModel::publish(T &field, T value)
+void AppModel::announce(Topic topic)
+{
+    emit(this->*topic)();
+    emit changed();
+}
+
+template <typename T> void AppModel::publish(T &field, T value, Topic topic)
 {
     field = std::move(value);
-    emit changed();
+    announce(topic);
 }
 
 void AppModel::setCapturedImage(std::optional<Image> image)
 {
-    publish(m_capturedImage, std::move(image));
+    publish(m_capturedImage, std::move(image), &AppModel::captureChanged);
 }
 
 void AppModel::setAnnotations(std::vector<Annotation> annotations)
 {
-    publish(m_annotations, std::move(annotations));
+    publish(m_annotations, std::move(annotations), &AppModel::markupChanged);
 }
 
 void AppModel::setFrameStyle(FrameStyle style)
 {
-    publish(m_frameStyle, std::move(style));
+    publish(m_frameStyle, std::move(style), &AppModel::frameStyleChanged);
 }
 
 void AppModel::setLastOCR(QString text)
 {
-    publish(m_lastOCR, std::move(text));
+    publish(m_lastOCR, std::move(text), &AppModel::captureChanged);
 }
 
 void AppModel::setLastQR(QStringList payloads)
 {
-    publish(m_lastQR, std::move(payloads));
+    publish(m_lastQR, std::move(payloads), &AppModel::captureChanged);
 }
 
 void AppModel::setStatus(QString status)
 {
-    publish(m_status, std::move(status));
+    publish(m_status, std::move(status), &AppModel::statusChanged);
 }
 
 void AppModel::setCaptureTranslateInFlight(bool inFlight)
 {
-    publish(m_captureTranslateInFlight, inFlight);
+    publish(m_captureTranslateInFlight, inFlight, &AppModel::statusChanged);
 }
 
 void AppModel::setHistory(std::vector<CaptureShot> history)
 {
-    publish(m_history, std::move(history));
+    publish(m_history, std::move(history), &AppModel::historyChanged);
 }
 
 void AppModel::setLastRegion(std::optional<LastRegion> region)
 {
-    publish(m_lastRegion, std::move(region));
+    publish(m_lastRegion, std::move(region), &AppModel::captureChanged);
 }
 
 void AppModel::setPreviewImage(std::optional<Image> image)
 {
     // The preview given here stands; a rebuild still waiting would draw over it.
     m_previewStale = false;
-    publish(m_previewImage, std::move(image));
+    publish(m_previewImage, std::move(image), &AppModel::markupChanged);
 }
 
 void AppModel::setCaptureTitle(QString title)
 {
-    publish(m_captureTitle, std::move(title));
+    publish(m_captureTitle, std::move(title), &AppModel::captureChanged);
 }
 
 void AppModel::setCaptureSummary(QString summary)
 {
-    publish(m_captureSummary, std::move(summary));
+    publish(m_captureSummary, std::move(summary), &AppModel::captureChanged);
 }
 
 void AppModel::setMarqueeRect(std::optional<Rect> rect)
 {
-    publish(m_marqueeRect, std::move(rect));
+    publish(m_marqueeRect, std::move(rect), &AppModel::selectionChanged);
 }
 
 void AppModel::setCanvasFitNonce(std::int64_t nonce)
 {
-    publish(m_canvasFitNonce, nonce);
+    publish(m_canvasFitNonce, nonce, &AppModel::captureChanged);
 }
 
 void AppModel::setSelectedAnnotationIDs(QSet<QUuid> ids)
 {
     const bool differs = ids != m_selection;
-    publish(m_selection, std::move(ids));
+    publish(m_selection, std::move(ids), &AppModel::selectionChanged);
     // Another selection ends the run of restyles that share one undo step.
     if (differs)
         m_restyleUndoOpen = false;
@@ -147,45 +154,45 @@ void AppModel::setSelectedAnnotationIDs(QSet<QUuid> ids)
 
 void AppModel::setImageOverlays(std::vector<ImageOverlay> overlays)
 {
-    publish(m_overlays, std::move(overlays));
+    publish(m_overlays, std::move(overlays), &AppModel::markupChanged);
 }
 
 void AppModel::setCanvasOffset(Point offset)
 {
-    publish(m_canvasOffset, offset);
+    publish(m_canvasOffset, offset, &AppModel::captureChanged);
 }
 
 void AppModel::setCanvasExtra(Size extra)
 {
-    publish(m_canvasExtra, extra);
+    publish(m_canvasExtra, extra, &AppModel::captureChanged);
 }
 
 void AppModel::setRecordingRegion(std::optional<Rect> region)
 {
-    publish(m_recordingRegion, std::move(region));
+    publish(m_recordingRegion, std::move(region), &AppModel::recordingChanged);
 }
 
 void AppModel::setHideDesktopIcons(bool hide)
 {
-    publish(m_hideDesktopIcons, hide);
+    publish(m_hideDesktopIcons, hide, &AppModel::captureChanged);
 }
 
 void AppModel::setUndoSnapshots(std::vector<EditorSnapshot> snapshots)
 {
     m_edits.setUndoSnapshots(std::move(snapshots));
-    emit changed();
+    announce(&AppModel::markupChanged);
 }
 
 void AppModel::setRedoSnapshots(std::vector<EditorSnapshot> snapshots)
 {
     m_edits.setRedoSnapshots(std::move(snapshots));
-    emit changed();
+    announce(&AppModel::markupChanged);
 }
 
 void AppModel::setCropSnapshots(std::vector<EditorSnapshot> snapshots)
 {
     m_edits.setCropSnapshots(std::move(snapshots));
-    emit changed();
+    announce(&AppModel::markupChanged);
 }
 
 void AppModel::setCurrentShotID(std::optional<QUuid> id)

@@ -44,10 +44,12 @@ struct PeltoAIGenerateResponse;
 // recent captures and the after-capture actions a URL asked for. Every capture road ends in it
 // and every editing command changes it; windows observe it.
 //
-// GUI thread only. Every assignment of a published field, of an equal value too, emits
-// changed() once the value is stored; plain fields (pendingActions, currentShotID,
-// restyleUndoOpen, isLiveEditing) emit nothing. Positions are image points: origin at the
-// capture's bottom-left, y up. No operation fails: one that cannot apply changes nothing.
+// GUI thread only. Every assignment of a published field, of an equal value too, emits the
+// signal of the field's topic and then changed() once the value is stored; plain fields
+// (pendingActions, currentShotID, restyleUndoOpen, isLiveEditing) emit nothing. A view
+// follows the topics it shows, so an edit does not wake the tray and a status line does not
+// redraw the editor. Positions are image points: origin at the capture's bottom-left, y up.
+// No operation fails: one that cannot apply changes nothing.
 class AppModel : public QObject {
     Q_OBJECT
 
@@ -387,7 +389,24 @@ public:
     void persistGrownShot(const Image &image);
 
 signals:
+    // Any published field; for an observer that shows all of them.
     void changed();
+    // What editing changes: annotations, imageOverlays, previewImage and the undo, redo and
+    // crop steps.
+    void markupChanged();
+    // selectedAnnotationIDs, marqueeRect.
+    void selectionChanged();
+    // The capture itself and what is known about it: capturedImage, canvasOffset,
+    // canvasExtra, canvasFitNonce, captureTitle, captureSummary, lastOCR, lastQR, lastRegion,
+    // hideDesktopIcons.
+    void captureChanged();
+    void frameStyleChanged();
+    // status, isCaptureTranslateInFlight: what the running commands report.
+    void statusChanged();
+    void historyChanged();
+    // recordingRegion, and every change of recordingStatus(); the status alone, which ticks
+    // while recording, does not emit changed().
+    void recordingChanged();
 
 private:
     struct StoredShot;
@@ -411,7 +430,10 @@ private:
     void recordingStopped(const QString &path);
     struct TextEditStart;
 
-    template <typename T> void publish(T &field, T value);
+    using Topic = void (AppModel::*)();
+    template <typename T> void publish(T &field, T value, Topic topic);
+    // Emits the topic's signal, then changed().
+    void announce(Topic topic);
     EditorSnapshot currentSnapshot() const;
     void apply(EditorSnapshot snapshot);
     void performPreviewRebuild();

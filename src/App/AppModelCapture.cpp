@@ -28,7 +28,7 @@ void AppModel::resetEditorState(const Image &image)
     setSelectedAnnotationIDs({});
     // The crop stack goes too, so an uncrop can never bring back an earlier capture.
     m_edits.clear();
-    emit changed();
+    announce(&AppModel::markupChanged);
     setMarqueeRect(std::nullopt);
     setCanvasOffset({});
     setCanvasExtra({});

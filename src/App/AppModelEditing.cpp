@@ -22,7 +22,7 @@ constexpr double duplicateOffset = 12;
 void AppModel::pushUndoSnapshot()
 {
     m_edits.pushUndo(currentSnapshot());
-    emit changed();
+    announce(&AppModel::markupChanged);
 }
 
 void AppModel::undo()
@@ -30,7 +30,7 @@ void AppModel::undo()
     if (!m_edits.canUndo())
         return;
     std::optional<EditorSnapshot> target = m_edits.undo(currentSnapshot());
-    emit changed();
+    announce(&AppModel::markupChanged);
     m_restyleUndoOpen = false;
     apply(std::move(*target));
 }
@@ -40,7 +40,7 @@ void AppModel::redo()
     if (!m_edits.canRedo())
         return;
     std::optional<EditorSnapshot> target = m_edits.redo(currentSnapshot());
-    emit changed();
+    announce(&AppModel::markupChanged);
     m_restyleUndoOpen = false;
     apply(std::move(*target));
 }
@@ -154,7 +154,7 @@ void AppModel::updateText(const QUuid &id, const QString &text, double fontSize)
         before.annotations[std::size_t(index)] = m_textEditStart->before;
     m_textEditStart.reset();
     m_edits.pushUndo(std::move(before));
-    emit changed();
+    announce(&AppModel::markupChanged);
 
     std::vector<Annotation> annotations = m_annotations;
     if (trimmed.isEmpty()) {

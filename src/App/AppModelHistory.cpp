@@ -69,7 +69,7 @@ void AppModel::finishPreviewRebuild()
         return;
     }
     if (std::exchange(m_previewUnannounced, false))
-        emit changed();
+        announce(&AppModel::markupChanged);
 }
 
 void AppModel::performPreviewRebuild()
@@ -95,7 +95,7 @@ void AppModel::performPreviewRebuild()
     if (!m_previewImage || !m_previewImage->isSameObject(preview))
         setPreviewImage(std::move(preview));
     else if (m_previewUnannounced)
-        emit changed();
+        announce(&AppModel::markupChanged);
     m_previewUnannounced = false;
     schedulePersist();
 }

@@ -4,6 +4,8 @@
 #include "Editor/EditorWindowController.h"
 #include "Rendering/FrameStyleJson.h"
 
+#include <algorithm>
+
 using namespace vintrel;
 using namespace vintrel::testing;
 
@@ -252,4 +254,158 @@ TEST_F(AppModelState, TheHistoryIsCutToItsLimit)
         present(solidImage(40, 30));
     EXPECT_EQ(model().history().size(), std::size_t(AppModel::historyLimit()));
     EXPECT_EQ(model().history().front().id, model().currentShotID());
+}
+
+namespace {
+
+// Which of the model's signals fired, by topic name, and how often changed() did.
+class TopicLog {
+public:
+    explicit TopicLog(AppModel &m)
+    {
+        const std::pair<const char *, void (AppModel::*)()> topics[] = {
+            {"markup", &AppModel::markupChanged},
+            {"selection", &AppModel::selectionChanged},
+            {"capture", &AppModel::captureChanged},
+            {"frameStyle", &AppModel::frameStyleChanged},
+            {"status", &AppModel::statusChanged},
+            {"history", &AppModel::historyChanged},
+            {"recording", &AppModel::recordingChanged},
+        };
+        for (const auto &[name, topic] : topics)
+            QObject::connect(&m, topic, &m_context, [this, name] { m_fired.insert(name); });
+        QObject::connect(&m, &AppModel::changed, &m_context, [this] { ++m_changes; });
+    }
+    // Sorted and joined, so a failure reads as words.
+    std::string fired() const
+    {
+        QStringList names(m_fired.begin(), m_fired.end());
+        names.sort();
+        return names.join(' ').toStdString();
+    }
+    bool firedAll(const QStringList &topics) const
+    {
+        return std::all_of(topics.begin(), topics.end(),
+                           [this](const QString &topic) { return m_fired.contains(topic); });
+    }
+    int changes() const { return m_changes; }
+    void clear()
+    {
+        m_fired.clear();
+        m_changes = 0;
+    }
+
+private:
+    QObject m_context;
+    QSet<QString> m_fired;
+    int m_changes = 0;
+};
+
+} // namespace
+
+// A view follows only the topics it shows, so a write that forgot its topic leaves a window
+// stale: every published field announces its own topic and nothing else, and changed() too.
+TEST_F(AppModelState, EveryAssignmentAnnouncesItsTopicAndChanged)
+{
+    AppModel &m = model();
+    present();
+    const auto ids = add({Annotation{.kind = AnnotationKind::rectangle, .end = {40, 40}}});
+    TopicLog log(m);
+    struct Case {
+        const char *name;
+        std::function<void()> write;
+        QString topic;
+    };
+    const Case cases[] = {
+        {"capturedImage", [&] { m.setCapturedImage(solidImage(20, 20)); }, "capture"},
+        {"annotations", [&] { m.setAnnotations(m.annotations()); }, "markup"},
+        {"frameStyle", [&] { m.setFrameStyle(m.frameStyle()); }, "frameStyle"},
+        {"lastOCR", [&] { m.setLastOCR("text"); }, "capture"},
+        {"lastQR", [&] { m.setLastQR({"code"}); }, "capture"},
+        {"status", [&] { m.setStatus("Saved a.png"); }, "status"},
+        {"translate in flight", [&] { m.setCaptureTranslateInFlight(true); }, "status"},
+        {"history", [&] { m.setHistory({}); }, "history"},
+        {"lastRegion", [&] { m.setLastRegion(std::nullopt); }, "capture"},
+        {"previewImage", [&] { m.setPreviewImage(solidImage(5, 5)); }, "markup"},
+        {"captureTitle", [&] { m.setCaptureTitle("Invoice"); }, "capture"},
+        {"captureSummary", [&] { m.setCaptureSummary("A bill"); }, "capture"},
+        {"marqueeRect", [&] { m.setMarqueeRect(Rect(1, 1, 5, 5)); }, "selection"},
+        {"canvasFitNonce", [&] { m.setCanvasFitNonce(m.canvasFitNonce() + 1); }, "capture"},
+        {"selection", [&] { m.setSelectedAnnotationIDs({ids[0]}); }, "selection"},
+        {"imageOverlays", [&] { m.setImageOverlays({}); }, "markup"},
+        {"canvasOffset",
+         [&] {
+             m.setCanvasOffset({3, 4});
+         },
+         "capture"},
+        {"canvasExtra",
+         [&] {
+             m.setCanvasExtra({3, 4});
+         },
+         "capture"},
+        {"recordingRegion", [&] { m.setRecordingRegion(Rect(0, 0, 9, 9)); }, "recording"},
+        {"hideDesktopIcons", [&] { m.setHideDesktopIcons(true); }, "capture"},
+        {"undo steps", [&] { m.setUndoSnapshots({}); }, "markup"},
+        {"redo steps", [&] { m.setRedoSnapshots({}); }, "markup"},
+        {"crop steps", [&] { m.setCropSnapshots({}); }, "markup"},
+        {"an undo step taken", [&] { m.pushUndoSnapshot(); }, "markup"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        log.clear();
+        c.write();
+        EXPECT_EQ(log.fired(), c.topic.toStdString());
+        EXPECT_EQ(log.changes(), 1);
+    }
+}
+
+// The writes that do not go through a setter: the reset of a new capture, the steps of undo
+// and redo, the preview a rebuild announces on the next turn, and the recording status,
+// which leaves changed() alone.
+TEST_F(AppModelState, OperationsAnnounceEveryTopicTheyChange)
+{
+    AppModel &m = model();
+    present();
+    TopicLog log(m);
+    struct Case {
+        const char *name;
+        std::function<void()> run;
+        QStringList topics;
+        bool announcesChanged;
+    };
+    const Case cases[] = {
+        {"a new capture",
+         [&] { m.resetEditorState(solidImage(30, 30)); },
+         {"capture", "markup", "selection"},
+         true},
+        {"a note added",
+         [&] {
+             m.addAnnotation(Annotation{.kind = AnnotationKind::rectangle, .end = {9, 9}});
+         },
+         {"markup", "selection"},
+         true},
+        {"undo", [&] { m.undo(); }, {"markup", "selection"}, true},
+        {"redo", [&] { m.redo(); }, {"markup", "selection"}, true},
+        {"the preview rebuilt on the next turn",
+         [&] {
+             m.setAnnotations({Annotation{.kind = AnnotationKind::rectangle, .end = {20, 20}}});
+             m.rebuildPreview(0);
+             log.clear();
+             advance(0);
+         },
+         {"markup"},
+         true},
+        {"the recording starts",
+         [&] { m.recordingStatus().setRecording(true); },
+         {"recording"},
+         false},
+        {"the recording clock", [&] { m.recordingStatus().setElapsed(2); }, {"recording"}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        log.clear();
+        c.run();
+        EXPECT_TRUE(log.firedAll(c.topics)) << log.fired();
+        EXPECT_EQ(log.changes() > 0, c.announcesChanged);
+    }
 }
