@@ -42,7 +42,7 @@ BackdropPanel::BackdropPanel(AppModel &model, Binding<bool> previewInEditor, QWi
     viewport()->setAutoFillBackground(false);
     buildBody();
 
-    connect(&m_model, &AppModel::changed, this, &BackdropPanel::refresh);
+    connect(&m_model, &AppModel::frameStyleChanged, this, &BackdropPanel::refresh);
     capturePreferenceKeys::applyFrameOnExport.follow(this, [this](bool) { refresh(); });
     capturePreferenceKeys::previewFrameInEditor.follow(this, [this](bool) { refresh(); });
     refresh();

@@ -82,8 +82,9 @@ EditorView::EditorView(AppModel &model, Setup setup, QWidget *parent)
     // Keys reach the screen wherever the pointer is; the bars' controls never take the focus.
     setFocusPolicy(Qt::StrongFocus);
     setMinimumSize(minimumScreenSize);
-    m_seen = {m_model.selectedAnnotationIDs(), m_model.annotations(), m_model.frameStyle(),
-              m_model.canvasFitNonce()};
+    m_seenSelection = m_model.selectedAnnotationIDs();
+    m_seenFrameStyle = m_model.frameStyle();
+    m_seenCanvasFitNonce = m_model.canvasFitNonce();
     buildScreen();
     m_shownContextID = propertiesContextID();
     observeModel();
@@ -117,6 +118,7 @@ void EditorView::refresh()
     m_refreshing = true;
     while (m_dirty != 0) {
         const unsigned dirty = std::exchange(m_dirty, 0u);
+        ++m_redrawCount;
         if (dirty & dirtyInstruments)
             m_instruments->refresh();
         if (dirty & dirtyStrip) {
@@ -231,7 +233,12 @@ void EditorView::setInlineTextDraft(const QString &text)
 
 void EditorView::observeModel()
 {
-    connect(&m_model, &AppModel::changed, this, &EditorView::modelChanged);
+    // Only what the screen shows: the status line, the history and the recording never
+    // redraw the editor.
+    connect(&m_model, &AppModel::markupChanged, this, &EditorView::followMarkup);
+    connect(&m_model, &AppModel::selectionChanged, this, &EditorView::followSelection);
+    connect(&m_model, &AppModel::captureChanged, this, &EditorView::followCapture);
+    connect(&m_model, &AppModel::frameStyleChanged, this, &EditorView::followFrameStyle);
     auto retitle = [this] { markDirty(dirtyTitle); };
     connect(&intelligence(), &CaptureIntelligence::phaseChanged, this, retitle);
     // A change of units redraws the sizes and rulers at once.
@@ -239,37 +246,52 @@ void EditorView::observeModel()
         this, [this](bool) { markDirty(dirtyToolbar | dirtyCanvas | dirtyStrip); });
 }
 
-void EditorView::modelChanged()
+void EditorView::followMarkup()
 {
     Batch batch(*this);
-    const bool selectionChanged = m_model.selectedAnnotationIDs() != m_seen.selection;
-    const bool annotationsChanged = m_model.annotations() != m_seen.annotations;
-    if (selectionChanged)
-        m_seen.selection = m_model.selectedAnnotationIDs();
-    if (annotationsChanged)
-        m_seen.annotations = m_model.annotations();
+    // The style of the selection may have changed under it; while the sync writes the tool
+    // styles, their restyles are its own.
+    if (!m_applyingSelectionStyle)
+        syncStyleWithSelection();
+    // The markup and the undo steps.
+    markDirty(dirtyToolbar | dirtyStrip | dirtyCanvas);
+}
 
-    if (selectionChanged) {
+void EditorView::followSelection()
+{
+    Batch batch(*this);
+    // Every assignment announces, an equal one too; only another selection takes the focus.
+    if (m_model.selectedAnnotationIDs() != m_seenSelection) {
+        m_seenSelection = m_model.selectedAnnotationIDs();
         if (!m_editingText)
             setEditorFocused(true);
         syncStyleWithSelection();
-    } else if (annotationsChanged && !m_applyingSelectionStyle) {
-        // After a new selection the sync above has read these annotations already.
-        syncStyleWithSelection();
     }
+    markDirty(dirtyStrip | dirtyCanvas);
+}
 
-    if (m_model.frameStyle() != m_seen.frameStyle) {
-        m_seen.frameStyle = m_model.frameStyle();
-        // Stored first: the window's growth reads the stored style.
-        CapturePreferences::setFrameStyle(m_seen.frameStyle);
-        m_model.editor().growToFitCapturedImage();
-    }
-    if (m_model.canvasFitNonce() != m_seen.canvasFitNonce) {
-        m_seen.canvasFitNonce = m_model.canvasFitNonce();
+void EditorView::followCapture()
+{
+    Batch batch(*this);
+    if (m_model.canvasFitNonce() != m_seenCanvasFitNonce) {
+        m_seenCanvasFitNonce = m_model.canvasFitNonce();
         setFitZoom(true);
         setZoom(1);
     }
+    // The image, its size and its title.
     markDirty(dirtyToolbar | dirtyStrip | dirtyCanvas | dirtyTitle);
+}
+
+void EditorView::followFrameStyle()
+{
+    Batch batch(*this);
+    if (m_model.frameStyle() != m_seenFrameStyle) {
+        m_seenFrameStyle = m_model.frameStyle();
+        // Stored first: the window's growth reads the stored style.
+        CapturePreferences::setFrameStyle(m_seenFrameStyle);
+        m_model.editor().growToFitCapturedImage();
+    }
+    markDirty(dirtyCanvas);
 }
 
 // ---- Events ----

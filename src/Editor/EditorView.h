@@ -322,6 +322,9 @@ public:
     ToastBanner *toastBanner() const { return m_toastBanner; }
     // The Backdrop popover while it exists.
     EditorPopover *backdropPopover() const { return m_backdropPopover; }
+    // How many times parts of the screen were redrawn to follow a change; tests read it to
+    // see that a change the screen does not show costs nothing.
+    int redrawCountForTesting() const { return m_redrawCount; }
 
 protected:
     bool event(QEvent *event) override;
@@ -358,17 +361,13 @@ private:
     private:
         EditorView &m_view;
     };
-    // What the view last saw of the model, to tell which of its values changed.
-    struct ModelSeen {
-        QSet<QUuid> selection;
-        std::vector<Annotation> annotations;
-        FrameStyle frameStyle;
-        std::int64_t canvasFitNonce = 0;
-    };
 
     void buildScreen();
     void observeModel();
-    void modelChanged();
+    void followMarkup();
+    void followSelection();
+    void followCapture();
+    void followFrameStyle();
     void markDirty(unsigned what);
     void refresh();
     void syncWindowChrome();
@@ -411,10 +410,14 @@ private:
     bool m_previewFrameInEditor;
     bool m_editorFocused = false;
 
-    ModelSeen m_seen;
+    // What the view last saw of the model's values that set off more than a redraw.
+    QSet<QUuid> m_seenSelection;
+    FrameStyle m_seenFrameStyle;
+    std::int64_t m_seenCanvasFitNonce = 0;
     int m_batchDepth = 0;
     unsigned m_dirty = 0;
     bool m_refreshing = false;
+    int m_redrawCount = 0;
     QString m_shownContextID;
 
     EditorToolbar *m_toolbar = nullptr;

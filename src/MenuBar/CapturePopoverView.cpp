@@ -75,7 +75,8 @@ CapturePopoverView::CapturePopoverView(Image previewImage, Image baseImage, Size
         refresh();
     });
     connect(&intelligence, &CaptureIntelligence::latestChanged, this, [this] { refresh(); });
-    connect(&m_model, &AppModel::changed, this, [this] { refresh(); });
+    // The title and summary of the capture; the image shown is the popover's own.
+    connect(&m_model, &AppModel::captureChanged, this, [this] { refresh(); });
 }
 
 CapturePopoverView::~CapturePopoverView() = default;

@@ -169,8 +169,11 @@ MenuBarView::MenuBarView(AppModel &model, QWidget *parent)
         stack->addWidget(row);
     }
 
-    connect(&m_model, &AppModel::changed, this, &MenuBarView::refresh);
-    connect(&m_model.recordingStatus(), &RecordingStatus::changed, this, &MenuBarView::refresh);
+    // The recent captures, Reopen Editor, Translating… and the recording line; editing the
+    // markup does not wake the tray.
+    for (const auto topic : {&AppModel::historyChanged, &AppModel::captureChanged,
+                             &AppModel::statusChanged, &AppModel::recordingChanged})
+        connect(&m_model, topic, this, &MenuBarView::refresh);
     connect(&PreferenceStore::shared(), &PreferenceStore::changed, this,
             [this](const QString &key) {
                 if (isHotkeyPreference(key) || key == QLatin1String("historyEnabled"))

@@ -213,6 +213,17 @@ TEST_F(BackdropPanelEdits, APresetIsHighlightedWhenBothColoursMatchInAnyCase)
               QStringLiteral("Mint"));
 }
 
+// A style set elsewhere (undone, restored with a capture) shows at once.
+TEST_F(BackdropPanelEdits, TheControlsFollowAStyleTheModelIsGiven)
+{
+    startWith(styleWith(FrameFillKind::none, 0));
+    panel().show();
+    EXPECT_FALSE(panel().gradientControls()->isVisibleTo(&panel()));
+    model().setFrameStyle(styleWith(FrameFillKind::gradient, 40));
+    EXPECT_TRUE(panel().gradientControls()->isVisibleTo(&panel()));
+    EXPECT_TRUE(panel().backgroundBlurRow()->isRowEnabled());
+}
+
 TEST_F(BackdropPanelEdits, TheFillListShowsTheControlsOfTheChosenFill)
 {
     startWith(styleWith(FrameFillKind::none, 0));

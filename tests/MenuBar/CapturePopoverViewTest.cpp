@@ -3,6 +3,7 @@
 #include "MenuBar/PopoverPreview.h"
 #include "Platform/SaveDialog.h"
 #include "PopoverFixture.h"
+#include "support/PaintCounter.h"
 #include "support/WaitFor.h"
 #include "support/WidgetInput.h"
 
@@ -371,3 +372,36 @@ TEST_F(CopyTextTest, ALateRecognitionLeavesANewerCaptureAlone)
 }
 
 } // namespace
+
+// The strip follows the capture's title as naming or a restore sets it; edits of the markup
+// and the status line leave the popover, which shows its own image, alone.
+TEST_F(CapturePopoverViewTest, TheTitleRepaintsTheStripAndOtherChangesDoNot)
+{
+    CapturePopoverView &popover = showPopover();
+    // The first paints of the panel come and go.
+    drainEvents();
+    struct Case {
+        const char *name;
+        std::function<void()> change;
+        bool repaints;
+    };
+    const Case cases[] = {
+        {"the status line", [&] { model().setStatus("Saved a.png"); }, false},
+        {"a title", [&] { model().setCaptureTitle("Invoice"); }, true},
+        {"a summary", [&] { model().setCaptureSummary("A bill"); }, true},
+        {"the markup",
+         [&] {
+             model().setAnnotations(
+                 {Annotation{.kind = AnnotationKind::rectangle, .end = {20, 20}}});
+         },
+         false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        PaintCounter counter(&popover.preview());
+        c.change();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(counter.paints() > 0, c.repaints);
+    }
+    EXPECT_EQ(popover.currentMetadata().title, "Invoice");
+}

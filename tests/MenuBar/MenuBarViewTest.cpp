@@ -140,6 +140,33 @@ TEST_F(MenuBarViewTest, TheRecentStripShowsOnlyWithHistoryAndAtMostKeepCount)
     EXPECT_FALSE(view.recentStrip()->isVisibleTo(&view));
 }
 
+// The panel stays open while captures are made, restored and forgotten: the strip follows.
+TEST_F(MenuBarViewTest, TheRecentStripFollowsTheHistoryWhileThePanelIsOpen)
+{
+    MenuBarView view(model());
+    EXPECT_FALSE(view.recentStrip()->isVisibleTo(&view));
+    present(solidImage(40, 30));
+    ASSERT_TRUE(view.recentStrip()->isVisibleTo(&view));
+    EXPECT_EQ(view.recentStrip()->shots().size(), 1u);
+    present(solidImage(50, 30));
+    ASSERT_EQ(view.recentStrip()->shots().size(), 2u);
+    EXPECT_EQ(view.recentStrip()->shots().front().id, model().history().front().id);
+    model().clearHistory();
+    EXPECT_FALSE(view.recentStrip()->isVisibleTo(&view));
+}
+
+// With the history off a capture leaves no entry, yet the editor can be reopened on it.
+TEST_F(MenuBarViewTest, ReopenEditorFollowsTheCaptureWithTheHistoryOff)
+{
+    CaptureHistoryStore::setEnabled(false);
+    MenuBarView view(model());
+    view.row("More")->click();
+    EXPECT_FALSE(view.visibleRowTitles().contains("Reopen Editor"));
+    present();
+    EXPECT_TRUE(model().history().empty());
+    EXPECT_TRUE(view.visibleRowTitles().contains("Reopen Editor"));
+}
+
 TEST_F(MenuBarViewTest, TheRecentStripShowsEveryThumbnailWholeInsideThePanel)
 {
     const auto shownWidth = [&] {
