@@ -7,6 +7,7 @@
 #include "App/URLSchemeHandler.h"
 #include "Foundation/DiagnosticLogger.h"
 #include "Foundation/FileNotices.h"
+#include "Foundation/InstanceProtocol.h"
 #include "Foundation/PreferenceStore.h"
 #include "Foundation/Scheduler.h"
 #include "Intelligence/Model/LocalAIDiscovery.h"
@@ -138,7 +139,10 @@ void ApplicationShell::reportFileNotices()
 
 QByteArray ApplicationShell::messageFor(const QStringList &arguments)
 {
-    return arguments.join(QLatin1Char('\n')).toUtf8();
+    std::string message;
+    for (qsizetype i = 0; i < arguments.size(); ++i)
+        instanceProtocol::append(message, arguments.at(i).toStdString(), i == 0);
+    return QByteArray::fromStdString(message);
 }
 
 void ApplicationShell::handleArguments(const QStringList &arguments)
