@@ -9,6 +9,7 @@
 #include "Foundation/FileNotices.h"
 #include "Foundation/InstanceProtocol.h"
 #include "Foundation/PreferenceStore.h"
+#include "Foundation/ProgramFile.h"
 #include "Foundation/Scheduler.h"
 #include "Intelligence/Model/LocalAIDiscovery.h"
 #include "MenuBar/TrayController.h"
@@ -76,7 +77,7 @@ void ApplicationShell::start(const QStringList &arguments)
                             });
     m_tray->install();
     qApp->installEventFilter(this);
-    desktopEntry::installSchemeHandlers(QCoreApplication::applicationFilePath());
+    desktopEntry::installSchemeHandlers(programFile::path());
 
     // Every activation asks for the setup again, so a closed setup comes back while needed.
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [](Qt::ApplicationState state) {
