@@ -42,7 +42,7 @@ BEGIN {
   split("Foundation:foundation Platform:platform AIContract:aicontract Markup:markup " \
         "Rendering:rendering Design:design Capture:capture Recording:recording " \
         "Intelligence:intelligence App:app Editor:app MenuBar:app Preferences:app Selftest:app Update:app " \
-        "ai-service:aiservice AIService:aiservice", pairs, " ")
+        "ai-service:aiservice AIService:aiservice launcher:launcher", pairs, " ")
   for (i in pairs) { split(pairs[i], p, ":"); library[p[1]] = p[2] }
   # Library -> the libraries it links directly; it sees those and all they see in turn.
   links["foundation"] = ""
@@ -56,6 +56,8 @@ BEGIN {
   links["intelligence"] = "capture aicontract"
   links["app"] = "recording intelligence"
   links["aiservice"] = "aicontract"
+  # The launcher takes the plain C++ protocol header of the foundation and links no library.
+  links["launcher"] = "foundation"
   for (l in links) sees[l, l] = 1
   # Program folder -> the libraries its programs link.
   n = split(programs, entries, ";")

@@ -7,7 +7,9 @@
 #include "App/URLSchemeHandler.h"
 #include "Foundation/DiagnosticLogger.h"
 #include "Foundation/FileNotices.h"
+#include "Foundation/InstanceProtocol.h"
 #include "Foundation/PreferenceStore.h"
+#include "Foundation/ProgramFile.h"
 #include "Foundation/Scheduler.h"
 #include "Intelligence/Model/LocalAIDiscovery.h"
 #include "MenuBar/TrayController.h"
@@ -75,7 +77,7 @@ void ApplicationShell::start(const QStringList &arguments)
                             });
     m_tray->install();
     qApp->installEventFilter(this);
-    desktopEntry::installSchemeHandlers(QCoreApplication::applicationFilePath());
+    desktopEntry::installSchemeHandlers(programFile::path());
 
     // Every activation asks for the setup again, so a closed setup comes back while needed.
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [](Qt::ApplicationState state) {
@@ -138,7 +140,10 @@ void ApplicationShell::reportFileNotices()
 
 QByteArray ApplicationShell::messageFor(const QStringList &arguments)
 {
-    return arguments.join(QLatin1Char('\n')).toUtf8();
+    std::string message;
+    for (qsizetype i = 0; i < arguments.size(); ++i)
+        instanceProtocol::append(message, arguments.at(i).toStdString(), i == 0);
+    return QByteArray::fromStdString(message);
 }
 
 void ApplicationShell::handleArguments(const QStringList &arguments)

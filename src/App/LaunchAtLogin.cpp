@@ -2,6 +2,7 @@
 
 #include "App/AppModel.h"
 #include "Foundation/Files.h"
+#include "Foundation/ProgramFile.h"
 #include "Platform/DesktopEntry.h"
 
 #include <QCoreApplication>
@@ -43,8 +44,7 @@ Result<Done, FileError> LaunchAtLogin::apply(bool enabled, const QString &execut
             return FileError{FileError::Kind::ioFailed, path, file.errorString()};
         return Done{};
     }
-    const QString program =
-        executable.isEmpty() ? QCoreApplication::applicationFilePath() : executable;
+    const QString program = executable.isEmpty() ? programFile::path() : executable;
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return FileError{
             FileError::Kind::ioFailed, path,

@@ -20,8 +20,8 @@ public:
     // failed — " and its reason; the settings toggle is left to its caller.
     static void set(bool enabled);
 
-    // The same, reporting instead of writing the status line. `executable` defaults to this
-    // program's own path.
+    // The same, reporting instead of writing the status line. `executable` defaults to the
+    // file the user starts the program by.
     [[nodiscard]] static Result<Done, FileError> apply(bool enabled,
                                                        const QString &executable = {});
     static QString autostartPath();

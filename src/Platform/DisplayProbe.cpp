@@ -1,5 +1,6 @@
 #include "Platform/DisplayProbe.h"
 
+#include "Foundation/InstanceProtocol.h"
 #include "Platform/XcbConnection.h"
 
 namespace vintrel::displayProbe {
@@ -11,14 +12,7 @@ bool reachable(QString *failure)
 
 QString displayKey()
 {
-    QString display = qEnvironmentVariable("DISPLAY");
-    const qsizetype colon = display.lastIndexOf(QLatin1Char(':'));
-    if (colon >= 0) {
-        const qsizetype dot = display.indexOf(QLatin1Char('.'), colon);
-        if (dot > 0)
-            display.truncate(dot);
-    }
-    return display;
+    return QString::fromLocal8Bit(instanceProtocol::displayKey(qgetenv("DISPLAY").toStdString()));
 }
 
 } // namespace vintrel::displayProbe

@@ -1,6 +1,7 @@
 #include "Platform/SingleInstance.h"
 
 #include "Foundation/Files.h"
+#include "Foundation/InstanceProtocol.h"
 #include "Platform/InstanceLock.h"
 
 #include <QCoreApplication>
@@ -31,16 +32,10 @@ Result<QString, SingleInstanceError> folderFor(const QString &folder)
     return found.value();
 }
 
-// "instance-:1.0": one file name per display, with nothing of the key that could leave the
-// folder.
+// Named by the rule the launcher follows too.
 QString baseName(const QString &key)
 {
-    QString safe;
-    for (const QChar c : key)
-        safe += (c.isLetterOrNumber() || c == QLatin1Char('.') || c == QLatin1Char('-'))
-                    ? c
-                    : QLatin1Char('_');
-    return QStringLiteral("instance-") + safe.left(64);
+    return QString::fromStdString(instanceProtocol::fileBase(key.toStdString()));
 }
 
 bool peerIsOurUser(QLocalSocket &socket)
@@ -178,7 +173,7 @@ void SingleInstance::accept()
             const QByteArray message = buffer->mid(4);
             buffer->clear();
             timer->stop();
-            socket->write("\x01", 1); // taken
+            socket->write(&instanceProtocol::taken, 1);
             socket->flush();
             socket->disconnectFromServer();
             socket->deleteLater();
@@ -205,15 +200,15 @@ Result<Done, SingleInstanceError> SingleInstance::send(const QString &key,
         QLocalSocket socket;
         socket.connectToServer(socketPath);
         if (socket.waitForConnected(int(std::max<qint64>(1, deadline.remainingTime())))) {
-            QByteArray frame(4, '\0');
-            qToBigEndian<quint32>(quint32(message.size()), frame.data());
+            const auto prefix = instanceProtocol::lengthPrefix(quint32(message.size()));
+            QByteArray frame(prefix.data(), qsizetype(prefix.size()));
             frame += message;
             socket.write(frame);
             while (socket.bytesToWrite() > 0 &&
                    socket.waitForBytesWritten(int(std::max<qint64>(1, deadline.remainingTime()))))
                 ;
             if (socket.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime()))) &&
-                socket.read(1) == QByteArray("\x01", 1))
+                socket.read(1) == QByteArray(&instanceProtocol::taken, 1))
                 return Done{};
             lastError = socket.errorString();
         } else {

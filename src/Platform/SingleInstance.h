@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Foundation/InstanceProtocol.h"
 #include "Foundation/Result.h"
 
 #include <QByteArray>
@@ -44,7 +45,7 @@ class SingleInstance : public QObject {
     Q_OBJECT
 
 public:
-    static constexpr int maxMessageBytes = 64 * 1024;
+    static constexpr int maxMessageBytes = int(instanceProtocol::maxMessageBytes);
 
     ~SingleInstance() override;
 

@@ -2,10 +2,10 @@
 
 #include "App/AppModel.h"
 #include "Foundation/Brand.h"
+#include "Foundation/ProgramFile.h"
 #include "Platform/DisplayServer.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QProcess>
 
 namespace vintrel {
@@ -62,8 +62,7 @@ const QStringList &Permissions::systemSettingsBundleIDs()
 
 void Permissions::rememberExecutable()
 {
-    const QString target = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
-    rememberedExecutable() = target.isEmpty() ? QCoreApplication::applicationFilePath() : target;
+    rememberedExecutable() = programFile::path();
 }
 
 QString Permissions::executable()

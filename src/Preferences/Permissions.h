@@ -33,8 +33,8 @@ public:
     // The WM_CLASS names of the desktops' settings programs, matched without case.
     static const QStringList &systemSettingsBundleIDs();
 
-    // Remembers the running executable (/proc/self/exe), for reopening it later even when
-    // the file was replaced meanwhile. Call once at start.
+    // Remembers the file the user starts the program by (Foundation/ProgramFile.h), for
+    // reopening it later even when the file was replaced meanwhile. Call once at start.
     static void rememberExecutable();
     static QString executable();
 

@@ -2,6 +2,7 @@
 
 #include "BuildInfo.h"
 #include "Foundation/Files.h"
+#include "Foundation/ProgramFile.h"
 #include "Update/InstallTree.h"
 #include "Update/UpdateVersion.h"
 
@@ -181,8 +182,7 @@ Result<Done, UpdateInstallError> installAndRelaunch(const QString &archive, cons
 
     const QString identifier =
         setup.identifier.isEmpty() ? QString::fromUtf8(build::identifier) : setup.identifier;
-    const QString executable =
-        setup.executable.isEmpty() ? QCoreApplication::applicationFilePath() : setup.executable;
+    const QString executable = setup.executable.isEmpty() ? programFile::path() : setup.executable;
     const auto installed = installtree::treeOfExecutable(executable, identifier);
     if (!installed)
         return UpdateInstallError::make(InstallKind::replaceFailed);

@@ -27,7 +27,7 @@ namespace vintrel {
 namespace UpdateInstaller {
 
 struct Setup {
-    QString executable;      // empty: this program's executable
+    QString executable;      // empty: the file the user starts the program by
     QString identifier;      // empty: this build's identifier
     QString temporaryFolder; // empty: the private temporary folder
     qint64 processId = 0;    // the process to wait for; 0: this one
