@@ -105,7 +105,8 @@ bool isTree(const QString &folder)
     const QDir dir(folder);
     return linkStatus(dir.filePath(QStringLiteral("bundle.json"))).has_value() &&
            isRealFolder(dir.filePath(QStringLiteral("bin"))) &&
-           linkStatus(dir.filePath(QStringLiteral("bin/vintrel"))).has_value();
+           linkStatus(dir.filePath(QStringLiteral("bin/vintrel"))).has_value() &&
+           linkStatus(dir.filePath(QStringLiteral("libexec/vintrel/vintrel"))).has_value();
 }
 
 std::optional<QString> find(const QString &folder)

@@ -14,14 +14,16 @@ struct BundleInfo {
     QString version;
 };
 
-// The program as `cmake --install` lays it out: a folder holding "bin/vintrel" and
-// "bundle.json". The running program's tree is the folder above its executable's "bin".
-// Everything here reads the file system without changing it, from any thread.
+// The program as `cmake --install` lays it out: a folder holding "bin/vintrel" (the launcher),
+// "libexec/vintrel/vintrel" (the program it starts) and "bundle.json". The running program's tree
+// is the folder above its executable's "bin". Everything here reads the file system without
+// changing it, from any thread.
 namespace installtree {
 
 inline constexpr qint64 maximumBundleBytes = 64 * 1024;
 
-// A real folder (not a link) with "bin/vintrel" and "bundle.json" in it.
+// A real folder (not a link) with "bin/vintrel", "libexec/vintrel/vintrel" and "bundle.json"
+// in it: a tree missing the program would install a launcher that cannot start anything.
 bool isTree(const QString &folder);
 // The first tree inside `folder`, depth-first: the entries of a folder in name order, an
 // entry that is a tree before any tree deeper down, never inside a tree found nor through a

@@ -41,6 +41,7 @@ inline void writeTree(const QString &root, const QString &version, const QString
               "#!/bin/sh\necho " + version.toUtf8() + " > " +
                   UpdateInstaller::shell(target).toUtf8() + "\n",
               0755);
+    writeText(root + "/libexec/vintrel/vintrel", "#!/bin/sh\n", 0755);
 }
 
 // Zips everything in `content` (links kept as links) into `archive`.

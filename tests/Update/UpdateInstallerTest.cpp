@@ -165,6 +165,12 @@ TEST_F(UpdateInstallerTest, RefusesWhatIsNotThisProgramAtTheAnnouncedVersion)
         {"a tree without its program",
          [](const QString &content) { writeText(content + "/Vintrel/bundle.json", "{}"); },
          "update.zip", InstallKind::missingApp},
+        {"a launcher without the program it starts",
+         [](const QString &content) {
+             writeTree(content + "/Vintrel", "2.0");
+             QFile::remove(content + "/Vintrel/libexec/vintrel/vintrel");
+         },
+         "update.zip", InstallKind::missingApp},
         {"a link out of the tree",
          [](const QString &content) {
              writeTree(content + "/Vintrel", "2.0");
