@@ -11,7 +11,7 @@
 #include "Foundation/DiagnosticLogger.h"
 #include "Intelligence/Recognition/CaptureIntelligence.h"
 #include "Intelligence/Recognition/OCRService.h"
-#include "Preferences/Permissions.h"
+#include "Platform/Permissions.h"
 
 namespace vintrel {
 

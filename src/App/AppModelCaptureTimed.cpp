@@ -9,7 +9,7 @@
 #include "Capture/ScrollingCapture.h"
 #include "Capture/ScrollingHUD.h"
 #include "Foundation/Background.h"
-#include "Preferences/Permissions.h"
+#include "Platform/Permissions.h"
 
 #include <QPointer>
 

@@ -16,7 +16,7 @@
 #include "Platform/AppActivationCoordinator.h"
 #include "Platform/DesktopEntry.h"
 #include "Platform/DisplayLossWatch.h"
-#include "Preferences/Permissions.h"
+#include "Platform/Permissions.h"
 #include "Preferences/SetupController.h"
 #include "Update/UpdateService.h"
 

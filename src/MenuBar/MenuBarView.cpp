@@ -11,8 +11,8 @@
 #include "MenuBar/KoFiSupport.h"
 #include "MenuBar/MenuBarRow.h"
 #include "MenuBar/RecentCaptures.h"
+#include "Platform/Permissions.h"
 #include "Preferences/PermissionCoach.h"
-#include "Preferences/Permissions.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

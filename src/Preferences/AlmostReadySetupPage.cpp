@@ -1,9 +1,10 @@
 #include "Preferences/AlmostReadySetupPage.h"
 
-#include "App/LaunchAtLogin.h"
+#include "App/AppModel.h"
 #include "Design/Controls/DesignText.h"
 #include "Design/Controls/PeltoButton.h"
 #include "Design/Controls/PeltoGlassToggleCard.h"
+#include "Platform/LaunchAtLogin.h"
 #include "Update/UpdateService.h"
 
 #include <QHBoxLayout>
@@ -37,7 +38,9 @@ AlmostReadySetupPage::AlmostReadySetupPage(std::function<void()> onBack,
     column->addSpacing(16);
 
     connect(m_launch, &PeltoGlassToggleCard::toggled, this, [this](bool on) {
-        LaunchAtLogin::set(on);
+        if (const auto done = LaunchAtLogin::apply(on); !done)
+            AppModel::shared().setStatus(QStringLiteral("Login item failed \u2014 ") +
+                                         done.error().message());
         // A change that failed must not look done: show what is true now.
         m_launch->setOn(LaunchAtLogin::isEnabled());
     });

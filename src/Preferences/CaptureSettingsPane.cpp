@@ -6,8 +6,8 @@
 #include "Design/SettingsKit/PeltoSettingsSection.h"
 #include "Design/SettingsKit/PeltoSettingsToggleRow.h"
 #include "Design/Tokens/DesignFont.h"
+#include "Platform/Permissions.h"
 #include "Preferences/PermissionCoach.h"
-#include "Preferences/Permissions.h"
 #include "Preferences/SettingsControls.h"
 
 #include <QComboBox>

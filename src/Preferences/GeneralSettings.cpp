@@ -1,15 +1,16 @@
 #include "Preferences/GeneralSettings.h"
 
+#include "App/AppModel.h"
 #include "App/CapturePreferences.h"
-#include "App/LaunchAtLogin.h"
 #include "Design/Controls/DesignText.h"
 #include "Design/Controls/PeltoButton.h"
 #include "Design/SettingsKit/PeltoSettingsSection.h"
 #include "Design/SettingsKit/PeltoSettingsToggleRow.h"
 #include "Design/Tokens/DesignFont.h"
 #include "Platform/FolderDialog.h"
+#include "Platform/LaunchAtLogin.h"
+#include "Platform/Permissions.h"
 #include "Preferences/PermissionCoach.h"
-#include "Preferences/Permissions.h"
 #include "Preferences/SettingsControls.h"
 #include "Update/UpdateService.h"
 
@@ -148,7 +149,9 @@ QWidget *GeneralSettings::makeSystemSection()
                                                  launchAtLogin);
     m_launchAtLogin->setObjectName(QStringLiteral("launchAtLogin"));
     connect(m_launchAtLogin, &PeltoSettingsToggleRow::toggled, this, [this](bool on) {
-        LaunchAtLogin::set(on);
+        if (const auto done = LaunchAtLogin::apply(on); !done)
+            AppModel::shared().setStatus(QStringLiteral("Login item failed \u2014 ") +
+                                         done.error().message());
         // A failed change must not look like it worked: the switch shows what is now true, and
         // the status line says why.
         m_launchAtLogin->setOn(LaunchAtLogin::isEnabled());

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Foundation/Scheduler.h"
-#include "Preferences/Permissions.h"
+#include "Platform/Permissions.h"
 
 #include <QObject>
 

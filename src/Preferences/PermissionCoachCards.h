@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Preferences/Permissions.h"
+#include "Platform/Permissions.h"
 
 #include <QWidget>
 

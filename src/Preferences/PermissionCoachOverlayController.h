@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Foundation/Geometry.h"
-#include "Preferences/Permissions.h"
+#include "Platform/Permissions.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,5 +1,6 @@
 #include "Preferences/PermissionSetupPage.h"
 
+#include "App/AppModel.h"
 #include "App/CapturePreferences.h"
 #include "Design/Controls/DesignText.h"
 #include "Design/Controls/PeltoButton.h"
@@ -9,8 +10,8 @@
 #include "Design/Tokens/PeltoAppIcon.h"
 #include "Design/Tokens/PeltoGlassMetrics.h"
 #include "Platform/FolderDialog.h"
+#include "Platform/Permissions.h"
 #include "Preferences/PermissionCoach.h"
-#include "Preferences/Permissions.h"
 #include "Preferences/SetupController.h"
 
 #include <QGuiApplication>
@@ -123,7 +124,7 @@ QWidget *PermissionSetupPage::makeFooter()
     connect(later, &QAbstractButton::clicked, this, [] { SetupController::shared().finish(); });
     m_reopen = PeltoButton::make<PeltoSecondaryButtonStyle>(tr("Quit and reopen"));
     m_reopen->setObjectName(QStringLiteral("quitAndReopen"));
-    connect(m_reopen, &QAbstractButton::clicked, this, [] { Permissions::relaunch(); });
+    connect(m_reopen, &QAbstractButton::clicked, this, [this] { quitAndReopen(); });
     m_next = PeltoButton::make<PeltoPrimaryButtonStyle>(tr("Next"));
     m_next->setObjectName(QStringLiteral("next"));
     connect(m_next, &QAbstractButton::clicked, this, [this] {
@@ -169,6 +170,12 @@ void PermissionSetupPage::refreshPermissionState()
     m_screenOK = Permissions::hasScreenCapture();
     m_accessibilityOK = Permissions::hasAccessibility();
     applyState();
+}
+
+void PermissionSetupPage::quitAndReopen(const Permissions::RelaunchSetup &how)
+{
+    if (const auto reopened = Permissions::relaunch(how); !reopened)
+        AppModel::shared().setStatus(reopened.error().message());
 }
 
 void PermissionSetupPage::pickFolder()

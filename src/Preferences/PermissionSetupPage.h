@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Foundation/Scheduler.h"
+#include "Platform/Permissions.h"
 #include "Preferences/SetupPageParts.h"
 
 #include <QWidget>
@@ -33,6 +34,9 @@ public:
 
     void refreshPermissionState();
     void pickFolder();
+    // "Quit and reopen": when the program cannot be reopened it stays, and the status line
+    // says why.
+    void quitAndReopen(const Permissions::RelaunchSetup &how = {});
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -2,7 +2,7 @@
 
 #include "Capture/ScreenLayout.h"
 #include "Platform/DisplayServer.h"
-#include "Preferences/Permissions.h"
+#include "Platform/Permissions.h"
 
 namespace vintrel {
 

@@ -3,7 +3,7 @@
 #include "Foundation/SharedInstance.h"
 #include "Intelligence/Model/LocalAIPreferences.h"
 #include "Platform/AppActivationCoordinator.h"
-#include "Preferences/Permissions.h"
+#include "Platform/Permissions.h"
 #include "Preferences/SetupView.h"
 
 #include <QCloseEvent>

@@ -1,5 +1,4 @@
 #include "App/CapturePreferences.h"
-#include "App/LaunchAtLogin.h"
 #include "Design/Controls/DesignText.h"
 #include "Design/Controls/PeltoButton.h"
 #include "Design/Controls/PeltoSwitch.h"
@@ -7,6 +6,7 @@
 #include "Design/SettingsKit/PeltoSettingsSection.h"
 #include "Design/SettingsKit/PeltoSettingsToggleRow.h"
 #include "Intelligence/Translation/TranslateSettings.h"
+#include "Platform/LaunchAtLogin.h"
 #include "Preferences/AboutSettings.h"
 #include "Preferences/AdvancedSettings.h"
 #include "Preferences/CaptureSettingsPane.h"

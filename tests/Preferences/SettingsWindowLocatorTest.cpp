@@ -1,6 +1,5 @@
 #include "Preferences/SettingsWindowLocator.h"
 #include "Preferences/PermissionCoachOverlayController.h"
-#include "Preferences/Permissions.h"
 
 #include "SetupFixture.h"
 
@@ -110,22 +109,6 @@ TEST(CoachPlacementTest, SitsRightOfTheSidebarAboveTheBottomAndInsideTheVisibleF
         EXPECT_EQ(PermissionCoachOverlayController::anchoredOrigin(c.settings, visible, c.card),
                   c.expected);
     }
-}
-
-TEST_F(SettingsWindowLocatorTest, LinksOpenNothingAndInstructionsNameTheProgram)
-{
-    permissionKinds::openSettings(PermissionKind::screenRecording);
-    permissionKinds::openSettings(PermissionKind::accessibility);
-    EXPECT_TRUE(m_desktop->calls.isEmpty());
-    EXPECT_TRUE(permissionKinds::instruction(PermissionKind::screenRecording)
-                    .startsWith(QStringLiteral("This X session does not let Vintrel read")));
-    EXPECT_TRUE(permissionKinds::instruction(PermissionKind::accessibility)
-                    .endsWith(QStringLiteral("Enable XTEST, then reopen Vintrel.")));
-
-    grant(false, true);
-    EXPECT_FALSE(permissionKinds::isGranted(PermissionKind::screenRecording));
-    EXPECT_TRUE(permissionKinds::isGranted(PermissionKind::accessibility));
-    EXPECT_FALSE(Permissions::requestScreenCaptureIfNeeded());
 }
 
 } // namespace

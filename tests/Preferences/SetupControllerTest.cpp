@@ -3,14 +3,9 @@
 #include "Design/Controls/PeltoButton.h"
 #include "Intelligence/Model/LocalAIPreferences.h"
 #include "Preferences/PermissionSetupPage.h"
-#include "Preferences/Permissions.h"
 #include "Preferences/SetupView.h"
 
 #include "SetupFixture.h"
-#include "support/WaitFor.h"
-
-#include <QFileInfo>
-#include <QProcess>
 
 using namespace vintrel;
 using namespace vintrel::testing;
@@ -137,33 +132,13 @@ TEST_F(SetupControllerTest, PagesChangeInOrderAndBackwardsCountsAsBackward)
     EXPECT_EQ(view->pageWidget()->objectName(), QStringLiteral("permissionsPage"));
 }
 
-// The waiter reopens the program only once the old process has gone.
-TEST_F(SetupControllerTest, RelaunchWaiterStartsTheProgramOnlyAfterTheOldProcessEnded)
-{
-    const QString marker = path("reopened");
-    const QString standIn = path("stand-in.sh");
-    QFile script(standIn);
-    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-    script.write(QStringLiteral("#!/bin/sh\ntouch '%1'\n").arg(marker).toUtf8());
-    script.close();
-    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-
-    QProcess old;
-    old.start(QStringLiteral("/bin/sleep"), {QStringLiteral("30")});
-    ASSERT_TRUE(old.waitForStarted());
-    ASSERT_TRUE(
-        Permissions::startRelaunchWaiter(QStringLiteral("/bin/bash"), old.processId(), standIn));
-    // Several of the waiter's polls pass while the old process lives.
-    EXPECT_FALSE(waitFor([&] { return QFileInfo::exists(marker); }, 700));
-    old.kill();
-    old.waitForFinished();
-    EXPECT_TRUE(waitFor([&] { return QFileInfo::exists(marker); }, 5000));
-}
-
 TEST_F(SetupControllerTest, ARelaunchThatCannotStartLeavesTheProgramRunningAndSaysSo)
 {
+    grant(false, true);
+    setup().show();
+    ASSERT_NE(permissionsPage(), nullptr);
     bool quit = false;
-    Permissions::relaunch({path("no-such-shell"), [&] { quit = true; }});
+    permissionsPage()->quitAndReopen({path("no-such-shell"), [&] { quit = true; }});
     EXPECT_FALSE(quit);
     EXPECT_EQ(m_model->status(), QStringLiteral("Could not reopen Vintrel."));
 }

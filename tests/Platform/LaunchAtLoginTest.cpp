@@ -1,4 +1,4 @@
-#include "App/LaunchAtLogin.h"
+#include "Platform/LaunchAtLogin.h"
 #include "support/ScopedEnvironment.h"
 
 #include <QFile>

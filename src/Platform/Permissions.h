@@ -1,5 +1,8 @@
 #pragma once
 
+#include "Foundation/Result.h"
+#include "Platform/DisplayServer.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -44,9 +47,10 @@ public:
         std::function<void()> quit; // null: quits the application
     };
     // Starts a detached waiter that opens a new instance once this process has ended, then
-    // quits. When the waiter cannot start, the program stays and says so in the status line.
-    static void relaunch();
-    static void relaunch(const RelaunchSetup &setup);
+    // quits. When the waiter cannot start, the program stays and the error says so ("Could
+    // not reopen Vintrel."), for the caller to show.
+    [[nodiscard]] static Result<Done, PlatformError> relaunch();
+    [[nodiscard]] static Result<Done, PlatformError> relaunch(const RelaunchSetup &setup);
     // The waiter alone: a fixed script given the pid to outlive and the program to start as
     // arguments. False when it could not be started.
     static bool startRelaunchWaiter(const QString &shell, qint64 pid, const QString &program);

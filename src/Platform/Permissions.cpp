@@ -1,9 +1,7 @@
-#include "Preferences/Permissions.h"
+#include "Platform/Permissions.h"
 
-#include "App/AppModel.h"
 #include "Foundation/Brand.h"
 #include "Foundation/ProgramFile.h"
-#include "Platform/DisplayServer.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -81,25 +79,24 @@ bool Permissions::startRelaunchWaiter(const QString &shell, qint64 pid, const QS
                 QStringLiteral("vintrel-relaunch"), QString::number(pid), program});
 }
 
-void Permissions::relaunch()
+Result<Done, PlatformError> Permissions::relaunch()
 {
-    relaunch(RelaunchSetup{});
+    return relaunch(RelaunchSetup{});
 }
 
-void Permissions::relaunch(const RelaunchSetup &setup)
+Result<Done, PlatformError> Permissions::relaunch(const RelaunchSetup &setup)
 {
     // A new instance started now would hand over to this one through the single-instance
     // socket and exit, so the waiter starts it once this process is gone.
-    if (!startRelaunchWaiter(setup.shell, QCoreApplication::applicationPid(), executable())) {
-        AppModel::shared().setStatus(
-            QCoreApplication::translate("Permissions", "Could not reopen %1.")
-                .arg(Brand::displayName()));
-        return;
-    }
+    if (!startRelaunchWaiter(setup.shell, QCoreApplication::applicationPid(), executable()))
+        return PlatformError{PlatformError::Kind::failed,
+                             QCoreApplication::translate("Permissions", "Could not reopen %1.")
+                                 .arg(Brand::displayName())};
     if (setup.quit)
         setup.quit();
     else
         QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    return Done{};
 }
 
 namespace permissionKinds {

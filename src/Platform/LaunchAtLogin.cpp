@@ -1,6 +1,5 @@
-#include "App/LaunchAtLogin.h"
+#include "Platform/LaunchAtLogin.h"
 
-#include "App/AppModel.h"
 #include "Foundation/Files.h"
 #include "Foundation/ProgramFile.h"
 #include "Platform/DesktopEntry.h"
@@ -50,13 +49,6 @@ Result<Done, FileError> LaunchAtLogin::apply(bool enabled, const QString &execut
             FileError::Kind::ioFailed, path,
             QCoreApplication::translate("FileError", "The autostart folder cannot be created.")};
     return files::writeAtomically(path, desktopEntry::text(program, true).toUtf8());
-}
-
-void LaunchAtLogin::set(bool enabled)
-{
-    if (const auto done = apply(enabled); !done)
-        AppModel::shared().setStatus(QStringLiteral("Login item failed \u2014 ") +
-                                     done.error().message());
 }
 
 } // namespace vintrel

@@ -16,12 +16,9 @@ public:
     // True when the autostart file is there and not switched off (Hidden=true).
     static bool isEnabled();
     // Writes the file (atomically, naming this program's own path) or removes it; nothing when
-    // the state is already the asked one. A failure becomes the status line "Login item
-    // failed — " and its reason; the settings toggle is left to its caller.
-    static void set(bool enabled);
-
-    // The same, reporting instead of writing the status line. `executable` defaults to the
-    // file the user starts the program by.
+    // the state is already the asked one. The caller shows a failure (the settings say "Login
+    // item failed — " and its reason). `executable` defaults to the file the user starts the
+    // program by.
     [[nodiscard]] static Result<Done, FileError> apply(bool enabled,
                                                        const QString &executable = {});
     static QString autostartPath();
