@@ -122,24 +122,25 @@ void settle()
 struct EditorWindowScene {
     bench::Sandbox sandbox;
     AppModel model;
+    EditorWindowController editor;
     bool ready = false;
 
     EditorWindowScene()
     {
         const Image image = bench::syntheticCapture(1);
         model.resetEditorState(image);
-        model.editor().present(image, model);
+        editor.present(image, model);
         model.setAnnotations(bench::fiftyNotes());
         model.rebuildPreview(0);
         ready = runUntil([&] { return window().isActiveWindow() && view().hasFocus(); });
         settle();
     }
-    ~EditorWindowScene() { model.editor().close(); }
+    ~EditorWindowScene() { editor.close(); }
     EditorWindowScene(const EditorWindowScene &) = delete;
     EditorWindowScene &operator=(const EditorWindowScene &) = delete;
 
-    QWidget &window() { return *model.editor().window(); }
-    EditorView &view() { return *model.editor().view(); }
+    QWidget &window() { return *editor.window(); }
+    EditorView &view() { return *editor.view(); }
     CanvasShot &shot() { return *view().canvasArea()->shot(); }
 
     // Sends a Ctrl chord to the focus widget as the X server's key would arrive.

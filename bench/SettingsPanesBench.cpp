@@ -1,6 +1,7 @@
 // How long each settings pane takes to come up: building it, laying it out at the window's
 // size and painting it the first time, offscreen. A tab change builds one pane, so each should
 // stay well within one frame (16 ms) for the slide not to stutter.
+#include "App/AppModel.h"
 #include "Intelligence/Model/LocalAIDiscovery.h"
 #include "Preferences/PreferenceTab.h"
 #include "Preferences/PreferencesView.h"
@@ -24,12 +25,13 @@ void BM_SettingsPane(benchmark::State &state)
 {
     const auto tab = PreferenceTab(state.range(0));
     state.SetLabel(preferenceTabs::id(tab).toStdString());
+    AppModel model;
     QWidget host;
     host.resize(680, 600);
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
-        QWidget *page = PreferencesView::makePage(tab);
+        QWidget *page = PreferencesView::makePage(tab, model);
         page->setParent(&host);
         page->setGeometry(host.rect());
         page->show();

@@ -3,9 +3,8 @@
 #include "App/AppModelParts.h"
 #include "App/CaptureHistoryStore.h"
 #include "App/CapturePreferences.h"
-#include "Editor/EditorWindowController.h"
+#include "App/CaptureViews.h"
 #include "Foundation/SharedInstance.h"
-#include "Preferences/PreferencesController.h"
 #include "Recording/RecordingService.h"
 #include "Rendering/MarkupPreview.h"
 
@@ -33,7 +32,6 @@ AppModel::AppModel(Setup setup, QObject *parent)
     : QObject(parent), m_frameStyle(CapturePreferences::frameStyle()),
       m_status(QStringLiteral("Ready")), m_hideDesktopIcons(CapturePreferences::hideDesktopIcons()),
       m_markupPreview(std::make_unique<MarkupPreview>()),
-      m_editor(std::make_unique<EditorWindowController>()),
       m_recording(setup.recording ? std::move(setup.recording)
                                   : std::make_unique<RecordingService>())
 {
@@ -215,7 +213,7 @@ void AppModel::setCurrentShotID(std::optional<QUuid> id)
 
 void AppModel::showSettings(const std::optional<QString> &tab)
 {
-    PreferencesController::shared().show(tab);
+    CaptureViews::shared().showSettings(tab);
 }
 
 AppModel::EditorSnapshot AppModel::currentSnapshot() const

@@ -33,7 +33,6 @@
 
 namespace vintrel {
 
-class EditorWindowController;
 class MarkupPreview;
 class RecordingError;
 class RecordingService;
@@ -140,7 +139,8 @@ public:
     // The rectangle a crop cuts to, in image points.
     const std::optional<Rect> &marqueeRect() const { return m_marqueeRect; }
     void setMarqueeRect(std::optional<Rect> rect);
-    // Grows by one whenever a crop or a growth changes the image size; the canvas refits then.
+    // Grows by one whenever a crop or a growth changes the image size; the canvas and the editor
+    // window refit then.
     std::int64_t canvasFitNonce() const { return m_canvasFitNonce; }
     void setCanvasFitNonce(std::int64_t nonce);
     // Changing it to a different set closes the open restyle step.
@@ -185,7 +185,6 @@ public:
     // ---- Owned objects and derived values ----
     RecordingStatus &recordingStatus() { return m_recordingStatus; }
     const RecordingStatus &recordingStatus() const { return m_recordingStatus; }
-    EditorWindowController &editor() { return *m_editor; }
     RecordingService &recording() { return *m_recording; }
     bool isRecording() const { return m_recordingStatus.isRecording(); }
     double recordingElapsed() const { return m_recordingStatus.elapsed(); }
@@ -193,7 +192,7 @@ public:
     bool canRedo() const { return m_edits.canRedo(); }
     bool canUncrop() const { return m_edits.canUncrop(); }
 
-    // Opens the settings window on the named pane, or without naming one.
+    // Opens the settings window, through the views, on the named pane or without naming one.
     void showSettings(const std::optional<QString> &tab);
 
     // Gives the shared services that report back to the model (AI naming, the translation
@@ -507,7 +506,6 @@ private:
     const std::unique_ptr<SerialQueue> m_exportQueue =
         std::make_unique<SerialQueue>(QStringLiteral("app.pelto.capture.export"));
 
-    const std::unique_ptr<EditorWindowController> m_editor;
     const std::unique_ptr<RecordingService> m_recording;
 };
 

@@ -3,7 +3,6 @@
 #include "App/AppModel.h"
 #include "App/AppModelParts.h"
 #include "App/CaptureHistoryStore.h"
-#include "Editor/EditorWindowController.h"
 #include "Markup/CanvasGrow.h"
 #include "Markup/ImageCrop.h"
 #include "Markup/ImageGeometry.h"
@@ -62,7 +61,6 @@ void AppModel::cropToMarquee()
     setMarqueeRect(std::nullopt);
     setCanvasFitNonce(m_canvasFitNonce + 1);
     rebuildPreview(0);
-    m_editor->fitToCapturedImage();
 }
 
 bool AppModel::growCanvasToFitMarkup()
@@ -102,7 +100,6 @@ bool AppModel::growCanvasToFitMarkup()
         setMarqueeRect(m_marqueeRect->offsetBy(offset.x, offset.y));
     persistGrownShot(*grown);
     setCanvasFitNonce(m_canvasFitNonce + 1);
-    m_editor->fitToCapturedImage();
     return true;
 }
 

@@ -4,7 +4,7 @@
 #include "App/AppModel.h"
 #include "App/CapturePickers.h"
 #include "App/CapturePreferences.h"
-#include "Editor/EditorWindowController.h"
+#include "App/CaptureViews.h"
 #include "Recording/ClickHighlightController.h"
 #include "Recording/RecordingService.h"
 
@@ -112,7 +112,7 @@ void AppModel::recordingStopped(const QString &path)
     // screen; a status written since then stays.
     if (m_status == kFinishing || m_status == kRecording)
         setStatus(QStringLiteral("Ready"));
-    m_editor->presentRecording(path);
+    CaptureViews::shared().presentRecording(path);
 }
 
 } // namespace vintrel

@@ -3,7 +3,6 @@
 #include "App/AppModel.h"
 #include "App/AppModelParts.h"
 #include "App/CaptureHistoryStore.h"
-#include "Editor/EditorWindowController.h"
 
 namespace vintrel {
 
@@ -79,11 +78,8 @@ void AppModel::withSelftestCanvas(const Image &image, const std::function<void()
     // The editor fitted itself to the scratch image; it fits the user's again.
     const bool hasRestored = saved.capturedImage.has_value();
     const Size restoredSize = hasRestored ? saved.capturedImage->size() : Size{};
-    if (hasRestored != hadScratch || restoredSize != scratchSize) {
+    if (hasRestored != hadScratch || restoredSize != scratchSize)
         setCanvasFitNonce(m_canvasFitNonce + 1);
-        if (saved.capturedImage)
-            m_editor->fitToCapturedImage();
-    }
 
     if (failure)
         std::rethrow_exception(failure);

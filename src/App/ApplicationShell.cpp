@@ -17,6 +17,7 @@
 #include "Platform/DesktopEntry.h"
 #include "Platform/DisplayLossWatch.h"
 #include "Platform/Permissions.h"
+#include "Preferences/PermissionCoach.h"
 #include "Preferences/SetupController.h"
 #include "Update/UpdateService.h"
 
@@ -71,10 +72,13 @@ void ApplicationShell::start(const QStringList &arguments)
     FrontmostTracker::shared().start();
 
     m_tray = std::make_unique<TrayController>(
-        AppModel::shared(), TrayController::Actions{
-                                .quit = [this] { quit(); },
-                                .checkForUpdates = [] { UpdateService::shared().check(true); },
-                            });
+        AppModel::shared(),
+        TrayController::Actions{
+            .quit = [this] { quit(); },
+            .checkForUpdates = [] { UpdateService::shared().check(true); },
+            .grantScreenRecording =
+                [] { PermissionCoach::shared().start(PermissionKind::screenRecording); },
+        });
     m_tray->install();
     qApp->installEventFilter(this);
     desktopEntry::installSchemeHandlers(programFile::path());

@@ -1,12 +1,9 @@
 #include "App/CaptureViews.h"
 
-#include "App/AppModel.h"
-#include "Editor/EditorWindowController.h"
+#include "App/WindowCaptureViews.h"
 #include "Foundation/SharedInstance.h"
 #include "Intelligence/Translation/TranslateHUDPanel.h"
 #include "Intelligence/Translation/TranslatePanelController.h"
-#include "MenuBar/CapturePopoverController.h"
-#include "MenuBar/PinController.h"
 
 namespace vintrel {
 
@@ -14,26 +11,25 @@ namespace {
 
 SharedInstance<CaptureViews> &captureViewsSlot()
 {
-    static SharedInstance<CaptureViews> slot([] { return std::make_shared<CaptureViews>(); });
+    // The program's views own its windows and live for the whole run, as the model does, so
+    // no window outlives the application object at exit.
+    static SharedInstance<CaptureViews> slot([] {
+        return std::shared_ptr<CaptureViews>(new WindowCaptureViews, [](CaptureViews *) {});
+    });
     return slot;
 }
 
 } // namespace
 
-void CaptureViews::presentEditor(const Image &image, AppModel &model)
-{
-    model.editor().present(image, model);
-}
+void CaptureViews::presentEditor(const Image &, AppModel &) {}
 
-void CaptureViews::showPopover(const Image &previewImage, const Image &baseImage, AppModel &model)
-{
-    CapturePopoverController::shared().show(previewImage, baseImage, model);
-}
+void CaptureViews::showPopover(const Image &, const Image &, AppModel &) {}
 
-void CaptureViews::pin(const Image &image)
-{
-    PinController::shared().pin(image);
-}
+void CaptureViews::pin(const Image &) {}
+
+void CaptureViews::presentRecording(const QString &) {}
+
+void CaptureViews::showSettings(const std::optional<QString> &) {}
 
 void CaptureViews::translate(const Image &image, const std::optional<Rect> &captureScreenFrame,
                              std::function<void()> onFinished)

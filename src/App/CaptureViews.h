@@ -4,6 +4,8 @@
 #include "Foundation/Image.h"
 #include "Intelligence/Recognition/OCRService.h"
 
+#include <QString>
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -14,9 +16,11 @@ namespace vintrel {
 
 class AppModel;
 
-// Where the capture commands hand a capture on: the editor, the thumbnail popover, a pin,
-// the translation panel and text recognition. Behind an interface so that tests can see what
-// opened without windows; the default reaches the real ones. GUI thread only.
+// Where the model hands its work to windows: the editor, the thumbnail popover, a pin, the
+// recording review, the settings, the translation panel and text recognition. Behind an
+// interface so that the model never drives a window itself and tests can see what opened
+// without windows. Here the windows open nothing, and text is translated and recognised by the
+// engines themselves; the default views of the program open the real windows. GUI thread only.
 class CaptureViews {
 public:
     virtual ~CaptureViews() = default;
@@ -27,6 +31,10 @@ public:
     virtual void showPopover(const Image &previewImage, const Image &baseImage, AppModel &model);
     // A new floating pin of the image.
     virtual void pin(const Image &image);
+    // A new review window for the finished recording at `path`.
+    virtual void presentRecording(const QString &path);
+    // The settings window, on the pane `tab` names when one is given.
+    virtual void showSettings(const std::optional<QString> &tab);
     // A new request of the translation panel; `onFinished` runs exactly once when it ends,
     // fails or is cancelled. `captureScreenFrame` (y-up global points) chooses the screen.
     virtual void translate(const Image &image, const std::optional<Rect> &captureScreenFrame,

@@ -70,7 +70,7 @@ void BackdropPanel::update(const std::function<void(FrameStyle &)> &mutation)
     }
     persist();
     m_model.rebuildPreview(0);
-    m_model.editor().growToFitCapturedImage();
+    emit windowGrowthWanted();
     // The model announced the style before the switches above were set.
     refresh();
 }

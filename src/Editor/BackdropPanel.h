@@ -103,6 +103,10 @@ public:
     BackdropSliderRow *shadowOpacityRow() const { return m_shadowOpacity; }
     BackdropSliderRow *shadowBlurRow() const { return m_shadowBlur; }
 
+signals:
+    // update() changed the style: the editor window may need to grow.
+    void windowGrowthWanted();
+
 protected:
     void showEvent(QShowEvent *event) override;
 

@@ -289,7 +289,7 @@ void EditorView::followFrameStyle()
         m_seenFrameStyle = m_model.frameStyle();
         // Stored first: the window's growth reads the stored style.
         CapturePreferences::setFrameStyle(m_seenFrameStyle);
-        m_model.editor().growToFitCapturedImage();
+        emit windowGrowthWanted();
     }
     markDirty(dirtyCanvas);
 }

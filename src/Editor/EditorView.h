@@ -48,7 +48,7 @@ class ToastBanner;
 //
 // Every setter ignores a value equal to the one held; otherwise it stores the value and runs
 // that field's observer at once (remembering a tool style in the preferences, restyling the
-// selection, growing the window), then redraws what shows the field. Loading the selection's
+// selection, asking the window to grow), then redraws what shows the field. Loading the selection's
 // style into the tool styles (syncStyleWithSelection) sets a guard for its own writes, so
 // those never restyle the selection back; the guard is down again when it returns.
 //
@@ -266,6 +266,9 @@ public:
     // ---- What the canvas and the commands share ----
     // Shows a toast message for 1.4 s, unless a newer one replaces it.
     void flash(const QString &message);
+    // Closes the window the view is shown in, as its close button would; nothing for a view
+    // that is its own window or not on screen.
+    void closeWindow();
     // The Save button's check mark for 1.4 s.
     void pulseSaveConfirmed();
     // The capture with its markup and layers, inside the frame when exports carry it. An
@@ -325,6 +328,11 @@ public:
     // How many times parts of the screen were redrawn to follow a change; tests read it to
     // see that a change the screen does not show costs nothing.
     int redrawCountForTesting() const { return m_redrawCount; }
+
+signals:
+    // The frame or its preview changed so that the window may need to grow (never shrink) to
+    // show the capture at its own size; emitted once the stored setting is written.
+    void windowGrowthWanted();
 
 protected:
     bool event(QEvent *event) override;

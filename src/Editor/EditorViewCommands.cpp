@@ -5,11 +5,10 @@
 
 #include "App/AppModel.h"
 #include "App/CapturePreferences.h"
+#include "App/CaptureViews.h"
 #include "App/ExportPreferences.h"
-#include "Editor/EditorWindowController.h"
 #include "Foundation/DiagnosticLogger.h"
 #include "Foundation/Scheduler.h"
-#include "MenuBar/PinController.h"
 #include "Platform/Clipboard.h"
 #include "Rendering/ExportService.h"
 
@@ -55,9 +54,16 @@ void EditorView::copyImage(bool closeAfter)
         return;
     }
     if (closeAfter)
-        m_model.editor().close();
+        closeWindow();
     else
         flash(QStringLiteral("Copied"));
+}
+
+void EditorView::closeWindow()
+{
+    QWidget *host = window();
+    if (host != this && host->isVisible())
+        host->close();
 }
 
 void EditorView::saveImage()
@@ -104,7 +110,7 @@ void EditorView::pinShot()
         flash(failed("Pin", image.error().message()));
         return;
     }
-    PinController::shared().pin(image.value());
+    CaptureViews::shared().pin(image.value());
 }
 
 void EditorView::revealScreenshotsFolder()

@@ -78,6 +78,7 @@ void EditorView::showBackdropPopover()
         auto *panel = new BackdropPanel(
             m_model, Binding<bool>{[this] { return previewFrameInEditor(); },
                                    [this](bool on) { setPreviewFrameInEditor(on); }});
+        connect(panel, &BackdropPanel::windowGrowthWanted, this, &EditorView::windowGrowthWanted);
         m_backdropPopover = new EditorPopover(panel, this);
         // The popover's own dismissal (Escape, a press outside) closes the binding.
         connect(m_backdropPopover, &EditorPopover::dismissed, this,

@@ -231,7 +231,7 @@ void EditorView::setPreviewFrameInEditor(bool on)
     CapturePreferences::setPreviewFrameInEditor(on);
     if (on && m_model.frameStyle().hasVisibleBackdrop())
         CapturePreferences::setApplyFrameOnExport(true);
-    m_model.editor().growToFitCapturedImage();
+    emit windowGrowthWanted();
     markDirty(dirtyCanvas);
 }
 
@@ -334,7 +334,7 @@ void EditorView::openBackdrop()
     setPreviewFrameInEditor(true);
     CapturePreferences::setPreviewFrameInEditor(true);
     setShowBackdrop(true);
-    m_model.editor().growToFitCapturedImage();
+    emit windowGrowthWanted();
 }
 
 } // namespace vintrel

@@ -119,9 +119,40 @@ QWidget *EditorWindowController::makeWindow()
     return window;
 }
 
+void EditorWindowController::follow(AppModel &model)
+{
+    if (m_model == &model)
+        return;
+    if (m_model)
+        disconnect(m_model, nullptr, this, nullptr);
+    m_model = &model;
+    m_seenFitNonce = model.canvasFitNonce();
+    connect(&model, &AppModel::captureChanged, this, &EditorWindowController::captureChanged);
+    connect(&model, &QObject::destroyed, this, &EditorWindowController::modelDestroyed);
+}
+
+void EditorWindowController::captureChanged()
+{
+    if (!m_model || m_model->canvasFitNonce() == m_seenFitNonce)
+        return;
+    m_seenFitNonce = m_model->canvasFitNonce();
+    if (m_model->capturedImage())
+        fitToCapturedImage();
+}
+
+void EditorWindowController::modelDestroyed()
+{
+    // The view reads the model on every paint: it goes with it, and the window waits, hidden,
+    // for the next capture.
+    delete m_view;
+    m_view = nullptr;
+    if (m_window)
+        m_window->hide();
+}
+
 void EditorWindowController::present(const Image &image, AppModel &model)
 {
-    m_model = &model;
+    follow(model);
     // A drag on the old capture ends before the new one arrives, so no live edit outlives it.
     if (m_view)
         m_view->cancelGesture();
@@ -137,6 +168,8 @@ void EditorWindowController::present(const Image &image, AppModel &model)
         m_view = nullptr;
     }
     m_view = new EditorView(model, m_window);
+    connect(m_view, &EditorView::windowGrowthWanted, this,
+            &EditorWindowController::growToFitCapturedImage);
     m_window->layout()->addWidget(m_view);
     sizeToCapturedImage(SizePolicy::exact);
     m_window->show();
@@ -180,9 +213,9 @@ std::optional<QRect> EditorWindowController::visibleArea() const
 
 void EditorWindowController::sizeToCapturedImage(SizePolicy policy)
 {
-    if (!m_window)
+    if (!m_window || !m_model)
         return;
-    const AppModel *model = m_model ? m_model : &AppModel::shared();
+    const AppModel *model = m_model;
     std::optional<Size> imageSize;
     if (model->capturedImage())
         imageSize = model->capturedImage()->size();

@@ -8,6 +8,7 @@
 #include <QRect>
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -19,11 +20,13 @@ class EditorView;
 class Image;
 
 // The controller of the editor window and the recording review windows. The program has one,
-// owned by the application model; it is made with no window and shows nothing until asked.
+// owned by its views; it is made with no window and shows nothing until asked.
 //
 // The editor window, once made, is kept when it is closed and reused by the next presentation,
 // which puts a fresh editor view into it. It is sized to the capture (and to the backdrop frame
-// while the frame is previewed) within the visible area of its screen. From the first
+// while the frame is previewed) within the visible area of its screen, and sized again whenever
+// the model asks its canvas to refit (a crop, a growth). A model that goes takes its view with
+// it: the window is hidden and waits for the next presentation. From the first
 // presentation on, an application-wide key filter gives the editor window a small rule of its
 // own, ahead of the editor view's keys: Escape empties the selection, Backspace and Delete
 // delete it, Return and keypad Enter crop to the marquee; only while the editor is the active
@@ -58,7 +61,8 @@ public:
     // Grows the window, never shrinking it, so the capture fits at its own size with the
     // backdrop frame when the stored preview setting shows it; within the screen.
     void growToFitCapturedImage();
-    // Resizes and centres the window to fit the captured image, after a crop or a growth.
+    // Resizes and centres the window to fit the captured image; done by itself when the model's
+    // canvasFitNonce moves and the model has a capture.
     void fitToCapturedImage();
     // Opens a new review window for the finished recording at `path`.
     void presentRecording(const QString &path);
@@ -83,11 +87,17 @@ private:
     void editorWindowClosing();
     void reviewWindowClosing(QWidget *window);
     void marginsMayHaveChanged();
+    // Follows `model` from now on, and no model it followed before.
+    void follow(AppModel &model);
+    void captureChanged();
+    void modelDestroyed();
 
     const Setup m_setup;
     QWidget *m_window = nullptr;  // owned; kept when closed
     EditorView *m_view = nullptr; // a child of the window
-    AppModel *m_model = nullptr;
+    QPointer<AppModel> m_model;
+    // The model's refit request last acted on.
+    std::int64_t m_seenFitNonce = 0;
     QPointer<QWidget> m_recordWindow;
     std::vector<QPointer<QWidget>> m_reviewWindows; // every review window still open
     bool m_keyFilterInstalled = false;

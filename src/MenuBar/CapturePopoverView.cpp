@@ -2,10 +2,10 @@
 
 #include "App/AppModel.h"
 #include "App/CapturePreferences.h"
+#include "App/CaptureViews.h"
 #include "Design/Surfaces/ContinuousCorners.h"
 #include "Design/Tokens/DesignColors.h"
 #include "Design/Tokens/DesignContext.h"
-#include "Editor/EditorWindowController.h"
 #include "Foundation/Scheduler.h"
 #include "Intelligence/Recognition/CaptureIntelligence.h"
 #include "MenuBar/CapturePopoverController.h"
@@ -153,7 +153,7 @@ void CapturePopoverView::run(ThumbnailAction action)
         AppModel &model = m_model;
         const Image base = m_baseImage;
         dismiss();
-        model.editor().present(base, model);
+        CaptureViews::shared().presentEditor(base, model);
         return;
     }
     case ThumbnailAction::copy:

@@ -12,7 +12,6 @@
 #include "MenuBar/MenuBarRow.h"
 #include "MenuBar/RecentCaptures.h"
 #include "Platform/Permissions.h"
-#include "Preferences/PermissionCoach.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -104,12 +103,10 @@ MenuBarView::MenuBarView(AppModel &model, QWidget *parent)
     m_recentDivider = divider();
     stack->addWidget(m_recentDivider);
 
-    m_permissionRow = new MenuBarRow(
-        {.title = QStringLiteral("Grant Screen Recording\u2026"),
-         .symbol = QStringLiteral("exclamationmark.triangle")},
-        [this] {
-            dismissThen([] { PermissionCoach::shared().start(PermissionKind::screenRecording); });
-        });
+    m_permissionRow =
+        new MenuBarRow({.title = QStringLiteral("Grant Screen Recording\u2026"),
+                        .symbol = QStringLiteral("exclamationmark.triangle")},
+                       [this] { dismissThen([this] { emit grantScreenRecordingRequested(); }); });
     m_allRows.push_back(m_permissionRow);
     stack->addWidget(m_permissionRow);
     m_permissionDivider = divider();

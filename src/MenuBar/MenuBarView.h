@@ -56,6 +56,8 @@ signals:
     void contentSizeChanged(QSizeF size);
     void quitRequested();
     void settingsRequested();
+    // "Grant Screen Recording…" was chosen; the panel has closed.
+    void grantScreenRecordingRequested();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -61,6 +61,10 @@ void TrayController::buildPanel(bool asPopup)
         if (m_popup)
             hidePanel();
     });
+    connect(m_view, &MenuBarView::grantScreenRecordingRequested, this, [this] {
+        if (m_actions.grantScreenRecording)
+            m_actions.grantScreenRecording();
+    });
     connect(m_view, &MenuBarView::quitRequested, this, [this] {
         if (m_actions.quit)
             m_actions.quit();

@@ -27,6 +27,8 @@ public:
     struct Actions {
         std::function<void()> quit;
         std::function<void()> checkForUpdates;
+        // Walks the user through letting the program read the screen.
+        std::function<void()> grantScreenRecording;
     };
 
     TrayController(AppModel &model, Actions actions, QObject *parent = nullptr);

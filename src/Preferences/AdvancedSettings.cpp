@@ -18,7 +18,8 @@
 
 namespace vintrel {
 
-AdvancedSettings::AdvancedSettings(QWidget *parent) : PeltoSettingsPage(parent)
+AdvancedSettings::AdvancedSettings(AppModel &model, QWidget *parent)
+    : PeltoSettingsPage(parent), m_model(model)
 {
     setObjectName(QStringLiteral("advancedSettings"));
     addWidget(makeExportSection());
@@ -31,12 +32,12 @@ AdvancedSettings::AdvancedSettings(QWidget *parent) : PeltoSettingsPage(parent)
 QWidget *AdvancedSettings::makeExportSection()
 {
     auto *section = new PeltoSettingsSection(tr("Export"));
-    m_applyFrame =
-        new PeltoSettingsToggleRow(tr("Apply the export frame to Copy and Save"), std::nullopt,
-                                   false, CapturePreferences::applyFrameOnExport(), [](bool on) {
-                                       CapturePreferences::setApplyFrameOnExport(on);
-                                       AppModel::shared().rebuildPreview();
-                                   });
+    m_applyFrame = new PeltoSettingsToggleRow(
+        tr("Apply the export frame to Copy and Save"), std::nullopt, false,
+        CapturePreferences::applyFrameOnExport(), [this](bool on) {
+            CapturePreferences::setApplyFrameOnExport(on);
+            m_model.rebuildPreview();
+        });
     m_applyFrame->setObjectName(QStringLiteral("applyFrameOnExport"));
     section->addRow(m_applyFrame);
     return section;
@@ -90,7 +91,7 @@ QWidget *AdvancedSettings::makeHistorySection()
             .arg(CaptureHistoryStore::keepCount));
     m_history = new PeltoSettingsToggleRow(tr("Keep recent captures"), std::nullopt, true,
                                            CaptureHistoryStore::isEnabled(), [this](bool on) {
-                                               AppModel::shared().setHistoryEnabled(on);
+                                               m_model.setHistoryEnabled(on);
                                                setHistoryOnDisk(
                                                    CaptureHistoryStore::shared().storedCount());
                                            });
@@ -119,7 +120,7 @@ QWidget *AdvancedSettings::makeHistorySection()
     m_clear->setObjectName(QStringLiteral("clearHistory"));
     m_clear->setEnabled(false);
     connect(m_clear, &QAbstractButton::clicked, this, [this] {
-        AppModel::shared().clearHistory();
+        m_model.clearHistory();
         setHistoryOnDisk(0);
     });
     section->addRow(new PeltoSettingsRow(tr("History"), std::nullopt, false, m_clear));

@@ -6,6 +6,8 @@ class QComboBox;
 
 namespace vintrel {
 
+class AppModel;
+
 class DesignText;
 class PeltoButton;
 class PeltoSettingsNote;
@@ -19,7 +21,7 @@ class PeltoSettingsToggleRow;
 class AdvancedSettings : public PeltoSettingsPage {
     Q_OBJECT
 public:
-    explicit AdvancedSettings(QWidget *parent = nullptr);
+    explicit AdvancedSettings(AppModel &model, QWidget *parent = nullptr);
 
     // The controls, for tests.
     PeltoSettingsToggleRow *applyFrameRow() const { return m_applyFrame; }
@@ -40,6 +42,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    AppModel &m_model;
     QWidget *makeExportSection();
     QWidget *makeColourSection();
     QWidget *makeAutomationSection();

@@ -12,11 +12,12 @@
 
 namespace vintrel {
 
-AlmostReadySetupPage::AlmostReadySetupPage(std::function<void()> onBack,
+AlmostReadySetupPage::AlmostReadySetupPage(AppModel &model, std::function<void()> onBack,
                                            std::function<void()> onNext, QWidget *parent)
-    : QWidget(parent), m_launch(new PeltoGlassToggleCard(
-                           tr("Launch at login"), tr("Open Vintrel automatically when you log in."),
-                           QStringLiteral("power.circle"), LaunchAtLogin::isEnabled())),
+    : QWidget(parent), m_model(model),
+      m_launch(new PeltoGlassToggleCard(
+          tr("Launch at login"), tr("Open Vintrel automatically when you log in."),
+          QStringLiteral("power.circle"), LaunchAtLogin::isEnabled())),
       m_updates(new PeltoGlassToggleCard(
           tr("Automatically download and install updates"),
           tr("When a newer build is published, Vintrel offers to download and install it."),
@@ -39,8 +40,7 @@ AlmostReadySetupPage::AlmostReadySetupPage(std::function<void()> onBack,
 
     connect(m_launch, &PeltoGlassToggleCard::toggled, this, [this](bool on) {
         if (const auto done = LaunchAtLogin::apply(on); !done)
-            AppModel::shared().setStatus(QStringLiteral("Login item failed \u2014 ") +
-                                         done.error().message());
+            m_model.setStatus(QStringLiteral("Login item failed \u2014 ") + done.error().message());
         // A change that failed must not look done: show what is true now.
         m_launch->setOn(LaunchAtLogin::isEnabled());
     });

@@ -8,6 +8,8 @@
 
 namespace vintrel {
 
+class AppModel;
+
 class PeltoButton;
 class PeltoGlassToggleCard;
 
@@ -17,8 +19,8 @@ class PeltoGlassToggleCard;
 class AlmostReadySetupPage : public QWidget, public SetupPageWidget {
     Q_OBJECT
 public:
-    AlmostReadySetupPage(std::function<void()> onBack, std::function<void()> onNext,
-                         QWidget *parent = nullptr);
+    AlmostReadySetupPage(AppModel &model, std::function<void()> onBack,
+                         std::function<void()> onNext, QWidget *parent = nullptr);
 
     QAbstractButton *defaultButton() const override;
     PeltoGlassToggleCard *launchAtLoginCard() const { return m_launch; }
@@ -28,6 +30,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    AppModel &m_model;
     PeltoGlassToggleCard *m_launch;
     PeltoGlassToggleCard *m_updates;
     PeltoButton *m_next;

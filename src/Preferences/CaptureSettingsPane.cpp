@@ -40,7 +40,8 @@ QString scrollingFooter(bool accessibilityOK)
 
 } // namespace
 
-CaptureSettingsPane::CaptureSettingsPane(QWidget *parent) : PeltoSettingsPage(parent)
+CaptureSettingsPane::CaptureSettingsPane(AppModel &model, QWidget *parent)
+    : PeltoSettingsPage(parent), m_model(model)
 {
     setObjectName(QStringLiteral("captureSettings"));
     addWidget(makeScreenshotsSection());
@@ -77,9 +78,9 @@ QWidget *CaptureSettingsPane::makeScreenshotsSection()
 
     m_hideDesktop =
         new PeltoSettingsToggleRow(tr("Hide desktop icons and wallpaper"), std::nullopt, false,
-                                   CapturePreferences::hideDesktopIcons(), [](bool on) {
+                                   CapturePreferences::hideDesktopIcons(), [this](bool on) {
                                        CapturePreferences::setHideDesktopIcons(on);
-                                       AppModel::shared().setHideDesktopIcons(on);
+                                       m_model.setHideDesktopIcons(on);
                                    });
     m_hideDesktop->setObjectName(QStringLiteral("hideDesktopIcons"));
     section->addRow(m_hideDesktop);

@@ -9,6 +9,8 @@ class QSlider;
 
 namespace vintrel {
 
+class AppModel;
+
 class DesignText;
 class PeltoSettingsRow;
 class PeltoSettingsSection;
@@ -25,7 +27,7 @@ class SettingsStepper;
 class CaptureSettingsPane : public PeltoSettingsPage {
     Q_OBJECT
 public:
-    explicit CaptureSettingsPane(QWidget *parent = nullptr);
+    explicit CaptureSettingsPane(AppModel &model, QWidget *parent = nullptr);
 
     // The controls, for tests.
     PeltoSettingsToggleRow *includeCursorRow() const { return m_includeCursor; }
@@ -45,6 +47,7 @@ public:
     PeltoSettingsSection *scrollingSection() const { return m_scrolling; }
 
 private:
+    AppModel &m_model;
     QWidget *makeScreenshotsSection();
     QWidget *makeDelaySection();
     QWidget *makeRecordingSection();

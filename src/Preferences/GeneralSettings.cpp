@@ -29,8 +29,8 @@ constexpr int qualitySteps = 700;
 
 } // namespace
 
-GeneralSettings::GeneralSettings(QWidget *parent)
-    : PeltoSettingsPage(parent), m_format(SaveFormat::png), m_quality(0.9)
+GeneralSettings::GeneralSettings(AppModel &model, QWidget *parent)
+    : PeltoSettingsPage(parent), m_model(model), m_format(SaveFormat::png), m_quality(0.9)
 {
     setObjectName(QStringLiteral("generalSettings"));
     addWidget(makeAfterCaptureSection());
@@ -150,8 +150,7 @@ QWidget *GeneralSettings::makeSystemSection()
     m_launchAtLogin->setObjectName(QStringLiteral("launchAtLogin"));
     connect(m_launchAtLogin, &PeltoSettingsToggleRow::toggled, this, [this](bool on) {
         if (const auto done = LaunchAtLogin::apply(on); !done)
-            AppModel::shared().setStatus(QStringLiteral("Login item failed \u2014 ") +
-                                         done.error().message());
+            m_model.setStatus(QStringLiteral("Login item failed \u2014 ") + done.error().message());
         // A failed change must not look like it worked: the switch shows what is now true, and
         // the status line says why.
         m_launchAtLogin->setOn(LaunchAtLogin::isEnabled());

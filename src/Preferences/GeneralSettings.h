@@ -8,6 +8,8 @@ class QSlider;
 
 namespace vintrel {
 
+class AppModel;
+
 class DesignText;
 class PathLabel;
 class PeltoSettingsRow;
@@ -22,7 +24,7 @@ class PermissionTrailing;
 class GeneralSettings : public PeltoSettingsPage {
     Q_OBJECT
 public:
-    explicit GeneralSettings(QWidget *parent = nullptr);
+    explicit GeneralSettings(AppModel &model, QWidget *parent = nullptr);
 
     // The controls, for tests.
     QComboBox *afterPicker() const { return m_afterPicker; }
@@ -44,6 +46,7 @@ public:
     static int positionOfQuality(double quality);
 
 private:
+    AppModel &m_model;
     QWidget *makeAfterCaptureSection();
     QWidget *makeSavingSection();
     QWidget *makeSystemSection();

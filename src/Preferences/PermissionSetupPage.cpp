@@ -21,8 +21,10 @@
 
 namespace vintrel {
 
-PermissionSetupPage::PermissionSetupPage(std::function<void()> onNext, QWidget *parent)
-    : QWidget(parent), m_onNext(std::move(onNext)), m_screenOK(Permissions::hasScreenCapture()),
+PermissionSetupPage::PermissionSetupPage(AppModel &model, std::function<void()> onNext,
+                                         QWidget *parent)
+    : QWidget(parent), m_model(model), m_onNext(std::move(onNext)),
+      m_screenOK(Permissions::hasScreenCapture()),
       m_accessibilityOK(Permissions::hasAccessibility()),
       m_folder(CapturePreferences::screenshotsFolder())
 {
@@ -175,7 +177,7 @@ void PermissionSetupPage::refreshPermissionState()
 void PermissionSetupPage::quitAndReopen(const Permissions::RelaunchSetup &how)
 {
     if (const auto reopened = Permissions::relaunch(how); !reopened)
-        AppModel::shared().setStatus(reopened.error().message());
+        m_model.setStatus(reopened.error().message());
 }
 
 void PermissionSetupPage::pickFolder()

@@ -10,6 +10,8 @@
 
 namespace vintrel {
 
+class AppModel;
+
 class DesignText;
 class PeltoButton;
 class PeltoGlassPermissionCard;
@@ -23,7 +25,7 @@ class PermissionSetupPage : public QWidget, public SetupPageWidget {
 public:
     static constexpr double pollSeconds = 0.5;
 
-    explicit PermissionSetupPage(std::function<void()> onNext, QWidget *parent = nullptr);
+    PermissionSetupPage(AppModel &model, std::function<void()> onNext, QWidget *parent = nullptr);
 
     QAbstractButton *defaultButton() const override;
     bool screenOK() const { return m_screenOK; }
@@ -51,6 +53,7 @@ private:
     void applyState();
     QString missingText() const;
 
+    AppModel &m_model;
     std::function<void()> m_onNext;
     bool m_screenOK;
     bool m_accessibilityOK;

@@ -1,5 +1,6 @@
 #include "Preferences/PreferencesController.h"
 
+#include "App/AppModel.h"
 #include "Foundation/SharedInstance.h"
 #include "Platform/AppActivationCoordinator.h"
 #include "Preferences/PreferencesView.h"
@@ -23,7 +24,20 @@ SharedInstance<PreferencesController> &preferencesControllerSlot()
 
 } // namespace
 
-PreferencesController::PreferencesController(QObject *parent) : QObject(parent) {}
+PreferencesController::PreferencesController(QObject *parent)
+    : PreferencesController(Setup{}, parent)
+{
+}
+
+PreferencesController::PreferencesController(Setup setup, QObject *parent)
+    : QObject(parent), m_setup(setup)
+{
+}
+
+AppModel &PreferencesController::model() const
+{
+    return m_setup.model ? *m_setup.model : AppModel::shared();
+}
 
 PreferencesController::~PreferencesController()
 {

@@ -10,6 +10,7 @@
 
 namespace vintrel {
 
+class AppModel;
 class PreferencesView;
 
 // Owns the one Settings window: builds it on the first request (centred, 680 × 680, never
@@ -23,7 +24,13 @@ public:
     static constexpr QSize contentSize{680, 680};
     static constexpr QSize minimumSize{620, 520};
 
+    struct Setup {
+        // The model the panes change; null: AppModel::shared(), read when the window is built.
+        AppModel *model = nullptr;
+    };
+
     explicit PreferencesController(QObject *parent = nullptr);
+    explicit PreferencesController(Setup setup, QObject *parent = nullptr);
     ~PreferencesController() override;
 
     static PreferencesController &shared();
@@ -43,6 +50,8 @@ public:
     // The window once built; null before the first show().
     QWidget *window() const { return m_window; }
     PreferencesView *view() const { return m_view; }
+    // The model the panes change.
+    AppModel &model() const;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -51,6 +60,7 @@ private:
     void buildWindow();
     void windowWillClose();
 
+    const Setup m_setup;
     QPointer<QWidget> m_window;
     PreferencesView *m_view = nullptr;
     std::optional<QString> m_pendingTab;

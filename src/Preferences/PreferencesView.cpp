@@ -69,18 +69,18 @@ PreferencesView::PreferencesView(PreferencesController &controller, QWidget *par
         layoutStage(m_slideCurve.valueAt(m_slide->currentTime() / total));
     });
     connect(m_slide, &QVariantAnimation::finished, this, [this] { layoutStage(1); });
-    setPage(makePage(m_tab));
+    setPage(makePage(m_tab, m_controller.model()));
 }
 
 PreferencesView::~PreferencesView() = default;
 
-QWidget *PreferencesView::makePage(PreferenceTab tab)
+QWidget *PreferencesView::makePage(PreferenceTab tab, AppModel &model)
 {
     switch (tab) {
     case PreferenceTab::general:
-        return new GeneralSettings;
+        return new GeneralSettings(model);
     case PreferenceTab::capture:
-        return new CaptureSettingsPane;
+        return new CaptureSettingsPane(model);
     case PreferenceTab::intelligence:
         return new IntelligenceSettings;
     case PreferenceTab::shortcuts:
@@ -88,11 +88,11 @@ QWidget *PreferencesView::makePage(PreferenceTab tab)
     case PreferenceTab::translate:
         return new TranslateSettingsPane;
     case PreferenceTab::advanced:
-        return new AdvancedSettings;
+        return new AdvancedSettings(model);
     case PreferenceTab::about:
         return new AboutSettings;
     }
-    return new GeneralSettings;
+    return new GeneralSettings(model);
 }
 
 void PreferencesView::showEvent(QShowEvent *event)
@@ -111,7 +111,7 @@ void PreferencesView::showEvent(QShowEvent *event)
     finishSlide();
     m_tab = *tab;
     m_tabBar->setSelection(*tab);
-    setPage(makePage(*tab));
+    setPage(makePage(*tab, m_controller.model()));
 }
 
 void PreferencesView::go(PreferenceTab tab)
@@ -130,7 +130,7 @@ void PreferencesView::go(PreferenceTab tab)
     // The leaving page goes as a picture, so its widgets are gone at once.
     if (m_page && m_stage->isVisible())
         m_outgoing = m_page->grab();
-    setPage(makePage(tab));
+    setPage(makePage(tab, m_controller.model()));
     if (m_outgoing.isNull() || !isVisible())
         return;
     m_page->setGraphicsEffect(new QGraphicsOpacityEffect);

@@ -11,6 +11,8 @@ class QVariantAnimation;
 
 namespace vintrel {
 
+class AppModel;
+
 class PeltoAmbientBackground;
 class PreferencesController;
 class SettingsTabBar;
@@ -29,8 +31,8 @@ public:
     explicit PreferencesView(PreferencesController &controller, QWidget *parent = nullptr);
     ~PreferencesView() override;
 
-    // The page of one tab, as the window shows it.
-    static QWidget *makePage(PreferenceTab tab);
+    // The page of one tab, as the window shows it, changing `model`.
+    static QWidget *makePage(PreferenceTab tab, AppModel &model);
 
     PreferenceTab tab() const { return m_tab; }
     // Whether the last change of tab went to a tab further along the bar.

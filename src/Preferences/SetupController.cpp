@@ -1,5 +1,6 @@
 #include "Preferences/SetupController.h"
 
+#include "App/AppModel.h"
 #include "Foundation/SharedInstance.h"
 #include "Intelligence/Model/LocalAIPreferences.h"
 #include "Platform/AppActivationCoordinator.h"
@@ -21,6 +22,15 @@ SharedInstance<SetupController> &setupControllerSlot()
     return instance;
 }
 } // namespace
+
+SetupController::SetupController(QObject *parent) : SetupController(Setup{}, parent) {}
+
+SetupController::SetupController(Setup setup, QObject *parent) : QObject(parent), m_setup(setup) {}
+
+AppModel &SetupController::model() const
+{
+    return m_setup.model ? *m_setup.model : AppModel::shared();
+}
 
 SetupController::~SetupController()
 {
@@ -87,7 +97,7 @@ void SetupController::windowWillClose()
 SetupWindow::SetupWindow(SetupController &controller)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowCloseButtonHint),
-      m_controller(controller), m_view(new SetupView)
+      m_controller(controller), m_view(new SetupView(controller.model()))
 {
     setObjectName(QStringLiteral("setupWindow"));
     setWindowTitle(tr("Set Up Vintrel"));

@@ -8,6 +8,8 @@
 
 namespace vintrel {
 
+class AppModel;
+
 class SetupView;
 class SetupWindow;
 
@@ -20,7 +22,14 @@ class SetupController : public QObject {
     Q_OBJECT
 
 public:
-    using QObject::QObject;
+    struct Setup {
+        // The model whose status line the pages write; null: AppModel::shared(), read when
+        // the window is made.
+        AppModel *model = nullptr;
+    };
+
+    explicit SetupController(QObject *parent = nullptr);
+    explicit SetupController(Setup setup, QObject *parent = nullptr);
     ~SetupController() override;
 
     static SetupController &shared();
@@ -41,11 +50,13 @@ public:
     SetupWindow *window() const { return m_window; }
     SetupView *view() const;
     bool putAwayForRun() const { return m_putAway; }
+    AppModel &model() const;
 
 private:
     friend class SetupWindow;
     void windowWillClose();
 
+    const Setup m_setup;
     QPointer<SetupWindow> m_window;
     bool m_putAway = false;
 };

@@ -12,8 +12,8 @@
 
 namespace vintrel {
 
-SetupView::SetupView(QWidget *parent)
-    : QWidget(parent), m_background(new PeltoAmbientBackground(this))
+SetupView::SetupView(AppModel &model, QWidget *parent)
+    : QWidget(parent), m_model(model), m_background(new PeltoAmbientBackground(this))
 {
     setObjectName(QStringLiteral("setupView"));
     setFixedSize(width, height);
@@ -29,11 +29,12 @@ QWidget *SetupView::makePage(SetupPage page)
     };
     switch (page) {
     case SetupPage::permissions:
-        return new PermissionSetupPage(to(SetupPage::localAI), this);
+        return new PermissionSetupPage(m_model, to(SetupPage::localAI), this);
     case SetupPage::localAI:
         return new LocalAISetupPage(to(SetupPage::permissions), to(SetupPage::almostReady), this);
     case SetupPage::almostReady:
-        return new AlmostReadySetupPage(to(SetupPage::localAI), to(SetupPage::shortcuts), this);
+        return new AlmostReadySetupPage(m_model, to(SetupPage::localAI), to(SetupPage::shortcuts),
+                                        this);
     case SetupPage::shortcuts:
         return new ShortcutSetupPage(to(SetupPage::almostReady), this);
     }

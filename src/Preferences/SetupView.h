@@ -4,6 +4,8 @@
 
 namespace vintrel {
 
+class AppModel;
+
 // The four setup pages, in order.
 enum class SetupPage { permissions, localAI, almostReady, shortcuts };
 
@@ -16,7 +18,7 @@ public:
     static constexpr int width = 540;
     static constexpr int height = 640;
 
-    explicit SetupView(QWidget *parent = nullptr);
+    explicit SetupView(AppModel &model, QWidget *parent = nullptr);
 
     static int rank(SetupPage page) { return int(page); }
     SetupPage page() const { return m_page; }
@@ -31,6 +33,8 @@ protected:
 
 private:
     QWidget *makePage(SetupPage page);
+
+    AppModel &m_model;
 
     SetupPage m_page = SetupPage::permissions;
     bool m_movingForward = true;

@@ -1,7 +1,6 @@
 #include "support/ModelFixture.h"
 
 #include "App/CapturePreferences.h"
-#include "Editor/EditorWindowController.h"
 #include "Rendering/FrameStyleJson.h"
 
 #include <algorithm>
@@ -137,7 +136,6 @@ TEST_F(AppModelState, TheSharedModelIsOne)
     AppModel::setSharedForTesting(nullptr);
     AppModel &first = AppModel::shared();
     EXPECT_EQ(&first, &AppModel::shared());
-    EXPECT_EQ(&first.editor(), &AppModel::shared().editor());
     settle();
     AppModel::setSharedForTesting(nullptr);
 }

@@ -2,7 +2,6 @@
 
 #include "Capture/CaptureService.h"
 #include "Intelligence/Translation/TranslateSettings.h"
-#include "Preferences/PreferencesView.h"
 #include "support/FakeApertium.h"
 #include "support/ScopedShared.h"
 
@@ -281,10 +280,10 @@ TEST_F(CaptureCommandsTest, TranslateAreaOpensTheTranslateTabForAnEngineThatCann
         }
         EXPECT_EQ(m_pickers->regionPicks.size(), picks);
         EXPECT_EQ(model().status(), c.refusal);
-        ASSERT_NE(m_settings->window(), nullptr);
-        EXPECT_TRUE(m_settings->window()->isVisible());
-        EXPECT_EQ(m_settings->view()->tab(), PreferenceTab::translate);
-        m_settings->window()->close();
+        // The settings open on the Translate pane.
+        ASSERT_FALSE(m_views->settingsShown.empty());
+        EXPECT_EQ(m_views->settingsShown.back(), QStringLiteral("translate"));
+        m_views->settingsShown.clear();
     }
 }
 

@@ -7,7 +7,6 @@
 #include "Recording/ClickHighlightController.h"
 #include "Recording/RecordingError.h"
 #include "Recording/RecordingPreferences.h"
-#include "Recording/RecordingReviewView.h"
 #include "Recording/RecordingService.h"
 #include "support/FakeMedia.h"
 #include "support/ScopedEnvironment.h"
@@ -45,21 +44,10 @@ protected:
         m_model.reset();
         // The shared highlighter must let go of the fake monitor before it goes.
         ClickHighlightController::shared().stop();
-        for (QWidget *window : reviewWindows())
-            delete window;
     }
 
-    // Review windows this test opened.
-    std::vector<QWidget *> reviewWindows() const
-    {
-        std::vector<QWidget *> found;
-        for (QWidget *widget : QApplication::topLevelWidgets()) {
-            if (!m_earlierWindows.contains(widget) && widget->isVisible() &&
-                widget->findChild<RecordingReviewView *>())
-                found.push_back(widget);
-        }
-        return found;
-    }
+    // The recording files handed to review windows.
+    const std::vector<QString> &reviews() const { return m_views->recordings; }
 
     bool highlighting() const
     {
@@ -82,16 +70,14 @@ protected:
     // Stops the recording and waits for its end; the file it produced.
     QString stopAndWait()
     {
-        const size_t before = reviewWindows().size();
+        const size_t before = reviews().size();
         model().toggleRecording();
         until([&] { return !model().isRecording(); });
-        const auto windows = reviewWindows();
-        if (windows.size() != before + 1)
+        if (reviews().size() != before + 1)
             return {};
-        return windows.back()->findChild<RecordingReviewView *>()->recordingPath();
+        return reviews().back();
     }
 
-    const QWidgetList m_earlierWindows = QApplication::topLevelWidgets();
     QTemporaryDir m_runtime;
     ScopedEnvironment m_runtimeDir{"XDG_RUNTIME_DIR", m_runtime.path().toUtf8()};
     ScopedShared<GlobalPressMonitor, FakePressMonitor> m_presses;
@@ -132,10 +118,8 @@ TEST_F(RecordingCommandsTest, TheSameCommandStartsAndStopsAndTheReviewOpensOnThe
     EXPECT_EQ(model().status(), kFinishing);
     EXPECT_TRUE(model().isRecording()); // until the file is done
     until([&] { return !model().isRecording(); });
-    const auto windows = reviewWindows();
-    ASSERT_EQ(windows.size(), 1u);
-    EXPECT_EQ(windows.front()->windowTitle(), QStringLiteral("Vintrel Recording"));
-    const QString path = windows.front()->findChild<RecordingReviewView *>()->recordingPath();
+    ASSERT_EQ(reviews().size(), 1u);
+    const QString path = reviews().front();
     EXPECT_TRUE(QFileInfo(path).fileName().startsWith(QStringLiteral("pelto-")));
     EXPECT_TRUE(QFileInfo::exists(path));
     // The finishing text does not outlive the recording.
@@ -149,7 +133,7 @@ TEST_F(RecordingCommandsTest, TheSameCommandStartsAndStopsAndTheReviewOpensOnThe
     advance(0.2);
     EXPECT_DOUBLE_EQ(model().recordingElapsed(), 0.2);
     EXPECT_FALSE(stopAndWait().isEmpty());
-    EXPECT_EQ(reviewWindows().size(), 2u); // one window per recording
+    EXPECT_EQ(reviews().size(), 2u); // one review per recording
 }
 
 TEST_F(RecordingCommandsTest, AStatusWrittenWhileFinishingStaysAndTheLengthLimitEndsInReady)
@@ -159,7 +143,7 @@ TEST_F(RecordingCommandsTest, AStatusWrittenWhileFinishingStaysAndTheLengthLimit
     model().setStatus(QStringLiteral("Copied"));
     until([&] { return !model().isRecording(); });
     EXPECT_EQ(model().status(), QStringLiteral("Copied"));
-    EXPECT_EQ(reviewWindows().size(), 1u);
+    EXPECT_EQ(reviews().size(), 1u);
 
     // The recorder stops by itself after 120 s; nothing asked to finish, yet the recording
     // is over.
@@ -167,7 +151,7 @@ TEST_F(RecordingCommandsTest, AStatusWrittenWhileFinishingStaysAndTheLengthLimit
     advance(RecordingService::maximumLength + RecordingService::tickInterval);
     until([&] { return !model().isRecording(); });
     EXPECT_EQ(model().status(), QStringLiteral("Ready"));
-    EXPECT_EQ(reviewWindows().size(), 2u);
+    EXPECT_EQ(reviews().size(), 2u);
     EXPECT_FALSE(highlighting());
 }
 
@@ -231,7 +215,7 @@ TEST_F(RecordingCommandsTest, RecordRegionPicksAnAreaOrStopsTheRunningRecording)
     EXPECT_EQ(model().status(), kFinishing);
     EXPECT_EQ(m_pickers->regionPicks.size(), picks);
     until([&] { return !model().isRecording(); });
-    EXPECT_EQ(reviewWindows().size(), 1u);
+    EXPECT_EQ(reviews().size(), 1u);
 }
 
 TEST_F(RecordingCommandsTest, AFailedStartIsReportedAndTheNextCommandStartsAfresh)
@@ -244,7 +228,7 @@ TEST_F(RecordingCommandsTest, AFailedStartIsReportedAndTheNextCommandStartsAfres
     until([&] { return model().status() == reason; });
     EXPECT_FALSE(model().isRecording());
     EXPECT_FALSE(highlighting());
-    EXPECT_TRUE(reviewWindows().empty());
+    EXPECT_TRUE(reviews().empty());
 
     m_failOpen = false;
     startWholeScreen();

@@ -1,18 +1,20 @@
 #pragma once
 
 // An editor view over a fresh model: private preferences, the manual scheduler, a fake
-// clipboard, desktop and pin controller, and a text recognizer the test answers by hand.
+// clipboard and desktop, views that keep the editor window and the pins, and a text recognizer
+// the test answers by hand.
 
 #include "App/CapturePreferences.h"
 #include "Editor/EditorKeyPress.h"
 #include "Editor/EditorView.h"
 #include "Intelligence/Recognition/CaptureIntelligence.h"
 #include "support/FakeDesktop.h"
-#include "support/FakePinController.h"
 #include "support/FakePlatform.h"
 #include "support/ModelFixture.h"
 
 #include "support/WidgetInput.h"
+
+#include "EditorTestViews.h"
 
 #include <QKeyEvent>
 
@@ -76,7 +78,7 @@ protected:
     std::unique_ptr<CaptureIntelligence> m_intelligence = std::make_unique<CaptureIntelligence>();
     ScopedShared<Clipboard, FakeClipboard> m_clipboard;
     ScopedShared<Desktop, FakeDesktop> m_desktop;
-    ScopedShared<PinController, FakePinController> m_pins;
+    ScopedShared<CaptureViews, EditorTestViews> m_views;
     std::deque<PendingRecognition> m_recognitions;
     std::unique_ptr<EditorView> m_view;
 };

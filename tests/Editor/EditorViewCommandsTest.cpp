@@ -43,10 +43,10 @@ TEST_F(EditorViewCommands, CtrlCLeavesTheComposedImageAndSaysCopied)
 
 TEST_F(EditorViewCommands, ToolbarCopyClosesTheWindowOnlyWhenTheClipboardTookTheImage)
 {
-    model().editor().present(*model().capturedImage(), model());
-    QWidget *window = model().editor().window();
+    m_views->editor.present(*model().capturedImage(), model());
+    QWidget *window = m_views->editor.window();
     ASSERT_TRUE(window && window->isVisible());
-    EditorView *shown = model().editor().view();
+    EditorView *shown = m_views->editor.view();
 
     m_clipboard->accepts = false;
     shown->copyImage(true);
@@ -71,7 +71,7 @@ TEST_F(EditorViewCommands, WithoutACaptureTheCommandsDoNothing)
     view().runOCR();
     EXPECT_EQ(m_clipboard->writes, 0);
     EXPECT_FALSE(view().toast());
-    EXPECT_TRUE(m_pins->pinned.empty());
+    EXPECT_TRUE(m_views->pinned.empty());
     EXPECT_FALSE(view().ocrBusy());
     EXPECT_TRUE(m_recognitions.empty());
     EXPECT_FALSE(QDir(m_dir.filePath("Shots")).exists());
@@ -108,8 +108,8 @@ TEST_F(EditorViewCommands, PinHandsTheComposedImageOver)
 {
     view().pinShot();
     view().pinShot();
-    ASSERT_EQ(m_pins->pinned.size(), 2u);
-    EXPECT_EQ(m_pins->pinned[0].bitmap(), view().composed().value().bitmap());
+    ASSERT_EQ(m_views->pinned.size(), 2u);
+    EXPECT_EQ(m_views->pinned[0].bitmap(), view().composed().value().bitmap());
     EXPECT_FALSE(view().toast());
 }
 

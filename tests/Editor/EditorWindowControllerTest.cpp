@@ -91,6 +91,48 @@ TEST_F(EditorWindowControllerTest, PresentingSizesAndCentresThenTheFramePreviewG
     EXPECT_EQ(window().frameGeometry().height(), 844);
 }
 
+TEST_F(EditorWindowControllerTest, TheWindowRefitsWhenTheModelAsksAndGrowsWhenTheViewAsks)
+{
+    showCapture(500, 300);
+    const QRect smallFit = window().geometry();
+    showCapture(1000, 600);
+    ASSERT_EQ(window().geometry(), QRect(452, 176, 1016, 728));
+
+    // A crop on the model: the window fits the smaller capture as if it had come that size.
+    model().setMarqueeRect(Rect(0, 0, 500, 300));
+    model().cropToMarquee();
+    EXPECT_EQ(window().geometry(), smallFit);
+    // Other changes leave the place alone.
+    model().setStatus(QStringLiteral("Copied"));
+    EXPECT_EQ(window().geometry(), smallFit);
+
+    // The view shows the frame: the window grows to hold it.
+    showCapture(1000, 600);
+    FrameStyle style = model().frameStyle();
+    style.fill = FrameFillKind::color;
+    style.padding = 48;
+    style.shadowBlur = 20;
+    model().setFrameStyle(style);
+    shownView().setPreviewFrameInEditor(true);
+    EXPECT_EQ(window().geometry(), QRect(394, 118, 1132, 844));
+}
+
+TEST_F(EditorWindowControllerTest, AModelThatGoesTakesItsViewAndHidesTheWindow)
+{
+    showCapture(400, 300);
+    const QPointer<EditorView> shown = &shownView();
+    m_model.reset();
+    EXPECT_TRUE(shown.isNull());
+    EXPECT_EQ(controller().view(), nullptr);
+    EXPECT_FALSE(window().isVisible());
+
+    // The next capture, of another model, opens in the same window.
+    QWidget *kept = &window();
+    showCapture(300, 200);
+    EXPECT_EQ(&window(), kept);
+    EXPECT_TRUE(window().isVisible());
+}
+
 TEST_F(EditorWindowControllerTest, PresentingAgainKeepsTheWindowAndStartsAFreshView)
 {
     showCapture(400, 300);

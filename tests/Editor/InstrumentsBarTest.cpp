@@ -106,9 +106,9 @@ TEST_F(InstrumentsBarTest, NewFromClipboardOpensTheClipboardImageAndNothingWitho
     CapturePreferences::setAfterCapture(AfterCaptureAction::editor);
     moreItem("New from Clipboard")->trigger();
     ASSERT_TRUE(waitFor([&] { return model().capturedImage()->size() == Size(64, 48); }));
-    ASSERT_TRUE(model().editor().view());
-    EXPECT_NE(model().editor().view(), &view()) << "a new editor for the new capture";
-    model().editor().close();
+    ASSERT_TRUE(m_views->editor.view());
+    EXPECT_NE(m_views->editor.view(), &view()) << "a new editor for the new capture";
+    m_views->editor.close();
 }
 
 } // namespace

@@ -217,6 +217,20 @@ TEST_F(MenuBarViewTest, ACommandRowClosesThePanelFirstAndRunsOnceAfterwards)
     EXPECT_TRUE(quit); // at once, not after the panel closes
 }
 
+TEST_F(MenuBarViewTest, GrantScreenRecordingClosesThePanelThenAsksForTheCoach)
+{
+    m_display->accessAnswer = {false, QStringLiteral("no X")};
+    MenuBarView view(model());
+    std::vector<QString> order;
+    QObject::connect(&view, &MenuBarView::dismissRequested, [&] { order.push_back("dismiss"); });
+    QObject::connect(&view, &MenuBarView::grantScreenRecordingRequested,
+                     [&] { order.push_back("coach"); });
+    view.row("Grant Screen Recording\u2026")->click();
+    EXPECT_EQ(order, std::vector<QString>{"dismiss"});
+    drainEvents();
+    EXPECT_EQ(order, (std::vector<QString>{"dismiss", "coach"}));
+}
+
 TEST(MenuWindowFitter, FitsTheMeasuredSizeKeepingTheTrayEdgeAndTheScreen)
 {
     using Anchor = MenuWindowFitter::Anchor;

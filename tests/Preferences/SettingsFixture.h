@@ -111,7 +111,8 @@ protected:
     ScopedShared<PermissionCoach> m_coach;
     ScopedShared<LocalAIDiscovery> m_discovery{makeDiscovery()};
     ScopedShared<LocalAIDownloader> m_downloader{makeDownloader(*m_scheduler, *m_discovery)};
-    ScopedShared<PreferencesController> m_settings;
+    ScopedShared<PreferencesController> m_settings{std::make_shared<PreferencesController>(
+        PreferencesController::Setup{.model = m_model.get().get()})};
 };
 
 } // namespace vintrel::testing

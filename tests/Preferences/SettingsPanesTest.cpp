@@ -38,7 +38,11 @@ class SettingsPanesTest : public SettingsFixture {
 protected:
     template <typename Pane> std::unique_ptr<Pane> open()
     {
-        auto pane = std::make_unique<Pane>();
+        std::unique_ptr<Pane> pane;
+        if constexpr (std::is_constructible_v<Pane, AppModel &>)
+            pane = std::make_unique<Pane>(*m_model);
+        else
+            pane = std::make_unique<Pane>();
         pane->resize(680, 600);
         pane->show();
         return pane;

@@ -58,7 +58,8 @@ protected:
         emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
     }
 
-    ScopedShared<SetupController> m_setup;
+    ScopedShared<SetupController> m_setup{
+        std::make_shared<SetupController>(SetupController::Setup{.model = m_model.get().get()})};
 };
 
 } // namespace vintrel::testing

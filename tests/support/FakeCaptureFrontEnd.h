@@ -71,6 +71,8 @@ public:
         opened.push_back({QStringLiteral("popover"), preview, base});
     }
     void pin(const Image &image) override { opened.push_back({QStringLiteral("pin"), image}); }
+    void presentRecording(const QString &path) override { recordings.push_back(path); }
+    void showSettings(const std::optional<QString> &tab) override { settingsShown.push_back(tab); }
     void translate(const Image &image, const std::optional<Rect> &frame,
                    std::function<void()> onFinished) override
     {
@@ -98,6 +100,10 @@ public:
     // How many URL actions were still pending as each editor opened.
     std::vector<std::size_t> pendingWhenOpened;
     std::vector<Translation> translations;
+    // The files handed to review windows, in order.
+    std::vector<QString> recordings;
+    // The panes the settings were opened on.
+    std::vector<std::optional<QString>> settingsShown;
     Result<QString, OCRError> recognized = QString();
 };
 

@@ -13,6 +13,9 @@
 #include "support/X11Input.h"
 #include "support/X11TestWindow.h"
 
+#include "EditorTestViews.h"
+#include "support/ScopedShared.h"
+
 #include <QGuiApplication>
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
@@ -35,9 +38,9 @@ protected:
         m_model = std::make_unique<AppModel>();
         QImage bitmap(320, 200, QImage::Format_ARGB32_Premultiplied);
         bitmap.fill(QColor(40, 90, 160));
-        m_model->editor().present(Image::fromQImage(bitmap), *m_model);
+        m_views->editor.present(Image::fromQImage(bitmap), *m_model);
         ASSERT_TRUE(waitFor([&] {
-            QWidget *window = m_model->editor().window();
+            QWidget *window = m_views->editor.window();
             return window && window->isActiveWindow() && view().hasFocus();
         })) << "the editor did not come up with the focus";
     }
@@ -47,7 +50,7 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    EditorView &view() { return *m_model->editor().view(); }
+    EditorView &view() { return *m_views->editor.view(); }
     AppModel &model() { return *m_model; }
     QPoint onScreen(Point image)
     {
@@ -104,6 +107,7 @@ protected:
     }
 
     std::unique_ptr<X11Input> input;
+    ScopedShared<CaptureViews, EditorTestViews> m_views;
     std::unique_ptr<AppModel> m_model;
 };
 

@@ -7,12 +7,13 @@
 #include "Editor/EditorView.h"
 #include "Editor/EditorWindowController.h"
 #include "Foundation/PreferenceStore.h"
-#include "Preferences/PreferencesController.h"
 #include "support/RecordingHistoryStore.h"
 #include "support/ScopedShared.h"
 #include "support/WaitFor.h"
 #include "support/X11Input.h"
 #include "support/X11TestWindow.h"
+
+#include "EditorTestViews.h"
 
 #include <QApplication>
 #include <QLayout>
@@ -44,7 +45,7 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    EditorWindowController &editor() { return m_model->editor(); }
+    EditorWindowController &editor() { return m_views->editor; }
     QWidget &window() { return *editor().window(); }
     EditorView &view() { return *editor().view(); }
 
@@ -100,8 +101,8 @@ protected:
     ScopedShared<CaptureHistoryStore, RecordingHistoryStore> m_store{
         std::make_shared<RecordingHistoryStore>(
             CaptureHistoryStore::Setup{.folder = m_dir.filePath("History")})};
-    ScopedShared<PreferencesController> m_settings;
     std::unique_ptr<X11Input> input;
+    ScopedShared<CaptureViews, EditorTestViews> m_views;
     std::unique_ptr<AppModel> m_model;
 };
 

@@ -18,12 +18,13 @@
 #include "Foundation/PreferenceStore.h"
 #include "Markup/HexColor.h"
 #include "Platform/DisplayServer.h"
-#include "Preferences/PreferencesController.h"
 #include "Rendering/ExportService.h"
 #include "support/RecordingHistoryStore.h"
 #include "support/ScopedShared.h"
 #include "support/X11Input.h"
 #include "support/X11TestWindow.h"
+
+#include "EditorTestViews.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -49,9 +50,9 @@ protected:
         m_model = std::make_unique<AppModel>();
         QImage bitmap(320, 200, QImage::Format_ARGB32_Premultiplied);
         bitmap.fill(QColor(40, 90, 160));
-        m_model->editor().present(Image::fromQImage(bitmap), *m_model);
+        m_views->editor.present(Image::fromQImage(bitmap), *m_model);
         ASSERT_TRUE(waitFor([&] {
-            QWidget *window = m_model->editor().window();
+            QWidget *window = m_views->editor.window();
             return window && window->isActiveWindow() && view().hasFocus();
         })) << "the editor did not come up with the focus";
     }
@@ -61,8 +62,8 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    EditorView &view() { return *m_model->editor().view(); }
-    QWidget &window() { return *m_model->editor().window(); }
+    EditorView &view() { return *m_views->editor.view(); }
+    QWidget &window() { return *m_views->editor.window(); }
     // Clicks the middle of a widget through the X server.
     void click(QWidget *widget)
     {
@@ -88,8 +89,8 @@ protected:
     ScopedShared<CaptureHistoryStore, RecordingHistoryStore> m_store{
         std::make_shared<RecordingHistoryStore>(
             CaptureHistoryStore::Setup{.folder = m_dir.filePath("History")})};
-    ScopedShared<PreferencesController> m_settings;
     std::unique_ptr<X11Input> input;
+    ScopedShared<CaptureViews, EditorTestViews> m_views;
     std::unique_ptr<AppModel> m_model;
 };
 

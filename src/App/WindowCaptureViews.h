@@ -1,0 +1,31 @@
+#pragma once
+
+#include "App/CaptureViews.h"
+
+#include <memory>
+
+namespace vintrel {
+
+class EditorWindowController;
+
+// The views of the program: its editor window (made on first use and kept), the thumbnail
+// popover, pins, recording review windows and the settings window. GUI thread only.
+class WindowCaptureViews : public CaptureViews {
+public:
+    WindowCaptureViews();
+    ~WindowCaptureViews() override;
+
+    void presentEditor(const Image &image, AppModel &model) override;
+    void showPopover(const Image &previewImage, const Image &baseImage, AppModel &model) override;
+    void pin(const Image &image) override;
+    void presentRecording(const QString &path) override;
+    void showSettings(const std::optional<QString> &tab) override;
+
+    // The controller of the editor and review windows.
+    EditorWindowController &editor();
+
+private:
+    std::unique_ptr<EditorWindowController> m_editor;
+};
+
+} // namespace vintrel
