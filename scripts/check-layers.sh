@@ -41,7 +41,8 @@ BEGIN {
   # Folder -> library (tests/AIService tests the service process of src/ai-service).
   split("Foundation:foundation Platform:platform AIContract:aicontract Markup:markup " \
         "Rendering:rendering Design:design Capture:capture Recording:recording " \
-        "Intelligence:intelligence App:app Editor:app MenuBar:app Preferences:app Selftest:app Update:app " \
+        "Intelligence:intelligence App:app Update:update Selftest:selftest Editor:editor " \
+        "Preferences:settings MenuBar:tray Shell:shell " \
         "ai-service:aiservice AIService:aiservice launcher:launcher", pairs, " ")
   for (i in pairs) { split(pairs[i], p, ":"); library[p[1]] = p[2] }
   # Library -> the libraries it links directly; it sees those and all they see in turn.
@@ -54,7 +55,15 @@ BEGIN {
   links["capture"] = "design"
   links["recording"] = "capture"
   links["intelligence"] = "capture aicontract"
+  # The model sees no window and no update; updates see no model; each window library sees the
+  # model, and only the shell sees them all.
   links["app"] = "recording intelligence"
+  links["update"] = "design"
+  links["selftest"] = "app"
+  links["editor"] = "app"
+  links["settings"] = "app update"
+  links["tray"] = "app"
+  links["shell"] = "editor settings tray selftest"
   links["aiservice"] = "aicontract"
   # The launcher takes the plain C++ protocol header of the foundation and links no library.
   links["launcher"] = "foundation"

@@ -1,6 +1,5 @@
 // Vintrel: a screenshot and annotation tool that lives in the desktop's tray.
 
-#include "App/ApplicationShell.h"
 #include "Foundation/Brand.h"
 #include "Foundation/Descriptors.h"
 #include "Foundation/ProgramFile.h"
@@ -8,6 +7,7 @@
 #include "Platform/DisplayProbe.h"
 #include "Platform/SingleInstance.h"
 #include "Selftest/Selftest.h"
+#include "Shell/ApplicationShell.h"
 
 #include <QApplication>
 

@@ -1,6 +1,5 @@
 #include "App/CaptureViews.h"
 
-#include "App/WindowCaptureViews.h"
 #include "Foundation/SharedInstance.h"
 #include "Intelligence/Translation/TranslateHUDPanel.h"
 #include "Intelligence/Translation/TranslatePanelController.h"
@@ -11,11 +10,7 @@ namespace {
 
 SharedInstance<CaptureViews> &captureViewsSlot()
 {
-    // The program's views own its windows and live for the whole run, as the model does, so
-    // no window outlives the application object at exit.
-    static SharedInstance<CaptureViews> slot([] {
-        return std::shared_ptr<CaptureViews>(new WindowCaptureViews, [](CaptureViews *) {});
-    });
+    static SharedInstance<CaptureViews> slot([] { return std::make_shared<CaptureViews>(); });
     return slot;
 }
 
@@ -47,9 +42,14 @@ CaptureViews &CaptureViews::shared()
     return captureViewsSlot().get();
 }
 
-void CaptureViews::setSharedForTesting(std::shared_ptr<CaptureViews> views)
+void CaptureViews::install(std::shared_ptr<CaptureViews> views)
 {
     captureViewsSlot().replace(std::move(views));
+}
+
+void CaptureViews::setSharedForTesting(std::shared_ptr<CaptureViews> views)
+{
+    install(std::move(views));
 }
 
 } // namespace vintrel

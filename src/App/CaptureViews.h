@@ -20,7 +20,7 @@ class AppModel;
 // recording review, the settings, the translation panel and text recognition. Behind an
 // interface so that the model never drives a window itself and tests can see what opened
 // without windows. Here the windows open nothing, and text is translated and recognised by the
-// engines themselves; the default views of the program open the real windows. GUI thread only.
+// engines themselves; the views the shell installs open the real windows. GUI thread only.
 class CaptureViews {
 public:
     virtual ~CaptureViews() = default;
@@ -42,8 +42,11 @@ public:
     // The laid-out text of the image; `done` runs once on `context`'s thread.
     virtual void recognizeText(const Image &image, QObject *context, OCRService::TextHandler done);
 
+    // The views the model hands its work to: those the shell installed, else these.
     static CaptureViews &shared();
-    // Null restores the real views.
+    // The shell puts the program's windows in place once, at start: this layer cannot see them.
+    static void install(std::shared_ptr<CaptureViews> views);
+    // Null puts back the views here, which open no windows.
     static void setSharedForTesting(std::shared_ptr<CaptureViews> views);
 };
 

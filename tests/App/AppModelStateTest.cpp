@@ -1,3 +1,4 @@
+#include "support/FakeCaptureFrontEnd.h"
 #include "support/ModelFixture.h"
 
 #include "App/CapturePreferences.h"
@@ -123,12 +124,12 @@ TEST_F(AppModelState, ThenActionsMatchTheirRawValuesExactly)
 
 TEST_F(AppModelState, ShowSettingsNamesThePane)
 {
-    // An id that names no tab stays pending, so what the model handed over can be read back.
+    // The model hands the pane over as it was named; the views open the window.
+    ScopedShared<CaptureViews, FakeCaptureViews> views;
     model().showSettings(QStringLiteral("Translate"));
-    EXPECT_EQ(m_settings->pendingTab(), QStringLiteral("Translate"));
-    ASSERT_NE(m_settings->window(), nullptr);
-    EXPECT_TRUE(m_settings->window()->isVisible());
-    m_settings->window()->close();
+    model().showSettings(std::nullopt);
+    EXPECT_EQ(views->settingsShown,
+              (std::vector<std::optional<QString>>{QStringLiteral("Translate"), std::nullopt}));
 }
 
 TEST_F(AppModelState, TheSharedModelIsOne)

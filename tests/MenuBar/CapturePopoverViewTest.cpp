@@ -141,8 +141,9 @@ TEST_F(CapturePopoverViewTest, EachActionUsesTheRightImage)
             popover.buttons()[0]->click();
         }
         EXPECT_FALSE(isOpen());
-        ASSERT_TRUE(model().capturedImage());
-        EXPECT_TRUE(model().capturedImage()->isSameObject(m_base));
+        ASSERT_EQ(m_views->kinds(), QStringList{"editor"});
+        EXPECT_TRUE(m_views->opened.back().image.isSameObject(m_base));
+        m_views->opened.clear();
         freeClosed();
     }
     // Pin to Screen pins the preview.

@@ -15,6 +15,7 @@
 #include "Platform/Desktop.h"
 #include "Platform/GlobalPressMonitor.h"
 #include "support/DrainEvents.h"
+#include "support/FakeCaptureFrontEnd.h"
 #include "support/FakeDesktop.h"
 #include "support/FakeDisplayServer.h"
 #include "support/FakePlatform.h"
@@ -120,6 +121,8 @@ protected:
     ScopedShared<GlobalPressMonitor, PopoverPressMonitor> m_presses;
     ScopedShared<CaptureIntelligence> m_intelligence{std::make_shared<CaptureIntelligence>()};
     ScopedShared<PinController> m_pins;
+    // What the popover asks of the model's views (the editor) is recorded, not opened.
+    ScopedShared<CaptureViews, FakeCaptureViews> m_views;
     ScopedShared<CapturePopoverController> m_controller;
 };
 

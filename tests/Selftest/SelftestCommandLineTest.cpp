@@ -3,7 +3,6 @@
 #include "App/CapturePreferences.h"
 #include "Foundation/Files.h"
 #include "Foundation/PreferenceStore.h"
-#include "Preferences/PreferencesController.h"
 #include "Rendering/RedactTileCache.h"
 #include "SelftestTestSupport.h"
 #include "support/ManualScheduler.h"
@@ -60,7 +59,6 @@ protected:
     ScopedEnvironment m_runtime{"XDG_RUNTIME_DIR", folder("run").toLocal8Bit()};
     ScopedShared<Scheduler, ManualScheduler> m_scheduler;
     ScopedShared<RedactTileCache> m_tiles;
-    ScopedShared<PreferencesController> m_settings;
 };
 
 TEST_F(SelftestCommandLineTest, TheUsersFramingAndHistoryChangeNothingAndAreLeftAlone)

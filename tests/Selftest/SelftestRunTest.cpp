@@ -2,7 +2,6 @@
 #include "App/CapturePreferences.h"
 #include "Foundation/AppSupport.h"
 #include "Foundation/PreferenceStore.h"
-#include "Preferences/PreferencesController.h"
 #include "Rendering/RedactTileCache.h"
 #include "SelftestTestSupport.h"
 #include "support/FailingRedactTiles.h"
@@ -46,7 +45,6 @@ protected:
         std::make_shared<RecordingHistoryStore>(
             CaptureHistoryStore::Setup{.folder = m_dir.filePath(QStringLiteral("History"))})};
     ScopedShared<RedactTileCache> m_tiles;
-    ScopedShared<PreferencesController> m_settings;
     ScopedShared<AppModel> m_model;
 };
 

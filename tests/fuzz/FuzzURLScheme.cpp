@@ -1,7 +1,7 @@
 // URLs opened with the program, as another process hands them over: whatever the text, reading
 // it never ends the program, and what it asks for stays within the limits the commands rely on.
-#include "App/URLSchemeHandler.h"
 #include "FuzzSupport.h"
+#include "Shell/URLSchemeHandler.h"
 
 #include <QDir>
 #include <cmath>

@@ -1,11 +1,10 @@
 #pragma once
 
 // A fresh application model per test: private preferences, the manual scheduler, a history
-// store in a temporary folder, fresh renderer caches and settings controller.
+// store in a temporary folder and fresh renderer caches.
 
 #include "App/AppModel.h"
 #include "Foundation/PreferenceStore.h"
-#include "Preferences/PreferencesController.h"
 #include "Rendering/RedactTileCache.h"
 #include "support/ManualScheduler.h"
 #include "support/RecordingHistoryStore.h"
@@ -116,7 +115,6 @@ protected:
         std::make_shared<RecordingHistoryStore>(
             CaptureHistoryStore::Setup{.folder = m_dir.filePath("History")})};
     ScopedShared<RedactTileCache> m_tiles;
-    ScopedShared<PreferencesController> m_settings;
     std::unique_ptr<AppModel> m_model;
 };
 

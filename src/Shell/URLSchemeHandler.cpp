@@ -1,4 +1,4 @@
-#include "App/URLSchemeHandler.h"
+#include "Shell/URLSchemeHandler.h"
 
 #include "App/AppModel.h"
 #include "App/CapturePreferences.h"

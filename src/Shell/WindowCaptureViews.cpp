@@ -1,4 +1,4 @@
-#include "App/WindowCaptureViews.h"
+#include "Shell/WindowCaptureViews.h"
 
 #include "Editor/EditorWindowController.h"
 #include "MenuBar/CapturePopoverController.h"

@@ -1,4 +1,4 @@
-#include "App/URLSchemeHandler.h"
+#include "Shell/URLSchemeHandler.h"
 
 #include <gtest/gtest.h>
 

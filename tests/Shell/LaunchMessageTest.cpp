@@ -2,8 +2,8 @@
 // from the bytes of its arguments, or by the program itself, from the arguments as the toolkit
 // reads them. The running program reads both alike, so they must be the same bytes.
 
-#include "App/ApplicationShell.h"
 #include "Foundation/InstanceProtocol.h"
+#include "Shell/ApplicationShell.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "App/AppModel.h"
-#include "App/ApplicationShell.h"
 #include "Foundation/DiagnosticLogger.h"
 #include "Foundation/FileNotices.h"
 #include "Foundation/Files.h"
+#include "Shell/ApplicationShell.h"
 #include "support/ModelFixture.h"
 #include "support/ScopedShared.h"
 

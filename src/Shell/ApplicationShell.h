@@ -20,6 +20,7 @@ class ApplicationShell : public QObject {
     Q_OBJECT
 
 public:
+    // Installs the program's windows as the model's views.
     explicit ApplicationShell(QObject *parent = nullptr);
     ~ApplicationShell() override;
 

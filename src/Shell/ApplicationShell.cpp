@@ -1,10 +1,10 @@
-#include "App/ApplicationShell.h"
+#include "Shell/ApplicationShell.h"
 
 #include "App/AppCommand.h"
 #include "App/AppModel.h"
+#include "App/CaptureViews.h"
 #include "App/FrontmostTracker.h"
 #include "App/HotkeyCenter.h"
-#include "App/URLSchemeHandler.h"
 #include "Foundation/DiagnosticLogger.h"
 #include "Foundation/FileNotices.h"
 #include "Foundation/InstanceProtocol.h"
@@ -19,6 +19,8 @@
 #include "Platform/Permissions.h"
 #include "Preferences/PermissionCoach.h"
 #include "Preferences/SetupController.h"
+#include "Shell/URLSchemeHandler.h"
+#include "Shell/WindowCaptureViews.h"
 #include "Update/UpdateService.h"
 
 #include <QApplication>
@@ -50,7 +52,13 @@ void onSignal(int)
 
 } // namespace
 
-ApplicationShell::ApplicationShell(QObject *parent) : QObject(parent) {}
+ApplicationShell::ApplicationShell(QObject *parent) : QObject(parent)
+{
+    // The program's windows live for the whole run and are never torn down, as the model is,
+    // so none of them outlives the application object at exit.
+    CaptureViews::install(
+        std::shared_ptr<CaptureViews>(new WindowCaptureViews, [](CaptureViews *) {}));
+}
 
 ApplicationShell::~ApplicationShell()
 {
