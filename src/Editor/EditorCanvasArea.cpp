@@ -12,12 +12,17 @@
 #include "Editor/CanvasShot.h"
 #include "Editor/EditorView.h"
 
+#include <QApplication>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyleFactory>
+#include <QStyleOptionComplex>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
 
 namespace vintrel {
@@ -73,6 +78,48 @@ private:
     EditorView &m_view;
 };
 
+// The toolkit hands a fill of more than about 95 scanlines to its thread pool, 64 lines a
+// task. For a narrow area the hand-off costs far more than the fill, so such an area is painted
+// a slice at a time, each slice too short to be handed off.
+constexpr int sliceRows = 64;
+constexpr int narrowWidth = 256;
+
+template <typename Paint> void paintInSlices(const QRect &area, const Paint &paint)
+{
+    if (area.width() > narrowWidth) {
+        paint(area);
+        return;
+    }
+    for (int top = area.top(); top <= area.bottom(); top += sliceRows)
+        paint(QRect(area.left(), top, area.width(), std::min(sliceRows, area.bottom() + 1 - top)));
+}
+
+// The application's style, drawing scroll bars with the painter clipped to the bar. Without a
+// clip the toolkit strokes a line pixel by pixel and hands each batch of pixels to its thread
+// pool: a bar as long as the canvas at 4K then costs milliseconds. (Slicing a tall bar as the
+// checkerboard is sliced would not do: the style sets clips of its own.)
+class ClippedScrollBarStyle : public QProxyStyle {
+public:
+    explicit ClippedScrollBarStyle(QObject *owner)
+        : QProxyStyle(QStyleFactory::create(QApplication::style()->name()))
+    {
+        setParent(owner);
+    }
+
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex *option,
+                            QPainter *painter, const QWidget *widget = nullptr) const override
+    {
+        if (control != CC_ScrollBar || painter->hasClipping()) {
+            QProxyStyle::drawComplexControl(control, option, painter, widget);
+            return;
+        }
+        painter->save();
+        painter->setClipRect(option->rect);
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
+        painter->restore();
+    }
+};
+
 } // namespace
 
 EditorCanvasArea::EditorCanvasArea(EditorView &view)
@@ -80,6 +127,11 @@ EditorCanvasArea::EditorCanvasArea(EditorView &view)
       m_empty(vintrel::emptyState())
 {
     setFocusPolicy(Qt::NoFocus);
+    // Every pixel is painted here or by the shot above it, so the window leaves the area alone.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    auto *barStyle = new ClippedScrollBarStyle(this);
+    m_scroll->horizontalScrollBar()->setStyle(barStyle);
+    m_scroll->verticalScrollBar()->setStyle(barStyle);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->viewport()->setAutoFillBackground(false);
@@ -201,7 +253,7 @@ void EditorCanvasArea::paintEvent(QPaintEvent *event)
     // Rectangle by rectangle: a fill through a clip region costs per line of its whole
     // bounding box.
     for (const QRect &part : shows)
-        painter.fillRect(part, checker);
+        paintInSlices(part, [&](const QRect &slice) { painter.fillRect(slice, checker); });
 }
 
 } // namespace vintrel
