@@ -114,6 +114,18 @@ TEST_F(X11DisplayServerTest, ChoosesWindowsByOwnerAndDescribesThemAsTheWholeList
     EXPECT_EQ(both[0].id, front.id());
     EXPECT_EQ(both[1].id, back.id());
     EXPECT_TRUE(server.windowsOwnedBy([](const WindowOwner &) { return false; }).empty());
+
+    // One window's owner by its id, as its description gives it; none for a window that
+    // does not exist.
+    for (const uint32_t id : {front.id(), back.id()}) {
+        const std::optional<WindowOwner> owner = server.windowOwner(id);
+        ASSERT_TRUE(owner);
+        const WindowInfo described = listed(id);
+        EXPECT_EQ(owner->pid, described.pid);
+        EXPECT_EQ(owner->className, described.className);
+        EXPECT_EQ(owner->instanceName, described.instanceName);
+    }
+    EXPECT_FALSE(server.windowOwner(0x7ffffff0));
 }
 
 TEST_F(X11DisplayServerTest, GrabsAreClippedToTheRootAndNeverFatal)
