@@ -1,3 +1,4 @@
+#include "Design/Controls/DesignText.h"
 #include "Design/Controls/PeltoAnimatedGrantMark.h"
 #include "Design/Controls/PeltoAnimatedGrantRow.h"
 #include "Design/Controls/PeltoButton.h"
@@ -23,6 +24,10 @@
 #include <QPainter>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <tuple>
+#include <vector>
 
 using namespace vintrel;
 
@@ -116,6 +121,50 @@ TEST(DesignText, TabularDigitsShareOneWidthAndKeepTheRestAsSet)
                 rightmost = std::max(rightmost, x);
     EXPECT_GT(rightmost, 140);
     EXPECT_LE(rightmost, 150);
+}
+
+// A text changed after it was measured and painted measures, wraps and paints as one made
+// with its new text, font or wrapping does: nothing of the old lines may stay.
+TEST(DesignText, AfterAChangeItMeasuresAndPaintsAsOneMadeThatWay)
+{
+    const QString shortText = QStringLiteral("Create names and summaries.");
+    const QString longText =
+        QStringLiteral("Pause AI annotations while you are recording for better performance, "
+                       "and pick them up again once the recording ends.");
+    const QFont small = designFont::system(11);
+    const QFont large = designFont::system(17);
+    struct Case {
+        const char *name;
+        std::function<void(DesignText &)> change;
+        QString text;
+        QFont font;
+        bool wraps;
+    };
+    const std::vector<Case> cases = {
+        {"a longer text", [&](DesignText &t) { t.setText(longText); }, longText, small, true},
+        {"a larger font", [&](DesignText &t) { t.setFont(large); }, shortText, large, true},
+        {"wrapping turned off", [](DesignText &t) { t.setWraps(false); }, shortText, small, false},
+    };
+    const auto look = [](DesignText &text) {
+        text.resize(140, text.heightForWidth(140));
+        return std::make_tuple(text.sizeHint(), text.heightForWidth(140), text.heightForWidth(90),
+                               text.grab().toImage());
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DesignText changed(shortText, small, DesignText::Tone::primary);
+        changed.setWraps(true);
+        look(changed); // measured and painted before the change
+        c.change(changed);
+        DesignText fresh(c.text, c.font, DesignText::Tone::primary);
+        fresh.setWraps(c.wraps);
+        const auto [hint, at140, at90, painted] = look(changed);
+        const auto [freshHint, fresh140, fresh90, freshPainted] = look(fresh);
+        EXPECT_EQ(hint, freshHint);
+        EXPECT_EQ(at140, fresh140);
+        EXPECT_EQ(at90, fresh90);
+        EXPECT_EQ(painted, freshPainted);
+    }
 }
 
 TEST(DesignLayout, RatingPips)
