@@ -128,6 +128,33 @@ TEST_F(X11DisplayServerTest, ChoosesWindowsByOwnerAndDescribesThemAsTheWholeList
     EXPECT_FALSE(server.windowOwner(0x7ffffff0));
 }
 
+// A window inside a managed one sits two levels below the manager's frame: it is placed in
+// that frame, as the window holding it is.
+TEST_F(X11DisplayServerTest, AWindowInsideAnotherIsPlacedInTheFrameHoldingBoth)
+{
+    const X11TestWindow outer(*x, Rect(150, 120, 400, 300), blue, "VintrelBlue");
+    const auto holder = outer.waitUntilShown(server);
+    ASSERT_TRUE(holder);
+    ASSERT_NE(holder->frameId, holder->id) << "no window manager frames the window";
+    xcb_connection_t *c = x->get();
+    const xcb_window_t inner = xcb_generate_id(c);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, inner, outer.id(), 30, 20, 100, 80, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+    xcb_map_window(c, inner);
+    xcb_flush(c);
+    std::optional<WindowInfo> described;
+    ASSERT_TRUE(waitFor([&] {
+        described = server.describeWindow(inner);
+        return described && described->viewable;
+    }));
+    EXPECT_EQ(described->frameId, holder->frameId);
+    EXPECT_EQ(described->nativeFrame, holder->nativeFrame);
+    EXPECT_EQ(described->nativeClientRect.size, Size(100, 80));
+    EXPECT_TRUE(holder->nativeClientRect.contains(described->nativeClientRect));
+    xcb_destroy_window(c, inner);
+    xcb_flush(c);
+}
+
 TEST_F(X11DisplayServerTest, GrabsAreClippedToTheRootAndNeverFatal)
 {
     const X11TestWindow corner(*x, Rect(1700, 900, 300, 300), red, "VintrelCorner");
