@@ -459,4 +459,20 @@ TEST(DesignSymbols, NamesKeepTheirThemeCounterparts)
     // The filled variant knocks its mark out of the disc.
     EXPECT_FALSE(glyph.contains(QPointF(24, 28)));
     EXPECT_TRUE(glyph.contains(QPointF(14, 24)));
+
+    // Asked again after another glyph, at another size and place, it is the same outline
+    // fitted there.
+    const QPainterPath globe = peltoSymbols::glyph(QStringLiteral("globe"), QRectF(0, 0, 48, 48));
+    const QPainterPath again =
+        peltoSymbols::glyph(QStringLiteral("info.circle.fill"), QRectF(100, 50, 24, 24));
+    EXPECT_EQ(again.elementCount(), glyph.elementCount());
+    EXPECT_NE(globe.elementCount(), glyph.elementCount());
+    const QRectF fitted =
+        QTransform::fromTranslate(100, 50).scale(0.5, 0.5).mapRect(glyph.boundingRect());
+    EXPECT_NEAR(again.boundingRect().left(), fitted.left(), 1e-6);
+    EXPECT_NEAR(again.boundingRect().top(), fitted.top(), 1e-6);
+    EXPECT_NEAR(again.boundingRect().width(), fitted.width(), 1e-6);
+    EXPECT_NEAR(again.boundingRect().height(), fitted.height(), 1e-6);
+    EXPECT_FALSE(again.contains(QPointF(112, 64)));
+    EXPECT_TRUE(again.contains(QPointF(107, 62)));
 }
