@@ -3,6 +3,7 @@
 #include "App/AppModel.h"
 #include "App/HotkeyAction.h"
 #include "App/KeyCombo.h"
+#include "Design/Controls/ClippedScrollBarStyle.h"
 #include "Design/Controls/DesignText.h"
 #include "Design/Controls/PeltoIconWell.h"
 #include "Design/Surfaces/PeltoAmbientBackground.h"
@@ -12,13 +13,9 @@
 #include "Editor/CanvasShot.h"
 #include "Editor/EditorView.h"
 
-#include <QApplication>
 #include <QPainter>
-#include <QProxyStyle>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QStyleFactory>
-#include <QStyleOptionComplex>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -94,32 +91,6 @@ template <typename Paint> void paintInSlices(const QRect &area, const Paint &pai
         paint(QRect(area.left(), top, area.width(), std::min(sliceRows, area.bottom() + 1 - top)));
 }
 
-// The application's style, drawing scroll bars with the painter clipped to the bar. Without a
-// clip the toolkit strokes a line pixel by pixel and hands each batch of pixels to its thread
-// pool: a bar as long as the canvas at 4K then costs milliseconds. (Slicing a tall bar as the
-// checkerboard is sliced would not do: the style sets clips of its own.)
-class ClippedScrollBarStyle : public QProxyStyle {
-public:
-    explicit ClippedScrollBarStyle(QObject *owner)
-        : QProxyStyle(QStyleFactory::create(QApplication::style()->name()))
-    {
-        setParent(owner);
-    }
-
-    void drawComplexControl(ComplexControl control, const QStyleOptionComplex *option,
-                            QPainter *painter, const QWidget *widget = nullptr) const override
-    {
-        if (control != CC_ScrollBar || painter->hasClipping()) {
-            QProxyStyle::drawComplexControl(control, option, painter, widget);
-            return;
-        }
-        painter->save();
-        painter->setClipRect(option->rect);
-        QProxyStyle::drawComplexControl(control, option, painter, widget);
-        painter->restore();
-    }
-};
-
 } // namespace
 
 EditorCanvasArea::EditorCanvasArea(EditorView &view)
@@ -129,9 +100,7 @@ EditorCanvasArea::EditorCanvasArea(EditorView &view)
     setFocusPolicy(Qt::NoFocus);
     // Every pixel is painted here or by the shot above it, so the window leaves the area alone.
     setAttribute(Qt::WA_OpaquePaintEvent);
-    auto *barStyle = new ClippedScrollBarStyle(this);
-    m_scroll->horizontalScrollBar()->setStyle(barStyle);
-    m_scroll->verticalScrollBar()->setStyle(barStyle);
+    ClippedScrollBarStyle::applyTo(*m_scroll);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->viewport()->setAutoFillBackground(false);

@@ -1,3 +1,4 @@
+#include "Design/Controls/ClippedScrollBarStyle.h"
 #include "Design/Controls/DesignText.h"
 #include "Design/Controls/PeltoAnimatedGrantMark.h"
 #include "Design/Controls/PeltoAnimatedGrantRow.h"
@@ -11,6 +12,7 @@
 #include "Design/Controls/PeltoRatingPips.h"
 #include "Design/Controls/PeltoSwitch.h"
 #include "Design/Controls/PeltoToolChip.h"
+#include "Design/SettingsKit/PeltoSettingsPage.h"
 #include "Design/SettingsKit/PeltoSettingsSection.h"
 #include "Design/SettingsKit/PeltoSettingsToggleRow.h"
 #include "Design/Surfaces/PeltoGlassSurface.h"
@@ -22,6 +24,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
@@ -164,6 +167,34 @@ TEST(DesignText, AfterAChangeItMeasuresAndPaintsAsOneMadeThatWay)
         EXPECT_EQ(at140, fresh140);
         EXPECT_EQ(at90, fresh90);
         EXPECT_EQ(painted, freshPainted);
+    }
+}
+
+// A settings page taller than its window scrolls with a bar that looks exactly as the style
+// draws any other, at the top, in the middle and at the end.
+TEST(DesignLayout, ASettingsPageScrollBarLooksAsTheStyleDrawsIt)
+{
+    PeltoSettingsPage page;
+    for (int i = 0; i < 40; ++i)
+        page.addWidget(new DesignText(QStringLiteral("Row %1").arg(i), designFont::system(13),
+                                      DesignText::Tone::primary));
+    page.resize(480, 600);
+    page.show();
+    QCoreApplication::processEvents();
+    QScrollBar *bar = page.verticalScrollBar();
+    ASSERT_TRUE(bar->isVisible());
+    for (const int value :
+         {bar->minimum(), (bar->minimum() + bar->maximum()) / 2, bar->maximum()}) {
+        SCOPED_TRACE(value);
+        bar->setValue(value);
+        QScrollBar plain(Qt::Vertical);
+        plain.setRange(bar->minimum(), bar->maximum());
+        plain.setPageStep(bar->pageStep());
+        plain.setValue(value);
+        plain.resize(bar->size());
+        // Pixel for pixel: the page's bar may come in another image format.
+        EXPECT_EQ(bar->grab().toImage().convertToFormat(QImage::Format_ARGB32),
+                  plain.grab().toImage().convertToFormat(QImage::Format_ARGB32));
     }
 }
 
