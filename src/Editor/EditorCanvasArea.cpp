@@ -3,6 +3,7 @@
 #include "App/AppModel.h"
 #include "App/HotkeyAction.h"
 #include "App/KeyCombo.h"
+#include "Design/Controls/ClippedScrollBarStyle.h"
 #include "Design/Controls/DesignText.h"
 #include "Design/Controls/PeltoIconWell.h"
 #include "Design/Surfaces/PeltoAmbientBackground.h"
@@ -18,6 +19,7 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
 
 namespace vintrel {
@@ -73,6 +75,22 @@ private:
     EditorView &m_view;
 };
 
+// The toolkit hands a fill of more than about 95 scanlines to its thread pool, 64 lines a
+// task. For a narrow area the hand-off costs far more than the fill, so such an area is painted
+// a slice at a time, each slice too short to be handed off.
+constexpr int sliceRows = 64;
+constexpr int narrowWidth = 256;
+
+template <typename Paint> void paintInSlices(const QRect &area, const Paint &paint)
+{
+    if (area.width() > narrowWidth) {
+        paint(area);
+        return;
+    }
+    for (int top = area.top(); top <= area.bottom(); top += sliceRows)
+        paint(QRect(area.left(), top, area.width(), std::min(sliceRows, area.bottom() + 1 - top)));
+}
+
 } // namespace
 
 EditorCanvasArea::EditorCanvasArea(EditorView &view)
@@ -80,6 +98,9 @@ EditorCanvasArea::EditorCanvasArea(EditorView &view)
       m_empty(vintrel::emptyState())
 {
     setFocusPolicy(Qt::NoFocus);
+    // Every pixel is painted here or by the shot above it, so the window leaves the area alone.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    ClippedScrollBarStyle::applyTo(*m_scroll);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->viewport()->setAutoFillBackground(false);
@@ -201,7 +222,7 @@ void EditorCanvasArea::paintEvent(QPaintEvent *event)
     // Rectangle by rectangle: a fill through a clip region costs per line of its whole
     // bounding box.
     for (const QRect &part : shows)
-        painter.fillRect(part, checker);
+        paintInSlices(part, [&](const QRect &slice) { painter.fillRect(slice, checker); });
 }
 
 } // namespace vintrel

@@ -38,6 +38,12 @@ DisplayServer::windowsOwnedBy(const std::function<bool(const WindowOwner &)> &ke
     return kept;
 }
 
+std::optional<WindowOwner> DisplayServer::windowOwner(uint32_t id)
+{
+    const std::optional<WindowInfo> window = describeWindow(id);
+    return window ? std::optional(window->owner()) : std::nullopt;
+}
+
 void DisplayServer::hideOwnWindowsOver(const Rect &)
 {
     hideOwnWindows();

@@ -140,6 +140,9 @@ public:
     windowsOwnedBy(const std::function<bool(const WindowOwner &)> &keep);
     // Any window by its id, managed or not.
     virtual std::optional<WindowInfo> describeWindow(uint32_t id) = 0;
+    // Who a window says it belongs to, by its id; none when it does not exist. A server may
+    // read just that, far less than describing the window.
+    virtual std::optional<WindowOwner> windowOwner(uint32_t id);
     virtual uint32_t activeWindow() = 0;
     // True when a compositor redirects windows, so each window's own pixels can be read.
     virtual bool providesWindowPixmaps() = 0;

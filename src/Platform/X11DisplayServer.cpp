@@ -306,6 +306,14 @@ std::optional<WindowInfo> X11DisplayServer::describeWindow(uint32_t id)
     return XcbWindowReader(*s->connection).describe({id}).front();
 }
 
+std::optional<WindowOwner> X11DisplayServer::windowOwner(uint32_t id)
+{
+    const auto s = session();
+    if (!s || id == 0)
+        return std::nullopt;
+    return XcbWindowReader(*s->connection).owners({id}).front();
+}
+
 uint32_t X11DisplayServer::activeWindow()
 {
     const auto s = session();

@@ -25,6 +25,7 @@ public:
     std::vector<WindowInfo>
     windowsOwnedBy(const std::function<bool(const WindowOwner &)> &keep) override;
     std::optional<WindowInfo> describeWindow(uint32_t id) override;
+    std::optional<WindowOwner> windowOwner(uint32_t id) override;
     uint32_t activeWindow() override;
     bool providesWindowPixmaps() override;
     Result<QImage, PlatformError> grabArea(const Rect &nativeRect, bool includeCursor) override;

@@ -75,12 +75,20 @@ xcb_atom_t XcbConnection::atom(const std::string &name)
 
 QString XcbConnection::atomName(xcb_atom_t atom)
 {
+    {
+        const std::lock_guard lock(m_atomMutex);
+        if (const auto found = m_atomNames.find(atom); found != m_atomNames.end())
+            return found->second;
+    }
     const auto answer = xcbAsk<xcb_get_atom_name_reply_t>(m_connection, xcb_get_atom_name_reply,
                                                           xcb_get_atom_name(m_connection, atom));
     if (!answer)
         return {};
-    return QString::fromUtf8(xcb_get_atom_name_name(answer.reply.get()),
-                             xcb_get_atom_name_name_length(answer.reply.get()));
+    const QString name = QString::fromUtf8(xcb_get_atom_name_name(answer.reply.get()),
+                                           xcb_get_atom_name_name_length(answer.reply.get()));
+    const std::lock_guard lock(m_atomMutex);
+    m_atomNames.emplace(atom, name);
+    return name;
 }
 
 bool XcbConnection::check(xcb_void_cookie_t cookie, QString *failure)

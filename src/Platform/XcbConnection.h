@@ -65,6 +65,8 @@ public:
 
     // Interned once and kept; XCB_ATOM_NONE when the server cannot answer.
     xcb_atom_t atom(const std::string &name);
+    // Asked once and kept, as an atom keeps its name for the server's life; empty when the
+    // server cannot answer.
     QString atomName(xcb_atom_t atom);
     // Waits for a request sent with a _checked function; true when it succeeded.
     bool check(xcb_void_cookie_t cookie, QString *failure = nullptr);
@@ -83,6 +85,7 @@ private:
     int m_screenNumber;
     std::mutex m_atomMutex;
     std::unordered_map<std::string, xcb_atom_t> m_atoms;
+    std::unordered_map<xcb_atom_t, QString> m_atomNames;
     static inline std::atomic<bool> s_displayLost{false};
 };
 

@@ -100,32 +100,85 @@ WindowType XcbWindowReader::typeFromAtoms(const std::vector<uint32_t> &atoms)
     return WindowType::normal;
 }
 
-std::vector<xcb_window_t> XcbWindowReader::topLevels(const std::vector<xcb_window_t> &ids,
-                                                     std::vector<xcb_window_t> parents)
+void XcbWindowReader::placeInFrames(const std::vector<xcb_window_t> &ids,
+                                    std::vector<xcb_window_t> parents,
+                                    const std::vector<bool> &mapped,
+                                    const std::vector<double> &opacity,
+                                    std::vector<std::optional<WindowInfo>> &result)
 {
     xcb_connection_t *c = m_x.get();
-    std::vector<xcb_window_t> current = ids;
+    std::vector<size_t> climbing;
+    for (size_t i = 0; i < ids.size(); ++i) {
+        if (!result[i])
+            continue;
+        if (parents[i] != m_x.root()) {
+            climbing.push_back(i);
+            continue;
+        }
+        // At the top itself: its own attributes hold.
+        result[i]->frameId = ids[i];
+        result[i]->viewable = mapped[i];
+        result[i]->opacity = opacity[i] < 0 ? 1.0 : opacity[i];
+    }
+    struct Step {
+        size_t index;
+        xcb_window_t window;
+        xcb_query_tree_cookie_t tree;
+        Outer outer;
+    };
     // Window managers nest clients a few levels deep at most; the bound guards a bad tree.
-    for (int level = 0; level < 16; ++level) {
-        std::vector<std::pair<size_t, xcb_query_tree_cookie_t>> asked;
-        for (size_t i = 0; i < ids.size(); ++i) {
-            if (current[i] == XCB_WINDOW_NONE || parents[i] == m_x.root())
-                continue;
-            if (parents[i] == XCB_WINDOW_NONE) {
-                current[i] = XCB_WINDOW_NONE;
+    for (int level = 0; level < 16 && !climbing.empty(); ++level) {
+        std::vector<Step> steps;
+        for (const size_t i : climbing) {
+            const xcb_window_t up = parents[i];
+            if (up == XCB_WINDOW_NONE) {
+                result[i].reset();
                 continue;
             }
-            current[i] = parents[i];
-            asked.emplace_back(i, xcb_query_tree(c, parents[i]));
+            steps.push_back({i, up, xcb_query_tree(c, up),
+                             Outer{xcb_get_window_attributes(c, up), xcb_get_geometry(c, up),
+                                   xcb_translate_coordinates(c, up, m_x.root(), 0, 0),
+                                   xcb_get_property(c, 0, up, m_x.atom("_NET_WM_WINDOW_OPACITY"),
+                                                    XCB_ATOM_CARDINAL, 0, 1)}});
         }
-        if (asked.empty())
-            return current;
-        for (const auto &[i, cookie] : asked) {
-            const auto tree = take(xcb_query_tree_reply(c, cookie, nullptr));
-            parents[i] = tree ? tree->parent : xcb_window_t(XCB_WINDOW_NONE);
+        climbing.clear();
+        for (const Step &step : steps) {
+            // Every reply is read, even after a failure, so none is left waiting in xcb.
+            const auto tree = take(xcb_query_tree_reply(c, step.tree, nullptr));
+            const auto attributes =
+                take(xcb_get_window_attributes_reply(c, step.outer.attributes, nullptr));
+            const auto geometry = take(xcb_get_geometry_reply(c, step.outer.geometry, nullptr));
+            const auto place = take(xcb_translate_coordinates_reply(c, step.outer.place, nullptr));
+            const auto opacityReply = take(xcb_get_property_reply(c, step.outer.opacity, nullptr));
+            const size_t i = step.index;
+            if (!tree) {
+                result[i].reset();
+                continue;
+            }
+            if (tree->parent != m_x.root()) {
+                parents[i] = tree->parent;
+                climbing.push_back(i);
+                continue;
+            }
+            // The window's frame: a child of the root.
+            const auto frame = outerRect(geometry.get(), place.get());
+            if (!attributes || !frame) {
+                result[i].reset();
+                continue;
+            }
+            WindowInfo &info = *result[i];
+            info.frameId = step.window;
+            info.nativeFrame = *frame;
+            info.viewable = mapped[i] && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+            // Managers copy the opacity onto their frame; the client's own value comes first.
+            const double frameOpacity = opacityFrom(opacityReply.get());
+            const double value = opacity[i] >= 0 ? opacity[i] : frameOpacity;
+            info.opacity = value < 0 ? 1.0 : value;
         }
     }
-    return std::vector<xcb_window_t>(ids.size(), XCB_WINDOW_NONE);
+    // A tree deeper than the bound: none of the answers is trusted.
+    if (!climbing.empty())
+        std::fill(result.begin(), result.end(), std::nullopt);
 }
 
 std::vector<std::optional<WindowOwner>>
@@ -223,44 +276,7 @@ XcbWindowReader::describe(const std::vector<xcb_window_t> &ids)
         result[i] = std::move(info);
     }
 
-    const std::vector<xcb_window_t> tops = topLevels(ids, parents);
-    std::vector<std::pair<size_t, Outer>> frames;
-    for (size_t i = 0; i < ids.size(); ++i) {
-        if (!result[i])
-            continue;
-        if (tops[i] == XCB_WINDOW_NONE) {
-            result[i].reset();
-            continue;
-        }
-        result[i]->frameId = tops[i];
-        if (tops[i] == ids[i]) {
-            result[i]->viewable = mapped[i];
-            result[i]->opacity = opacity[i] < 0 ? 1.0 : opacity[i];
-            continue;
-        }
-        frames.emplace_back(
-            i, Outer{xcb_get_window_attributes(c, tops[i]), xcb_get_geometry(c, tops[i]),
-                     xcb_translate_coordinates(c, tops[i], m_x.root(), 0, 0),
-                     property(tops[i], m_x.atom("_NET_WM_WINDOW_OPACITY"), XCB_ATOM_CARDINAL, 1)});
-    }
-    for (const auto &[i, r] : frames) {
-        const auto attributes = take(xcb_get_window_attributes_reply(c, r.attributes, nullptr));
-        const auto geometry = take(xcb_get_geometry_reply(c, r.geometry, nullptr));
-        const auto place = take(xcb_translate_coordinates_reply(c, r.place, nullptr));
-        const auto opacityReply = take(xcb_get_property_reply(c, r.opacity, nullptr));
-        const auto frame = outerRect(geometry.get(), place.get());
-        if (!attributes || !frame) {
-            result[i].reset();
-            continue;
-        }
-        WindowInfo &info = *result[i];
-        info.nativeFrame = *frame;
-        info.viewable = mapped[i] && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
-        // Managers copy the opacity onto their frame; the client's own value comes first.
-        const double frameOpacity = opacityFrom(opacityReply.get());
-        const double value = opacity[i] >= 0 ? opacity[i] : frameOpacity;
-        info.opacity = value < 0 ? 1.0 : value;
-    }
+    placeInFrames(ids, std::move(parents), mapped, opacity, result);
     return result;
 }
 

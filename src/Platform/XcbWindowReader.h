@@ -28,9 +28,12 @@ public:
 
 private:
     WindowType typeFromAtoms(const std::vector<uint32_t> &atoms);
-    // For each window the child of the root that holds it, walking up level by level.
-    std::vector<xcb_window_t> topLevels(const std::vector<xcb_window_t> &ids,
-                                        std::vector<xcb_window_t> parents);
+    // Walks up from each described window to the child of the root that holds it, its frame,
+    // and reads the frame's place. Each step up asks the place along with the parent, so the
+    // single frame of a reparenting manager comes back with its place in one round.
+    void placeInFrames(const std::vector<xcb_window_t> &ids, std::vector<xcb_window_t> parents,
+                       const std::vector<bool> &mapped, const std::vector<double> &opacity,
+                       std::vector<std::optional<WindowInfo>> &result);
 
     XcbConnection &m_x;
 };

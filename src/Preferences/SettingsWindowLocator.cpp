@@ -7,7 +7,7 @@
 namespace vintrel {
 
 namespace {
-bool isSettingsClass(const WindowInfo &window)
+bool isSettingsClass(const WindowOwner &window)
 {
     for (const QString &name : Permissions::systemSettingsBundleIDs()) {
         if (window.className.compare(name, Qt::CaseInsensitive) == 0 ||
@@ -17,18 +17,20 @@ bool isSettingsClass(const WindowInfo &window)
     return false;
 }
 
-std::optional<WindowInfo> activeSettingsWindow(DisplayServer &server)
+// The owner of the active window while it is a settings program's. Only the owner is read:
+// the coach asks eight times a second, mostly while settings is not in front.
+std::optional<WindowOwner> activeSettingsOwner(DisplayServer &server)
 {
     const uint32_t active = server.activeWindow();
     if (active == 0)
         return std::nullopt;
-    std::optional<WindowInfo> window = server.describeWindow(active);
-    if (!window || !isSettingsClass(*window))
+    std::optional<WindowOwner> owner = server.windowOwner(active);
+    if (!owner || !isSettingsClass(*owner))
         return std::nullopt;
-    return window;
+    return owner;
 }
 
-bool sameProgram(const WindowOwner &window, const WindowInfo &active)
+bool sameProgram(const WindowOwner &window, const WindowOwner &active)
 {
     // A window that does not give its pid is matched by its class alone.
     if (active.pid != 0)
@@ -39,13 +41,13 @@ bool sameProgram(const WindowOwner &window, const WindowInfo &active)
 
 bool SettingsWindowLocator::isSystemSettingsFrontmost()
 {
-    return activeSettingsWindow(DisplayServer::shared()).has_value();
+    return activeSettingsOwner(DisplayServer::shared()).has_value();
 }
 
 std::optional<SettingsWindowSnapshot> SettingsWindowLocator::frontmostWindow()
 {
     DisplayServer &server = DisplayServer::shared();
-    const std::optional<WindowInfo> active = activeSettingsWindow(server);
+    const std::optional<WindowOwner> active = activeSettingsOwner(server);
     if (!active)
         return std::nullopt;
     const ScreenLayout layout = ScreenLayout::fromPlatform(server.screens());

@@ -1,3 +1,5 @@
+#include "Design/Controls/ClippedScrollBarStyle.h"
+#include "Design/Controls/DesignText.h"
 #include "Design/Controls/PeltoAnimatedGrantMark.h"
 #include "Design/Controls/PeltoAnimatedGrantRow.h"
 #include "Design/Controls/PeltoButton.h"
@@ -10,6 +12,7 @@
 #include "Design/Controls/PeltoRatingPips.h"
 #include "Design/Controls/PeltoSwitch.h"
 #include "Design/Controls/PeltoToolChip.h"
+#include "Design/SettingsKit/PeltoSettingsPage.h"
 #include "Design/SettingsKit/PeltoSettingsSection.h"
 #include "Design/SettingsKit/PeltoSettingsToggleRow.h"
 #include "Design/Surfaces/PeltoGlassSurface.h"
@@ -21,8 +24,13 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <tuple>
+#include <vector>
 
 using namespace vintrel;
 
@@ -116,6 +124,78 @@ TEST(DesignText, TabularDigitsShareOneWidthAndKeepTheRestAsSet)
                 rightmost = std::max(rightmost, x);
     EXPECT_GT(rightmost, 140);
     EXPECT_LE(rightmost, 150);
+}
+
+// A text changed after it was measured and painted measures, wraps and paints as one made
+// with its new text, font or wrapping does: nothing of the old lines may stay.
+TEST(DesignText, AfterAChangeItMeasuresAndPaintsAsOneMadeThatWay)
+{
+    const QString shortText = QStringLiteral("Create names and summaries.");
+    const QString longText =
+        QStringLiteral("Pause AI annotations while you are recording for better performance, "
+                       "and pick them up again once the recording ends.");
+    const QFont small = designFont::system(11);
+    const QFont large = designFont::system(17);
+    struct Case {
+        const char *name;
+        std::function<void(DesignText &)> change;
+        QString text;
+        QFont font;
+        bool wraps;
+    };
+    const std::vector<Case> cases = {
+        {"a longer text", [&](DesignText &t) { t.setText(longText); }, longText, small, true},
+        {"a larger font", [&](DesignText &t) { t.setFont(large); }, shortText, large, true},
+        {"wrapping turned off", [](DesignText &t) { t.setWraps(false); }, shortText, small, false},
+    };
+    const auto look = [](DesignText &text) {
+        text.resize(140, text.heightForWidth(140));
+        return std::make_tuple(text.sizeHint(), text.heightForWidth(140), text.heightForWidth(90),
+                               text.grab().toImage());
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DesignText changed(shortText, small, DesignText::Tone::primary);
+        changed.setWraps(true);
+        look(changed); // measured and painted before the change
+        c.change(changed);
+        DesignText fresh(c.text, c.font, DesignText::Tone::primary);
+        fresh.setWraps(c.wraps);
+        const auto [hint, at140, at90, painted] = look(changed);
+        const auto [freshHint, fresh140, fresh90, freshPainted] = look(fresh);
+        EXPECT_EQ(hint, freshHint);
+        EXPECT_EQ(at140, fresh140);
+        EXPECT_EQ(at90, fresh90);
+        EXPECT_EQ(painted, freshPainted);
+    }
+}
+
+// A settings page taller than its window scrolls with a bar that looks exactly as the style
+// draws any other, at the top, in the middle and at the end.
+TEST(DesignLayout, ASettingsPageScrollBarLooksAsTheStyleDrawsIt)
+{
+    PeltoSettingsPage page;
+    for (int i = 0; i < 40; ++i)
+        page.addWidget(new DesignText(QStringLiteral("Row %1").arg(i), designFont::system(13),
+                                      DesignText::Tone::primary));
+    page.resize(480, 600);
+    page.show();
+    QCoreApplication::processEvents();
+    QScrollBar *bar = page.verticalScrollBar();
+    ASSERT_TRUE(bar->isVisible());
+    for (const int value :
+         {bar->minimum(), (bar->minimum() + bar->maximum()) / 2, bar->maximum()}) {
+        SCOPED_TRACE(value);
+        bar->setValue(value);
+        QScrollBar plain(Qt::Vertical);
+        plain.setRange(bar->minimum(), bar->maximum());
+        plain.setPageStep(bar->pageStep());
+        plain.setValue(value);
+        plain.resize(bar->size());
+        // Pixel for pixel: the page's bar may come in another image format.
+        EXPECT_EQ(bar->grab().toImage().convertToFormat(QImage::Format_ARGB32),
+                  plain.grab().toImage().convertToFormat(QImage::Format_ARGB32));
+    }
 }
 
 TEST(DesignLayout, RatingPips)
@@ -410,4 +490,20 @@ TEST(DesignSymbols, NamesKeepTheirThemeCounterparts)
     // The filled variant knocks its mark out of the disc.
     EXPECT_FALSE(glyph.contains(QPointF(24, 28)));
     EXPECT_TRUE(glyph.contains(QPointF(14, 24)));
+
+    // Asked again after another glyph, at another size and place, it is the same outline
+    // fitted there.
+    const QPainterPath globe = peltoSymbols::glyph(QStringLiteral("globe"), QRectF(0, 0, 48, 48));
+    const QPainterPath again =
+        peltoSymbols::glyph(QStringLiteral("info.circle.fill"), QRectF(100, 50, 24, 24));
+    EXPECT_EQ(again.elementCount(), glyph.elementCount());
+    EXPECT_NE(globe.elementCount(), glyph.elementCount());
+    const QRectF fitted =
+        QTransform::fromTranslate(100, 50).scale(0.5, 0.5).mapRect(glyph.boundingRect());
+    EXPECT_NEAR(again.boundingRect().left(), fitted.left(), 1e-6);
+    EXPECT_NEAR(again.boundingRect().top(), fitted.top(), 1e-6);
+    EXPECT_NEAR(again.boundingRect().width(), fitted.width(), 1e-6);
+    EXPECT_NEAR(again.boundingRect().height(), fitted.height(), 1e-6);
+    EXPECT_FALSE(again.contains(QPointF(112, 64)));
+    EXPECT_TRUE(again.contains(QPointF(107, 62)));
 }

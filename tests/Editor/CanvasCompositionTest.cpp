@@ -279,6 +279,79 @@ TEST_F(CanvasComposition, AnOpaqueCaptureLooksAsIfPaintedOverEverythingBelowIt)
     }
 }
 
+// Around an opaque capture the canvas shows the checkerboard, tile for tile from the canvas's
+// corner, in bands wide and narrow alike, and the capture itself pixel for pixel.
+TEST_F(CanvasComposition, TheCheckerboardFillsEveryPixelAroundTheCapture)
+{
+    struct Case {
+        const char *name;
+        QSize image;
+    };
+    const Case cases[] = {
+        {"narrow bands left and right", {700, 500}},
+        {"wide bands above and below", {860, 200}},
+        {"a band on every side", {300, 330}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage bitmap(c.image, QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < bitmap.height(); ++y)
+            for (int x = 0; x < bitmap.width(); ++x)
+                bitmap.setPixelColor(x, y, QColor((x * 7) % 256, (y * 3) % 256, 90));
+        CapturePreferences::setPreviewFrameInEditor(false);
+        EditorView &v = open(Image::fromQImage(bitmap), {900, 600});
+        const QImage shown = v.canvasArea()->grab().toImage();
+        const QRect image(v.canvasArea()->shot()->mapTo(v.canvasArea(), QPoint(0, 0)) +
+                              v.canvasArea()->layout().origin.toQt().toPoint(),
+                          c.image);
+        ASSERT_TRUE(QRect(QPoint(0, 0), shown.size()).contains(image));
+        const QImage tile = EditorCanvasArea::checkerTile(false);
+        int wrong = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x) {
+                const QPoint p(x, y);
+                const QRgb want = image.contains(p)
+                                      ? bitmap.pixel(p - image.topLeft())
+                                      : tile.pixel(x % tile.width(), y % tile.height());
+                wrong += (shown.pixel(p) | 0xff000000u) != (want | 0xff000000u) ? 1 : 0;
+            }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+// The canvas's scroll bars look exactly as the style draws any other scroll bar.
+TEST_F(CanvasComposition, TheScrollBarsLookAsTheStyleDrawsThem)
+{
+    open(solidImage(2000, 1000), {1000, 600});
+    view().resize(1100, 800);
+    view().show();
+    QCoreApplication::processEvents();
+    view().setFitZoom(false);
+    view().setZoom(2);
+    QCoreApplication::processEvents();
+    QScrollArea *scroll = view().canvasArea()->scrollArea();
+    scroll->horizontalScrollBar()->setValue(700);
+    scroll->verticalScrollBar()->setValue(500);
+    for (QScrollBar *bar : {scroll->horizontalScrollBar(), scroll->verticalScrollBar()}) {
+        SCOPED_TRACE(bar->orientation() == Qt::Horizontal ? "horizontal" : "vertical");
+        ASSERT_TRUE(bar->isVisible());
+        const QImage shown =
+            view().grab(QRect(bar->mapTo(&view(), QPoint(0, 0)), bar->size())).toImage();
+        QScrollBar plain(bar->orientation());
+        plain.setRange(bar->minimum(), bar->maximum());
+        plain.setPageStep(bar->pageStep());
+        plain.setValue(bar->value());
+        plain.resize(bar->size());
+        const QImage drawn = plain.grab().toImage();
+        ASSERT_EQ(shown.size(), drawn.size());
+        int differing = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                differing += shown.pixel(x, y) != drawn.pixel(x, y) ? 1 : 0;
+        EXPECT_EQ(differing, 0);
+    }
+}
+
 // The capture is drawn without the corners' clip path where it covers whole pixels, so those
 // pixels must lie inside the rounded shape, also in a capsule and off the pixel grid.
 TEST(FramePreviewCover, CoveredPixelsLieInsideTheRoundedShape)

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace vintrel {
@@ -25,6 +26,7 @@ void DesignText::setText(const QString &text)
     if (text == m_text)
         return;
     m_text = text;
+    forgetLines();
     setAccessibleName(text);
     updateGeometry();
     update();
@@ -52,6 +54,7 @@ void DesignText::setOpacity(qreal opacity)
 void DesignText::setWraps(bool wraps)
 {
     m_wraps = wraps;
+    forgetLines();
     QSizePolicy policy = sizePolicy();
     policy.setHorizontalPolicy(wraps ? QSizePolicy::Expanding : QSizePolicy::Preferred);
     // A fixed height would hold wrapped text to its height at its natural width, cutting off
@@ -103,7 +106,28 @@ qreal DesignText::lineHeight() const
     return QFontMetricsF(font()).height();
 }
 
-QList<DesignText::Line> DesignText::lines(qreal width) const
+void DesignText::forgetLines()
+{
+    m_wrapped.clear();
+    m_naturalWidth.reset();
+}
+
+const QList<DesignText::Line> &DesignText::lines(qreal width) const
+{
+    // Unwrapped lines are the same at every width.
+    const qreal key = m_wraps ? width : 0;
+    const auto found = std::find_if(m_wrapped.begin(), m_wrapped.end(),
+                                    [&](const Wrapped &entry) { return entry.width == key; });
+    if (found != m_wrapped.end())
+        return found->lines;
+    constexpr std::size_t kept = 4;
+    if (m_wrapped.size() >= kept)
+        m_wrapped.erase(m_wrapped.begin());
+    m_wrapped.push_back({key, wrap(key)});
+    return m_wrapped.back().lines;
+}
+
+QList<DesignText::Line> DesignText::wrap(qreal width) const
 {
     QList<Line> result;
     const QStringList paragraphs = m_text.split(QLatin1Char('\n'));
@@ -132,11 +156,16 @@ QList<DesignText::Line> DesignText::lines(qreal width) const
 QSize DesignText::sizeHint() const
 {
     qreal width = 0;
-    QList<Line> all = m_wraps ? QList<Line>() : lines(0);
+    const QList<Line> all = m_wraps ? QList<Line>() : lines(0);
     if (m_wraps) {
-        for (const QString &paragraph : m_text.split(QLatin1Char('\n')))
-            width = std::max(width, QFontMetricsF(font()).horizontalAdvance(paragraph));
-        width = std::min<qreal>(width, 360);
+        if (!m_naturalWidth) {
+            const QFontMetricsF metrics(font());
+            qreal widest = 0;
+            for (const QString &paragraph : m_text.split(QLatin1Char('\n')))
+                widest = std::max(widest, metrics.horizontalAdvance(paragraph));
+            m_naturalWidth = widest;
+        }
+        width = std::min<qreal>(*m_naturalWidth, 360);
         return QSize(int(std::ceil(width)), heightForWidth(int(std::ceil(width))));
     }
     for (const Line &line : all)
@@ -158,7 +187,7 @@ QSize DesignText::minimumSizeHint() const
 
 int DesignText::heightForWidth(int width) const
 {
-    const QList<Line> all = lines(width);
+    const QList<Line> &all = lines(width);
     const qreal height =
         all.size() * lineHeight() + std::max<qsizetype>(0, all.size() - 1) * m_extraSpacing;
     return int(std::ceil(height));
@@ -170,7 +199,7 @@ void DesignText::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setPen(resolvedColor());
     painter.setFont(font());
-    const QList<Line> all = lines(width());
+    const QList<Line> &all = lines(width());
     const qreal step = lineHeight() + m_extraSpacing;
     const qreal total = all.size() * lineHeight() + (all.size() - 1) * m_extraSpacing;
     qreal y = 0;
@@ -192,8 +221,10 @@ void DesignText::paintEvent(QPaintEvent *)
 
 void DesignText::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::FontChange)
+    if (event->type() == QEvent::FontChange) {
+        forgetLines();
         updateGeometry();
+    }
     QWidget::changeEvent(event);
 }
 

@@ -3,6 +3,8 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
+#include <vector>
 
 namespace vintrel {
 
@@ -44,7 +46,11 @@ private:
         QString text;
         qreal width;
     };
-    QList<Line> lines(qreal width) const;
+    // The lines at `width`; the few last asked are kept, as layouts ask for the same widths
+    // again and again and wrapping is the costly part.
+    const QList<Line> &lines(qreal width) const;
+    QList<Line> wrap(qreal width) const;
+    void forgetLines();
     qreal lineHeight() const;
 
     QString m_text;
@@ -54,6 +60,13 @@ private:
     bool m_wraps = false;
     qreal m_extraSpacing = 0;
     Qt::Alignment m_alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    struct Wrapped {
+        qreal width;
+        QList<Line> lines;
+    };
+    mutable std::vector<Wrapped> m_wrapped; // the latest last
+    // The width of the longest paragraph unwrapped, once measured.
+    mutable std::optional<qreal> m_naturalWidth;
 };
 
 } // namespace vintrel

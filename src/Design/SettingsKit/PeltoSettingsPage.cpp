@@ -1,5 +1,7 @@
 #include "Design/SettingsKit/PeltoSettingsPage.h"
 
+#include "Design/Controls/ClippedScrollBarStyle.h"
+
 #include <QVBoxLayout>
 
 namespace vintrel {
@@ -11,6 +13,7 @@ PeltoSettingsPage::PeltoSettingsPage(QWidget *parent)
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    ClippedScrollBarStyle::applyTo(*this);
     // The window's background shows through the page.
     viewport()->setAutoFillBackground(false);
     setAutoFillBackground(false);

@@ -9,6 +9,8 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <mutex>
+#include <unordered_map>
 
 namespace vintrel {
 
@@ -495,6 +497,19 @@ const Glyph *findGlyph(const QString &name)
     return findEditorGlyph(name);
 }
 
+// A glyph's outline on the grid, built once: many are unions of strokes that are slow to
+// simplify, and a pane may draw the same glyph several times. Any thread.
+QPainterPath outline(const Glyph &glyph)
+{
+    static std::mutex mutex;
+    static std::unordered_map<const Glyph *, QPainterPath> built;
+    const std::lock_guard lock(mutex);
+    auto found = built.find(&glyph);
+    if (found == built.end())
+        found = built.emplace(&glyph, glyph.build()).first;
+    return found->second;
+}
+
 } // namespace
 
 std::optional<peltoSymbols::Entry> peltoSymbols::entry(const QString &name)
@@ -522,7 +537,7 @@ QPainterPath peltoSymbols::glyph(const QString &name, const QRectF &rect)
     QTransform transform;
     transform.translate(rect.center().x() - side / 2, rect.center().y() - side / 2);
     transform.scale(side / grid, side / grid);
-    return transform.map(found->build());
+    return transform.map(outline(*found));
 }
 
 void peltoSymbols::paint(QPainter &painter, const QString &name, const QRectF &rect,

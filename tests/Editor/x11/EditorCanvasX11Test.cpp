@@ -1,6 +1,7 @@
 // The editor's canvas on a real X server with a window manager: drawings made by real pointer
 // presses, drags and releases, at fit and at zoom 2, land at the image points they were drawn
-// at, and the finished image carries them.
+// at, and the finished image carries them; what the screen shows of the canvas after each
+// zoom key is what a fresh paint of it shows.
 
 #include "App/AppModel.h"
 #include "App/CapturePreferences.h"
@@ -17,6 +18,7 @@
 #include "support/ScopedShared.h"
 
 #include <QScrollArea>
+#include <QScrollBar>
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
@@ -68,6 +70,28 @@ protected:
             QCoreApplication::processEvents();
         }
         input->release();
+    }
+
+    // Whether the screen shows the canvas area as a fresh paint of it does, to a unit of
+    // rounding per channel.
+    bool screenShowsFreshPaint()
+    {
+        EditorCanvasArea &area = *view().canvasArea();
+        const QImage painted = area.grab().toImage();
+        const QPoint at = area.mapToGlobal(QPoint(0, 0));
+        const auto shown = DisplayServer::shared().grabArea(
+            Rect(at.x(), at.y(), painted.width(), painted.height()), false);
+        if (!shown || shown->size() != painted.size())
+            return false;
+        for (int y = 0; y < painted.height(); ++y)
+            for (int x = 0; x < painted.width(); ++x) {
+                const QRgb a = painted.pixel(x, y);
+                const QRgb b = shown->pixel(x, y);
+                if (std::abs(qRed(a) - qRed(b)) > 1 || std::abs(qGreen(a) - qGreen(b)) > 1 ||
+                    std::abs(qBlue(a) - qBlue(b)) > 1)
+                    return false;
+            }
+        return true;
     }
 
     std::unique_ptr<X11Input> input;
@@ -122,6 +146,28 @@ TEST_F(EditorCanvasX11Test, DrawingsLandWhereTheyWereDrawnAtFitAndAtZoomTwo)
     const double k = image.pixelWidth() / image.size().width;
     const QColor edge = image.bitmap().pixelColor(int(40 * k), int((image.size().height - 80) * k));
     EXPECT_TRUE(edge.red() > 200 && edge.green() < 80) << edge.name().toStdString();
+}
+
+// Each zoom step repaints only what the window needs; nothing of an earlier step, of the
+// window behind the canvas or of a half-painted frame may stay on screen, scroll bars
+// included.
+TEST_F(EditorCanvasX11Test, AfterEachZoomKeyTheScreenShowsTheCanvasAsAFreshPaint)
+{
+    ASSERT_TRUE(waitFor([&] { return screenShowsFreshPaint(); })) << "at fit";
+    QScrollArea *scroll = view().canvasArea()->scrollArea();
+    bool scrolled = false;
+    for (int step = 1; step <= 7; ++step) {
+        SCOPED_TRACE(step);
+        const double before = view().zoom();
+        input->chord({XK_Control_L, XK_equal});
+        ASSERT_TRUE(waitFor([&] { return view().zoom() > before; }));
+        EXPECT_TRUE(waitFor([&] { return screenShowsFreshPaint(); }));
+        scrolled = scrolled || scroll->verticalScrollBar()->isVisible();
+    }
+    EXPECT_TRUE(scrolled) << "the steps never zoomed the capture past the canvas";
+    input->chord({XK_Control_L, XK_0});
+    ASSERT_TRUE(waitFor([&] { return view().fitZoom(); }));
+    EXPECT_TRUE(waitFor([&] { return screenShowsFreshPaint(); })) << "back at fit";
 }
 
 TEST_F(EditorCanvasX11Test, TextIsTypedOntoTheCaptureAndKeptAtCtrlReturn)

@@ -114,6 +114,45 @@ TEST_F(X11DisplayServerTest, ChoosesWindowsByOwnerAndDescribesThemAsTheWholeList
     EXPECT_EQ(both[0].id, front.id());
     EXPECT_EQ(both[1].id, back.id());
     EXPECT_TRUE(server.windowsOwnedBy([](const WindowOwner &) { return false; }).empty());
+
+    // One window's owner by its id, as its description gives it; none for a window that
+    // does not exist.
+    for (const uint32_t id : {front.id(), back.id()}) {
+        const std::optional<WindowOwner> owner = server.windowOwner(id);
+        ASSERT_TRUE(owner);
+        const WindowInfo described = listed(id);
+        EXPECT_EQ(owner->pid, described.pid);
+        EXPECT_EQ(owner->className, described.className);
+        EXPECT_EQ(owner->instanceName, described.instanceName);
+    }
+    EXPECT_FALSE(server.windowOwner(0x7ffffff0));
+}
+
+// A window inside a managed one sits two levels below the manager's frame: it is placed in
+// that frame, as the window holding it is.
+TEST_F(X11DisplayServerTest, AWindowInsideAnotherIsPlacedInTheFrameHoldingBoth)
+{
+    const X11TestWindow outer(*x, Rect(150, 120, 400, 300), blue, "VintrelBlue");
+    const auto holder = outer.waitUntilShown(server);
+    ASSERT_TRUE(holder);
+    ASSERT_NE(holder->frameId, holder->id) << "no window manager frames the window";
+    xcb_connection_t *c = x->get();
+    const xcb_window_t inner = xcb_generate_id(c);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, inner, outer.id(), 30, 20, 100, 80, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+    xcb_map_window(c, inner);
+    xcb_flush(c);
+    std::optional<WindowInfo> described;
+    ASSERT_TRUE(waitFor([&] {
+        described = server.describeWindow(inner);
+        return described && described->viewable;
+    }));
+    EXPECT_EQ(described->frameId, holder->frameId);
+    EXPECT_EQ(described->nativeFrame, holder->nativeFrame);
+    EXPECT_EQ(described->nativeClientRect.size, Size(100, 80));
+    EXPECT_TRUE(holder->nativeClientRect.contains(described->nativeClientRect));
+    xcb_destroy_window(c, inner);
+    xcb_flush(c);
 }
 
 TEST_F(X11DisplayServerTest, GrabsAreClippedToTheRootAndNeverFatal)
