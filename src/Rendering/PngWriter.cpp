@@ -25,7 +25,11 @@ namespace {
 // there, run-length matching alone packs them as small at a third of the time, so each strip
 // tries both on a few samples first.
 constexpr int compressionLevel = 6;
-// Run-length matching is taken unless it packs the samples more than this much larger.
+// Samples that full matching packs below this share of their size are text, interface or flat
+// areas: matching is quick there and pays, even where the samples miss the lines that show it.
+constexpr double sparseShare = 0.25;
+// Elsewhere run-length matching is taken unless it packs the samples more than this much
+// larger.
 constexpr double runLengthTolerance = 1.03;
 constexpr int sampleCount = 4;
 constexpr size_t sampleBytes = 16384;
@@ -177,7 +181,7 @@ size_t packedSize(const uint8_t *data, size_t length, int strategy, std::vector<
 }
 
 // The zlib strategy for bytes [begin, end): run-length matching where samples spread over
-// them show that full matching gains next to nothing, full matching otherwise.
+// them are dense and show that full matching gains next to nothing, full matching otherwise.
 int strategyFor(const uint8_t *data, size_t begin, size_t end)
 {
     const size_t length = end - begin;
@@ -192,7 +196,8 @@ int strategyFor(const uint8_t *data, size_t begin, size_t end)
         runLength += packedSize(sample, sampleBytes, Z_RLE, scratch);
         full += packedSize(sample, sampleBytes, Z_FILTERED, scratch);
     }
-    if (runLength == 0 || full == 0)
+    if (runLength == 0 || full == 0 ||
+        double(full) < double(sampleCount * sampleBytes) * sparseShare)
         return Z_FILTERED;
     return double(runLength) <= double(full) * runLengthTolerance ? Z_RLE : Z_FILTERED;
 }
