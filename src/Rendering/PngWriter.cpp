@@ -74,14 +74,24 @@ bool toRgb(const QRgb *in, int width, uint8_t *out)
     return qAlpha(all) == 255;
 }
 
-// The Paeth predictor without branches, so the loop over a row vectorises.
-inline uint8_t paeth(int a, int b, int c)
+// The Paeth predictor without branches, so the loop over a row vectorises: choices are masks,
+// and the numbers 16-bit, wide enough for its sums and twice as many to a vector as ints.
+inline int16_t magnitude(int16_t v)
 {
-    const int pa = std::abs(b - c);
-    const int pb = std::abs(a - c);
-    const int pc = std::abs(a + b - 2 * c);
-    const int bc = pb <= pc ? b : c;
-    return uint8_t(pa <= pb && pa <= pc ? a : bc);
+    const int16_t sign = int16_t(v >> 15);
+    return int16_t((v ^ sign) - sign);
+}
+
+inline uint8_t paeth(int16_t a, int16_t b, int16_t c)
+{
+    const int16_t pa = magnitude(int16_t(b - c));
+    const int16_t pb = magnitude(int16_t(a - c));
+    const int16_t pc = magnitude(int16_t(a + b - 2 * c));
+    const auto pick = [](bool first, int16_t x, int16_t y) {
+        const int16_t mask = int16_t(-int16_t(first));
+        return int16_t((x & mask) | (y & ~mask));
+    };
+    return uint8_t(pick((pa <= pb) & (pa <= pc), a, pick(pb <= pc, b, c)));
 }
 
 // How far a filtered row is from zero, by the usual heuristic: bytes read as signed.
