@@ -1,8 +1,8 @@
 // Speed of putting the on-device model in place: a 1 GiB file copied by the installer beside
 // `cp` (on one file system, and from a memory file system to the disk), and downloaded from a
 // local HTTP server beside `curl -o`, each pair on the same input in the same run. While the
-// installer works, a probe on the GUI thread records the longest gap in its event loop and
-// the growth of the resident memory.
+// installer works, a probe on the GUI thread records the longest gap in its event loop, how
+// much of a gap was the GUI thread's own work, and the growth of the resident memory.
 #include "Intelligence/Model/LocalAIDiscovery.h"
 #include "Intelligence/Model/LocalAIDownloader.h"
 #include "Intelligence/Model/LocalAIPreferences.h"
@@ -54,6 +54,9 @@ void settle()
 
 struct Probe {
     double longestGapMs = 0;
+    // The most processor time the GUI thread used between two ticks: a gap longer than this was
+    // spent waiting, mostly for a processor that other programs held.
+    double longestWorkMs = 0;
     qint64 residentGrowth = 0;
     // Processor time the GUI thread used, the probe's own ticks included.
     double guiBusyMs = 0;
@@ -75,13 +78,17 @@ Probe runLoopUntil(const std::function<bool()> &done)
     QElapsedTimer clock;
     clock.start();
     qint64 last = clock.nsecsElapsed();
+    double lastCpu = threadCpuMs();
     int ticks = 0;
     QTimer tick;
     tick.setTimerType(Qt::PreciseTimer);
     QObject::connect(&tick, &QTimer::timeout, [&] {
         const qint64 now = clock.nsecsElapsed();
+        const double cpu = threadCpuMs();
         probe.longestGapMs = std::max(probe.longestGapMs, (now - last) / 1e6);
+        probe.longestWorkMs = std::max(probe.longestWorkMs, cpu - lastCpu);
         last = now;
+        lastCpu = cpu;
         // Reading the process status costs time of its own, so it is sampled less often.
         if (++ticks % 16 == 0)
             probe.residentGrowth = std::max(probe.residentGrowth, residentBytes() - before);
@@ -178,10 +185,12 @@ void record(benchmark::State &state, const std::string &key, double seconds,
     if (probe) {
         Probe &worst = worstProbe()[key];
         worst.longestGapMs = std::max(worst.longestGapMs, probe->longestGapMs);
+        worst.longestWorkMs = std::max(worst.longestWorkMs, probe->longestWorkMs);
         worst.residentGrowth = std::max(worst.residentGrowth, probe->residentGrowth);
         worst.guiBusyMs = std::max(worst.guiBusyMs, probe->guiBusyMs);
         state.counters["ours_best_ms"] = best * 1e3;
         state.counters["longest_gap_ms"] = worst.longestGapMs;
+        state.counters["longest_work_ms"] = worst.longestWorkMs;
         state.counters["rss_growth_MiB"] = double(worst.residentGrowth) / (1 << 20);
     }
 }
@@ -328,10 +337,11 @@ void printComparison(const char *what, const std::string &ours, const std::strin
     const Probe &probe = worstProbe()[ours];
     const double mib = double(fileBytes) / (1 << 20);
     std::printf("%s: ours %.0f MiB/s, %s %.0f MiB/s, ours / %s = %.2f (target >= 0.90); "
-                "longest GUI gap %.1f ms (target <= 16); memory growth %.1f MiB (target < 16); "
-                "GUI thread busy %.0f ms in the slowest run\n",
+                "longest GUI gap %.1f ms (target <= 16), longest GUI work between ticks %.1f ms; "
+                "memory growth %.1f MiB (target < 16); GUI thread busy %.0f ms in the slowest "
+                "run\n",
                 what, mib / a, peerName, mib / b, peerName, b / a, probe.longestGapMs,
-                double(probe.residentGrowth) / (1 << 20), probe.guiBusyMs);
+                probe.longestWorkMs, double(probe.residentGrowth) / (1 << 20), probe.guiBusyMs);
 }
 
 } // namespace
@@ -342,8 +352,10 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::printf("Idle event loop: longest gap %.1f ms, GUI thread busy %.0f ms in 2 s\n",
-                worstProbe()["idle"].longestGapMs, worstProbe()["idle"].guiBusyMs);
+    std::printf("Idle event loop: longest gap %.1f ms, longest GUI work between ticks %.1f ms, "
+                "GUI thread busy %.0f ms in 2 s\n",
+                worstProbe()["idle"].longestGapMs, worstProbe()["idle"].longestWorkMs,
+                worstProbe()["idle"].guiBusyMs);
     printComparison("Copy 1 GiB, same file system", "copy/disk", "cp/disk", "cp");
     printComparison("Copy 1 GiB, memory to disk", "copy/memory", "cp/memory", "cp");
     printComparison("Download 1 GiB from 127.0.0.1", "download", "curl", "curl");

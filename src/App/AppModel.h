@@ -412,7 +412,8 @@ private:
 
     // True when the screen can be read; else the status says why.
     bool requireScreenCapture();
-    // Reads QR codes off the GUI thread; applied only while `image` is still the capture.
+    // Reads QR codes off the GUI thread once the exports the capture asked for are done;
+    // applied only while `image` is still the capture.
     void detectCodes(const Image &image);
     // Ends a region, window or display pick that produced nothing or failed.
     void pickEnded(const std::optional<QString> &error);

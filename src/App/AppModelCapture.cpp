@@ -89,25 +89,41 @@ void AppModel::detectCodes(const Image &image)
 {
     if (image.isNull())
         return;
-    background::run(
-        this, [image] { return OCRService::qrCodes(image); },
-        [this, image](std::vector<QString> codes) {
-            if (codes.empty())
-                return;
-            // Another capture, a restore, a crop or a growth has replaced the image meanwhile:
-            // these codes are not the capture's any more.
-            if (!m_capturedImage || !m_capturedImage->isSameObject(image))
-                return;
-            setLastQR(QStringList(codes.begin(), codes.end()));
-            // A save asked for before the codes were found reports first, so the codes are
-            // what the status ends on: the status waits for the exports queued so far.
+    const auto find = [this, image] {
+        // Another capture has replaced this one meanwhile: its codes would be dropped anyway.
+        if (!m_capturedImage || !m_capturedImage->isSameObject(image))
+            return;
+        background::run(
+            this, [image] { return OCRService::qrCodes(image); },
+            [this, image](std::vector<QString> codes) {
+                if (codes.empty())
+                    return;
+                // Another capture, a restore, a crop or a growth has replaced the image meanwhile:
+                // these codes are not the capture's any more.
+                if (!m_capturedImage || !m_capturedImage->isSameObject(image))
+                    return;
+                setLastQR(QStringList(codes.begin(), codes.end()));
+                // A save asked for before the codes were found reports first, so the codes are
+                // what the status ends on: the status waits for the exports queued so far.
+                background::run(
+                    *m_exportQueue, this, [] {},
+                    [this, image, status = QStringLiteral("QR: ") + codes.front()] {
+                        if (m_capturedImage && m_capturedImage->isSameObject(image))
+                            setStatus(status);
+                    });
+            });
+    };
+    // The copy, save and pin that this capture asks for are what the user waits for, so the
+    // search for codes starts once they are done instead of taking processors from their
+    // encodes. Queued on the next turn, so that the after-capture actions the hub queues after
+    // this call are ahead of it too.
+    QMetaObject::invokeMethod(
+        this,
+        [this, find] {
             background::run(
-                *m_exportQueue, this, [] {},
-                [this, image, status = QStringLiteral("QR: ") + codes.front()] {
-                    if (m_capturedImage && m_capturedImage->isSameObject(image))
-                        setStatus(status);
-                });
-        });
+                *m_exportQueue, this, [] {}, find);
+        },
+        Qt::QueuedConnection);
 }
 
 bool AppModel::requireScreenCapture()

@@ -150,12 +150,12 @@ std::optional<QByteArray> imageEncoder::encode(const Image &image, const QString
     const QImage &bitmap = image.bitmap();
     if (contentType == QLatin1String("image/png")) {
         // Grabs come back with a constant alpha channel; an opaque picture is written as 8-bit
-        // RGB by our own quick encoder. Anything translucent keeps its alpha.
-        if (pngWriter::isOpaque(bitmap)) {
-            if (auto quick = pngWriter::encodeOpaque(bitmap))
-                return quick;
+        // RGB by our own quick encoder, which finds out on its own pass over the pixels. Anything
+        // translucent keeps its alpha.
+        if (auto quick = pngWriter::encodeOpaque(bitmap))
+            return quick;
+        if (pngWriter::isOpaque(bitmap))
             return encodeWithQt(bitmap.convertToFormat(QImage::Format_RGB888), "png", std::nullopt);
-        }
         return encodeWithQt(bitmap, "png", std::nullopt);
     }
     if (contentType == QLatin1String("image/jpeg"))

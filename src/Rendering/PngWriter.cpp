@@ -21,7 +21,18 @@ namespace {
 
 // zlib's default level with the strategy made for filtered rows (as PNG libraries use it):
 // files smaller than common screenshot tools write, and strips on several threads make it quick.
+// Photographs and other noisy pictures leave filtered rows in which longer matches are rare:
+// there, run-length matching alone packs them as small at a third of the time, so each strip
+// tries both on a few samples first.
 constexpr int compressionLevel = 6;
+// Samples that full matching packs below this share of their size are text, interface or flat
+// areas: matching is quick there and pays, even where the samples miss the lines that show it.
+constexpr double sparseShare = 0.25;
+// Elsewhere run-length matching is taken unless it packs the samples more than this much
+// larger.
+constexpr double runLengthTolerance = 1.03;
+constexpr int sampleCount = 4;
+constexpr size_t sampleBytes = 16384;
 // Rows per strip at the least, so that small images stay one strip.
 constexpr int minimumStripRows = 64;
 constexpr int maximumStrips = 8;
@@ -48,26 +59,39 @@ void appendChunk(QByteArray &file, const char type[4], const uint8_t *data, size
     file.append(reinterpret_cast<const char *>(tail), 4);
 }
 
-// The row's pixels as R, G, B bytes.
-void toRgb(const QRgb *in, int width, uint8_t *out)
+// The row's pixels as R, G, B bytes; false when one of them is not fully opaque.
+bool toRgb(const QRgb *in, int width, uint8_t *out)
 {
+    QRgb all = 0xffffffffu;
     for (int x = 0; x < width; ++x) {
         const QRgb p = in[x];
+        all &= p;
         out[0] = uint8_t(qRed(p));
         out[1] = uint8_t(qGreen(p));
         out[2] = uint8_t(qBlue(p));
         out += 3;
     }
+    return qAlpha(all) == 255;
 }
 
-// The Paeth predictor without branches, so the loop over a row vectorises.
-inline uint8_t paeth(int a, int b, int c)
+// The Paeth predictor without branches, so the loop over a row vectorises: choices are masks,
+// and the numbers 16-bit, wide enough for its sums and twice as many to a vector as ints.
+inline int16_t magnitude(int16_t v)
 {
-    const int pa = std::abs(b - c);
-    const int pb = std::abs(a - c);
-    const int pc = std::abs(a + b - 2 * c);
-    const int bc = pb <= pc ? b : c;
-    return uint8_t(pa <= pb && pa <= pc ? a : bc);
+    const int16_t sign = int16_t(v >> 15);
+    return int16_t((v ^ sign) - sign);
+}
+
+inline uint8_t paeth(int16_t a, int16_t b, int16_t c)
+{
+    const int16_t pa = magnitude(int16_t(b - c));
+    const int16_t pb = magnitude(int16_t(a - c));
+    const int16_t pc = magnitude(int16_t(a + b - 2 * c));
+    const auto pick = [](bool first, int16_t x, int16_t y) {
+        const int16_t mask = int16_t(-int16_t(first));
+        return int16_t((x & mask) | (y & ~mask));
+    };
+    return uint8_t(pick((pa <= pb) & (pa <= pc), a, pick(pb <= pc, b, c)));
 }
 
 // How far a filtered row is from zero, by the usual heuristic: bytes read as signed.
@@ -125,8 +149,11 @@ void filterRow(const uint8_t *row, const uint8_t *previous, Trials &trial, uint8
 }
 
 // Filters rows [begin, end) of the image into `out`, where each row takes a filter byte and
-// its filtered bytes.
-void filterRows(const QImage &bitmap, int begin, int end, uint8_t *out)
+// its filtered bytes. Sets `translucent`, and leaves the rest undone, at the first pixel that
+// is not fully opaque: the check rides on the pass that reads every pixel anyway, and the other
+// slices stop at their next row.
+void filterRows(const QImage &bitmap, int begin, int end, uint8_t *out,
+                std::atomic<bool> &translucent)
 {
     const int width = bitmap.width();
     const size_t rowBytes = size_t(width) * 3;
@@ -135,11 +162,54 @@ void filterRows(const QImage &bitmap, int begin, int end, uint8_t *out)
     Trials trial(rowBytes);
     if (begin > 0)
         toRgb(reinterpret_cast<const QRgb *>(bitmap.constScanLine(begin - 1)), width, above.data());
-    for (int y = begin; y < end; ++y) {
-        toRgb(reinterpret_cast<const QRgb *>(bitmap.constScanLine(y)), width, current.data());
+    for (int y = begin; y < end && !translucent.load(std::memory_order_relaxed); ++y) {
+        if (!toRgb(reinterpret_cast<const QRgb *>(bitmap.constScanLine(y)), width,
+                   current.data())) {
+            translucent = true;
+            return;
+        }
         filterRow(current.data(), above.data(), trial, out + size_t(y) * (rowBytes + 1));
         std::swap(current, above);
     }
+}
+
+// The size of `length` bytes as one raw deflate stream of their own; 0 when zlib fails.
+size_t packedSize(const uint8_t *data, size_t length, int strategy, std::vector<uint8_t> &scratch)
+{
+    z_stream z{};
+    if (deflateInit2(&z, compressionLevel, Z_DEFLATED, -15, 8, strategy) != Z_OK)
+        return 0;
+    scratch.resize(deflateBound(&z, uLong(length)) + 16);
+    z.next_in = const_cast<Bytef *>(data);
+    z.avail_in = uInt(length);
+    z.next_out = scratch.data();
+    z.avail_out = uInt(scratch.size());
+    const bool ok = deflate(&z, Z_FINISH) == Z_STREAM_END;
+    const size_t size = scratch.size() - z.avail_out;
+    deflateEnd(&z);
+    return ok ? size : 0;
+}
+
+// The zlib strategy for bytes [begin, end): run-length matching where samples spread over
+// them are dense and show that full matching gains next to nothing, full matching otherwise.
+int strategyFor(const uint8_t *data, size_t begin, size_t end)
+{
+    const size_t length = end - begin;
+    if (length < sampleCount * sampleBytes)
+        return Z_FILTERED;
+    std::vector<uint8_t> scratch;
+    size_t runLength = 0;
+    size_t full = 0;
+    for (int k = 0; k < sampleCount; ++k) {
+        const uint8_t *sample =
+            data + begin + (length - sampleBytes) * size_t(k) / (sampleCount - 1);
+        runLength += packedSize(sample, sampleBytes, Z_RLE, scratch);
+        full += packedSize(sample, sampleBytes, Z_FILTERED, scratch);
+    }
+    if (runLength == 0 || full == 0 ||
+        double(full) < double(sampleCount * sampleBytes) * sparseShare)
+        return Z_FILTERED;
+    return double(runLength) <= double(full) * runLengthTolerance ? Z_RLE : Z_FILTERED;
 }
 
 // One strip of the zlib stream: raw deflate of bytes [begin, end), primed with the 32 KB before
@@ -154,7 +224,8 @@ struct Strip {
 void compressStrip(const uint8_t *data, size_t begin, size_t end, bool last, Strip &strip)
 {
     z_stream z{};
-    if (deflateInit2(&z, compressionLevel, Z_DEFLATED, -15, 8, Z_FILTERED) != Z_OK)
+    const int strategy = strategyFor(data, begin, end);
+    if (deflateInit2(&z, compressionLevel, Z_DEFLATED, -15, 8, strategy) != Z_OK)
         return;
     const size_t primer = std::min<size_t>(32768, begin);
     bool ok = primer == 0 || deflateSetDictionary(&z, data + begin - primer, uInt(primer)) == Z_OK;
@@ -250,7 +321,7 @@ bool pngWriter::isOpaque(const QImage &bitmap)
 std::optional<QByteArray> pngWriter::encodeOpaque(const QImage &bitmap)
 {
     const bool thirtyTwoBit = bitmap.format() == QImage::Format_RGB32 || isArgb32(bitmap.format());
-    if (bitmap.isNull() || !thirtyTwoBit || bitmap.colorSpace().isValid() || !isOpaque(bitmap))
+    if (bitmap.isNull() || !thirtyTwoBit || bitmap.colorSpace().isValid())
         return std::nullopt;
     const int width = bitmap.width();
     const int height = bitmap.height();
@@ -265,15 +336,16 @@ std::optional<QByteArray> pngWriter::encodeOpaque(const QImage &bitmap)
     } catch (const std::bad_alloc &) {
         return std::nullopt;
     }
-    std::atomic<bool> outOfMemory{false};
+    // Out of memory in a slice counts as a stop too: the caller takes another encoder.
+    std::atomic<bool> stopped{false};
     background::parallelFor(height, 64, [&](int begin, int end) {
         try {
-            filterRows(bitmap, begin, end, filtered.data());
+            filterRows(bitmap, begin, end, filtered.data(), stopped);
         } catch (const std::bad_alloc &) {
-            outOfMemory = true;
+            stopped = true;
         }
     });
-    if (outOfMemory)
+    if (stopped)
         return std::nullopt;
 
     const std::vector<uint8_t> compressed = compressRows(filtered, rowBytes + 1, height);

@@ -196,6 +196,23 @@ TEST_F(CaptureHubTest, QRCodesOfTheCurrentCaptureSetTheStatusAndLateOnesAreDropp
     EXPECT_EQ(model().status(), QStringLiteral("Ready"));
 }
 
+TEST_F(CaptureHubTest, CodesAreLookedForOnlyOnceTheCapturesCopyAndSaveAreDone)
+{
+    // The codes take far less time to find than the save takes to encode, so a search that
+    // competes with the save finds them before the file is there.
+    CapturePreferences::setAutoCopy(true);
+    model().setPendingActions({ThenAction::save});
+    std::optional<qsizetype> filesWhenFound;
+    QObject::connect(&model(), &AppModel::changed, [&] {
+        if (!filesWhenFound && !model().lastQR().isEmpty())
+            filesWhenFound = savedFiles().size();
+    });
+    model().present(qrOnNoise("https://example.com/after-the-save"));
+    until([&] { return filesWhenFound.has_value(); });
+    EXPECT_EQ(*filesWhenFound, 1);
+    EXPECT_EQ(model().lastQR(), QStringList{"https://example.com/after-the-save"});
+}
+
 TEST_F(CaptureHubTest, TheQRStatusIsWhatStaysWhenASaveEndsAfterTheCodesAreFound)
 {
     QStringList statuses;

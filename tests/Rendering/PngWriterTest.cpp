@@ -30,6 +30,15 @@ QImage text(int width, int height)
     return image;
 }
 
+// Noise above, text below: strips of one image that pack best in different ways.
+QImage textUnderNoise(int width, int height)
+{
+    QImage image = text(width, height);
+    QPainter painter(&image);
+    painter.drawImage(0, 0, speckles(width, height / 2, 15));
+    return image;
+}
+
 QImage decoded(const QByteArray &png)
 {
     QImage image;
@@ -60,6 +69,9 @@ TEST(PngWriter, OpaqueImagesComeBackPixelForPixel)
         // Tall enough to be compressed in several strips that must join into one stream.
         {"speckles in strips", speckles(97, 700, 13)},
         {"text in strips", text(640, 1000)},
+        // Strips large enough to be sampled, packed by runs alone or in both ways, joined.
+        {"noise in large strips", speckles(800, 700, 14)},
+        {"text under noise", textUnderNoise(800, 1400)},
         {"unpremultiplied ARGB32", straight},
         {"with a resolution", scaled},
     };
@@ -82,6 +94,9 @@ TEST(PngWriter, LeavesToOtherEncodersWhatItDoesNotTake)
 {
     QImage translucent = speckles(8, 8, 5);
     translucent.setPixel(7, 7, qRgba(0, 0, 0, 0));
+    // Found by the slice that holds it while the others filter their rows.
+    QImage translucentInTheMiddle = speckles(300, 900, 16);
+    translucentInTheMiddle.setPixel(150, 610, qRgba(10, 20, 30, 200));
     QImage tagged = speckles(8, 8, 6);
     tagged.setColorSpace(QColorSpace::SRgb);
     const struct {
@@ -89,6 +104,7 @@ TEST(PngWriter, LeavesToOtherEncodersWhatItDoesNotTake)
         QImage source;
     } cases[] = {
         {"translucent", translucent},
+        {"translucent in the middle of a tall image", translucentInTheMiddle},
         {"tagged with a colour space", tagged},
         {"empty", QImage()},
         {"not 32-bit", speckles(8, 8, 8).convertToFormat(QImage::Format_RGB888)},
