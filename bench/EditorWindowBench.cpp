@@ -8,8 +8,9 @@
 //   panel (target: under 50 ms).
 // Wall time, and the CPU time of the whole process (the preview's render runs on the pool
 // too). Painting ends with the flush of the window's backing store to the X server; the
-// server's own work is not counted. No Linux program does this work, so the targets are
-// absolute. Run under Xvfb with a window manager (scripts/bench.sh).
+// server's own work is not counted, neither in this step nor, through `settle()`, in the next. No
+// Linux program does this work, so the targets are absolute. Run under Xvfb with a window manager
+// (scripts/bench.sh).
 #include "App/AppModel.h"
 #include "BenchSandbox.h"
 #include "CanvasNotes.h"
@@ -28,6 +29,10 @@
 #include <QKeyEvent>
 #include <QSlider>
 #include <QTimer>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
 
 #include <benchmark/benchmark.h>
 
@@ -111,10 +116,17 @@ bool runUntil(const std::function<bool()> &done)
     return true;
 }
 
-// Lets every queued event and repaint run, so the next step starts from a still window.
+// Lets every queued event and repaint run, and the X server finish copying what was flushed,
+// so the next step starts from a still window: without the round trip, the toolkit's wait for
+// the server to release the previous frame's shared memory lands in the next measured step.
 void settle()
 {
     for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (xcb_connection_t *connection = x11 ? x11->connection() : nullptr)
+        std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
