@@ -153,7 +153,7 @@ void CapturePopoverView::run(ThumbnailAction action)
         AppModel &model = m_model;
         const Image base = m_baseImage;
         dismiss();
-        CaptureViews::shared().presentEditor(base, model);
+        model.captureViews().presentEditor(base, model);
         return;
     }
     case ThumbnailAction::copy:
