@@ -82,7 +82,7 @@ public:
     // What the model is made with; a null member means the program's own.
     struct Setup {
         // The screen recorder; the model installs its callbacks.
-        std::unique_ptr<RecordingService> recording;
+        std::unique_ptr<RecordingService> recording{};
         // The windows the model hands its work to, kept alive by the caller; null: the
         // shared views, looked up at each use, since the shell installs them after the model
         // may have been made.
