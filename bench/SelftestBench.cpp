@@ -57,7 +57,8 @@ void wholeCommandLineRun(benchmark::State &state)
         QBuffer err;
         out.open(QIODevice::WriteOnly);
         err.open(QIODevice::WriteOnly);
-        benchmark::DoNotOptimize(Selftest::runAndExitCode({arguments, &out, &err}));
+        benchmark::DoNotOptimize(Selftest::runAndExitCode(
+            []() -> AppModel & { return AppModel::shared(); }, {arguments, &out, &err}));
     }
 }
 

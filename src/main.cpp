@@ -1,5 +1,6 @@
 // Vintrel: a screenshot and annotation tool that lives in the desktop's tray.
 
+#include "App/AppModel.h"
 #include "Foundation/Brand.h"
 #include "Foundation/Descriptors.h"
 #include "Foundation/ProgramFile.h"
@@ -42,7 +43,7 @@ int runSelftest(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     setIdentity();
-    return Selftest::runAndExitCode();
+    return Selftest::runAndExitCode([]() -> AppModel & { return AppModel::shared(); });
 }
 
 int handOver(const QString &key, const QStringList &arguments)

@@ -33,7 +33,8 @@ AppModel::AppModel(Setup setup, QObject *parent)
       m_status(QStringLiteral("Ready")), m_hideDesktopIcons(CapturePreferences::hideDesktopIcons()),
       m_markupPreview(std::make_unique<MarkupPreview>()),
       m_recording(setup.recording ? std::move(setup.recording)
-                                  : std::make_unique<RecordingService>())
+                                  : std::make_unique<RecordingService>()),
+      m_views(setup.views)
 {
     connect(&m_recordingStatus, &RecordingStatus::changed, this, &AppModel::recordingChanged);
     loadHistory();
@@ -50,6 +51,11 @@ AppModel &AppModel::shared()
 void AppModel::setSharedForTesting(std::shared_ptr<AppModel> model)
 {
     appModelSlot().replace(std::move(model));
+}
+
+CaptureViews &AppModel::captureViews() const
+{
+    return m_views ? *m_views : CaptureViews::shared();
 }
 
 int AppModel::historyLimit()
@@ -213,7 +219,7 @@ void AppModel::setCurrentShotID(std::optional<QUuid> id)
 
 void AppModel::showSettings(const std::optional<QString> &tab)
 {
-    CaptureViews::shared().showSettings(tab);
+    captureViews().showSettings(tab);
 }
 
 AppModel::EditorSnapshot AppModel::currentSnapshot() const

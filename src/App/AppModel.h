@@ -33,6 +33,7 @@
 
 namespace vintrel {
 
+class CaptureViews;
 class MarkupPreview;
 class RecordingError;
 class RecordingService;
@@ -81,7 +82,11 @@ public:
     // What the model is made with; a null member means the program's own.
     struct Setup {
         // The screen recorder; the model installs its callbacks.
-        std::unique_ptr<RecordingService> recording;
+        std::unique_ptr<RecordingService> recording{};
+        // The windows the model hands its work to, kept alive by the caller; null: the
+        // shared views, looked up at each use, since the shell installs them after the model
+        // may have been made.
+        CaptureViews *views = nullptr;
     };
 
     // Reads the frame style and the desktop-icons preference once, and starts loading the
@@ -186,6 +191,8 @@ public:
     RecordingStatus &recordingStatus() { return m_recordingStatus; }
     const RecordingStatus &recordingStatus() const { return m_recordingStatus; }
     RecordingService &recording() { return *m_recording; }
+    // Where the model's work opens: the editor, the popover, pins, reviews, the settings.
+    CaptureViews &captureViews() const;
     bool isRecording() const { return m_recordingStatus.isRecording(); }
     double recordingElapsed() const { return m_recordingStatus.elapsed(); }
     bool canUndo() const { return m_edits.canUndo(); }
@@ -508,6 +515,7 @@ private:
         std::make_unique<SerialQueue>(QStringLiteral("app.pelto.capture.export"));
 
     const std::unique_ptr<RecordingService> m_recording;
+    CaptureViews *const m_views;
 };
 
 } // namespace vintrel

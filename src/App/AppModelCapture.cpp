@@ -76,9 +76,9 @@ void AppModel::present(const Image &image)
     if (!m_pendingActions.empty()) {
         drainPendingActions();
     } else if (CapturePreferences::afterCapture() == AfterCaptureAction::editor) {
-        CaptureViews::shared().presentEditor(image, *this);
+        captureViews().presentEditor(image, *this);
     } else {
-        CaptureViews::shared().showPopover(image, image, *this);
+        captureViews().showPopover(image, image, *this);
     }
     const Size size = image.size();
     DiagnosticLogger::log(

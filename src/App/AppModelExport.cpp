@@ -113,7 +113,7 @@ void AppModel::performThenAction(ThenAction action)
 {
     if (!m_capturedImage)
         return;
-    CaptureViews &views = CaptureViews::shared();
+    CaptureViews &views = captureViews();
     switch (action) {
     case ThenAction::edit:
         views.presentEditor(*m_capturedImage, *this);
@@ -146,7 +146,7 @@ void AppModel::performThenAction(ThenAction action)
     case ThenAction::pin:
         // Through the export queue too, so the pin opens after a copy or save asked before it.
         background::run(
-            *m_exportQueue, this, [] {}, [image] { CaptureViews::shared().pin(image); });
+            *m_exportQueue, this, [] {}, [this, image] { captureViews().pin(image); });
         return;
     case ThenAction::edit:
     case ThenAction::thumbnail:

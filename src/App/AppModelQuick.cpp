@@ -58,7 +58,7 @@ void AppModel::reopenEditor()
     if (!image && !m_history.empty())
         image = m_history.front().image;
     if (image)
-        CaptureViews::shared().presentEditor(*image, *this);
+        captureViews().presentEditor(*image, *this);
 }
 
 void AppModel::captureInstantOCR()
@@ -78,7 +78,7 @@ void AppModel::captureInstantOCR()
             // A cancelled pick leaves the status as it was.
             if (!*outcome)
                 return;
-            CaptureViews::shared().recognizeText(
+            self->captureViews().recognizeText(
                 **outcome, self.data(), [model = self.data()](Result<QString, OCRError> text) {
                     // A failed recognition reads as no text.
                     const QString found = text ? *text : QString();
@@ -127,7 +127,7 @@ void AppModel::captureTranslate()
             }
             self->setStatus(QStringLiteral("Translating…"));
             const std::optional<LastRegion> area = CapturePickers::shared().lastRegion();
-            CaptureViews::shared().translate(
+            self->captureViews().translate(
                 **outcome, area ? std::optional<Rect>(area->screenFrame) : std::nullopt, [self] {
                     if (self)
                         self->setCaptureTranslateInFlight(false);

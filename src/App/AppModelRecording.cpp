@@ -112,7 +112,7 @@ void AppModel::recordingStopped(const QString &path)
     // screen; a status written since then stays.
     if (m_status == kFinishing || m_status == kRecording)
         setStatus(QStringLiteral("Ready"));
-    CaptureViews::shared().presentRecording(path);
+    captureViews().presentRecording(path);
 }
 
 } // namespace vintrel

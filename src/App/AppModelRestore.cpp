@@ -35,9 +35,9 @@ void AppModel::restore(const CaptureShot &shot)
     setStatus(shot.title.isEmpty() ? QStringLiteral("Ready") : shot.title);
     rebuildPreview(0);
     if (CapturePreferences::recentClickAction() == AfterCaptureAction::thumbnail)
-        CaptureViews::shared().showPopover(previewImage().value_or(shot.image), shot.image, *this);
+        captureViews().showPopover(previewImage().value_or(shot.image), shot.image, *this);
     else
-        CaptureViews::shared().presentEditor(shot.image, *this);
+        captureViews().presentEditor(shot.image, *this);
     detectCodes(shot.image);
 }
 

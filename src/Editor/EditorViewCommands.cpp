@@ -110,7 +110,7 @@ void EditorView::pinShot()
         flash(failed("Pin", image.error().message()));
         return;
     }
-    CaptureViews::shared().pin(image.value());
+    m_model.captureViews().pin(image.value());
 }
 
 void EditorView::revealScreenshotsFolder()

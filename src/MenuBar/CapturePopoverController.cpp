@@ -128,7 +128,7 @@ void CapturePopoverController::show(const Image &previewImage, const Image &base
             self->dismissPanel(weakPanel);
     };
     panel->setView(new CapturePopoverView(previewImage, baseImage, previewSize, chromeWidth, model,
-                                          std::move(onDismiss)));
+                                          *this, std::move(onDismiss)));
     place(*panel);
     panel->orderFrontAndFocus();
     m_panel = panel;

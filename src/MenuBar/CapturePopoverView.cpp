@@ -45,10 +45,11 @@ protected:
 
 CapturePopoverView::CapturePopoverView(Image previewImage, Image baseImage, Size previewSize,
                                        double chromeWidth, AppModel &model,
+                                       CapturePopoverController &controller,
                                        std::function<void()> onDismiss, QWidget *parent)
     : QWidget(parent), m_previewImage(std::move(previewImage)), m_baseImage(std::move(baseImage)),
       m_previewSize(previewSize), m_chromeWidth(chromeWidth), m_model(model),
-      m_onDismiss(std::move(onDismiss)), m_shotID(model.currentShotID()),
+      m_controller(controller), m_onDismiss(std::move(onDismiss)), m_shotID(model.currentShotID()),
       m_translucent(DisplayServer::shared().providesWindowPixmaps()),
       m_preview(new PopoverPreview(*this))
 {
@@ -105,11 +106,11 @@ void CapturePopoverView::syncNamingHold()
 {
     if (m_retired)
         return;
-    CapturePopoverController &controller = CapturePopoverController::shared();
+    // A retired popover has returned above: its controller may be gone.
     if (namingThisShot())
-        controller.holdForNaming();
+        m_controller.holdForNaming();
     else
-        controller.resumeAutoDismissIfNeeded();
+        m_controller.resumeAutoDismissIfNeeded();
 }
 
 void CapturePopoverView::flash(const QString &message)
@@ -153,7 +154,7 @@ void CapturePopoverView::run(ThumbnailAction action)
         AppModel &model = m_model;
         const Image base = m_baseImage;
         dismiss();
-        CaptureViews::shared().presentEditor(base, model);
+        model.captureViews().presentEditor(base, model);
         return;
     }
     case ThumbnailAction::copy:

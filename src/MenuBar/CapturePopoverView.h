@@ -15,6 +15,7 @@
 namespace vintrel {
 
 class AppModel;
+class CapturePopoverController;
 class PopoverActionButton;
 class PopoverPreview;
 
@@ -42,10 +43,11 @@ public:
 
     // `previewImage` is shown and used by Copy, Save, Save As…, Copy Text, Pin to Screen and
     // the drag-out; `baseImage` is what Edit hands to the editor. `previewSize` is the drawn
-    // size of the preview and `chromeWidth` the popover's width, in points. `onDismiss` closes
-    // this popover.
+    // size of the preview and `chromeWidth` the popover's width, in points. `controller` shows
+    // this popover and holds its auto-dismiss; `onDismiss` closes this popover.
     CapturePopoverView(Image previewImage, Image baseImage, Size previewSize, double chromeWidth,
-                       AppModel &model, std::function<void()> onDismiss, QWidget *parent = nullptr);
+                       AppModel &model, CapturePopoverController &controller,
+                       std::function<void()> onDismiss, QWidget *parent = nullptr);
     ~CapturePopoverView() override;
 
     // Runs one action as its button or key would.
@@ -106,6 +108,7 @@ private:
     const Size m_previewSize;
     const double m_chromeWidth;
     AppModel &m_model;
+    CapturePopoverController &m_controller;
     const std::function<void()> m_onDismiss;
     const std::optional<QUuid> m_shotID;
     const bool m_translucent;

@@ -5,6 +5,7 @@
 #include "Design/Controls/PeltoButton.h"
 #include "Design/Controls/PeltoGlassToggleCard.h"
 #include "Platform/LaunchAtLogin.h"
+#include "Preferences/LoginItemSwitch.h"
 #include "Update/UpdateService.h"
 
 #include <QHBoxLayout>
@@ -38,12 +39,8 @@ AlmostReadySetupPage::AlmostReadySetupPage(AppModel &model, std::function<void()
     column->addStretch(1);
     column->addSpacing(16);
 
-    connect(m_launch, &PeltoGlassToggleCard::toggled, this, [this](bool on) {
-        if (const auto done = LaunchAtLogin::apply(on); !done)
-            m_model.setStatus(QStringLiteral("Login item failed \u2014 ") + done.error().message());
-        // A change that failed must not look done: show what is true now.
-        m_launch->setOn(LaunchAtLogin::isEnabled());
-    });
+    connect(m_launch, &PeltoGlassToggleCard::toggled, this,
+            [this](bool on) { m_launch->setOn(loginItemSwitch::apply(on, m_model)); });
     connect(m_updates, &PeltoGlassToggleCard::toggled, this,
             [](bool on) { UpdateService::setAutoCheck(on); });
 

@@ -10,6 +10,7 @@
 #include "Platform/FolderDialog.h"
 #include "Platform/LaunchAtLogin.h"
 #include "Platform/Permissions.h"
+#include "Preferences/LoginItemSwitch.h"
 #include "Preferences/PermissionCoach.h"
 #include "Preferences/SettingsControls.h"
 #include "Update/UpdateService.h"
@@ -148,13 +149,8 @@ QWidget *GeneralSettings::makeSystemSection()
     m_launchAtLogin = new PeltoSettingsToggleRow(tr("Launch Vintrel at login"), std::nullopt, true,
                                                  launchAtLogin);
     m_launchAtLogin->setObjectName(QStringLiteral("launchAtLogin"));
-    connect(m_launchAtLogin, &PeltoSettingsToggleRow::toggled, this, [this](bool on) {
-        if (const auto done = LaunchAtLogin::apply(on); !done)
-            m_model.setStatus(QStringLiteral("Login item failed \u2014 ") + done.error().message());
-        // A failed change must not look like it worked: the switch shows what is now true, and
-        // the status line says why.
-        m_launchAtLogin->setOn(LaunchAtLogin::isEnabled());
-    });
+    connect(m_launchAtLogin, &PeltoSettingsToggleRow::toggled, this,
+            [this](bool on) { m_launchAtLogin->setOn(loginItemSwitch::apply(on, m_model)); });
     section->addRow(m_launchAtLogin);
 
     m_autoUpdates = new PeltoSettingsToggleRow(

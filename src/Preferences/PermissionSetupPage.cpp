@@ -12,7 +12,6 @@
 #include "Platform/FolderDialog.h"
 #include "Platform/Permissions.h"
 #include "Preferences/PermissionCoach.h"
-#include "Preferences/SetupController.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -22,8 +21,8 @@
 namespace vintrel {
 
 PermissionSetupPage::PermissionSetupPage(AppModel &model, std::function<void()> onNext,
-                                         QWidget *parent)
-    : QWidget(parent), m_model(model), m_onNext(std::move(onNext)),
+                                         std::function<void()> onLater, QWidget *parent)
+    : QWidget(parent), m_model(model), m_onNext(std::move(onNext)), m_onLater(std::move(onLater)),
       m_screenOK(Permissions::hasScreenCapture()),
       m_accessibilityOK(Permissions::hasAccessibility()),
       m_folder(CapturePreferences::screenshotsFolder())
@@ -123,7 +122,10 @@ QWidget *PermissionSetupPage::makeFooter()
     row->setSpacing(10);
     auto *later = PeltoButton::make<PeltoGhostButtonStyle>(tr("Later"));
     later->setObjectName(QStringLiteral("later"));
-    connect(later, &QAbstractButton::clicked, this, [] { SetupController::shared().finish(); });
+    connect(later, &QAbstractButton::clicked, this, [this] {
+        if (m_onLater)
+            m_onLater();
+    });
     m_reopen = PeltoButton::make<PeltoSecondaryButtonStyle>(tr("Quit and reopen"));
     m_reopen->setObjectName(QStringLiteral("quitAndReopen"));
     connect(m_reopen, &QAbstractButton::clicked, this, [this] { quitAndReopen(); });

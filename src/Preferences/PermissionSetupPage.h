@@ -25,7 +25,9 @@ class PermissionSetupPage : public QWidget, public SetupPageWidget {
 public:
     static constexpr double pollSeconds = 0.5;
 
-    PermissionSetupPage(AppModel &model, std::function<void()> onNext, QWidget *parent = nullptr);
+    // `onLater` ends the setup.
+    PermissionSetupPage(AppModel &model, std::function<void()> onNext,
+                        std::function<void()> onLater, QWidget *parent = nullptr);
 
     QAbstractButton *defaultButton() const override;
     bool screenOK() const { return m_screenOK; }
@@ -55,6 +57,7 @@ private:
 
     AppModel &m_model;
     std::function<void()> m_onNext;
+    std::function<void()> m_onLater;
     bool m_screenOK;
     bool m_accessibilityOK;
     QString m_folder;

@@ -97,7 +97,8 @@ void SetupController::windowWillClose()
 SetupWindow::SetupWindow(SetupController &controller)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowCloseButtonHint),
-      m_controller(controller), m_view(new SetupView(controller.model()))
+      m_controller(controller),
+      m_view(new SetupView(controller.model(), [&controller] { controller.finish(); }))
 {
     setObjectName(QStringLiteral("setupWindow"));
     setWindowTitle(tr("Set Up Vintrel"));

@@ -12,8 +12,9 @@
 
 namespace vintrel {
 
-SetupView::SetupView(AppModel &model, QWidget *parent)
-    : QWidget(parent), m_model(model), m_background(new PeltoAmbientBackground(this))
+SetupView::SetupView(AppModel &model, std::function<void()> onFinish, QWidget *parent)
+    : QWidget(parent), m_model(model), m_onFinish(std::move(onFinish)),
+      m_background(new PeltoAmbientBackground(this))
 {
     setObjectName(QStringLiteral("setupView"));
     setFixedSize(width, height);
@@ -29,14 +30,14 @@ QWidget *SetupView::makePage(SetupPage page)
     };
     switch (page) {
     case SetupPage::permissions:
-        return new PermissionSetupPage(m_model, to(SetupPage::localAI), this);
+        return new PermissionSetupPage(m_model, to(SetupPage::localAI), m_onFinish, this);
     case SetupPage::localAI:
         return new LocalAISetupPage(to(SetupPage::permissions), to(SetupPage::almostReady), this);
     case SetupPage::almostReady:
         return new AlmostReadySetupPage(m_model, to(SetupPage::localAI), to(SetupPage::shortcuts),
                                         this);
     case SetupPage::shortcuts:
-        return new ShortcutSetupPage(to(SetupPage::almostReady), this);
+        return new ShortcutSetupPage(to(SetupPage::almostReady), m_onFinish, this);
     }
     return new QWidget(this);
 }

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 namespace vintrel {
 
 class AppModel;
@@ -18,7 +20,8 @@ public:
     static constexpr int width = 540;
     static constexpr int height = 640;
 
-    explicit SetupView(AppModel &model, QWidget *parent = nullptr);
+    // `onFinish` ends the setup: "Later" on the first page, "I’m ready" on the last.
+    SetupView(AppModel &model, std::function<void()> onFinish, QWidget *parent = nullptr);
 
     static int rank(SetupPage page) { return int(page); }
     SetupPage page() const { return m_page; }
@@ -35,6 +38,7 @@ private:
     QWidget *makePage(SetupPage page);
 
     AppModel &m_model;
+    const std::function<void()> m_onFinish;
 
     SetupPage m_page = SetupPage::permissions;
     bool m_movingForward = true;

@@ -8,7 +8,6 @@
 #include "Design/Surfaces/PeltoGlassSurface.h"
 #include "Design/Tokens/DesignFont.h"
 #include "Foundation/EnumTable.h"
-#include "Preferences/SetupController.h"
 #include "Preferences/ShortcutRecorder.h"
 #include "Preferences/ShortcutSettings.h"
 
@@ -52,7 +51,8 @@ protected:
 };
 } // namespace
 
-ShortcutSetupPage::ShortcutSetupPage(std::function<void()> onBack, QWidget *parent)
+ShortcutSetupPage::ShortcutSetupPage(std::function<void()> onBack, std::function<void()> onFinish,
+                                     QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("shortcutsPage"));
@@ -85,9 +85,10 @@ ShortcutSetupPage::ShortcutSetupPage(std::function<void()> onBack, QWidget *pare
     connect(back, &QAbstractButton::clicked, this, [onBack = std::move(onBack)] { onBack(); });
     m_ready = PeltoButton::make<PeltoPrimaryButtonStyle>(tr("I’m ready") + QStringLiteral("  ↩"));
     m_ready->setObjectName(QStringLiteral("ready"));
-    connect(m_ready, &QAbstractButton::clicked, this, [] {
+    connect(m_ready, &QAbstractButton::clicked, this, [onFinish = std::move(onFinish)] {
         ConfettiBurst::play();
-        SetupController::shared().finish();
+        if (onFinish)
+            onFinish();
     });
     row->addWidget(back);
     row->addStretch(1);

@@ -26,7 +26,9 @@ class ShortcutRecorder;
 class ShortcutSetupPage : public QWidget, public SetupPageWidget {
     Q_OBJECT
 public:
-    explicit ShortcutSetupPage(std::function<void()> onBack, QWidget *parent = nullptr);
+    // `onFinish` ends the setup, after the confetti.
+    ShortcutSetupPage(std::function<void()> onBack, std::function<void()> onFinish,
+                      QWidget *parent = nullptr);
 
     QAbstractButton *defaultButton() const override;
     KeyCombo captureCombo() const;

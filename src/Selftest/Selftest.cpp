@@ -50,19 +50,19 @@ bool Selftest::isCLI()
     return QCoreApplication::arguments().contains(selftestArgument);
 }
 
-int Selftest::runAndExitCode()
+int Selftest::runAndExitCode(const ModelSource &model)
 {
     StandardStreams streams;
-    return runAndExitCode(streams.console());
+    return runAndExitCode(model, streams.console());
 }
 
-bool Selftest::run(bool writeLog)
+bool Selftest::run(AppModel &model, bool writeLog)
 {
     StandardStreams streams;
-    return run(writeLog, streams.console()).passed;
+    return run(model, writeLog, streams.console()).passed;
 }
 
-int Selftest::runAndExitCode(const Console &console)
+int Selftest::runAndExitCode(const ModelSource &model, const Console &console)
 {
     // On the command line the checks run on an empty profile of their own, whatever the user
     // has set; from the URL route they keep the user's.
@@ -77,17 +77,16 @@ int Selftest::runAndExitCode(const Console &console)
         }
         profile = std::move(installed).value();
     }
-    const Outcome outcome = run(true, console);
+    const Outcome outcome = run(model(), true, console);
     return outcome.passed && outcome.reportWritten ? 0 : 1;
 }
 
-Selftest::Outcome Selftest::run(bool writeLog, const Console &console)
+Selftest::Outcome Selftest::run(AppModel &model, bool writeLog, const Console &console)
 {
     const QDateTime startedAt = QDateTime::currentDateTimeUtc();
     QElapsedTimer clock;
     clock.start();
     SelftestRecords records;
-    AppModel &model = AppModel::shared();
     const Image fixture = selftestFixture::standard();
 
     // The canvas checks never throw: each failure is a case.

@@ -7,13 +7,17 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QIODevice;
 
 namespace vintrel {
 
+class AppModel;
+
 // The built-in self-test: 25 named checks of the editing model, the preview and export, the
-// pixel readout, image geometry and the translation session, made on the real shared model
-// with a generated 400 by 300 image, reported as JSON.
+// pixel readout, image geometry and the translation session, made on the program's model it is
+// handed with a generated 400 by 300 image, reported as JSON.
 //
 // Started as `vintrel --selftest [--selftest-out FILE]`, it runs on a private, empty profile
 // (SelftestProfile), prints the report and ends with its exit code; from the "selftest" URL
@@ -25,14 +29,19 @@ class Selftest {
 public:
     Selftest() = delete;
 
+    // Gives the model the checks run on. The command-line run asks for it only once its
+    // private profile is in place, since the model reads preferences and history when it is
+    // made.
+    using ModelSource = std::function<AppModel &()>;
+
     // True when a process argument is exactly "--selftest".
     static bool isCLI();
     // The command-line run: 0 when every check passed and the report was written, else 1.
-    static int runAndExitCode();
-    // Runs every check, writes the report file when `writeLog` is true, prints the report to
-    // standard output; true when no check failed. A report that cannot be written gives one
-    // line on standard error and leaves the result to the checks.
-    static bool run(bool writeLog);
+    static int runAndExitCode(const ModelSource &model);
+    // Runs every check on `model`, writes the report file when `writeLog` is true, prints the
+    // report to standard output; true when no check failed. A report that cannot be written
+    // gives one line on standard error and leaves the result to the checks.
+    static bool run(AppModel &model, bool writeLog);
 
     // The same two with the process's arguments and standard streams passed in.
     struct Console {
@@ -45,8 +54,8 @@ public:
         // False only when the report was to be written and could not be.
         bool reportWritten = true;
     };
-    static int runAndExitCode(const Console &console);
-    static Outcome run(bool writeLog, const Console &console);
+    static int runAndExitCode(const ModelSource &model, const Console &console);
+    static Outcome run(AppModel &model, bool writeLog, const Console &console);
 
     // Where the report goes: the argument after the first "--selftest-out" (relative to the
     // working folder), else "selftest.json" in the logs folder.

@@ -217,7 +217,7 @@ void run(const URLRequest &request)
             model.loadFromFile(*request.path);
         break;
     case URLRoute::selftest:
-        (void)Selftest::run(true);
+        (void)Selftest::run(model, true);
         break;
     }
 }

@@ -2,6 +2,7 @@
 #include "support/ModelFixture.h"
 
 #include "App/CapturePreferences.h"
+#include "Recording/RecordingService.h"
 #include "Rendering/FrameStyleJson.h"
 
 #include <algorithm>
@@ -130,6 +131,21 @@ TEST_F(AppModelState, ShowSettingsNamesThePane)
     model().showSettings(std::nullopt);
     EXPECT_EQ(views->settingsShown,
               (std::vector<std::optional<QString>>{QStringLiteral("Translate"), std::nullopt}));
+}
+
+TEST_F(AppModelState, AModelMadeWithViewsOfItsOwnOpensItsWindowsThroughThem)
+{
+    ScopedShared<CaptureViews, FakeCaptureViews> shared;
+    FakeCaptureViews own;
+    AppModel m(AppModel::Setup{.views = &own});
+    settle();
+    m.setCapturedImage(solidImage(20, 10));
+    m.reopenEditor();
+    m.showSettings(QStringLiteral("general"));
+    EXPECT_EQ(own.kinds(), QStringList{QStringLiteral("editor")});
+    EXPECT_EQ(own.settingsShown.size(), 1u);
+    EXPECT_TRUE(shared->opened.empty());
+    EXPECT_TRUE(shared->settingsShown.empty());
 }
 
 TEST_F(AppModelState, TheSharedModelIsOne)

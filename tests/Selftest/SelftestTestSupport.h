@@ -2,6 +2,7 @@
 
 // Runs the self-test in-process with its streams captured, and reads its report back.
 
+#include "App/AppModel.h"
 #include "Foundation/Json.h"
 #include "Selftest/Selftest.h"
 
@@ -56,9 +57,10 @@ inline SelftestRun runSelftest(const QStringList &arguments, Entry entry = Entry
     const Selftest::Console console{arguments, &out, &err};
     SelftestRun run;
     if (entry == Entry::runAndExitCode) {
-        run.exitCode = Selftest::runAndExitCode(console);
+        run.exitCode =
+            Selftest::runAndExitCode([]() -> AppModel & { return AppModel::shared(); }, console);
     } else {
-        run.outcome = Selftest::run(writeLog, console);
+        run.outcome = Selftest::run(AppModel::shared(), writeLog, console);
     }
     run.out = out.data();
     run.err = err.data();
