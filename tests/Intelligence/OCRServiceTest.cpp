@@ -2,10 +2,12 @@
 #include "Intelligence/Recognition/TesseractRecognizer.h"
 
 #include "support/EventWait.h"
+#include "support/TestPaths.h"
 
 #include <QFont>
 #include <QObject>
 #include <QPainter>
+#include <QProcess>
 #include <gtest/gtest.h>
 
 #include <ZXing/BitMatrix.h>
@@ -144,6 +146,24 @@ TEST(OCRService, ResultsOfAForgottenContextAreDropped)
     // A later request on the same worker comes back, so the earlier one has finished.
     EXPECT_EQ(textOf(Image()), "");
     EXPECT_FALSE(called);
+}
+
+// The program's exit handlers free the engine's static data. Quitting while an image is read,
+// whether the engine is still being made or already reading, must leave the worker idle first,
+// or the worker frees and reads that data with them: a double free, a crash on the way out.
+TEST(OCRService, QuittingWhileAnImageIsReadEndsCleanly)
+{
+    for (const char *stage : {"cold", "warm"}) {
+        for (int run = 0; run < 3; ++run) {
+            SCOPED_TRACE(::testing::Message() << stage << " run " << run);
+            QProcess child;
+            child.start(testPaths::recognitionQuitChild(), {QString::fromLatin1(stage)});
+            ASSERT_TRUE(child.waitForFinished(120000));
+            EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(child.exitCode(), 0);
+            EXPECT_EQ(child.readAllStandardError().toStdString(), "");
+        }
+    }
 }
 
 TEST(OCRService, LanguagesAreEnglishAndEveryOtherTextLanguage)

@@ -8,15 +8,16 @@
 // that this build does not make has an empty path.
 namespace testPaths {
 
-QString fixtures();          // tests/fixtures of the checkout
-QString program();           // vintrel
-QString gallery();           // vintrel-gallery
-QString aiService();         // vintrel-ai-service
-QString stripePage();        // the scrolling capture's page program
-QString animatedWindow();    // a window that repaints every frame
-QString textPage();          // a page of known text
-QString dropChild();         // a window that takes a dropped PNG
-QString historyCrashChild(); // a history writer killed at random moments
-QString saveCrashChild();    // an export into a folder killed at random moments
+QString fixtures();             // tests/fixtures of the checkout
+QString program();              // vintrel
+QString gallery();              // vintrel-gallery
+QString aiService();            // vintrel-ai-service
+QString stripePage();           // the scrolling capture's page program
+QString animatedWindow();       // a window that repaints every frame
+QString textPage();             // a page of known text
+QString dropChild();            // a window that takes a dropped PNG
+QString historyCrashChild();    // a history writer killed at random moments
+QString saveCrashChild();       // an export into a folder killed at random moments
+QString recognitionQuitChild(); // quits while it reads the text of a page
 
 } // namespace testPaths

@@ -6,6 +6,10 @@
 
 #include <QCoreApplication>
 
+#include <atomic>
+#include <functional>
+#include <stop_token>
+
 namespace vintrel {
 
 namespace {
@@ -14,13 +18,31 @@ namespace {
 struct RecognitionWorker {
     TesseractRecognizer recognizer;
     SerialQueue queue{QStringLiteral("app.pelto.capture.ocr")};
+    // Set as the application object goes: images still queued are skipped and the one being
+    // read stops at its next word.
+    std::atomic<bool> quitting{false};
 
     // Never destroyed: Tesseract keeps its dictionaries in a static cache of its own that
     // the exit handlers may free first, and ending the engine after that reads freed memory.
     static RecognitionWorker &shared()
     {
-        static auto *const worker = new RecognitionWorker;
+        static auto *const worker = [] {
+            auto *made = new RecognitionWorker;
+            qAddPostRoutine(&waitUntilIdle);
+            return made;
+        }();
         return *worker;
+    }
+
+    // For the same reason the quit waits until the worker has let go of the engine: the exit
+    // handlers free that cache and Tesseract's parameter tables, and an engine still being
+    // made or reading beside them frees and reads the same memory, which breaks the heap on
+    // the way out.
+    static void waitUntilIdle()
+    {
+        RecognitionWorker &worker = shared();
+        worker.quitting = true;
+        worker.queue.drain();
     }
 };
 
@@ -45,9 +67,13 @@ void OCRService::hits(const Image &image, QObject *context, HitsHandler done)
     // An image whose asker is gone by its turn is skipped, not read for nobody.
     background::run(
         RecognitionWorker::shared().queue, context,
-        [image]() -> Result<std::vector<OCRHit>, OCRError> {
-            Result<std::vector<OCRHit>, OCRError> found =
-                RecognitionWorker::shared().recognizer.lines(image);
+        [image](const std::stop_token &stop) -> Result<std::vector<OCRHit>, OCRError> {
+            RecognitionWorker &worker = RecognitionWorker::shared();
+            // Nobody hears the answer once the asker or the application is gone.
+            const std::function<bool()> calledOff = [&] {
+                return stop.stop_requested() || worker.quitting;
+            };
+            Result<std::vector<OCRHit>, OCRError> found = worker.recognizer.lines(image, calledOff);
             if (found)
                 found = readingOrder(std::move(found).value());
             return found;

@@ -4,6 +4,7 @@
 #include <QImage>
 
 #include <tesseract/baseapi.h>
+#include <tesseract/ocrclass.h>
 #include <tesseract/resultiterator.h>
 
 #include <algorithm>
@@ -49,6 +50,17 @@ void runOpenMPRegionsOnOneThread()
         set(0);
 }
 
+OCRError calledOffError()
+{
+    return OCRError{OCRError::Kind::failed,
+                    QCoreApplication::translate("OCRError", "the reading was called off")};
+}
+
+bool isCalledOff(const std::function<bool()> &calledOff)
+{
+    return calledOff && calledOff();
+}
+
 struct TextDeleter {
     void operator()(char *text) const { delete[] text; }
 };
@@ -78,10 +90,12 @@ std::string TesseractRecognizer::languageList(const std::vector<std::string> &in
     return list;
 }
 
-Result<Done, OCRError> TesseractRecognizer::ensureEngine()
+Result<Done, OCRError> TesseractRecognizer::ensureEngine(const std::function<bool()> &calledOff)
 {
     if (m_engine)
         return Done{};
+    if (isCalledOff(calledOff))
+        return calledOffError();
     runOpenMPRegionsOnOneThread();
     auto engine = std::make_unique<tesseract::TessBaseAPI>();
     // The engine's progress chatter is not ours to print.
@@ -95,6 +109,9 @@ Result<Done, OCRError> TesseractRecognizer::ensureEngine()
     std::vector<std::string> installed;
     engine->GetAvailableLanguagesAsVector(&installed);
     const std::string languages = languageList(installed);
+    // Loading every installed language takes long; nobody waits for it any more.
+    if (languages != "eng" && isCalledOff(calledOff))
+        return calledOffError();
     if (languages != "eng" && engine->Init(nullptr, languages.c_str()) != 0) {
         // A broken extra language must not cost English.
         if (engine->Init(nullptr, "eng") != 0)
@@ -107,11 +124,12 @@ Result<Done, OCRError> TesseractRecognizer::ensureEngine()
     return Done{};
 }
 
-Result<std::vector<OCRHit>, OCRError> TesseractRecognizer::lines(const Image &image)
+Result<std::vector<OCRHit>, OCRError>
+TesseractRecognizer::lines(const Image &image, const std::function<bool()> &calledOff)
 {
     if (image.isNull() || image.pixelWidth() < kMinimumSide || image.pixelHeight() < kMinimumSide)
         return std::vector<OCRHit>{};
-    if (const auto ready = ensureEngine(); !ready)
+    if (const auto ready = ensureEngine(calledOff); !ready)
         return ready.error();
 
     const QImage grey = greyOnWhite(image.bitmap());
@@ -127,7 +145,16 @@ Result<std::vector<OCRHit>, OCRError> TesseractRecognizer::lines(const Image &im
     } clear{*m_engine};
 
     m_engine->SetImage(grey.constBits(), grey.width(), pixelHeight, 1, int(grey.bytesPerLine()));
-    if (m_engine->Recognize(nullptr) != 0)
+    // The engine asks before each word whether to go on.
+    tesseract::ETEXT_DESC monitor;
+    monitor.cancel_this = const_cast<std::function<bool()> *>(&calledOff);
+    monitor.cancel = [](void *asked, int) {
+        return isCalledOff(*static_cast<const std::function<bool()> *>(asked));
+    };
+    const int recognised = m_engine->Recognize(&monitor);
+    if (isCalledOff(calledOff))
+        return calledOffError();
+    if (recognised != 0)
         return OCRError{OCRError::Kind::failed,
                         QCoreApplication::translate("OCRError", "the engine could not read it")};
 
