@@ -77,6 +77,12 @@ Result<Image, ExportError> ExportService::composed(const Image &image,
     return *result;
 }
 
+Result<Image, ExportError> ExportService::composed(const Composition &inputs)
+{
+    return composed(inputs.image, inputs.annotations, inputs.style, inputs.overlays,
+                    inputs.options);
+}
+
 std::optional<QByteArray> ExportService::data(const Image &image, const FileFormat &format)
 {
     return encodeOnce(image, format.contentType, format.quality);

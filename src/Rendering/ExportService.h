@@ -21,9 +21,9 @@ namespace vintrel {
 // never leaves a part of a file or spoils the one it was to replace.
 //
 // No state of its own: the caller passes what its preferences say; the clipboard, the save
-// dialog and the desktop are the shared ones. Call it on the GUI thread: composing reads the
-// shared tile cache, and the dialogs are modal. Encoding (`data`, `pngData`) is safe on any
-// thread.
+// dialog and the desktop are the shared ones. Composing and encoding (`composed`, `data`,
+// `pngData`, `saveToFolder`) are safe on any thread; the clipboard and the dialogs are the GUI
+// thread's.
 class ExportService {
 public:
     // A file format as the caller's preferences name it: the MIME type, the extension without
@@ -50,6 +50,17 @@ public:
                                                const FrameStyle &style,
                                                const std::vector<ImageOverlay> &overlays,
                                                const ComposeOptions &options);
+
+    // Everything `composed` reads, held by value: taken when an export is asked for and
+    // composed later, on another thread, without the edits made meanwhile.
+    struct Composition {
+        Image image;
+        std::vector<Annotation> annotations;
+        FrameStyle style;
+        std::vector<ImageOverlay> overlays;
+        ComposeOptions options;
+    };
+    static Result<Image, ExportError> composed(const Composition &inputs);
 
     // The encoded file; none when the image cannot be encoded in that format.
     static std::optional<QByteArray> data(const Image &image, const FileFormat &format);

@@ -102,20 +102,40 @@ template <typename Render>
 std::optional<Image> RedactTileCache::lookup(Store &store, int maxTiles, const Image &capture,
                                              const QString &key, Render render)
 {
-    if (!store.source.isSameObject(capture)) {
-        store.tiles.clear();
-        store.source = capture;
+    {
+        const QMutexLocker lock(&m_mutex);
+        if (!store.source.isSameObject(capture)) {
+            store.tiles.clear();
+            store.source = capture;
+        }
+        if (const auto found = store.tiles.constFind(key); found != store.tiles.cend())
+            return *found;
+        ++m_renders;
     }
-    if (const auto found = store.tiles.constFind(key); found != store.tiles.cend())
-        return *found;
-    ++m_renders;
     std::optional<Image> tile = render();
     if (!tile)
         return std::nullopt;
+    const QMutexLocker lock(&m_mutex);
+    // Another capture took the store meanwhile: the tile is still right for this caller, but
+    // it is not kept beside that capture's tiles.
+    if (!store.source.isSameObject(capture))
+        return tile;
     if (store.tiles.size() >= maxTiles)
         store.tiles.clear();
     store.tiles.insert(key, *tile);
     return tile;
+}
+
+qsizetype RedactTileCache::tileCount(const Store &store) const
+{
+    const QMutexLocker lock(&m_mutex);
+    return store.tiles.size();
+}
+
+int RedactTileCache::renderCount() const
+{
+    const QMutexLocker lock(&m_mutex);
+    return m_renders;
 }
 
 std::optional<Image> RedactTileCache::redact(const Image &capture, const Rect &rect, bool pixelate,
@@ -154,6 +174,7 @@ std::optional<Image> RedactTileCache::previewErase(const Image &capture, const R
 
 void RedactTileCache::invalidateRedactCache()
 {
+    const QMutexLocker lock(&m_mutex);
     for (Store *store : {&m_redact, &m_draftRedact, &m_erase, &m_draftErase}) {
         store->tiles.clear();
         store->source = Image();

@@ -4,6 +4,7 @@
 #include "Foundation/Image.h"
 
 #include <QHash>
+#include <QMutex>
 #include <QString>
 #include <QUuid>
 
@@ -18,7 +19,8 @@ namespace vintrel {
 // separate caches, so a busy draft never costs a committed tile.
 //
 // A tile is an image whose point size is the requested rectangle's size. Rectangles are in
-// image points (origin bottom-left, y up). Used from the GUI thread only.
+// image points (origin bottom-left, y up). Safe from any thread: the editor draws from the GUI
+// thread while an export is composed on the export queue.
 class RedactTileCache {
 public:
     static constexpr int committedCapacity = 48;
@@ -43,11 +45,11 @@ public:
     void invalidateRedactCache();
 
     // How many tiles have been rendered (not served from a cache) since construction.
-    int renderCount() const { return m_renders; }
-    qsizetype committedRedactTiles() const { return m_redact.tiles.size(); }
-    qsizetype draftRedactTiles() const { return m_draftRedact.tiles.size(); }
-    qsizetype committedEraseTiles() const { return m_erase.tiles.size(); }
-    qsizetype draftEraseTiles() const { return m_draftErase.tiles.size(); }
+    int renderCount() const;
+    qsizetype committedRedactTiles() const { return tileCount(m_redact); }
+    qsizetype draftRedactTiles() const { return tileCount(m_draftRedact); }
+    qsizetype committedEraseTiles() const { return tileCount(m_erase); }
+    qsizetype draftEraseTiles() const { return tileCount(m_draftErase); }
 
     // The renders themselves, uncached.
     static std::optional<Image> renderRedact(const Image &capture, const Rect &rect, bool pixelate,
@@ -78,7 +80,11 @@ private:
     template <typename Render>
     std::optional<Image> lookup(Store &store, int maxTiles, const Image &capture,
                                 const QString &key, Render render);
+    qsizetype tileCount(const Store &store) const;
 
+    // Guards the stores and the count; a tile is rendered outside it, so one thread's slow
+    // blur never holds up another's cached tile.
+    mutable QMutex m_mutex;
     Store m_redact;
     Store m_draftRedact;
     Store m_erase;
