@@ -1,9 +1,9 @@
 // How a capture leaves the program: the save commands, the composed export image, and the
 // after-capture actions that a URL queues.
 //
-// Encoding a large capture takes long enough to be felt, so the automatic copy and save and
-// the queued copy, save and pin actions encode on one serial export queue; their results are
-// applied on the GUI thread in the order they were asked for.
+// Composing and encoding a large capture take long enough to be felt, so the automatic copy
+// and save and the queued copy, save and pin actions compose and encode on one serial export
+// queue; their results are applied on the GUI thread in the order they were asked for.
 
 #include "App/AppModel.h"
 #include "App/CapturePreferences.h"
@@ -30,6 +30,25 @@ Result<QString, ExportError> fileNameOf(const Result<QString, ExportError> &writ
     if (!written)
         return written.error();
     return QFileInfo(*written).fileName();
+}
+
+// A save into the screenshots folder with the preferences and the title of the moment it was
+// asked for, to be run later on the export queue.
+struct FolderSave {
+    ExportService::FileFormat format;
+    QString folder;
+    std::optional<QString> name;
+
+    Result<QString, ExportError> operator()(const Image &image) const
+    {
+        return fileNameOf(ExportService::saveToFolder(image, format, folder, name));
+    }
+};
+
+FolderSave folderSaveNow(const QString &title)
+{
+    return {exportPreferences::fileFormat(), CapturePreferences::screenshotsFolder(),
+            suggestedName(title)};
 }
 
 } // namespace
@@ -59,13 +78,8 @@ Result<QString, ExportError> AppModel::save(const Image &image, bool announce)
 void AppModel::saveInBackground(const Image &image, bool announce,
                                 std::function<void(const Result<QString, ExportError> &)> done)
 {
-    // The preferences and the title as they are now, when the save was asked for.
     background::run(
-        *m_exportQueue, this,
-        [image, format = exportPreferences::fileFormat(),
-         folder = CapturePreferences::screenshotsFolder(), name = suggestedName(m_captureTitle)] {
-            return fileNameOf(ExportService::saveToFolder(image, format, folder, name));
-        },
+        *m_exportQueue, this, [image, save = folderSaveNow(m_captureTitle)] { return save(image); },
         [this, announce, done = std::move(done)](Result<QString, ExportError> saved) {
             reportSave(saved, announce);
             if (done)
@@ -127,26 +141,64 @@ void AppModel::performThenAction(ThenAction action)
     case ThenAction::pin:
         break;
     }
-    const std::optional<Result<Image, ExportError>> composed = exportImage();
-    if (!*composed) {
-        reportExportFailure(action, composed->error());
-        return;
-    }
-    const Image &image = composed->value();
+    // What the export is made of as it stands now: edits made while the queue works on it do
+    // not reach it.
+    const ExportService::Composition inputs{*m_capturedImage, m_annotations, m_frameStyle,
+                                            m_overlays, exportPreferences::composeOptions()};
     switch (action) {
     case ThenAction::copy:
-        copyInBackground(image);
+        background::run(
+            *m_exportQueue, this,
+            [inputs]() -> Result<std::optional<QByteArray>, ExportError> {
+                const Result<Image, ExportError> image = ExportService::composed(inputs);
+                if (!image)
+                    return image.error();
+                return ExportService::pngData(*image);
+            },
+            [this](const Result<std::optional<QByteArray>, ExportError> &png) {
+                if (!png) {
+                    reportExportFailure(ThenAction::copy, png.error());
+                    return;
+                }
+                // An image that cannot be encoded leaves the clipboard as it was.
+                if (*png)
+                    Clipboard::shared().setPng(**png);
+            });
         return;
     case ThenAction::save:
-        saveInBackground(image, true);
-        return;
-    case ThenAction::saveAs:
-        static_cast<void>(saveAs(image));
-        return;
-    case ThenAction::pin:
-        // Through the export queue too, so the pin opens after a copy or save asked before it.
         background::run(
-            *m_exportQueue, this, [] {}, [this, image] { captureViews().pin(image); });
+            *m_exportQueue, this,
+            [inputs, save = folderSaveNow(m_captureTitle)]() -> Result<QString, ExportError> {
+                const Result<Image, ExportError> image = ExportService::composed(inputs);
+                if (!image)
+                    return image.error();
+                return save(*image);
+            },
+            // A failed composition reads "Save failed — <reason>" like a failed write.
+            [this](const Result<QString, ExportError> &saved) { reportSave(saved, true); });
+        return;
+    case ThenAction::saveAs: {
+        // The dialog is modal and on the GUI thread anyway.
+        const Result<Image, ExportError> composed = ExportService::composed(inputs);
+        if (!composed) {
+            reportExportFailure(action, composed.error());
+            return;
+        }
+        static_cast<void>(saveAs(*composed));
+        return;
+    }
+    case ThenAction::pin:
+        // Through the export queue like the others, so the pin opens after a copy or save
+        // asked before it.
+        background::run(
+            *m_exportQueue, this, [inputs] { return ExportService::composed(inputs); },
+            [this](const Result<Image, ExportError> &image) {
+                if (!image) {
+                    reportExportFailure(ThenAction::pin, image.error());
+                    return;
+                }
+                captureViews().pin(*image);
+            });
         return;
     case ThenAction::edit:
     case ThenAction::thumbnail:

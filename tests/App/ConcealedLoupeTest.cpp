@@ -157,8 +157,10 @@ TEST_F(ConcealedLoupeTest, APatchThatCannotBeMadeIsNeverMagnifiedReadable)
          Annotation{.kind = AnnotationKind::magnifier, .start = sourceStart, .end = sourceEnd}});
     ASSERT_TRUE(model().previewImage());
     EXPECT_LT(loupeContrast(model().previewImage()->bitmap()), 10);
-    // Nothing leaves the program.
+    // Nothing leaves the program; the status says why once the export has been tried.
+    model().setStatus(QStringLiteral("Ready"));
     model().performThenAction(ThenAction::copy);
-    QCoreApplication::processEvents();
+    until([&] { return model().status() != QStringLiteral("Ready"); });
+    EXPECT_EQ(model().status(), ExportError::renderFailed().message());
     EXPECT_EQ(m_clipboard->writes, 0);
 }

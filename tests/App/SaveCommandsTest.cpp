@@ -107,12 +107,21 @@ TEST_F(SaveCommandsTest, AConcealThatCannotBeHiddenStopsCopySaveAndPin)
     ASSERT_TRUE(composed);
     EXPECT_FALSE(*composed);
 
-    for (const ThenAction action : {ThenAction::copy, ThenAction::save, ThenAction::pin}) {
+    // The export is composed on the export queue; its failure reaches the status from there.
+    const QString reason = composed->error().message();
+    const struct {
+        ThenAction action;
+        QString status;
+    } cases[] = {{ThenAction::copy, reason},
+                 {ThenAction::save, QStringLiteral("Save failed — ") + reason},
+                 {ThenAction::pin, reason}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.status.toStdString());
         model().setStatus(QStringLiteral("Ready"));
-        model().performThenAction(action);
-        EXPECT_NE(model().status(), QStringLiteral("Ready"));
+        model().performThenAction(c.action);
+        until([&] { return model().status() != QStringLiteral("Ready"); });
+        EXPECT_EQ(model().status(), c.status);
     }
-    QCoreApplication::processEvents();
     EXPECT_EQ(m_clipboard->writes, 0);
     EXPECT_TRUE(savedFiles().isEmpty());
     EXPECT_TRUE(m_views->kinds().filter(QStringLiteral("pin")).isEmpty());
