@@ -280,7 +280,7 @@ public:
     // for it); none without a capture; the error when a concealed area could not be hidden.
     std::optional<Result<Image, ExportError>> exportImage() const;
     // Runs one after-capture action; nothing without a capture. Copy, save and pin compose the
-    // export image on the export queue from the capture, markup and preferences as they stand
+    // export image off the GUI thread from the capture, markup and preferences as they stand
     // now, and reach the clipboard, the folder, the pin or the status in request order.
     void performThenAction(ThenAction action);
     // Empties pendingActions, then runs each action in order; stops when another capture has

@@ -8,6 +8,7 @@
 #include "App/AppModel.h"
 #include "App/CapturePreferences.h"
 #include "App/CaptureViews.h"
+#include "App/ComposedExport.h"
 #include "App/ExportPreferences.h"
 #include "Foundation/Background.h"
 #include "Platform/Clipboard.h"
@@ -141,16 +142,31 @@ void AppModel::performThenAction(ThenAction action)
     case ThenAction::pin:
         break;
     }
-    // What the export is made of as it stands now: edits made while the queue works on it do
-    // not reach it.
-    const ExportService::Composition inputs{*m_capturedImage, m_annotations, m_frameStyle,
-                                            m_overlays, exportPreferences::composeOptions()};
+    // What the export is made of as it stands now: edits made while it is composed do not
+    // reach it.
+    ExportService::Composition inputs{*m_capturedImage, m_annotations, m_frameStyle, m_overlays,
+                                      exportPreferences::composeOptions()};
+    if (action == ThenAction::saveAs) {
+        // The dialog is modal and on the GUI thread anyway.
+        const Result<Image, ExportError> composed = ExportService::composed(inputs);
+        if (!composed) {
+            reportExportFailure(action, composed.error());
+            return;
+        }
+        static_cast<void>(saveAs(*composed));
+        return;
+    }
+    // Composing begins at once on the worker pool, beside the encodes queued before it; the
+    // export queue's task takes the image when its turn comes, so results keep their order.
+    const auto composing = std::make_shared<ComposedExport>(std::move(inputs));
+    background::run(
+        this, [composing] { composing->composeIfUnstarted(); }, [] {});
     switch (action) {
     case ThenAction::copy:
         background::run(
             *m_exportQueue, this,
-            [inputs]() -> Result<std::optional<QByteArray>, ExportError> {
-                const Result<Image, ExportError> image = ExportService::composed(inputs);
+            [composing]() -> Result<std::optional<QByteArray>, ExportError> {
+                const Result<Image, ExportError> image = composing->image();
                 if (!image)
                     return image.error();
                 return ExportService::pngData(*image);
@@ -168,8 +184,8 @@ void AppModel::performThenAction(ThenAction action)
     case ThenAction::save:
         background::run(
             *m_exportQueue, this,
-            [inputs, save = folderSaveNow(m_captureTitle)]() -> Result<QString, ExportError> {
-                const Result<Image, ExportError> image = ExportService::composed(inputs);
+            [composing, save = folderSaveNow(m_captureTitle)]() -> Result<QString, ExportError> {
+                const Result<Image, ExportError> image = composing->image();
                 if (!image)
                     return image.error();
                 return save(*image);
@@ -177,21 +193,11 @@ void AppModel::performThenAction(ThenAction action)
             // A failed composition reads "Save failed — <reason>" like a failed write.
             [this](const Result<QString, ExportError> &saved) { reportSave(saved, true); });
         return;
-    case ThenAction::saveAs: {
-        // The dialog is modal and on the GUI thread anyway.
-        const Result<Image, ExportError> composed = ExportService::composed(inputs);
-        if (!composed) {
-            reportExportFailure(action, composed.error());
-            return;
-        }
-        static_cast<void>(saveAs(*composed));
-        return;
-    }
     case ThenAction::pin:
         // Through the export queue like the others, so the pin opens after a copy or save
         // asked before it.
         background::run(
-            *m_exportQueue, this, [inputs] { return ExportService::composed(inputs); },
+            *m_exportQueue, this, [composing] { return composing->image(); },
             [this](const Result<Image, ExportError> &image) {
                 if (!image) {
                     reportExportFailure(ThenAction::pin, image.error());
@@ -200,6 +206,7 @@ void AppModel::performThenAction(ThenAction action)
                 captureViews().pin(*image);
             });
         return;
+    case ThenAction::saveAs:
     case ThenAction::edit:
     case ThenAction::thumbnail:
         return;

@@ -148,16 +148,39 @@ TEST_F(QueuedExportTest, TheProgramRespondsWhileTheExportIsComposedAndLaterEdits
         QTimer::singleShot(0, &model(), [&] { handled = true; });
         until([&] { return handled; });
         editFurther();
-        const Result<Image, ExportError> edited = composedNow();
-        ASSERT_TRUE(edited);
-        ASSERT_NE(edited->bitmap().size(), expected->bitmap().size()) << "the edit shows";
         EXPECT_FALSE(handedOut(row.action)) << "handed out before it was composed";
 
         tiles->released.release();
         std::optional<QImage> out;
         until([&] { return (out = handedOut(row.action)).has_value(); });
+        const Result<Image, ExportError> edited = composedNow();
+        ASSERT_TRUE(edited);
+        ASSERT_NE(edited->bitmap().size(), expected->bitmap().size()) << "the edit shows";
         ASSERT_FALSE(out->isNull());
         EXPECT_EQ(out->size(), expectedPixels.size());
         EXPECT_TRUE(*out == expectedPixels) << "differs from the synchronous composition";
     }
+}
+
+TEST_F(QueuedExportTest, ASaveIsComposedBesideTheCopyAskedBeforeItAndStillEndsAfterIt)
+{
+    CapturePreferences::setAutoSave(false);
+    markUp(Image::fromQImage(speckles(1600, 1000)));
+    const auto tiles = std::make_shared<HeldRedactTiles>();
+    const ScopedShared<RedactTileCache> held(tiles);
+    // The clipboard's writes as each status came.
+    std::vector<std::pair<QString, int>> statuses;
+    QObject::connect(&model(), &AppModel::statusChanged, &model(),
+                     [&] { statuses.emplace_back(model().status(), m_clipboard->writes); });
+
+    model().performThenAction(ThenAction::copy);
+    model().performThenAction(ThenAction::save);
+    // Both are being composed at once: the save does not wait for the copy's turn to end.
+    EXPECT_TRUE(tiles->entered.tryAcquire(2, 5000)) << "the save waited for the copy";
+    tiles->released.release(2);
+
+    until([&] { return model().status().startsWith(QStringLiteral("Saved ")); });
+    ASSERT_FALSE(statuses.empty());
+    EXPECT_EQ(statuses.back().second, 1) << "the copy reaches the clipboard before the save ends";
+    EXPECT_EQ(savedFiles().size(), 1);
 }
