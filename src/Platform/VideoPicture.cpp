@@ -88,15 +88,25 @@ Result<VideoPicture, MediaError> VideoConverter::convert(const QImage &frame)
     auto target = spareFrame();
     if (!target)
         return MediaError(MediaError::Kind::encodeFailed, QStringLiteral("memory"));
-    // The source frame only borrows the image's pixels for the call.
+    // The source frame only borrows the image's pixels for the call. It is handed over as a
+    // counted buffer that frees nothing: swscale takes a reference to its source, and to an
+    // uncounted frame that means copying the whole image first.
+    auto *pixels = const_cast<uint8_t *>(source.constBits());
+    AVBufferRef *loan = av_buffer_create(
+        pixels, size_t(source.sizeInBytes()), [](void *, uint8_t *) {}, nullptr,
+        AV_BUFFER_FLAG_READONLY);
+    if (!loan)
+        return MediaError(MediaError::Kind::encodeFailed, QStringLiteral("memory"));
     AVFrame *borrowed = m_source.get();
     borrowed->format = AV_PIX_FMT_BGRA;
     borrowed->width = m_width;
     borrowed->height = m_height;
-    borrowed->data[0] = const_cast<uint8_t *>(source.constBits());
+    borrowed->data[0] = pixels;
     borrowed->linesize[0] = int(source.bytesPerLine());
+    borrowed->buf[0] = loan;
     const int code = sws_scale_frame(m_scaler, target.get(), borrowed);
-    borrowed->data[0] = nullptr;
+    // Drops the loan and forgets the pixels, which swscale no longer holds once it returns.
+    av_frame_unref(borrowed);
     if (code < 0)
         return MediaError(MediaError::Kind::encodeFailed, describe(code));
     return VideoPicture(std::move(target));

@@ -57,6 +57,38 @@ TEST(MovieWriter, FramesKeepTheirOwnTimesSizeAndColours)
     EXPECT_FALSE(end.value());
 }
 
+TEST(MovieWriter, FramesLentFromOneReusedBufferKeepTheirOwnColours)
+{
+    // The recorder hands over views of its grab memory and overwrites them with the next grab
+    // as soon as the write returns.
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("lent.mp4"));
+    auto writer = MovieWriter::open({path, 64, 32, false});
+    ASSERT_TRUE(writer);
+    std::vector<uchar> grab(size_t(64) * 32 * 4);
+    const QRgb colours[] = {qRgb(220, 40, 40), qRgb(40, 220, 40), qRgb(40, 40, 220)};
+    for (int i = 0; i < 3; ++i) {
+        QImage view(grab.data(), 64, 32, 64 * 4, QImage::Format_RGB32);
+        view.fill(colours[i]);
+        ASSERT_TRUE(writer.value()->writeVideo(view, i / 30.0));
+    }
+    std::fill(grab.begin(), grab.end(), uchar(0));
+    ASSERT_TRUE(writer.value()->finish());
+
+    auto reader = MovieReader::open(path);
+    ASSERT_TRUE(reader);
+    for (const QRgb colour : colours) {
+        SCOPED_TRACE(qRed(colour));
+        auto frame = reader.value()->nextVideoFrame();
+        ASSERT_TRUE(frame);
+        ASSERT_TRUE(frame.value());
+        const QRgb pixel = frame.value()->image.pixel(32, 16);
+        EXPECT_NEAR(qRed(pixel), qRed(colour), 12);
+        EXPECT_NEAR(qGreen(pixel), qGreen(colour), 12);
+        EXPECT_NEAR(qBlue(pixel), qBlue(colour), 12);
+    }
+}
+
 TEST(MovieWriter, AudioArrivesMonoAtTheAskedRate)
 {
     QTemporaryDir folder;
