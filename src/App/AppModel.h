@@ -429,6 +429,14 @@ private:
     void countdownStep(std::int64_t remaining);
     void reportSave(const Result<QString, ExportError> &saved, bool announce);
     void reportExportFailure(ThenAction action, const ExportError &error);
+    // What an export on the queue is made of, called on the queue: the image itself, or the
+    // composition that makes it.
+    using ExportSource = std::function<Result<Image, ExportError>()>;
+    // The background save and copy of an image the source makes; a source that fails reports
+    // as the action would ("Save failed — <reason>" for the save).
+    void queueSave(ExportSource source, bool announce,
+                   std::function<void(const Result<QString, ExportError> &)> done = {});
+    void queueCopy(ExportSource source);
     // Region in Cocoa global points on the screen whose frame is `screenFrame`; none for a
     // whole screen.
     void startRecording(std::optional<Rect> region, std::optional<Rect> screenFrame);

@@ -79,23 +79,51 @@ Result<QString, ExportError> AppModel::save(const Image &image, bool announce)
 void AppModel::saveInBackground(const Image &image, bool announce,
                                 std::function<void(const Result<QString, ExportError> &)> done)
 {
+    queueSave([image]() -> Result<Image, ExportError> { return image; }, announce, std::move(done));
+}
+
+void AppModel::copyInBackground(const Image &image)
+{
+    queueCopy([image]() -> Result<Image, ExportError> { return image; });
+}
+
+void AppModel::queueSave(ExportSource source, bool announce,
+                         std::function<void(const Result<QString, ExportError> &)> done)
+{
     background::run(
-        *m_exportQueue, this, [image, save = folderSaveNow(m_captureTitle)] { return save(image); },
-        [this, announce, done = std::move(done)](Result<QString, ExportError> saved) {
+        *m_exportQueue, this,
+        [source = std::move(source),
+         save = folderSaveNow(m_captureTitle)]() -> Result<QString, ExportError> {
+            const Result<Image, ExportError> image = source();
+            if (!image)
+                return image.error();
+            return save(*image);
+        },
+        [this, announce, done = std::move(done)](const Result<QString, ExportError> &saved) {
             reportSave(saved, announce);
             if (done)
                 done(saved);
         });
 }
 
-void AppModel::copyInBackground(const Image &image)
+void AppModel::queueCopy(ExportSource source)
 {
     background::run(
-        *m_exportQueue, this, [image] { return ExportService::pngData(image); },
-        [](std::optional<QByteArray> png) {
+        *m_exportQueue, this,
+        [source = std::move(source)]() -> Result<std::optional<QByteArray>, ExportError> {
+            const Result<Image, ExportError> image = source();
+            if (!image)
+                return image.error();
+            return ExportService::pngData(*image);
+        },
+        [this](const Result<std::optional<QByteArray>, ExportError> &png) {
+            if (!png) {
+                reportExportFailure(ThenAction::copy, png.error());
+                return;
+            }
             // An image that cannot be encoded leaves the clipboard as it was.
-            if (png)
-                Clipboard::shared().setPng(*png);
+            if (*png)
+                Clipboard::shared().setPng(**png);
         });
 }
 
@@ -161,50 +189,26 @@ void AppModel::performThenAction(ThenAction action)
     const auto composing = std::make_shared<ComposedExport>(std::move(inputs));
     background::run(
         this, [composing] { composing->composeIfUnstarted(); }, [] {});
+    const ExportSource made = [composing] { return composing->image(); };
     switch (action) {
     case ThenAction::copy:
-        background::run(
-            *m_exportQueue, this,
-            [composing]() -> Result<std::optional<QByteArray>, ExportError> {
-                const Result<Image, ExportError> image = composing->image();
-                if (!image)
-                    return image.error();
-                return ExportService::pngData(*image);
-            },
-            [this](const Result<std::optional<QByteArray>, ExportError> &png) {
-                if (!png) {
-                    reportExportFailure(ThenAction::copy, png.error());
-                    return;
-                }
-                // An image that cannot be encoded leaves the clipboard as it was.
-                if (*png)
-                    Clipboard::shared().setPng(**png);
-            });
+        queueCopy(made);
         return;
     case ThenAction::save:
-        background::run(
-            *m_exportQueue, this,
-            [composing, save = folderSaveNow(m_captureTitle)]() -> Result<QString, ExportError> {
-                const Result<Image, ExportError> image = composing->image();
-                if (!image)
-                    return image.error();
-                return save(*image);
-            },
-            // A failed composition reads "Save failed — <reason>" like a failed write.
-            [this](const Result<QString, ExportError> &saved) { reportSave(saved, true); });
+        // A failed composition reads "Save failed — <reason>" like a failed write.
+        queueSave(made, true);
         return;
     case ThenAction::pin:
         // Through the export queue like the others, so the pin opens after a copy or save
         // asked before it.
-        background::run(
-            *m_exportQueue, this, [composing] { return composing->image(); },
-            [this](const Result<Image, ExportError> &image) {
-                if (!image) {
-                    reportExportFailure(ThenAction::pin, image.error());
-                    return;
-                }
-                captureViews().pin(*image);
-            });
+        background::run(*m_exportQueue, this, made,
+                        [this](const Result<Image, ExportError> &image) {
+                            if (!image) {
+                                reportExportFailure(ThenAction::pin, image.error());
+                                return;
+                            }
+                            captureViews().pin(*image);
+                        });
         return;
     case ThenAction::saveAs:
     case ThenAction::edit:

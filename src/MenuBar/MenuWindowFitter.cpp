@@ -25,17 +25,22 @@ std::optional<MenuWindowFitter::Fit> MenuWindowFitter::fit(const QRect &current,
     QRect frame(current.x(), anchor == Anchor::top ? current.y() : current.bottom() + 1 - height,
                 width, height);
     // Kept on screen: what does not fit moves in, the tray edge first.
-    if (available.isValid()) {
-        if (frame.right() > available.right())
-            frame.moveRight(available.right());
-        if (frame.left() < available.left())
-            frame.moveLeft(available.left());
-        if (frame.bottom() > available.bottom())
-            frame.moveBottom(available.bottom());
-        if (frame.top() < available.top())
-            frame.moveTop(available.top());
-    }
+    if (available.isValid())
+        frame = keptWithin(frame, available);
     return Fit{frame, frame != current};
+}
+
+QRect MenuWindowFitter::keptWithin(QRect frame, const QRect &available)
+{
+    if (frame.right() > available.right())
+        frame.moveRight(available.right());
+    if (frame.left() < available.left())
+        frame.moveLeft(available.left());
+    if (frame.bottom() > available.bottom())
+        frame.moveBottom(available.bottom());
+    if (frame.top() < available.top())
+        frame.moveTop(available.top());
+    return frame;
 }
 
 void MenuWindowFitter::apply(QWidget *window, const QSizeF &size)

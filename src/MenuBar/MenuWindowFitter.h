@@ -34,6 +34,9 @@ public:
     // or height is 1 or less. A frame within half a point of the target in both sides stays.
     static std::optional<Fit> fit(const QRect &current, const QSizeF &size, Anchor anchor,
                                   const QRect &available);
+    // `frame` moved in as far as it must to lie within `available`, the right and bottom
+    // edges first, so a frame larger than the area keeps its top-left corner on it.
+    static QRect keptWithin(QRect frame, const QRect &available);
     // Applies fit() to `window` (a top-level panel) and records the anchor frame. The tray side
     // is the one nearer the panel's screen edge.
     static void apply(QWidget *window, const QSizeF &size);

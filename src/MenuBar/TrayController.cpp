@@ -130,16 +130,8 @@ QPoint TrayController::panelPosition() const
     const bool trayAtBottom = anchor.y() > available.center().y();
     const int top = icon.isValid() ? (trayAtBottom ? icon.top() - size.height() : icon.bottom() + 1)
                                    : (trayAtBottom ? anchor.y() - size.height() : anchor.y());
-    QRect frame(QPoint(anchor.x() - size.width() / 2, top), size);
-    if (frame.right() > available.right())
-        frame.moveRight(available.right());
-    if (frame.left() < available.left())
-        frame.moveLeft(available.left());
-    if (frame.bottom() > available.bottom())
-        frame.moveBottom(available.bottom());
-    if (frame.top() < available.top())
-        frame.moveTop(available.top());
-    return frame.topLeft();
+    const QRect frame(QPoint(anchor.x() - size.width() / 2, top), size);
+    return MenuWindowFitter::keptWithin(frame, available).topLeft();
 }
 
 void TrayController::showPanel()
