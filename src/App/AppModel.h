@@ -415,6 +415,9 @@ signals:
     // recordingRegion, and every change of recordingStatus(); the status alone, which ticks
     // while recording, does not emit changed().
     void recordingChanged();
+    // The automatic save of the capture `shot` failed; `notice` is the status it set ("Save
+    // failed — <reason>"), for a window of that capture to show as after its own save.
+    void automaticSaveFailed(const QUuid &shot, const QString &notice);
 
 private:
     struct StoredShot;
@@ -437,6 +440,9 @@ private:
     void queueSave(ExportSource source, bool announce,
                    std::function<void(const Result<QString, ExportError> &)> done = {});
     void queueCopy(ExportSource source);
+    // The save that "Save to folder" asks for at each capture: a failure is logged with the
+    // folder and announced through automaticSaveFailed.
+    void saveAutomatically(const Image &image, const QUuid &shot);
     // Region in Cocoa global points on the screen whose frame is `screenFrame`; none for a
     // whole screen.
     void startRecording(std::optional<Rect> region, std::optional<Rect> screenFrame);

@@ -70,7 +70,7 @@ void AppModel::present(const Image &image)
     if (CapturePreferences::autoCopy())
         copyInBackground(image);
     if (CapturePreferences::autoSave())
-        saveInBackground(image, false);
+        saveAutomatically(image, shot.id);
     detectCodes(image);
     CaptureIntelligence::shared().enqueue(shot.id, image);
     if (!m_pendingActions.empty()) {

@@ -11,6 +11,7 @@
 #include "App/ComposedExport.h"
 #include "App/ExportPreferences.h"
 #include "Foundation/Background.h"
+#include "Foundation/DiagnosticLogger.h"
 #include "Platform/Clipboard.h"
 #include "Rendering/ExportService.h"
 
@@ -80,6 +81,21 @@ void AppModel::saveInBackground(const Image &image, bool announce,
                                 std::function<void(const Result<QString, ExportError> &)> done)
 {
     queueSave([image]() -> Result<Image, ExportError> { return image; }, announce, std::move(done));
+}
+
+void AppModel::saveAutomatically(const Image &image, const QUuid &shot)
+{
+    // The folder of the moment the save was asked for, as the save itself takes it.
+    const QString folder = CapturePreferences::screenshotsFolder();
+    saveInBackground(image, false, [this, shot, folder](const Result<QString, ExportError> &saved) {
+        if (saved)
+            return;
+        const QString reason = saved.error().message();
+        DiagnosticLogger::log(
+            QStringLiteral("Automatic save into %1 failed: %2").arg(folder, reason));
+        // Nobody asked for this save in a window, so the windows are told that it failed.
+        emit automaticSaveFailed(shot, QStringLiteral("Save failed — ") + reason);
+    });
 }
 
 void AppModel::copyInBackground(const Image &image)

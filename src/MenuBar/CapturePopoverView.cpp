@@ -78,6 +78,12 @@ CapturePopoverView::CapturePopoverView(Image previewImage, Image baseImage, Size
     connect(&intelligence, &CaptureIntelligence::latestChanged, this, [this] { refresh(); });
     // The title and summary of the capture; the image shown is the popover's own.
     connect(&m_model, &AppModel::captureChanged, this, [this] { refresh(); });
+    // The automatic save of this capture is a save too: its failure reads as the Save button's.
+    connect(&m_model, &AppModel::automaticSaveFailed, this,
+            [this](const QUuid &shot, const QString &notice) {
+                if (!m_retired && m_shotID == shot)
+                    flash(notice);
+            });
 }
 
 CapturePopoverView::~CapturePopoverView() = default;

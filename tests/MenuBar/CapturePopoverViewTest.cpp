@@ -200,6 +200,39 @@ TEST_F(CapturePopoverViewTest, AFailedSaveShowsWhyWithoutACheckMark)
     EXPECT_FALSE(view().saveConfirmed());
 }
 
+// "Save to folder" saves each capture on its own: when that fails, the capture's popover says
+// so as its Save button does, and a popover of another capture does not.
+TEST_F(CapturePopoverViewTest, AFailedAutomaticSaveShowsInItsCapturesPopoverAsTheSaveButtonWould)
+{
+    QFile blocker(m_dir.filePath("Shots"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly)); // a file where the folder should be
+    blocker.close();
+    CapturePreferences::setAutoSave(true);
+    CapturePreferences::setAutoCopy(false);
+    const Image image = solidImage(400, 300, Qt::red);
+    model().present(image);
+    controller().show(image, image, model());
+    ASSERT_TRUE(waitFor([&] { return view().toast().has_value(); }, 10000));
+    const QString automatic = *view().toast();
+    EXPECT_TRUE(automatic.startsWith(QString::fromUtf8("Save failed — ")))
+        << automatic.toStdString();
+    EXPECT_EQ(automatic, model().status());
+    EXPECT_FALSE(view().saveConfirmed());
+    advance(CapturePopoverView::feedbackSeconds);
+    EXPECT_FALSE(view().toast()) << "it lives as long as any toast";
+    view().run(ThumbnailAction::save);
+    EXPECT_EQ(view().toast(), automatic);
+
+    // The next capture's automatic save fails too, but its popover only opens afterwards.
+    CapturePreferences::setAfterCapture(AfterCaptureAction::editor);
+    model().present(solidImage(300, 200, Qt::green));
+    advance(CapturePopoverView::feedbackSeconds);
+    ASSERT_TRUE(waitFor([&] { return model().status() != "Ready"; }, 10000));
+    drainEvents();
+    EXPECT_FALSE(view().toast()) << "the failure of another capture";
+    EXPECT_TRUE(shots().isEmpty());
+}
+
 TEST_F(CapturePopoverViewTest, SaveAsClosesThePopoverWhateverTheAnswer)
 {
     ScopedShared<SaveDialog, ScriptedSaveDialog> dialog;

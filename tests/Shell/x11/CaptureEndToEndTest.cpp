@@ -2,12 +2,16 @@
 // picker, a click on a window; then the file, the clipboard and the windows that follow.
 
 #include "EndToEndFixture.h"
+#include "Intelligence/Recognition/OCRService.h"
 #include "support/ServiceProcess.h"
 #include "support/TestHttpServer.h"
 #include "support/TestPaths.h"
 
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
 #include <QSet>
 
 #include <csignal>
@@ -265,6 +269,77 @@ TEST_F(CaptureEndToEndTest, ThePopoverCopiesOnCtrlCAndClosesOnEsc)
     EXPECT_TRUE(waitFor([] { return !windowTitled(QStringLiteral("Capture")); }, 10000))
         << "Esc left the popover open";
     EXPECT_EQ(m_first.state(), QProcess::Running);
+}
+
+// "Save to folder" with a folder that cannot be made: the popover says the save failed, as its
+// own Save would, the log names the folder and why, and no picture is written anywhere.
+TEST_F(CaptureEndToEndTest, AFailedAutomaticSaveShowsInThePopoverAndTheLog)
+{
+    // A file stands where the screenshots folder should be.
+    const QString blocker = QDir(shotsFolder()).filePath("Screenshots");
+    ASSERT_TRUE(QDir().mkpath(shotsFolder()));
+    {
+        QFile file(blocker);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    startQuietly([&](PreferenceStore &store) {
+        store.setBool(QStringLiteral("autoSave"), true);
+        store.setString(QStringLiteral("screenshotsFolder"), blocker);
+    });
+    ASSERT_EQ(launch({QStringLiteral("vintrel://grab/fullscreen")}), 0);
+    QString popover;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            const QStringList ids = visibleWindows("--name", "^Capture$");
+            return !ids.isEmpty() && (popover = ids.front(), true);
+        },
+        10000))
+        << "no popover after the capture";
+    const auto failureLines = [&] {
+        QStringList found;
+        for (const QString &name :
+             QDir(path("state/Vintrel/Logs")).entryList({QStringLiteral("*.log")}, QDir::Files)) {
+            QFile log(QDir(path("state/Vintrel/Logs")).filePath(name));
+            if (!log.open(QIODevice::ReadOnly))
+                continue;
+            for (const QByteArray &line : log.readAll().split('\n'))
+                if (line.contains("Automatic save") && line.contains(blocker.toUtf8()))
+                    found << QString::fromUtf8(line);
+        }
+        return found;
+    };
+    ASSERT_TRUE(waitFor([&] { return !failureLines().isEmpty(); }, 15000))
+        << "no log line names the folder";
+    // The reason follows the folder: here the file that stands in its place.
+    EXPECT_TRUE(failureLines().front().contains(QStringLiteral("failed: ")) &&
+                failureLines().front().contains(QStringLiteral("File exists")))
+        << failureLines().front().toStdString();
+
+    // The notice shows for its usual 1.4 s from the moment it was logged: the popover is read
+    // off the screen a few times meanwhile, and the text is recognised afterwards.
+    const QRect frame = frameOf(popover);
+    std::vector<QImage> seen;
+    for (int i = 0; i < 6; ++i) {
+        const QPixmap screen = QGuiApplication::primaryScreen()->grabWindow(
+            0, frame.x(), frame.y(), frame.width(), frame.height());
+        seen.push_back(screen.toImage().scaled(frame.size() * 3, Qt::IgnoreAspectRatio,
+                                               Qt::SmoothTransformation));
+        waitFor([] { return false; }, 100);
+    }
+    QStringList read;
+    for (const QImage &picture : seen) {
+        std::optional<Result<QString, OCRError>> text;
+        QObject context;
+        OCRService::recognize(Image::fromQImage(picture), &context,
+                              [&](Result<QString, OCRError> result) { text = std::move(result); });
+        ASSERT_TRUE(waitFor([&] { return text.has_value(); }, 20000));
+        ASSERT_TRUE(*text) << text->error().message().toStdString();
+        read << text->value().simplified();
+    }
+    EXPECT_TRUE(read.join(u'\n').contains(QStringLiteral("Save failed")))
+        << read.join(u'\n').toStdString();
+    EXPECT_TRUE(QFileInfo(blocker).isFile());
+    EXPECT_TRUE(QDir(shotsFolder()).entryList({"*.png"}, QDir::Files).isEmpty());
 }
 
 // Ctrl+P in the popover pins its preview and closes it: the pin of a 1920 × 1080 capture
