@@ -72,7 +72,7 @@ public:
 
     // Asks for a picture file and imports it as the custom backdrop (see BackdropImageImport).
     // A dismissed dialog changes nothing; a failed import sets the status line to "Couldn’t
-    // copy backdrop image" and leaves the style as it was.
+    // copy backdrop image", announces it through noticeWanted and leaves the style as it was.
     void pickBackdropImage();
     bool isImporting() const { return m_import.isPending(); }
 
@@ -106,6 +106,8 @@ public:
 signals:
     // update() changed the style: the editor window may need to grow.
     void windowGrowthWanted();
+    // Something the user should read, such as a failed import: the editor shows it.
+    void noticeWanted(const QString &message);
 
 protected:
     void showEvent(QShowEvent *event) override;

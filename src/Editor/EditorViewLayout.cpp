@@ -79,6 +79,7 @@ void EditorView::showBackdropPopover()
             m_model, Binding<bool>{[this] { return previewFrameInEditor(); },
                                    [this](bool on) { setPreviewFrameInEditor(on); }});
         connect(panel, &BackdropPanel::windowGrowthWanted, this, &EditorView::windowGrowthWanted);
+        connect(panel, &BackdropPanel::noticeWanted, this, &EditorView::flash);
         m_backdropPopover = new EditorPopover(panel, this);
         // The popover's own dismissal (Escape, a press outside) closes the binding.
         connect(m_backdropPopover, &EditorPopover::dismissed, this,

@@ -1,11 +1,18 @@
 #include "EditorFixture.h"
 
+#include "Editor/BackdropImagePickerRow.h"
+#include "Editor/BackdropPanel.h"
+#include "Editor/EditorPopover.h"
 #include "Editor/EditorWindowController.h"
 #include "Rendering/ExportService.h"
+#include "support/ScopedEnvironment.h"
+#include "support/WaitFor.h"
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
+#include <QTemporaryDir>
 #include <QWidget>
 
 namespace vintrel::testing {
@@ -171,6 +178,31 @@ TEST_F(EditorViewCommands, ShowFolderMakesAndOpensTheScreenshotsFolder)
     EXPECT_TRUE(QDir(m_dir.filePath("Shots")).exists());
     ASSERT_EQ(m_desktop->calls.size(), 1);
     EXPECT_TRUE(m_desktop->calls.front().startsWith("open file://"));
+}
+
+TEST_F(EditorViewCommands, AFailedBackdropImportSaysSoInTheToast)
+{
+    QTemporaryDir data;
+    ScopedEnvironment dataHome{"XDG_DATA_HOME", data.path().toUtf8()};
+    ScopedShared<OpenDialog, FakeOpenDialog> dialog;
+    // A file stands where the backdrop folder should be.
+    ASSERT_TRUE(QDir(data.path()).mkpath("Vintrel"));
+    QFile blocker(data.filePath("Vintrel/Backdrop"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    QImage picture(8, 6, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(m_dir.filePath("mine.png")));
+    dialog->answer = m_dir.filePath("mine.png");
+
+    ASSERT_TRUE(type(Qt::Key_K, "k"));
+    ASSERT_TRUE(view().backdropPopover());
+    auto *panel = qobject_cast<BackdropPanel *>(view().backdropPopover()->content());
+    ASSERT_TRUE(panel);
+    panel->imagePickerRow()->pickButton()->click();
+    ASSERT_TRUE(waitFor([&] { return !panel->isImporting(); }));
+    EXPECT_EQ(view().toast(), QString::fromUtf8("Couldn’t copy backdrop image"));
+    EXPECT_EQ(model().frameStyle().fill, FrameStyle().fill) << "the style stays as it was";
 }
 
 } // namespace
