@@ -61,10 +61,12 @@ void AppModel::uncrop()
 
 void AppModel::apply(EditorSnapshot snapshot)
 {
+    // The selection goes first: a view that loads the selection's style at every markup change
+    // would otherwise take the restored notes' style for a choice of the user's.
+    setSelectedAnnotationIDs({});
     setAnnotations(std::move(snapshot.annotations));
     setCapturedImage(std::move(snapshot.image));
     setImageOverlays(std::move(snapshot.overlays));
-    setSelectedAnnotationIDs({});
     // A text edit begun before belongs to annotations that are no longer there.
     m_textEditStart.reset();
     rebuildPreview(0);

@@ -1,4 +1,6 @@
 #include "EditorFixture.h"
+#include "PointerFixture.h"
+#include "support/QtPrinters.h"
 
 #include "Markup/HexColor.h"
 
@@ -185,6 +187,77 @@ TEST_F(EditorViewStyle, TheFramePreviewIsRememberedAndTurnsExportOnOnlyForAVisib
     EXPECT_EQ(CapturePreferences::frameStyle().padding, 40) << "a new frame is remembered";
     view().setPreviewFrameInEditor(true);
     EXPECT_TRUE(CapturePreferences::applyFrameOnExport());
+}
+
+// The user restyles the note just drawn, thinks better of it and undoes: the note is back as it
+// was, but the style chosen stays the tool's and the remembered one, so the next note, also in
+// a new editor, is drawn with it. Redo brings the restyle back without touching the tool.
+class EditorUndoStyle : public PointerFixture {};
+
+TEST_F(EditorUndoStyle, UndoingARestyleKeepsTheChosenStyleForTheNextNote)
+{
+    struct Case {
+        const char *name;
+        std::function<void(EditorView &)> choose;
+        // The value as the note, the tool and the preferences hold it.
+        std::function<QString(const Annotation &)> onNote;
+        std::function<QString(const EditorView &)> inTool;
+        std::function<QString()> stored;
+    };
+    const auto number = [](auto value) { return QString::number(double(value)); };
+    const Case cases[] = {
+        {"dash", [](EditorView &v) { v.setDashStyle(LineDashStyle::dotted); },
+         [&](const Annotation &n) { return number(int(n.dashStyle)); },
+         [&](const EditorView &v) { return number(int(v.dashStyle())); },
+         [&] { return number(int(CapturePreferences::lastDashStyle())); }},
+        {"ink", [](EditorView &v) { v.applyInk(QColor(0, 128, 0)); },
+         [](const Annotation &n) { return peltoHex(n.color); },
+         [](const EditorView &v) { return peltoHex(v.ink()); },
+         [] { return CapturePreferences::lastInkHex(); }},
+        {"width", [](EditorView &v) { v.setLineWidth(11); },
+         [&](const Annotation &n) { return number(n.lineWidth); },
+         [&](const EditorView &v) { return number(v.lineWidth()); },
+         [&] { return number(CapturePreferences::lastLineWidth()); }},
+        {"fill", [](EditorView &v) { v.setShapeFill(ShapeFill::opaque); },
+         [&](const Annotation &n) { return number(int(n.shapeFill)); },
+         [&](const EditorView &v) { return number(int(v.shapeFill())); },
+         [&] { return number(int(CapturePreferences::lastShapeFill())); }},
+    };
+    const auto undo = [&] { return type(Qt::Key_Z, "z", Qt::ControlModifier); };
+    const auto redo = [&] { return type(Qt::Key_Z, "Z", Qt::ControlModifier | Qt::ShiftModifier); };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        present(solidImage(400, 300));
+        makeView();
+        view().setTool(EditorTool::rectangle);
+        drag({40, 40}, {140, 120});
+        ASSERT_EQ(model().annotations().size(), 1u);
+        const QUuid drawn = model().annotations().front().id;
+        ASSERT_EQ(model().selectedAnnotationIDs(), QSet<QUuid>{drawn});
+        const QString before = c.onNote(model().annotations().front());
+
+        c.choose(view());
+        const QString chosen = c.onNote(model().annotations().front());
+        ASSERT_NE(chosen, before) << "the restyle reached the note";
+
+        ASSERT_TRUE(undo());
+        EXPECT_EQ(c.onNote(model().annotations().front()), before) << "the note is back";
+        EXPECT_EQ(c.inTool(view()), chosen);
+        EXPECT_EQ(c.stored(), chosen);
+
+        ASSERT_TRUE(redo());
+        EXPECT_EQ(c.onNote(model().annotations().front()), chosen);
+        ASSERT_TRUE(undo());
+        EXPECT_EQ(c.inTool(view()), chosen);
+        EXPECT_EQ(c.stored(), chosen);
+
+        drag({200, 150}, {300, 250});
+        ASSERT_EQ(model().annotations().size(), 2u);
+        EXPECT_EQ(c.onNote(model().annotations().back()), chosen) << "the next note";
+
+        makeView();
+        EXPECT_EQ(c.inTool(view()), chosen) << "a new editor";
+    }
 }
 
 } // namespace
