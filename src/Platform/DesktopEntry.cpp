@@ -3,6 +3,7 @@
 #include "Foundation/DiagnosticLogger.h"
 #include "Foundation/Files.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -178,6 +179,53 @@ void installSchemeHandlers(const QString &executable)
         return;
     for (const QString &type : schemeHandlerTypes())
         registerIfUnhandled(type);
+}
+
+QString iconThemeFolder()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+        .filePath(QStringLiteral("icons/hicolor"));
+}
+
+void installIcon(const QByteArray &svg, const std::function<QImage(int size)> &render,
+                 std::stop_token stop)
+{
+    const QDir theme(iconThemeFolder());
+    const QString scalable = theme.filePath(QStringLiteral("scalable/apps/vintrel.svg"));
+    const auto pngPath = [&](int size) {
+        return theme.filePath(QStringLiteral("%1x%1/apps/vintrel.png").arg(size));
+    };
+    // The drawn sizes follow the shipped picture: while it is in place, so are they.
+    const auto installed = files::readRegular(scalable, 4 * 1024 * 1024);
+    if (installed && *installed == svg &&
+        std::all_of(std::begin(iconSizes), std::end(iconSizes),
+                    [&](int size) { return QFileInfo(pngPath(size)).isFile(); }))
+        return;
+    const auto put = [](const QString &path, const QByteArray &bytes) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        if (const auto written = files::writeAtomically(path, bytes); !written) {
+            DiagnosticLogger::log(
+                QStringLiteral("Icon not installed: %1").arg(written.error().message()));
+            return false;
+        }
+        return true;
+    };
+    for (const int size : iconSizes) {
+        if (stop.stop_requested())
+            return;
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        if (!render(size).save(&buffer, "PNG")) {
+            DiagnosticLogger::log(
+                QStringLiteral("Icon not installed: no %1 pixel picture").arg(size));
+            return;
+        }
+        if (!put(pngPath(size), png))
+            return;
+    }
+    // Last, so a start that stopped half-way draws the sizes again.
+    put(scalable, svg);
 }
 
 } // namespace vintrel::desktopEntry

@@ -5,6 +5,8 @@
 #include "App/CaptureViews.h"
 #include "App/FrontmostTracker.h"
 #include "App/HotkeyCenter.h"
+#include "Design/Tokens/PeltoAppIcon.h"
+#include "Foundation/Background.h"
 #include "Foundation/DiagnosticLogger.h"
 #include "Foundation/FileNotices.h"
 #include "Foundation/InstanceProtocol.h"
@@ -96,7 +98,16 @@ void ApplicationShell::start(const QStringList &arguments)
         if (state == Qt::ApplicationActive)
             SetupController::shared().showIfNeeded();
     });
-    Scheduler::shared().after(launchChecksDelay, this, [] {
+    Scheduler::shared().after(launchChecksDelay, this, [this] {
+        // Drawing the icon and syncing its files to the disk would hold the start up: on a
+        // worker, once the start is over.
+        background::run(
+            this,
+            [](std::stop_token stop) {
+                desktopEntry::installIcon(PeltoAppIcon::shippedSvg(), &PeltoAppIcon::rendered,
+                                          std::move(stop));
+            },
+            [] {});
         SetupController::shared().showIfNeeded();
         UpdateService::shared().checkOnLaunchIfNeeded();
         LocalAIDiscovery::shared().searchIfMissing();

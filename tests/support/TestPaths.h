@@ -19,5 +19,7 @@ QString dropChild();            // a window that takes a dropped PNG
 QString historyCrashChild();    // a history writer killed at random moments
 QString saveCrashChild();       // an export into a folder killed at random moments
 QString recognitionQuitChild(); // quits while it reads the text of a page
+QString buildTree();            // this build's folder, for `cmake --install`
+QString cmake();                // the cmake that configured it
 
 } // namespace testPaths

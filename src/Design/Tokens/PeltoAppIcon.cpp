@@ -1,6 +1,9 @@
 #include "Design/Tokens/PeltoAppIcon.h"
 
+#include <QFile>
 #include <QGuiApplication>
+#include <QPainter>
+#include <QSvgRenderer>
 
 #include <algorithm>
 
@@ -17,6 +20,8 @@ static void registerDesignResources()
 namespace vintrel {
 
 namespace {
+
+const QString shippedPath = QStringLiteral(":/vintrel/icons/vintrel.svg");
 
 bool usable(const QIcon &icon)
 {
@@ -39,7 +44,25 @@ QIcon PeltoAppIcon::image()
 QIcon PeltoAppIcon::shipped()
 {
     registerDesignResources();
-    return QIcon(QStringLiteral(":/vintrel/icons/vintrel.svg"));
+    return QIcon(shippedPath);
+}
+
+QByteArray PeltoAppIcon::shippedSvg()
+{
+    registerDesignResources();
+    QFile file(shippedPath);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QImage PeltoAppIcon::rendered(int side)
+{
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QSvgRenderer renderer(shippedSvg());
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    renderer.render(&painter, QRectF(0, 0, side, side));
+    return image;
 }
 
 } // namespace vintrel

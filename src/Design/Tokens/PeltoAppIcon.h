@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QIcon>
+#include <QImage>
 
 namespace vintrel {
 
@@ -13,6 +15,10 @@ public:
     static QIcon image();
     // The shipped icon alone.
     static QIcon shipped();
+    // The shipped icon's SVG text.
+    static QByteArray shippedSvg();
+    // The shipped icon drawn on a transparent `side` × `side` pixel image.
+    static QImage rendered(int side);
 };
 
 } // namespace vintrel
