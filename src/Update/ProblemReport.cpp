@@ -26,6 +26,7 @@ ProblemReport::ProblemReport(Setup setup, QObject *parent)
         const QString path = archivePath();
         m_archive.reset();
         QFile::remove(path); // nothing was written; no archive is shown
+        m_staging.reset();
         finish(QCoreApplication::translate("ProblemReport", "%1 could not be started.")
                    .arg(m_setup.zipProgram));
     });
@@ -86,17 +87,28 @@ void ProblemReport::start()
     }
     m_archive = std::move(archive).value();
 
-    // The archive holds the logs folder itself as its top-level entry.
+    // The archive holds the logs under the program's name, so reports unpacked side by side
+    // tell apart; zip names entries after the path it is given, so it packs a link of that
+    // name to the logs folder, made in a folder of its own beside the logs.
     const QFileInfo logs(m_setup.logsFolder);
-    m_zip.setWorkingDirectory(logs.absolutePath());
+    const QString top = Brand::name();
+    m_staging = std::make_unique<QTemporaryDir>(
+        QDir(logs.absolutePath()).filePath(QStringLiteral(".report-XXXXXX")));
+    if (!m_staging->isValid() ||
+        !QFile::link(logs.absoluteFilePath(), QDir(m_staging->path()).filePath(top))) {
+        m_archive.reset();
+        QFile::remove(path);
+        m_staging.reset();
+        finish(QCoreApplication::translate("ProblemReport", "zip could not pack the logs."));
+        return;
+    }
+    m_zip.setWorkingDirectory(m_staging->path());
     m_zip.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_zip.setStandardInputFile(QProcess::nullDevice());
-    QStringList arguments{QStringLiteral("-r"), QStringLiteral("-q"), QStringLiteral("-"),
-                          logs.fileName()};
+    QStringList arguments{QStringLiteral("-r"), QStringLiteral("-q"), QStringLiteral("-"), top};
     // An archive kept in the logs folder is never packed into itself.
     if (!mails())
-        arguments << QStringLiteral("-x")
-                  << logs.fileName() + QLatin1Char('/') + QFileInfo(path).fileName();
+        arguments << QStringLiteral("-x") << top + QLatin1Char('/') + QFileInfo(path).fileName();
     m_zip.start(m_setup.zipProgram, arguments);
 }
 
@@ -110,6 +122,8 @@ void ProblemReport::takeOutput()
 void ProblemReport::archiveDone()
 {
     takeOutput();
+    // Only the link goes: the folder is removed without following it.
+    m_staging.reset();
     bool written = false;
     if (m_archive) {
         written = m_archive->flush() && ::fsync(m_archive->handle()) == 0 &&

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QProcess>
 #include <QString>
+#include <QTemporaryDir>
 #include <QUrl>
 
 #include <memory>
@@ -12,7 +13,8 @@ namespace vintrel {
 
 class Desktop;
 
-// One "Report a Problem…": zips the logs folder and shows the archive in the file manager.
+// One "Report a Problem…": zips the logs folder, its entries under "Vintrel/", and shows the
+// archive in the file manager.
 // With a support address, the archive goes to the private temporary folder and a new mail to
 // support opens; without one, the archive stays in the logs folder for the user to pass on,
 // and `outcome()` says where it is. Runs without blocking: zip is a child process whose
@@ -61,6 +63,8 @@ private:
     QString m_outcome;
     QProcess m_zip;
     std::unique_ptr<QFile> m_archive;
+    // While zip runs: the folder holding the link that names the logs after the program.
+    std::unique_ptr<QTemporaryDir> m_staging;
 };
 
 } // namespace vintrel

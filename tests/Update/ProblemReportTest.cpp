@@ -87,9 +87,14 @@ TEST_F(ProblemReportTest, ZipsTheLogsFolderRevealsItThenOpensTheMail)
     EXPECT_EQ(QFileInfo(victim).size(), 0);
     EXPECT_FALSE(QFileInfo(archive()).isSymLink());
 
+    // The logs come under the program's name, so reports unpacked side by side tell apart.
     const QStringList entries = archiveEntries(archive());
-    EXPECT_TRUE(entries.contains("Logs/")) << entries.join(' ').toStdString();
-    EXPECT_TRUE(entries.contains("Logs/vintrel-2024-03-04.log"));
+    EXPECT_EQ(entries, (QStringList{"Vintrel/", "Vintrel/vintrel-2024-03-04.log"}))
+        << entries.join(' ').toStdString();
+    EXPECT_EQ(QDir(m_dir.filePath("state/Vintrel"))
+                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              QStringList{"Logs"})
+        << "nothing is left beside the logs";
 
     // A second report leaves one archive, the newer one.
     m_desktop.calls.clear();
@@ -131,9 +136,7 @@ TEST_F(ProblemReportTest, WithoutASupportAddressTheReportStaysInTheLogsFolderAnd
         EXPECT_EQ(m_desktop.calls, QStringList{"reveal " + kept});
         // A second report replaces the first and never packs an archive into itself.
         const QStringList entries = archiveEntries(kept);
-        EXPECT_TRUE(entries.contains("Logs/vintrel-2024-03-04.log"))
-            << entries.join(' ').toStdString();
-        EXPECT_FALSE(entries.contains("Logs/Vintrel-diagnostics.zip"))
+        EXPECT_EQ(entries, (QStringList{"Vintrel/", "Vintrel/vintrel-2024-03-04.log"}))
             << entries.join(' ').toStdString();
     }
     EXPECT_FALSE(QFile::exists(archive()));
@@ -147,4 +150,7 @@ TEST_F(ProblemReportTest, WithoutASupportAddressTheReportStaysInTheLogsFolderAnd
                                        " could not be started.");
     EXPECT_FALSE(QFile::exists(kept));
     EXPECT_TRUE(m_desktop.calls.isEmpty());
+    EXPECT_EQ(QDir(m_dir.filePath("state/Vintrel"))
+                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              QStringList{"Logs"});
 }
