@@ -53,12 +53,18 @@ if ((${#missing[@]} == 0)); then
   exit 0
 fi
 
+# Installing needs root: a normal user goes through sudo, which asks for the password.
+as_root=()
 if [ "$(id -u)" -ne 0 ]; then
-  echo "deps.sh: these packages are missing and installing them needs root: ${missing[*]}" >&2
-  exit 1
+  if ! command -v sudo >/dev/null 2>&1; then
+    echo "deps.sh: these packages are missing and installing them needs root; run this as" \
+      "root or install sudo: ${missing[*]}" >&2
+    exit 1
+  fi
+  as_root=(sudo)
 fi
 
 echo "deps.sh: installing ${missing[*]}"
-export DEBIAN_FRONTEND=noninteractive
-apt-get update -qq
-apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
+  apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
