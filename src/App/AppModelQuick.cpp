@@ -39,15 +39,22 @@ void AppModel::loadFromClipboard()
         });
 }
 
-void AppModel::loadFromFile(const QString &path)
+void AppModel::loadFromFile(const QString &path, std::vector<ThenAction> then)
 {
     // The path comes from a URL: it is read as it stands, a tilde included, and only when it
     // names a regular file of a bounded size.
+    const std::uint64_t listAtStart = m_pendingActionsChanges;
     background::run(
         this, [path] { return imageImport::readFile(path); },
-        [this](std::optional<QImage> picture) {
-            if (picture)
-                present(Image::fromQImage(*picture));
+        [this, then = std::move(then), listAtStart](std::optional<QImage> picture) mutable {
+            if (picture) {
+                present(Image::fromQImage(*picture), std::move(then));
+                return;
+            }
+            // As if the list had been set before the read: it waits for the next capture,
+            // unless a newer request has set its own meanwhile.
+            if (m_pendingActionsChanges == listAtStart)
+                setPendingActions(std::move(then));
         });
 }
 

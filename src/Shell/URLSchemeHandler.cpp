@@ -171,6 +171,13 @@ void run(const URLRequest &request)
         model.setPendingActions({});
         return;
     }
+    // A file load carries its list with its read: several loads asked for together finish
+    // in any order, and each capture must take its own URL's actions.
+    if (*request.route == URLRoute::loadFile && request.path) {
+        model.setPendingActions({});
+        model.loadFromFile(*request.path, request.then);
+        return;
+    }
     model.setPendingActions(request.then);
     switch (*request.route) {
     case URLRoute::grabArea:
@@ -213,9 +220,7 @@ void run(const URLRequest &request)
         model.loadFromClipboard();
         break;
     case URLRoute::loadFile:
-        if (request.path)
-            model.loadFromFile(*request.path);
-        break;
+        break; // without a path: only the list is stored
     case URLRoute::selftest:
         (void)Selftest::run(model, true);
         break;
