@@ -184,7 +184,8 @@ void SingleInstance::accept()
 
 Result<Done, SingleInstanceError> SingleInstance::send(const QString &key,
                                                        const QByteArray &message,
-                                                       double timeoutSeconds, const QString &folder)
+                                                       std::optional<double> timeoutSeconds,
+                                                       const QString &folder)
 {
     if (message.size() > maxMessageBytes)
         return SingleInstanceError{SingleInstanceError::Kind::tooLong, {}};
@@ -193,7 +194,13 @@ Result<Done, SingleInstanceError> SingleInstance::send(const QString &key,
         return dir.error();
     const QString base = QDir(dir.value()).filePath(baseName(key));
     const QString socketPath = base + QStringLiteral(".socket");
-    QDeadlineTimer deadline(qint64(timeoutSeconds * 1000));
+    const QString lockPath = base + QStringLiteral(".lock");
+    const qint64 timeoutMs = timeoutSeconds
+                                 ? qint64(*timeoutSeconds * 1000)
+                                 : qint64(instanceProtocol::handOverTimeout(
+                                              long(InstanceLock::holder(lockPath).value_or(0)))
+                                              .count());
+    QDeadlineTimer deadline(timeoutMs);
     QString lastError = QCoreApplication::translate("SingleInstanceError", "no answer");
     // The running instance may be starting still: its socket appears shortly after its lock.
     while (true) {
@@ -220,7 +227,7 @@ Result<Done, SingleInstanceError> SingleInstance::send(const QString &key,
     }
     // Name the process that keeps the instance, so the user knows what to end.
     return SingleInstanceError{SingleInstanceError::Kind::notDelivered, lastError,
-                               InstanceLock::holder(base + QStringLiteral(".lock")).value_or(0)};
+                               InstanceLock::holder(lockPath).value_or(0)};
 }
 
 } // namespace vintrel

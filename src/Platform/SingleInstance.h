@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class QLocalServer;
 
@@ -59,11 +60,12 @@ public:
     // without starting a GUI.
     static bool isHeldElsewhere(const QString &key, const QString &folder = {});
     // Hands `message` to the running instance for `key` and waits until it has taken it, for up
-    // to `timeoutSeconds` (a launch racing the first one's start is given that long too). A
-    // message over maxMessageBytes is refused before connecting; when the instance does not
-    // answer, the error names the process that holds it.
+    // to `timeoutSeconds`; by default as long as instanceProtocol::handOverTimeout() gives
+    // the holder, so a launch racing the first one's start waits for that start. A message
+    // over maxMessageBytes is refused before connecting; when the instance does not answer,
+    // the error names the process that holds it.
     static Result<Done, SingleInstanceError> send(const QString &key, const QByteArray &message,
-                                                  double timeoutSeconds = 5,
+                                                  std::optional<double> timeoutSeconds = {},
                                                   const QString &folder = {});
 
     QString socketPath() const;

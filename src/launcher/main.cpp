@@ -22,9 +22,6 @@ using namespace vintrel::launcher;
 
 namespace {
 
-// As long as the program itself waits for the running one to take a message.
-constexpr std::chrono::seconds handOverTimeout{5};
-
 // Replaces this process with the program, installed as libexec/vintrel/vintrel beside the
 // folder of this launcher (bin/ once installed, src/ in a build tree). Returns only when that
 // fails, with the process's exit status.
@@ -94,7 +91,9 @@ int main(int argc, char **argv)
     if (!instance)
         return becomeProgram(argv);
 
-    const Delivery delivery = instance->deliver(*message, handOverTimeout);
+    // As long as the program itself waits: a holder that is still starting is waited for.
+    const Delivery delivery = instance->deliver(
+        *message, instanceProtocol::handOverTimeout(instance->holder().value_or(0)));
     switch (delivery.outcome) {
     case Delivery::Outcome::taken:
         return 0;

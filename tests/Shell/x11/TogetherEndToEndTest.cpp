@@ -147,3 +147,19 @@ TEST_F(TogetherEndToEndTest, URLsHandedOverTogetherEachSaveTheirOwnPicture)
     EXPECT_EQ(colours.size(), pictureCount);
     EXPECT_EQ(QSet<QRgb>(colours.begin(), colours.end()), allColours());
 }
+
+TEST_F(TogetherEndToEndTest,
+       LaunchesMadeTogetherWithNothingRunningBecomeOneProgramThatTakesEveryURL)
+{
+    prepareProfile(plainSaves);
+    launchTogether(loadURLs());
+    // One launch becomes the program and runs on; every other one hands its URL to it, also
+    // while it is still starting.
+    EXPECT_TRUE(waitFor([&] { return finishedWithSuccess() == pictureCount - 1; }, 90000))
+        << finishedWithSuccess() << " of the launches handed their URL over";
+    EXPECT_EQ(stillRunning(), 1);
+
+    const QList<QRgb> colours = savedColours(pictureCount);
+    EXPECT_EQ(colours.size(), pictureCount);
+    EXPECT_EQ(QSet<QRgb>(colours.begin(), colours.end()), allColours());
+}
