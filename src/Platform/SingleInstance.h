@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+class QFileSystemWatcher;
 class QLocalServer;
 
 namespace vintrel {
@@ -41,7 +42,8 @@ struct SingleInstanceError {
 // that won it: no child of it ever holds it, so a child that lives on cannot keep later
 // launches out. Lock and socket are opened close-on-exec. The socket accepts only peers of
 // our own user and messages of at most maxMessageBytes. A socket left behind by a program
-// that died is replaced. GUI thread.
+// that died is replaced, and a socket removed or replaced while we run is made again at once.
+// GUI thread.
 class SingleInstance : public QObject {
     Q_OBJECT
 
@@ -75,11 +77,17 @@ signals:
     void messageReceived(const QByteArray &message);
 
 private:
-    SingleInstance(std::unique_ptr<InstanceLock> lock, std::unique_ptr<QLocalServer> server);
+    SingleInstance(std::unique_ptr<InstanceLock> lock, std::unique_ptr<QLocalServer> server,
+                   QString socketPath);
     void accept();
+    // Listens again when the socket file is no longer the one we bound.
+    void checkSocket();
 
     std::unique_ptr<InstanceLock> m_lock;
     std::unique_ptr<QLocalServer> m_server;
+    const QString m_socketPath;
+    quint64 m_socketInode = 0; // of the file we bound; 0 when not listening
+    std::unique_ptr<QFileSystemWatcher> m_folderWatch;
 };
 
 } // namespace vintrel
