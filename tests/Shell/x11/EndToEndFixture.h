@@ -20,6 +20,9 @@
 
 namespace vintrel::testing {
 
+// How long a quit may take before a test calls it hung, on a busy machine.
+inline constexpr int quitHangBoundMs = 15000;
+
 class EndToEndTest : public ::testing::Test {
 protected:
     void SetUp() override
