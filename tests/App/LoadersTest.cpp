@@ -66,8 +66,8 @@ TEST_F(LoadersTest, OnlyAnAbsolutePathToABoundedRegularImageFileIsRead)
     QDir::setCurrent(m_dir.path());
     for (const auto &c : cases) {
         SCOPED_TRACE(c.path.toStdString());
-        const std::optional<QImage> image = imageImport::readFile(c.path);
-        EXPECT_EQ(image.has_value(), c.read);
+        const auto image = imageImport::readFile(c.path);
+        EXPECT_EQ(image.ok(), c.read);
     }
     EXPECT_EQ(imageImport::readFile(png)->size(), QSize(30, 20));
 }

@@ -177,3 +177,41 @@ TEST_F(CommandLineEndToEndTest, ARequestTheProgramTurnsDownLeavesALogLineSayingW
     }
     EXPECT_EQ(m_first.state(), QProcess::Running);
 }
+
+TEST_F(CommandLineEndToEndTest, AFileThatIsNotLoadedLeavesALogLineSayingWhy)
+{
+    startProgram([](PreferenceStore &store) { store.setBool("autoCopy", false); });
+    QDir().mkpath(path("files"));
+    const QString text = path("files/notes.png");
+    QFile notes(text);
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.write("Shopping: milk, eggs, a new screenshot tool.\n");
+    notes.close();
+    const QString huge = path("files/huge.png");
+    QFile big(huge);
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(big.resize(qint64(65) << 20)); // sparse: past the limit without the bytes
+    big.close();
+
+    const struct {
+        const char *name;
+        QString file;
+        QString why;
+    } cases[] = {
+        {"a text file", text, "not an image Vintrel can read"},
+        {"a missing file", path("files/gone.png"), "missing"},
+        {"a file too large", huge, "too large"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString url = QStringLiteral("vintrel://load/file?path=%1&then=edit")
+                                .arg(QString::fromUtf8(QUrl::toPercentEncoding(c.file, "/")));
+        ASSERT_EQ(launch({url}), 0);
+        const QString expected = QStringLiteral("Did not load %1: %2").arg(c.file, c.why);
+        EXPECT_TRUE(waitFor([&] { return logLinesWith(expected).size() == 1; }, 10000))
+            << logLinesWith(c.file).join('\n').toStdString();
+    }
+    // Nothing was opened for them.
+    EXPECT_TRUE(logLinesWith("Captured").isEmpty())
+        << logLinesWith("Captured").join('\n').toStdString();
+}
