@@ -6,6 +6,8 @@
 #  - idle memory: resident and proportional set size three seconds after ready;
 #  - hand-over: a second launch with a URL, from its start until it has handed the URL to the
 #    running program and ended;
+#  - quit: from SIGTERM (what a logout sends) until the process has ended, right after the tray
+#    icon docked (the start's own work still running) and after a second of rest;
 #  - a full-screen capture to a PNG file: a second launch with
 #    vintrel://grab/fullscreen?then=save, from its start until the file is complete in the save
 #    folder, beside scrot, maim, ImageMagick's import and `flameshot full -p`, at 1920x1080 and
@@ -200,6 +202,25 @@ handover_cpu="$(median_of_runs cpu_once "$program" 'vintrel://bench/hand-over')"
 echo "-- hand-over of a URL to the running program: $handover ms, of which CPU $handover_cpu ms" \
      "(target under 100 ms)"
 stop_daemon "$pid"
+
+# The program started afresh each time; prints the milliseconds from SIGTERM to its end.
+quit_once() { # rest seconds before the quit
+  local pid start
+  read -r pid _ < <(start_daemon "$program")
+  [ "$pid" ] || { echo n/a; return; }
+  sleep "$1"
+  start="$(now_ns)"
+  kill -TERM "$pid" 2>/dev/null || { echo n/a; return; }
+  if ! wait_until 30 sh -c "! kill -0 $pid 2>/dev/null"; then
+    kill -KILL "$pid" 2>/dev/null || true
+    echo n/a
+    return
+  fi
+  ms_since "$start"
+}
+quit_fresh="$(median_of_runs quit_once 0)"
+quit_rested="$(median_of_runs quit_once 1)"
+echo "-- quit on SIGTERM: $quit_fresh ms right after the start, $quit_rested ms after a second"
 stop_desktop
 fi
 

@@ -178,6 +178,7 @@ public:
     void setPendingActions(std::vector<ThenAction> actions)
     {
         m_pendingActions = std::move(actions);
+        ++m_pendingActionsChanges;
     }
     // The history entry of the capture; annotation edits are saved to it.
     const std::optional<QUuid> &currentShotID() const { return m_currentShotID; }
@@ -239,12 +240,20 @@ public:
     // it is copied and saved when the preferences say so, its QR codes are read, AI naming
     // starts; then the pending URL actions run, or the popover or the editor opens.
     void present(const Image &image);
+    // The same hub for a capture that brought its own after-capture actions: they run in place
+    // of the pending ones, which stay for the next capture; an empty list takes the
+    // after-capture preference.
+    void present(const Image &image, std::vector<ThenAction> actions);
 
     // ---- Loaders and quick commands ----
     // The clipboard's image, or the picture in a file, as a new capture; nothing at all when
     // there is none (decoded off the GUI thread, within size limits).
     void loadFromClipboard();
-    void loadFromFile(const QString &path);
+    // The file's picture is presented with `then` as its after-capture actions, so loads
+    // asked for together each keep their own list however their reads end. A file without a
+    // picture leaves `then` pending for the next capture, unless a newer list was set
+    // meanwhile.
+    void loadFromFile(const QString &path, std::vector<ThenAction> then);
     // The editor on the current capture, else on the newest history image (without markup).
     void reopenEditor();
     // Copies the text of a picked area to the clipboard.
@@ -286,6 +295,8 @@ public:
     // Empties pendingActions, then runs each action in order; stops when another capture has
     // become current meanwhile (during a modal Save As).
     void drainPendingActions();
+    // Runs each action in order, with the same stop as drainPendingActions().
+    void runThenActions(const std::vector<ThenAction> &actions);
 
     // The countdown length for `seconds` (see delayedCapture) with `stored` as the fallback:
     // rounded half away from zero, at least 1, clamped to the largest 64-bit whole number.
@@ -505,6 +516,7 @@ private:
 
     // Plain.
     std::vector<ThenAction> m_pendingActions;
+    std::uint64_t m_pendingActionsChanges = 0; // each setPendingActions() counts
     std::optional<QUuid> m_currentShotID;
     bool m_restyleUndoOpen = false;
     bool m_liveEditing = false;

@@ -59,6 +59,11 @@ CaptureShot AppModel::beginShot(const Image &image)
 
 void AppModel::present(const Image &image)
 {
+    present(image, std::exchange(m_pendingActions, {}));
+}
+
+void AppModel::present(const Image &image, std::vector<ThenAction> actions)
+{
     resetEditorState(image);
     // Every kind of capture takes the area last picked on the region overlay, so a repeat
     // after a window or display capture still repeats that area.
@@ -73,8 +78,8 @@ void AppModel::present(const Image &image)
         saveAutomatically(image, shot.id);
     detectCodes(image);
     CaptureIntelligence::shared().enqueue(shot.id, image);
-    if (!m_pendingActions.empty()) {
-        drainPendingActions();
+    if (!actions.empty()) {
+        runThenActions(actions);
     } else if (CapturePreferences::afterCapture() == AfterCaptureAction::editor) {
         captureViews().presentEditor(image, *this);
     } else {

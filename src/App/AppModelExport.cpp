@@ -239,7 +239,11 @@ void AppModel::drainPendingActions()
         return;
     // Emptied before the first runs, so a capture taken during one of them (a modal Save As
     // lets events through) does not run them again.
-    const std::vector<ThenAction> actions = std::exchange(m_pendingActions, {});
+    runThenActions(std::exchange(m_pendingActions, {}));
+}
+
+void AppModel::runThenActions(const std::vector<ThenAction> &actions)
+{
     const std::uint64_t capture = m_captureGeneration;
     for (const ThenAction action : actions) {
         // They belong to the capture they were queued for; a newer one does not take the rest.

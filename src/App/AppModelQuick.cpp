@@ -7,6 +7,7 @@
 #include "App/CaptureViews.h"
 #include "App/ImageImport.h"
 #include "Foundation/Background.h"
+#include "Foundation/DiagnosticLogger.h"
 #include "Intelligence/Translation/TranslateSettings.h"
 #include "Platform/Clipboard.h"
 #include "Rendering/BackdropImage.h"
@@ -39,15 +40,26 @@ void AppModel::loadFromClipboard()
         });
 }
 
-void AppModel::loadFromFile(const QString &path)
+void AppModel::loadFromFile(const QString &path, std::vector<ThenAction> then)
 {
     // The path comes from a URL: it is read as it stands, a tilde included, and only when it
     // names a regular file of a bounded size.
+    const std::uint64_t listAtStart = m_pendingActionsChanges;
     background::run(
         this, [path] { return imageImport::readFile(path); },
-        [this](std::optional<QImage> picture) {
-            if (picture)
-                present(Image::fromQImage(*picture));
+        [this, path, then = std::move(then),
+         listAtStart](const Result<QImage, imageImport::ReadError> &picture) mutable {
+            if (picture) {
+                present(Image::fromQImage(*picture), std::move(then));
+                return;
+            }
+            // Nothing is shown, so whoever asked can find out from the log.
+            DiagnosticLogger::log(
+                QStringLiteral("Did not load %1: %2").arg(path, picture.error().message()));
+            // As if the list had been set before the read: it waits for the next capture,
+            // unless a newer request has set its own meanwhile.
+            if (m_pendingActionsChanges == listAtStart)
+                setPendingActions(std::move(then));
         });
 }
 

@@ -6,6 +6,7 @@
 #include <QFile>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,30 +32,65 @@ private:
     int m_fd;
 };
 
-bool isReadableSize(const struct stat &info)
+// Why a file of this kind and size is not read; none when it is.
+std::optional<ReadError> refusal(const struct stat &info)
 {
-    return S_ISREG(info.st_mode) && info.st_size > 0 && info.st_size <= backdropImage::maxFileBytes;
+    if (!S_ISREG(info.st_mode))
+        return ReadError{ReadError::Kind::notAFile, {}};
+    if (info.st_size > backdropImage::maxFileBytes)
+        return ReadError{ReadError::Kind::tooLarge, {}};
+    if (info.st_size == 0)
+        return ReadError{ReadError::Kind::notAnImage, {}};
+    return std::nullopt;
+}
+
+ReadError fromErrno(int error)
+{
+    if (error == ENOENT || error == ENOTDIR)
+        return {ReadError::Kind::missing, {}};
+    return {ReadError::Kind::unreadable, QString::fromLocal8Bit(std::strerror(error))};
 }
 
 } // namespace
 
-std::optional<QImage> readFile(const QString &path)
+QString ReadError::message() const
+{
+    switch (kind) {
+    case Kind::missing:
+        return QStringLiteral("missing");
+    case Kind::notAFile:
+        return QStringLiteral("not a regular file");
+    case Kind::tooLarge:
+        return QStringLiteral("too large (over %1 MiB)").arg(backdropImage::maxFileBytes >> 20);
+    case Kind::unreadable:
+        return QStringLiteral("cannot be read: %1").arg(detail);
+    case Kind::notAnImage:
+        return QStringLiteral("not an image Vintrel can read");
+    }
+    return detail;
+}
+
+Result<QImage, ReadError> readFile(const QString &path)
 {
     if (path.isEmpty() || !QDir::isAbsolutePath(path))
-        return std::nullopt;
+        return ReadError{ReadError::Kind::missing, {}};
     const QByteArray native = QFile::encodeName(path);
     // Opening a device can have effects of its own and a FIFO blocks until a writer comes, so
     // the kind of file is checked before it is opened, and again on what was opened.
     struct stat before {};
-    if (::stat(native.constData(), &before) != 0 || !isReadableSize(before))
-        return std::nullopt;
+    if (::stat(native.constData(), &before) != 0)
+        return fromErrno(errno);
+    if (const auto refused = refusal(before))
+        return *refused;
     const FileDescriptor fd(
         ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (fd.get() < 0)
-        return std::nullopt;
+        return fromErrno(errno);
     struct stat opened {};
-    if (::fstat(fd.get(), &opened) != 0 || !isReadableSize(opened))
-        return std::nullopt;
+    if (::fstat(fd.get(), &opened) != 0)
+        return fromErrno(errno);
+    if (const auto refused = refusal(opened))
+        return *refused;
     // Only as many bytes as the file held when it was opened.
     QByteArray bytes(qsizetype(opened.st_size), Qt::Uninitialized);
     qsizetype filled = 0;
@@ -62,12 +98,17 @@ std::optional<QImage> readFile(const QString &path)
         const ssize_t got = ::read(fd.get(), bytes.data() + filled, size_t(bytes.size() - filled));
         if (got < 0 && errno == EINTR)
             continue;
-        if (got <= 0)
+        if (got < 0)
+            return fromErrno(errno);
+        if (got == 0)
             break;
         filled += got;
     }
     bytes.truncate(filled);
-    return decode(bytes);
+    std::optional<QImage> picture = decode(bytes);
+    if (!picture)
+        return ReadError{ReadError::Kind::notAnImage, {}};
+    return std::move(*picture);
 }
 
 std::optional<QImage> decode(const QByteArray &bytes)

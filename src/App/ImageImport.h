@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Foundation/Result.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QString>
@@ -15,10 +17,25 @@ namespace vintrel {
 // worker thread; safe from any thread.
 namespace imageImport {
 
+// Why a file brought no picture.
+struct ReadError {
+    enum class Kind {
+        missing,    // nothing at the path, or a path that is not absolute
+        notAFile,   // a folder, FIFO, socket or device
+        tooLarge,   // more bytes than the limit
+        unreadable, // the file could not be opened or read
+        notAnImage, // empty, of another format, damaged, or past the pixel limits
+    };
+    Kind kind;
+    QString detail; // unreadable: the system's reason
+    // For the log: "missing", "too large", "not an image Vintrel can read" and the like.
+    QString message() const;
+};
+
 // The picture in the file at `path`, taken as it stands (no tilde expansion): only an absolute
 // path to a regular file (links followed) of at most the byte limit is read; a folder, FIFO,
-// socket or device is refused unopened. None on any failure.
-std::optional<QImage> readFile(const QString &path);
+// socket or device is refused unopened.
+Result<QImage, ReadError> readFile(const QString &path);
 // The picture in encoded bytes; none when they are too many, of another format or damaged.
 std::optional<QImage> decode(const QByteArray &bytes);
 

@@ -1,11 +1,18 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
+
+#include <unistd.h>
 
 // How a later launch hands its arguments to the program already running for the same user and
 // display (Platform/SingleInstance.h): the names of the instance's files, the message and its
@@ -22,6 +29,76 @@ inline constexpr char launcherVariable[] = "VINTREL_LAUNCHER";
 inline constexpr std::size_t maxMessageBytes = 64 * 1024;
 // What the running program answers, one byte, once it has taken a message whole.
 inline constexpr char taken = '\x01';
+
+// How long a running program may take to answer a later launch, on a busy machine.
+inline constexpr std::chrono::milliseconds answerTimeout{5000};
+// How long the program may take from its launch until it answers later launches: the tray,
+// the hotkeys and the history are set up first. A later launch gives a holder that started
+// less than this long ago the rest of this time before it calls the holder hung.
+inline constexpr std::chrono::milliseconds startUpBound{30000};
+
+// What /proc tells of the process that holds the instance.
+struct HolderProcess {
+    bool stopped = false;             // stopped by a signal or a tracer
+    std::chrono::milliseconds age{0}; // since the process was launched
+};
+
+namespace detail {
+
+// The state letter and the start time (clock ticks since boot) in /proc/<process>/stat.
+inline std::optional<std::pair<std::string, unsigned long long>>
+statusOf(const std::string &process)
+{
+    std::ifstream file("/proc/" + process + "/stat");
+    std::string stat;
+    if (!std::getline(file, stat))
+        return std::nullopt;
+    // The command name, in parentheses, may hold spaces and parentheses of its own.
+    const std::size_t close = stat.rfind(')');
+    if (close == std::string::npos)
+        return std::nullopt;
+    std::istringstream fields(stat.substr(close + 1));
+    std::string state;
+    fields >> state;
+    // Fields 4 to 21 come before the start time.
+    std::string skipped;
+    for (int i = 0; i < 18; ++i)
+        fields >> skipped;
+    unsigned long long startTicks = 0;
+    if (!(fields >> startTicks))
+        return std::nullopt;
+    return std::pair{state, startTicks};
+}
+
+} // namespace detail
+
+// The state and age of process `processId`; none when it is gone or cannot be read. The age
+// is taken against this process's own start, so no clock of a container can skew it.
+inline std::optional<HolderProcess> describeProcess(long processId)
+{
+    if (processId <= 0)
+        return std::nullopt;
+    const auto holder = detail::statusOf(std::to_string(processId));
+    const auto self = detail::statusOf("self");
+    const long ticksPerSecond = ::sysconf(_SC_CLK_TCK);
+    if (!holder || !self || ticksPerSecond <= 0)
+        return std::nullopt;
+    const unsigned long long ticks =
+        self->second > holder->second ? self->second - holder->second : 0;
+    return HolderProcess{holder->first == "T" || holder->first == "t",
+                         std::chrono::milliseconds(std::int64_t(ticks * 1000 / ticksPerSecond))};
+}
+
+// How long a later launch waits for the holder `processId` (0 when it cannot be named) to take
+// its message: a holder still within its start-up is given the rest of that time, any other
+// answerTimeout.
+inline std::chrono::milliseconds handOverTimeout(long processId)
+{
+    const auto holder = describeProcess(processId);
+    if (!holder || holder->stopped)
+        return answerTimeout;
+    return std::max(answerTimeout, startUpBound - holder->age);
+}
 
 inline std::array<char, 4> lengthPrefix(std::uint32_t length)
 {

@@ -1,5 +1,6 @@
 #include "Platform/SingleInstance.h"
 
+#include "Foundation/DiagnosticLogger.h"
 #include "Foundation/Files.h"
 #include "Foundation/InstanceProtocol.h"
 #include "Platform/InstanceLock.h"
@@ -7,6 +8,9 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QThread>
@@ -14,6 +18,7 @@
 #include <QtEndian>
 
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vintrel {
@@ -36,6 +41,15 @@ Result<QString, SingleInstanceError> folderFor(const QString &folder)
 QString baseName(const QString &key)
 {
     return QString::fromStdString(instanceProtocol::fileBase(key.toStdString()));
+}
+
+// The inode of the socket file at `path`; 0 when there is none.
+quint64 inodeOf(const QString &path)
+{
+    struct stat status {};
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0 || !S_ISSOCK(status.st_mode))
+        return 0;
+    return quint64(status.st_ino);
 }
 
 bool peerIsOurUser(QLocalSocket &socket)
@@ -82,10 +96,38 @@ QString SingleInstanceError::message() const
 }
 
 SingleInstance::SingleInstance(std::unique_ptr<InstanceLock> lock,
-                               std::unique_ptr<QLocalServer> server)
-    : m_lock(std::move(lock)), m_server(std::move(server))
+                               std::unique_ptr<QLocalServer> server, QString socketPath)
+    : m_lock(std::move(lock)), m_server(std::move(server)), m_socketPath(std::move(socketPath)),
+      m_socketInode(inodeOf(m_socketPath)),
+      m_folderWatch(
+          std::make_unique<QFileSystemWatcher>(QStringList{QFileInfo(m_socketPath).absolutePath()}))
 {
     connect(m_server.get(), &QLocalServer::newConnection, this, &SingleInstance::accept);
+    // A cleaner of the runtime folder may remove the socket while we run; later launches
+    // could then never reach us.
+    connect(m_folderWatch.get(), &QFileSystemWatcher::directoryChanged, this,
+            &SingleInstance::checkSocket);
+    // Removed before the watch began, it would be missed.
+    checkSocket();
+}
+
+void SingleInstance::checkSocket()
+{
+    if (m_socketInode != 0 && inodeOf(m_socketPath) == m_socketInode)
+        return;
+    // We hold the lock, so whatever is at the path now is not another instance's.
+    m_server->close();
+    QLocalServer::removeServer(m_socketPath);
+    if (!m_server->listen(m_socketPath)) {
+        m_socketInode = 0;
+        DiagnosticLogger::log(QStringLiteral("The socket %1 was removed and could not be made "
+                                             "again: %2")
+                                  .arg(m_socketPath, m_server->errorString()));
+        return;
+    }
+    m_socketInode = inodeOf(m_socketPath);
+    DiagnosticLogger::log(
+        QStringLiteral("The socket %1 was removed; it is made again").arg(m_socketPath));
 }
 
 SingleInstance::~SingleInstance()
@@ -126,7 +168,8 @@ SingleInstance::elect(const QString &key, const QString &folder)
     server->setSocketOptions(QLocalServer::UserAccessOption);
     if (!server->listen(socketPath))
         return SingleInstanceError{SingleInstanceError::Kind::listenFailed, server->errorString()};
-    return std::unique_ptr<SingleInstance>(new SingleInstance(std::move(lock), std::move(server)));
+    return std::unique_ptr<SingleInstance>(
+        new SingleInstance(std::move(lock), std::move(server), socketPath));
 }
 
 bool SingleInstance::isHeldElsewhere(const QString &key, const QString &folder)
@@ -184,7 +227,8 @@ void SingleInstance::accept()
 
 Result<Done, SingleInstanceError> SingleInstance::send(const QString &key,
                                                        const QByteArray &message,
-                                                       double timeoutSeconds, const QString &folder)
+                                                       std::optional<double> timeoutSeconds,
+                                                       const QString &folder)
 {
     if (message.size() > maxMessageBytes)
         return SingleInstanceError{SingleInstanceError::Kind::tooLong, {}};
@@ -193,7 +237,13 @@ Result<Done, SingleInstanceError> SingleInstance::send(const QString &key,
         return dir.error();
     const QString base = QDir(dir.value()).filePath(baseName(key));
     const QString socketPath = base + QStringLiteral(".socket");
-    QDeadlineTimer deadline(qint64(timeoutSeconds * 1000));
+    const QString lockPath = base + QStringLiteral(".lock");
+    const qint64 timeoutMs = timeoutSeconds
+                                 ? qint64(*timeoutSeconds * 1000)
+                                 : qint64(instanceProtocol::handOverTimeout(
+                                              long(InstanceLock::holder(lockPath).value_or(0)))
+                                              .count());
+    QDeadlineTimer deadline(timeoutMs);
     QString lastError = QCoreApplication::translate("SingleInstanceError", "no answer");
     // The running instance may be starting still: its socket appears shortly after its lock.
     while (true) {
@@ -220,7 +270,7 @@ Result<Done, SingleInstanceError> SingleInstance::send(const QString &key,
     }
     // Name the process that keeps the instance, so the user knows what to end.
     return SingleInstanceError{SingleInstanceError::Kind::notDelivered, lastError,
-                               InstanceLock::holder(base + QStringLiteral(".lock")).value_or(0)};
+                               InstanceLock::holder(lockPath).value_or(0)};
 }
 
 } // namespace vintrel

@@ -8,7 +8,9 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
+class QFileSystemWatcher;
 class QLocalServer;
 
 namespace vintrel {
@@ -40,7 +42,8 @@ struct SingleInstanceError {
 // that won it: no child of it ever holds it, so a child that lives on cannot keep later
 // launches out. Lock and socket are opened close-on-exec. The socket accepts only peers of
 // our own user and messages of at most maxMessageBytes. A socket left behind by a program
-// that died is replaced. GUI thread.
+// that died is replaced, and a socket removed or replaced while we run is made again at once.
+// GUI thread.
 class SingleInstance : public QObject {
     Q_OBJECT
 
@@ -59,11 +62,12 @@ public:
     // without starting a GUI.
     static bool isHeldElsewhere(const QString &key, const QString &folder = {});
     // Hands `message` to the running instance for `key` and waits until it has taken it, for up
-    // to `timeoutSeconds` (a launch racing the first one's start is given that long too). A
-    // message over maxMessageBytes is refused before connecting; when the instance does not
-    // answer, the error names the process that holds it.
+    // to `timeoutSeconds`; by default as long as instanceProtocol::handOverTimeout() gives
+    // the holder, so a launch racing the first one's start waits for that start. A message
+    // over maxMessageBytes is refused before connecting; when the instance does not answer,
+    // the error names the process that holds it.
     static Result<Done, SingleInstanceError> send(const QString &key, const QByteArray &message,
-                                                  double timeoutSeconds = 5,
+                                                  std::optional<double> timeoutSeconds = {},
                                                   const QString &folder = {});
 
     QString socketPath() const;
@@ -73,11 +77,17 @@ signals:
     void messageReceived(const QByteArray &message);
 
 private:
-    SingleInstance(std::unique_ptr<InstanceLock> lock, std::unique_ptr<QLocalServer> server);
+    SingleInstance(std::unique_ptr<InstanceLock> lock, std::unique_ptr<QLocalServer> server,
+                   QString socketPath);
     void accept();
+    // Listens again when the socket file is no longer the one we bound.
+    void checkSocket();
 
     std::unique_ptr<InstanceLock> m_lock;
     std::unique_ptr<QLocalServer> m_server;
+    const QString m_socketPath;
+    quint64 m_socketInode = 0; // of the file we bound; 0 when not listening
+    std::unique_ptr<QFileSystemWatcher> m_folderWatch;
 };
 
 } // namespace vintrel

@@ -173,8 +173,15 @@ void ApplicationShell::handleArguments(const QStringList &arguments)
 {
     for (const QString &argument : arguments) {
         const QUrl url(argument, QUrl::StrictMode);
-        if (url.isValid() && URLSchemeHandler::isOurs(url))
+        if (url.isValid() && URLSchemeHandler::isOurs(url)) {
             URLSchemeHandler::handle(url);
+        } else if (!url.isValid() &&
+                   URLSchemeHandler::isOurs(
+                       QUrl(argument.section(QLatin1Char(':'), 0, 0) + QStringLiteral(":")))) {
+            // Meant for us, so whoever sent it can find out why nothing happened.
+            URLSchemeHandler::refuseMalformed(
+                argument, QStringLiteral("it is not a valid URL (%1)").arg(url.errorString()));
+        }
     }
 }
 

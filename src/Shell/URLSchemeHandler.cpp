@@ -2,6 +2,7 @@
 
 #include "App/AppModel.h"
 #include "App/CapturePreferences.h"
+#include "Foundation/DiagnosticLogger.h"
 #include "Selftest/Selftest.h"
 
 #include <QDir>
@@ -98,6 +99,13 @@ std::optional<double> secondsFrom(const QString &value)
     return std::clamp(seconds, 0.0, maxDelaySeconds);
 }
 
+// At most a few hundred characters of what came from outside, for the log.
+QString shortened(const QString &text)
+{
+    constexpr qsizetype most = 300;
+    return text.size() <= most ? text : text.left(most) + QStringLiteral("…");
+}
+
 std::optional<QString> pathFrom(const std::optional<QString> &value)
 {
     if (!value || value->isEmpty() || value->contains(QChar(0)) || !QDir::isAbsolutePath(*value))
@@ -138,18 +146,33 @@ std::optional<URLRequest> parse(const QUrl &url)
         QUrlQuery(url.query(QUrl::FullyEncoded)).queryItems(QUrl::FullyDecoded);
     if (const auto then = firstItem(items, QStringLiteral("then")); then && !then->isEmpty()) {
         for (const QString &piece : then->split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-            const QByteArray raw = trimmedOfBlanks(piece).toUtf8();
-            if (const auto action =
-                    enumFromRaw<ThenAction>(std::string_view(raw.constData(), raw.size()))) {
-                if (int(request.then.size()) < maxThenActions)
-                    request.then.push_back(*action);
+            const QString name = trimmedOfBlanks(piece);
+            const QByteArray raw = name.toUtf8();
+            const auto action =
+                enumFromRaw<ThenAction>(std::string_view(raw.constData(), raw.size()));
+            if (!action) {
+                request.dropped
+                    << QStringLiteral("\"%1\" is no after-capture action").arg(shortened(name));
+            } else if (int(request.then.size()) < maxThenActions) {
+                request.then.push_back(*action);
+            } else {
+                request.dropped << QStringLiteral("actions past the first %1").arg(maxThenActions);
             }
         }
     }
-    if (const auto seconds = firstItem(items, QStringLiteral("seconds")))
+    if (const auto seconds = firstItem(items, QStringLiteral("seconds"))) {
         request.seconds = secondsFrom(*seconds);
+        if (!request.seconds)
+            request.dropped
+                << QStringLiteral("seconds \"%1\" is not a finite number").arg(shortened(*seconds));
+    }
     request.tab = firstItem(items, QStringLiteral("tab"));
-    request.path = pathFrom(firstItem(items, QStringLiteral("path")));
+    const auto pathItem = firstItem(items, QStringLiteral("path"));
+    request.path = pathFrom(pathItem);
+    if (pathItem && !request.path)
+        request.dropped
+            << QStringLiteral("path \"%1\" is not an absolute path").arg(shortened(*pathItem));
+    request.dropped.removeDuplicates();
     return request;
 }
 
@@ -161,14 +184,37 @@ namespace vintrel::URLSchemeHandler {
 
 namespace {
 
-void run(const URLRequest &request)
+void refuse(const QString &url, const QString &why)
+{
+    DiagnosticLogger::log(QStringLiteral("Refused the URL %1: %2").arg(shortened(url), why));
+}
+
+void run(const URLRequest &request, const QString &url)
 {
     // Switched off: nothing at all, the pending list included.
-    if (!CapturePreferences::urlSchemeEnabled())
+    if (!CapturePreferences::urlSchemeEnabled()) {
+        refuse(url, QStringLiteral("URLs are switched off in the settings"));
         return;
+    }
     AppModel &model = AppModel::shared();
     if (!request.route) {
+        refuse(url, QStringLiteral("no route is named \"%1\"").arg(shortened(request.routeText)));
         model.setPendingActions({});
+        return;
+    }
+    if (*request.route == URLRoute::loadFile && !request.path) {
+        const QString why = request.dropped.isEmpty() ? QStringLiteral("it names no file to load")
+                                                      : request.dropped.join(QStringLiteral("; "));
+        refuse(url, why);
+    } else if (!request.dropped.isEmpty()) {
+        DiagnosticLogger::log(QStringLiteral("Ignored in the URL %1: %2")
+                                  .arg(shortened(url), request.dropped.join(QStringLiteral("; "))));
+    }
+    // A file load carries its list with its read: several loads asked for together finish
+    // in any order, and each capture must take its own URL's actions.
+    if (*request.route == URLRoute::loadFile && request.path) {
+        model.setPendingActions({});
+        model.loadFromFile(*request.path, request.then);
         return;
     }
     model.setPendingActions(request.then);
@@ -213,9 +259,7 @@ void run(const URLRequest &request)
         model.loadFromClipboard();
         break;
     case URLRoute::loadFile:
-        if (request.path)
-            model.loadFromFile(*request.path);
-        break;
+        break; // without a path: only the list is stored
     case URLRoute::selftest:
         (void)Selftest::run(model, true);
         break;
@@ -227,9 +271,22 @@ void run(const URLRequest &request)
 void handle(const QUrl &url)
 {
     auto request = parse(url);
-    if (!request)
+    if (!request) {
+        if (isOurs(url))
+            refuse(url.toString(),
+                   url.isValid()
+                       ? QStringLiteral("it is longer than %1 KiB").arg(maxURLLength / 1024)
+                       : QStringLiteral("it is not a valid URL"));
         return;
-    QTimer::singleShot(0, &AppModel::shared(), [request = std::move(*request)] { run(request); });
+    }
+    QTimer::singleShot(
+        0, &AppModel::shared(),
+        [request = std::move(*request), text = url.toString()] { run(request, text); });
+}
+
+void refuseMalformed(const QString &text, const QString &why)
+{
+    refuse(text, why);
 }
 
 } // namespace vintrel::URLSchemeHandler

@@ -3,6 +3,7 @@
 #include "App/ThenAction.h"
 
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <optional>
@@ -45,10 +46,14 @@ struct URLRequest {
     std::optional<QString> tab;
     // The first `path` item when it is an absolute local path.
     std::optional<QString> path;
+    // What of the query was dropped and why, for the log: action names that are none, a
+    // `seconds` that is no number, a `path` that is not absolute.
+    QStringList dropped;
 };
 
-// Turns URLs opened with the program into commands. Every malformed URL, and every route
-// outside the table, is ignored silently; nothing here ever ends the program.
+// Turns URLs opened with the program into commands. A malformed URL, a route outside the table
+// and what is dropped from a query leave a line in the log that names the URL and why; nothing
+// else is told, and nothing here ever ends the program.
 namespace URLSchemeHandler {
 
 inline constexpr int maxURLLength = 64 * 1024;
@@ -64,6 +69,9 @@ std::optional<URLRequest> parse(const QUrl &url);
 // unless URLs are switched off in the preferences, the `then` list replaces the model's
 // pending actions and the route's command starts. GUI thread.
 void handle(const QUrl &url);
+// Logs that `text`, an argument of a launch that reads as one of our URLs but is none, was
+// refused, and why.
+void refuseMalformed(const QString &text, const QString &why);
 
 } // namespace URLSchemeHandler
 

@@ -72,8 +72,12 @@ std::optional<std::string> attempt(const sockaddr_un &address, std::string_view 
     const FileDescriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (!socket.valid())
         return std::string(std::strerror(errno));
-    if (::connect(socket.get(), reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0)
+    if (::connect(socket.get(), reinterpret_cast<const sockaddr *>(&address), sizeof address) !=
+        0) {
+        if (errno == ENOENT)
+            return "its socket " + std::string(address.sun_path) + " is missing";
         return std::string(std::strerror(errno));
+    }
 
     const auto prefix = instanceProtocol::lengthPrefix(std::uint32_t(message.size()));
     std::string frame(prefix.data(), prefix.size());

@@ -38,10 +38,12 @@ public:
     // the lock is free.
     Delivery deliver(std::string_view message, std::chrono::milliseconds timeout) const;
 
+    // The process that holds the lock now; none when it is free or the file is gone, 0 when
+    // it cannot be named from here.
+    std::optional<long> holder() const;
+
 private:
     RunningInstance(FileDescriptor folder, std::string socketPath, std::string lockName);
-    // The process that holds the lock now; none when it is free or the file is gone.
-    std::optional<long> holder() const;
 
     FileDescriptor m_folder;
     std::string m_socketPath;

@@ -3,6 +3,8 @@
 // but the C and C++ libraries and xcb, and hands over before anything heavy is loaded. Every
 // other launch becomes the program itself, with the same arguments and environment.
 
+#include "BuildInfo.h"
+#include "CommandLine.h"
 #include "Foundation/InstanceProtocol.h"
 #include "RunningInstance.h"
 
@@ -21,9 +23,6 @@ using namespace vintrel;
 using namespace vintrel::launcher;
 
 namespace {
-
-// As long as the program itself waits for the running one to take a message.
-constexpr std::chrono::seconds handOverTimeout{5};
 
 // Replaces this process with the program, installed as libexec/vintrel/vintrel beside the
 // folder of this launcher (bin/ once installed, src/ in a build tree). Returns only when that
@@ -79,6 +78,22 @@ bool hasArgument(int argc, char **argv, const char *wanted)
 
 int main(int argc, char **argv)
 {
+    // Answered here, without starting or waking the program.
+    const commandLine::Reading reading = commandLine::read(argc, argv);
+    switch (reading.request) {
+    case commandLine::Request::help:
+        std::fputs(commandLine::usage().c_str(), stdout);
+        return 0;
+    case commandLine::Request::version:
+        std::printf("%s %s\n", build::displayName, build::version);
+        return 0;
+    case commandLine::Request::unknownOption:
+        std::fprintf(stderr, "vintrel: unknown option %s\n\n%s", reading.unknown.c_str(),
+                     commandLine::usage().c_str());
+        return 2;
+    case commandLine::Request::run:
+        break;
+    }
     // The self-test runs in a process of its own, never through the running program.
     if (hasArgument(argc, argv, "--selftest"))
         return becomeProgram(argv);
@@ -94,7 +109,9 @@ int main(int argc, char **argv)
     if (!instance)
         return becomeProgram(argv);
 
-    const Delivery delivery = instance->deliver(*message, handOverTimeout);
+    // As long as the program itself waits: a holder that is still starting is waited for.
+    const Delivery delivery = instance->deliver(
+        *message, instanceProtocol::handOverTimeout(instance->holder().value_or(0)));
     switch (delivery.outcome) {
     case Delivery::Outcome::taken:
         return 0;

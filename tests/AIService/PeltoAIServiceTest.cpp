@@ -108,7 +108,7 @@ TEST_F(PeltoAIServiceTest, ReplacesASocketFileNothingAnswersOnButNotALiveOne)
     EXPECT_TRUE(other.isListening());
     QLocalSocket probe;
     probe.connectToServer(socketPath());
-    EXPECT_TRUE(probe.waitForConnected(1000));
+    EXPECT_TRUE(probe.waitForConnected(10000));
 }
 
 TEST_F(PeltoAIServiceTest, EndsAMinuteAfterItsLastWorkAndDropsClientsThatHaveNone)
@@ -164,7 +164,7 @@ TEST_F(PeltoAIServiceTest, AClientThatDoesNotReadHoldsBackItsOwnRequestsNotTheSe
     QLocalSocket client;
     client.setReadBufferSize(1);
     client.connectToServer(socketPath());
-    ASSERT_TRUE(client.waitForConnected(5000));
+    ASSERT_TRUE(client.waitForConnected(10000));
     QByteArray pipelined;
     for (int id = 1; id <= requests; ++id)
         pipelined += peltoai::frame(

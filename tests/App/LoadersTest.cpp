@@ -66,8 +66,8 @@ TEST_F(LoadersTest, OnlyAnAbsolutePathToABoundedRegularImageFileIsRead)
     QDir::setCurrent(m_dir.path());
     for (const auto &c : cases) {
         SCOPED_TRACE(c.path.toStdString());
-        const std::optional<QImage> image = imageImport::readFile(c.path);
-        EXPECT_EQ(image.has_value(), c.read);
+        const auto image = imageImport::readFile(c.path);
+        EXPECT_EQ(image.ok(), c.read);
     }
     EXPECT_EQ(imageImport::readFile(png)->size(), QSize(30, 20));
 }
@@ -75,12 +75,35 @@ TEST_F(LoadersTest, OnlyAnAbsolutePathToABoundedRegularImageFileIsRead)
 TEST_F(LoadersTest, AFileTakesTheWholeCaptureRoad)
 {
     CapturePreferences::setAutoCopy(true);
-    model().loadFromFile(write("shot.png", pngBytes(QSize(30, 20))));
+    model().loadFromFile(write("shot.png", pngBytes(QSize(30, 20))), {});
     until([&] { return model().capturedImage().has_value(); });
     EXPECT_EQ(model().capturedImage()->size(), Size(30, 20));
     EXPECT_EQ(model().history().size(), 1u);
     EXPECT_EQ(m_views->kinds(), QStringList{"popover"});
     until([&] { return m_clipboard->writes == 1; });
+}
+
+TEST_F(LoadersTest, LoadsAskedForTogetherEachRunTheirOwnActions)
+{
+    CapturePreferences::setAfterCapture(AfterCaptureAction::thumbnail);
+    CapturePreferences::setApplyFrameOnExport(false);
+    model().loadFromFile(write("saved.png", pngBytes(QSize(30, 20))), {ThenAction::save});
+    model().loadFromFile(write("pinned.png", pngBytes(QSize(40, 10))), {ThenAction::pin});
+    model().loadFromFile(write("plain.png", pngBytes(QSize(16, 16))), {});
+    // Not an image: its list waits for the next capture, as when it was set before the read.
+    model().loadFromFile(write("notes.png", "only text"), {ThenAction::copy});
+    until([&] { return model().history().size() == 3 && savedFiles().size() == 1; });
+    until([&] { return m_views->opened.size() == 2; });
+
+    QImage saved(QDir(m_dir.filePath("Screenshots")).filePath(savedFiles().front()));
+    EXPECT_EQ(saved.size(), QSize(30, 20));
+    for (const auto &open : m_views->opened) {
+        SCOPED_TRACE(open.what.toStdString());
+        EXPECT_EQ(open.image.size(), open.what == "pin" ? Size(40, 10) : Size(16, 16));
+    }
+    EXPECT_EQ(m_views->kinds().count("pin"), 1);
+    EXPECT_EQ(m_views->kinds().count("popover"), 1);
+    EXPECT_EQ(model().pendingActions(), std::vector<ThenAction>{ThenAction::copy});
 }
 
 TEST_F(LoadersTest, TheClipboardsImageIsPresentedAndTextAloneIsIgnored)

@@ -51,7 +51,7 @@ TEST_F(PermissionsTest, RelaunchWaiterStartsTheProgramOnlyAfterTheOldProcessEnde
     EXPECT_FALSE(waitFor([&] { return QFileInfo::exists(marker); }, 700));
     old.kill();
     old.waitForFinished();
-    EXPECT_TRUE(waitFor([&] { return QFileInfo::exists(marker); }, 5000));
+    EXPECT_TRUE(waitFor([&] { return QFileInfo::exists(marker); }, 10000));
 }
 
 TEST_F(PermissionsTest, ARelaunchThatCannotStartStaysAndSaysWhy)

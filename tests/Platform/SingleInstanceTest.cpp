@@ -12,6 +12,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <functional>
 #include <thread>
 #include <unistd.h>
 
@@ -159,4 +160,31 @@ TEST(DesktopEntry, ExecLinesQuoteWhatTheFormatReserves)
     EXPECT_TRUE(entry.contains("Exec=/usr/bin/vintrel %u\n"));
     EXPECT_TRUE(entry.contains("MimeType=x-scheme-handler/vintrel;x-scheme-handler/pelto;\n"));
     EXPECT_FALSE(desktopEntry::text(QStringLiteral("/usr/bin/vintrel"), true).contains("%u"));
+}
+
+TEST(SingleInstance, ASocketRemovedOrReplacedWhileItRunsIsMadeAgain)
+{
+    QTemporaryDir dir;
+    auto running = SingleInstance::elect(QStringLiteral(":6"), dir.path());
+    ASSERT_TRUE(running.ok());
+    ASSERT_NE(running.value(), nullptr);
+    const QString socket = running.value()->socketPath();
+    const struct {
+        const char *name;
+        std::function<void()> spoil;
+    } cases[] = {
+        {"removed", [&] { QFile::remove(socket); }},
+        {"a plain file in its place",
+         [&] {
+             QFile::remove(socket);
+             QFile file(socket);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.spoil();
+        const QByteArray message("vintrel://settings");
+        EXPECT_EQ(handOver(*running.value(), QStringLiteral(":6"), message, dir.path()), message);
+    }
 }

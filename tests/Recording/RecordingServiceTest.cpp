@@ -30,7 +30,7 @@ using namespace vintrel::testing;
 
 namespace {
 
-// Lets Qt deliver what the writer queue posted, for at most five seconds.
+// Lets Qt deliver what the writer queue posted, for at most ten seconds.
 bool waitUntil(const std::function<bool()> &condition)
 {
     return vintrel::testing::processEventsUntil(condition);

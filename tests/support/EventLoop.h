@@ -9,8 +9,9 @@
 namespace vintrel::testing {
 
 // Lets Qt deliver posted work (results of worker threads and queues) until the condition holds,
-// for at most `ms` milliseconds; false when it never did.
-inline bool processEventsUntil(const std::function<bool()> &condition, int ms = 5000)
+// for at most `ms` milliseconds (by default a hang bound that holds on a busy machine); false
+// when it never did.
+inline bool processEventsUntil(const std::function<bool()> &condition, int ms = 10000)
 {
     QElapsedTimer timer;
     timer.start();

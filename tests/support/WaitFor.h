@@ -9,8 +9,9 @@
 namespace vintrel {
 
 // Polls a condition, letting Qt process its events, for at most `ms` milliseconds. For work
-// that ends on its own time (another thread, the X server); never for a specified delay.
-inline bool waitFor(const std::function<bool()> &condition, int ms = 3000)
+// that ends on its own time (another thread, the X server); never for a specified delay. The
+// default only tells a hang, on a busy machine too.
+inline bool waitFor(const std::function<bool()> &condition, int ms = 10000)
 {
     QElapsedTimer timer;
     timer.start();

@@ -28,7 +28,7 @@ TEST(X11DisplayServerLost, SaysTheConnectionWasLost)
                  {QString::fromLatin1(display), QStringLiteral("-screen"), QStringLiteral("0"),
                   QStringLiteral("320x240x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
                   QStringLiteral("-noreset")});
-    ASSERT_TRUE(server.waitForStarted(5000));
+    ASSERT_TRUE(server.waitForStarted(10000));
     const ScopedEnvironment environment("DISPLAY", display);
     QElapsedTimer waited;
     waited.start();
@@ -40,7 +40,7 @@ TEST(X11DisplayServerLost, SaysTheConnectionWasLost)
     ASSERT_TRUE(before.granted) << before.reason.toStdString();
 
     server.kill();
-    ASSERT_TRUE(server.waitForFinished(5000));
+    ASSERT_TRUE(server.waitForFinished(10000));
     for (int attempt = 0; attempt < 2; ++attempt) {
         SCOPED_TRACE(attempt);
         const ScreenAccess access = displayServer.access();

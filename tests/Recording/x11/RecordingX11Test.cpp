@@ -136,7 +136,7 @@ protected:
     QString record(std::optional<Rect> region, int ms, const std::function<void()> &during = {})
     {
         recorder->start(region);
-        EXPECT_TRUE(waitFor([&] { return started > 0 || failure; }, 5000));
+        EXPECT_TRUE(waitFor([&] { return started > 0 || failure; }, 10000));
         if (failure)
             ADD_FAILURE() << failure->message().toStdString();
         QElapsedTimer recording;
@@ -356,22 +356,22 @@ TEST_F(RecordingX11Test, LeftClicksOnOtherProgramsRingAndOthersDoNot)
 
     xdotool({QStringLiteral("mousemove"), QStringLiteral("450"), QStringLiteral("400")});
     xdotool({QStringLiteral("click"), QStringLiteral("1")});
-    ASSERT_TRUE(waitFor([&] { return rings.ringCount() == 1; }, 2000));
+    ASSERT_TRUE(waitFor([&] { return rings.ringCount() == 1; }, 10000));
     // Drawn on screen at the pointer: the ring's stroke, 22 points left of the centre.
     EXPECT_TRUE(waitFor(
         [&] {
             const QRgb pixel = rootPixel(DisplayServer::shared(), 450 - 22, 400);
             return qRed(pixel) > 150 && qGreen(pixel) < 100;
         },
-        1000));
+        10000));
     // A second ring then stop(): both go at once.
     xdotool({QStringLiteral("click"), QStringLiteral("1")});
-    ASSERT_TRUE(waitFor([&] { return rings.ringCount() == 2; }, 2000));
+    ASSERT_TRUE(waitFor([&] { return rings.ringCount() == 2; }, 10000));
     rings.stop();
     EXPECT_EQ(rings.ringCount(), 0u);
     EXPECT_TRUE(waitFor(
         [&] {
             return rootPixel(DisplayServer::shared(), 450 - 22, 400) == (0x3050a0u | 0xff000000u);
         },
-        1000));
+        10000));
 }

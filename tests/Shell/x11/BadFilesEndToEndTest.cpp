@@ -1,15 +1,13 @@
 // The real program on a profile whose own files went bad: the history index or the settings
 // file truncated, garbled, huge, mistyped, nested without end, or a link, folder or FIFO in
 // its place. Each time the program starts, answers a second launch's URL, takes a capture,
-// quits within two seconds, keeps the bad file aside, logs one line, and lists the earlier
-// captures again.
+// quits, keeps the bad file aside, logs one line, and lists the earlier captures again.
 
 #include "EndToEndFixture.h"
 #include "Foundation/Files.h"
 #include "support/BadFiles.h"
 
 #include <QDirIterator>
-#include <QElapsedTimer>
 
 #include <csignal>
 #include <fcntl.h>
@@ -65,15 +63,12 @@ protected:
         return launch({QStringLiteral("vintrel://grab/fullscreen?then=save")}) == 0 &&
                waitFor([&] { return pictures(folder).size() == before + 1; }, 15000);
     }
-    // Ends the program as the desktop does at logout; how long it took, or -1 past 5 s.
-    qint64 quit()
+    // Ends the program as the desktop does at logout; whether it ended before the hang bound
+    // (how fast, the shell benchmark measures).
+    bool quit()
     {
-        QElapsedTimer clock;
-        clock.start();
         ::kill(pid_t(m_first.processId()), SIGTERM);
-        if (!m_first.waitForFinished(5000))
-            return -1;
-        return clock.elapsed();
+        return m_first.waitForFinished(vintrel::testing::quitHangBoundMs);
     }
     QStringList keptAside(const QString &file) const
     {
@@ -114,7 +109,7 @@ TEST_P(BadFilesEndToEndTest, TheProgramStartsAnswersCapturesQuitsAndKeepsTheBadF
         for (int i = 0; i < 3; ++i)
             ASSERT_TRUE(captureInto(shots, i)) << "capture " << i;
         ASSERT_TRUE(waitFor([&] { return indexRows() == 3; }, 10000));
-        ASSERT_GE(quit(), 0);
+        ASSERT_TRUE(quit());
         earlier = 3;
         const QString index = QDir(historyFolder()).filePath("index.json");
         QFile file(index);
@@ -145,12 +140,10 @@ TEST_P(BadFilesEndToEndTest, TheProgramStartsAnswersCapturesQuitsAndKeepsTheBadF
     }
     const QStringList aside = keptAside(file);
     ASSERT_EQ(aside.size(), 1);
-    EXPECT_TRUE(waitFor([&] { return logLinesAbout(aside.front()).size() == 1; }, 5000))
+    EXPECT_TRUE(waitFor([&] { return logLinesAbout(aside.front()).size() == 1; }, 10000))
         << logLinesAbout(aside.front()).join('\n').toStdString();
 
-    const qint64 quitMs = quit();
-    EXPECT_GE(quitMs, 0) << "the program never quit";
-    EXPECT_LT(quitMs, 2000);
+    EXPECT_TRUE(quit()) << "the program never quit";
 }
 
 // Files the program only writes or checks, a FIFO in place of each: the desktop entry it
@@ -166,9 +159,7 @@ TEST_F(BadFilesEndToEndTest, AFifoWhereTheProgramWritesHoldsNothingUp)
     }
     startProgram([](PreferenceStore &store) { store.setBool("autoCopy", false); });
     EXPECT_TRUE(captureInto(shotsFolder(), 0)) << "the second launch's URL was not answered";
-    const qint64 quitMs = quit();
-    EXPECT_GE(quitMs, 0) << "the program never quit";
-    EXPECT_LT(quitMs, 2000);
+    EXPECT_TRUE(quit()) << "the program never quit";
     // Stuck writers of a program that failed are let go, so the test ends.
     for (const QString &fifo : {entry, log})
         ::close(::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK));

@@ -20,6 +20,9 @@
 
 namespace vintrel::testing {
 
+// How long a quit may take before a test calls it hung, on a busy machine.
+inline constexpr int quitHangBoundMs = 15000;
+
 class EndToEndTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -40,6 +43,18 @@ protected:
 
     // Writes the user's settings before the program starts, as a returning user has them.
     void startProgram(const std::function<void(PreferenceStore &)> &settings = {})
+    {
+        prepareProfile(settings);
+        m_first.setProcessEnvironment(m_env);
+        m_first.setProcessChannelMode(m_channels);
+        m_first.start(testPaths::program(), {});
+        ASSERT_TRUE(m_first.waitForStarted());
+        ASSERT_TRUE(waitFor([&] { return !socketFiles().isEmpty(); }, 20000))
+            << "the program never opened its socket";
+    }
+
+    // The sandbox's folders and m_env, with the settings written, and nothing started.
+    void prepareProfile(const std::function<void(PreferenceStore &)> &settings = {})
     {
         QDir root(m_sandbox.path());
         m_env = QProcessEnvironment::systemEnvironment();
@@ -62,12 +77,6 @@ protected:
             settings(store);
             store.flush();
         }
-        m_first.setProcessEnvironment(m_env);
-        m_first.setProcessChannelMode(m_channels);
-        m_first.start(testPaths::program(), {});
-        ASSERT_TRUE(m_first.waitForStarted());
-        ASSERT_TRUE(waitFor([&] { return !socketFiles().isEmpty(); }, 20000))
-            << "the program never opened its socket";
     }
 
     QString path(const char *relative) const { return m_sandbox.filePath(relative); }

@@ -121,6 +121,19 @@ TEST_F(LauncherEndToEndTest, ALaterLaunchHandsItsURLToTheRunningProgramWithoutBe
     EXPECT_TRUE(alone.errors.contains("cannot be started")) << alone.errors.toStdString();
 }
 
+TEST_F(LauncherEndToEndTest, ASocketRemovedWhileTheProgramRunsIsMadeAgain)
+{
+    // As a cleaner of the runtime folder would; the program's lock stays.
+    const QString socket = instanceFile(runtimeFolder(), "socket");
+    ASSERT_TRUE(QFile::remove(socket));
+
+    const Launch handed = launchFrom(
+        testPaths::program(), {QStringLiteral("vintrel://grab/fullscreen?then=save")}, m_env);
+    EXPECT_EQ(handed.status, 0) << handed.errors.toStdString();
+    EXPECT_FALSE(savedPicture().isNull()) << "the running program never saved the capture";
+    EXPECT_EQ(executableOf(m_first.processId()), programFile()) << "the program is still the one";
+}
+
 TEST_F(LauncherEndToEndTest, ALaterLaunchFindsTheProgramWhereverItsRuntimeFolderIs)
 {
     m_first.terminate();

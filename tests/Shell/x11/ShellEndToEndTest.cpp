@@ -6,7 +6,6 @@
 #include "Platform/SingleInstance.h"
 #include "support/TestPaths.h"
 
-#include <QElapsedTimer>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -261,12 +260,10 @@ protected:
 
 TEST_F(QuitEndToEndTest, AQuitRightAfterTheStartEndsTheChildProcessesItStartedFirst)
 {
-    // At once, while the start's registration with xdg-mime still runs.
-    QElapsedTimer clock;
-    clock.start();
+    // At once, while the start's registration with xdg-mime still runs. The bound only tells
+    // a hang; how fast the quit is, the shell benchmark measures.
     ::kill(pid_t(m_first.processId()), SIGTERM);
-    ASSERT_TRUE(m_first.waitForFinished(5000));
-    EXPECT_LT(clock.elapsed(), 1000);
+    ASSERT_TRUE(m_first.waitForFinished(vintrel::testing::quitHangBoundMs));
     const QByteArray errors = m_first.readAllStandardError();
     EXPECT_FALSE(errors.contains("Destroyed while process")) << errors.toStdString();
 }

@@ -1,0 +1,217 @@
+// What the command line tells a user: the launcher's own answers to --help, --version and an
+// option nobody takes, and the log lines for requests the running program turns down.
+
+#include "BuildInfo.h"
+#include "EndToEndFixture.h"
+#include "Foundation/InstanceProtocol.h"
+#include "Platform/SingleInstance.h"
+#include "support/TestPaths.h"
+
+#include <QDirIterator>
+#include <QFile>
+
+#include <algorithm>
+
+#include <sys/stat.h>
+
+using namespace vintrel;
+
+namespace {
+
+class CommandLineEndToEndTest : public vintrel::testing::EndToEndTest {
+protected:
+    // Each test starts what it needs.
+    void SetUp() override
+    {
+        if (qEnvironmentVariableIsEmpty("DISPLAY"))
+            GTEST_SKIP() << "needs an X display";
+    }
+
+    struct Launch {
+        int status = -1; // -1: still running after the bound, or crashed
+        QString out;
+        QString errors;
+    };
+    // Runs the launcher users start to its end, answering the test's own sockets meanwhile.
+    Launch launchWith(const QStringList &arguments)
+    {
+        QProcess launch;
+        launch.setProcessEnvironment(m_env);
+        launch.start(testPaths::program(), arguments);
+        if (!launch.waitForStarted(10000) ||
+            !waitFor([&] { return launch.state() == QProcess::NotRunning; }, 20000)) {
+            launch.kill();
+            launch.waitForFinished(10000);
+            return {};
+        }
+        return {launch.exitStatus() == QProcess::NormalExit ? launch.exitCode() : -1,
+                QString::fromLocal8Bit(launch.readAllStandardOutput()),
+                QString::fromLocal8Bit(launch.readAllStandardError())};
+    }
+
+    // The lines of the diagnostic log that contain `text`.
+    QStringList logLinesWith(const QString &text) const
+    {
+        QStringList found;
+        QDirIterator logs(path("state/Vintrel/Logs"), {QStringLiteral("*.log")}, QDir::Files);
+        while (logs.hasNext()) {
+            QFile log(logs.next());
+            if (!log.open(QIODevice::ReadOnly))
+                continue;
+            for (const QByteArray &line : log.readAll().split('\n')) {
+                if (QString::fromUtf8(line).contains(text))
+                    found << QString::fromUtf8(line);
+            }
+        }
+        return found;
+    }
+};
+
+} // namespace
+
+TEST_F(CommandLineEndToEndTest, TheLauncherAnswersHelpVersionAndUnknownOptionsByItself)
+{
+    prepareProfile();
+    const struct {
+        const char *name;
+        QStringList arguments;
+        int status;
+        QStringList out;    // each found in standard output
+        QStringList errors; // each found in standard error
+    } cases[] = {
+        {"help",
+         {"--help"},
+         0,
+         {"Usage: vintrel", "--selftest-out FILE", "--version", "vintrel://", "grab/fullscreen",
+          "load/file?path=", "then=", "README.md"},
+         {}},
+        {"help after a URL", {"vintrel://grab/area", "--help"}, 0, {"Usage: vintrel"}, {}},
+        {"version", {"--version"}, 0, {QStringLiteral("Vintrel %1\n").arg(build::version)}, {}},
+        {"an unknown option",
+         {"--frobnicate"},
+         2,
+         {},
+         {"vintrel: unknown option --frobnicate\n", "Usage: vintrel", "vintrel://"}},
+        {"an unknown short option", {"-x", "vintrel://grab/area"}, 2, {}, {"unknown option -x"}},
+    };
+    const std::string key = instanceProtocol::displayKey(qgetenv("DISPLAY").toStdString());
+    for (const bool running : {false, true}) {
+        // A running program, as far as launches can tell: the display's instance, held here.
+        std::unique_ptr<SingleInstance> instance;
+        QList<QByteArray> received;
+        if (running) {
+            QDir().mkpath(runtimeFolder());
+            ::chmod(QFile::encodeName(runtimeFolder()).constData(), 0700);
+            auto elected = SingleInstance::elect(QString::fromStdString(key), runtimeFolder());
+            ASSERT_TRUE(elected.ok());
+            instance = std::move(elected).value();
+            ASSERT_NE(instance, nullptr);
+            QObject::connect(instance.get(), &SingleInstance::messageReceived,
+                             [&](const QByteArray &message) { received << message; });
+        }
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (running ? ", with a program running" : ", alone"));
+            const Launch launch = launchWith(c.arguments);
+            EXPECT_EQ(launch.status, c.status) << launch.errors.toStdString();
+            for (const QString &text : c.out)
+                EXPECT_TRUE(launch.out.contains(text)) << text.toStdString() << " in\n"
+                                                       << launch.out.toStdString();
+            for (const QString &text : c.errors)
+                EXPECT_TRUE(launch.errors.contains(text)) << text.toStdString() << " in\n"
+                                                          << launch.errors.toStdString();
+            if (c.errors.isEmpty())
+                EXPECT_TRUE(launch.errors.isEmpty()) << launch.errors.toStdString();
+            else
+                EXPECT_TRUE(launch.out.isEmpty()) << launch.out.toStdString();
+        }
+        waitFor([] { return false; }, 200); // a message on its way would arrive meanwhile
+        EXPECT_TRUE(received.isEmpty()) << received.join(" | ").toStdString();
+        // Nothing became the program either.
+        EXPECT_TRUE(running || socketFiles().isEmpty()) << socketFiles().join(' ').toStdString();
+    }
+}
+
+TEST_F(CommandLineEndToEndTest, ARequestTheProgramTurnsDownLeavesALogLineSayingWhy)
+{
+    startProgram([](PreferenceStore &store) { store.setBool("autoCopy", false); });
+    const struct {
+        const char *name;
+        QString url;
+        QStringList line; // each found in one line of the log
+    } cases[] = {
+        {"an unknown route",
+         "vintrel://frobnicate?then=copy",
+         {"Refused the URL vintrel://frobnicate?then=copy", "no route is named \"frobnicate\""}},
+        {"a route with a path of its own",
+         "vintrel://grab/area/extra",
+         {"Refused the URL vintrel://grab/area/extra", "\"grab/area/extra\""}},
+        {"a file load with a relative path",
+         "vintrel://load/file?path=notes.png",
+         {"Refused the URL vintrel://load/file?path=notes.png",
+          "path \"notes.png\" is not an absolute path"}},
+        {"a file load without a path",
+         "vintrel://load/file?then=edit",
+         {"Refused the URL vintrel://load/file?then=edit", "names no file"}},
+        {"an action that is none",
+         "vintrel://settings?then=saveas",
+         {"Ignored in the URL vintrel://settings?then=saveas",
+          "\"saveas\" is no after-capture action"}},
+        {"a countdown that is no number",
+         "vintrel://grab/delayed?seconds=soon",
+         {"vintrel://grab/delayed?seconds=soon", "seconds \"soon\" is not a finite number"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(launch({c.url}), 0);
+        EXPECT_TRUE(waitFor(
+            [&] {
+                for (const QString &line : logLinesWith(c.line.front())) {
+                    if (std::all_of(c.line.begin(), c.line.end(),
+                                    [&](const QString &text) { return line.contains(text); }))
+                        return true;
+                }
+                return false;
+            },
+            10000))
+            << logLinesWith(c.url).join('\n').toStdString();
+    }
+    EXPECT_EQ(m_first.state(), QProcess::Running);
+}
+
+TEST_F(CommandLineEndToEndTest, AFileThatIsNotLoadedLeavesALogLineSayingWhy)
+{
+    startProgram([](PreferenceStore &store) { store.setBool("autoCopy", false); });
+    QDir().mkpath(path("files"));
+    const QString text = path("files/notes.png");
+    QFile notes(text);
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.write("Shopping: milk, eggs, a new screenshot tool.\n");
+    notes.close();
+    const QString huge = path("files/huge.png");
+    QFile big(huge);
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(big.resize(qint64(65) << 20)); // sparse: past the limit without the bytes
+    big.close();
+
+    const struct {
+        const char *name;
+        QString file;
+        QString why;
+    } cases[] = {
+        {"a text file", text, "not an image Vintrel can read"},
+        {"a missing file", path("files/gone.png"), "missing"},
+        {"a file too large", huge, "too large"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString url = QStringLiteral("vintrel://load/file?path=%1&then=edit")
+                                .arg(QString::fromUtf8(QUrl::toPercentEncoding(c.file, "/")));
+        ASSERT_EQ(launch({url}), 0);
+        const QString expected = QStringLiteral("Did not load %1: %2").arg(c.file, c.why);
+        EXPECT_TRUE(waitFor([&] { return logLinesWith(expected).size() == 1; }, 10000))
+            << logLinesWith(c.file).join('\n').toStdString();
+    }
+    // Nothing was opened for them.
+    EXPECT_TRUE(logLinesWith("Captured").isEmpty())
+        << logLinesWith("Captured").join('\n').toStdString();
+}
