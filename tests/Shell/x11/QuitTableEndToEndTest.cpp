@@ -35,6 +35,7 @@ enum class State {
     updateWindow,
     setupWindow,
     framedSave,
+    afterSelftest,
 };
 
 enum class Route { sigterm, quitCommand };
@@ -73,6 +74,8 @@ const char *nameOf(State state)
         return "SetupWindow";
     case State::framedSave:
         return "FramedSave";
+    case State::afterSelftest:
+        return "AfterSelftest";
     }
     return "?";
 }
@@ -270,6 +273,14 @@ protected:
             ASSERT_FALSE(newWindow(before).isEmpty()) << "the scrolling capture never started";
             return;
         }
+        case State::afterSelftest:
+            // The self-test's editing and exports ran inside the program and put its capture
+            // back.
+            ASSERT_EQ(launch({QStringLiteral("vintrel://selftest")}), 0);
+            ASSERT_TRUE(waitFor(
+                [&] { return QFileInfo::exists(path("state/Vintrel/Logs/selftest.json")); }, 30000))
+                << "the self-test wrote no report";
+            return;
         case State::framedSave:
             // Quit as soon as the capture is taken: its framed export is still being made.
             ASSERT_EQ(launch({QStringLiteral("vintrel://grab/fullscreen?then=save")}), 0);
@@ -407,7 +418,8 @@ std::vector<Row> everyRow()
     for (const State state :
          {State::idle, State::thumbnailPanel, State::settings, State::editorDrawing, State::pin,
           State::translationPanel, State::recording, State::delayedCountdown, State::regionPicker,
-          State::scrollingCapture, State::updateWindow, State::setupWindow, State::framedSave})
+          State::scrollingCapture, State::updateWindow, State::setupWindow, State::framedSave,
+          State::afterSelftest})
         for (const Route route : {Route::sigterm, Route::quitCommand})
             rows.push_back({state, route});
     return rows;
