@@ -14,10 +14,9 @@ namespace {
 
 SharedInstance<AppModel> &appModelSlot()
 {
-    // The program's model lives for the whole run and is never torn down, so nothing of it
-    // outlives the application object at exit.
+    // Dropped at the program's quit with the other shared objects, after those made later.
     static SharedInstance<AppModel> slot([] {
-        std::shared_ptr<AppModel> model(new AppModel, [](AppModel *) {});
+        auto model = std::make_shared<AppModel>();
         model->connectServices();
         return model;
     });

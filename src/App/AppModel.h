@@ -313,6 +313,10 @@ public:
     // Carries out the pending history save at once and waits until the history store has
     // written everything handed to it. Called on the way out.
     void flushForQuit();
+    // The program's quit, after flushForQuit(): a recording still running is finished into its
+    // file in the temporary folder (no review window opens) and the grabbing and writing
+    // threads are done when this returns; a delayed capture's countdown ends.
+    void stopForQuit();
 
     // ---- A new capture (the after-capture hub builds on these) ----
     // Makes the image the new, unedited capture: markup, layers, selection, stacks, marquee,

@@ -95,4 +95,10 @@ void AppModel::flushForQuit()
     m_exportQueue->drain();
 }
 
+void AppModel::stopForQuit()
+{
+    m_countdownTick.cancel();
+    m_recording->finishForQuit();
+}
+
 } // namespace vintrel

@@ -180,6 +180,14 @@ void parallelFor(int count, int minimumSlice, const std::function<void(int, int)
     share->allDone.wait(lock, [&] { return share->done == share->slices; });
 }
 
+bool stopForQuit(int waitMs)
+{
+    Runtime &r = runtime();
+    r.quitting.request_stop();
+    r.pool.clear();
+    return r.pool.waitForDone(waitMs);
+}
+
 bool isGuiThread()
 {
     const QCoreApplication *app = QCoreApplication::instance();

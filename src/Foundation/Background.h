@@ -137,10 +137,10 @@ private:
 // Dropped: when `context` is destroyed the continuation never runs and the stop token is
 // signalled; work that had not started is skipped. So a continuation may use its context
 // freely. Work that must happen whatever becomes of the receiver goes to SerialQueue::async.
-// Quit: when the application object is destroyed, every stop token is signalled, work queued
-// on the pool but not started is dropped, and the application waits for running pool work
-// before it goes; long work should watch its token. SerialQueue work still runs as its queue
-// drains, with its token signalled.
+// Quit: at the program's quit (`stopForQuit`), or at the latest when the application object
+// is destroyed, every stop token is signalled, work queued on the pool but not started is
+// dropped, and running pool work is waited for; long work should watch its token. SerialQueue work
+// still runs as its queue drains, with its token signalled.
 namespace background {
 
 template <typename Work, typename Continuation>
@@ -165,6 +165,11 @@ BackgroundTask run(SerialQueue &queue, QObject *context, Work work, Continuation
 // `minimumSlice` items, on the calling thread and pool workers, and returns when every slice
 // is done. Safe to call from pool work: slices no worker took are done by the caller.
 void parallelFor(int count, int minimumSlice, const std::function<void(int, int)> &work);
+
+// Signals every stop token, drops pool work not yet started and waits up to `waitMs` for the
+// running work to end; whether it ended. Called by the program's quit, before the objects that
+// work reports to go. Work started later sees its token signalled at once.
+bool stopForQuit(int waitMs);
 
 // Whether the calling thread is the application's GUI thread; false without an application.
 bool isGuiThread();

@@ -11,13 +11,29 @@
 
 namespace vintrel {
 
+// The program's orderly end of its process-wide objects.
+namespace sharedInstances {
+
+// Drops every default `X::shared()` made so far, the last made first, and those made while
+// dropping. The program calls it once at its quit, while the application still runs, after its
+// windows closed and its workers stopped; an object asked for later is made again.
+void dropAll();
+
+namespace detail {
+// Called by each slot for a default it made. `tiedToApplication`: a QObject, which must not
+// outlive the application object, so it is also dropped when that goes without a quit (tests).
+void remember(std::function<void()> drop, bool tiedToApplication);
+} // namespace detail
+
+} // namespace sharedInstances
+
 // The slot behind a process-wide `X::shared()`: made on first use, replaceable by tests
 // through `X::setSharedForTesting`. Each type keeps its slot in a function named after it
 // (`schedulerSlot()`) beside those two.
 //
-// A default that is a QObject (windows, bus connections) must not outlive the application:
-// it is dropped when the application object goes, as a child of it would be. An instance a
-// test put in place belongs to the test.
+// A default is dropped at the program's quit by sharedInstances::dropAll(), in the reverse
+// order of making, so a later one still finds those it was made with. An instance a test put
+// in place belongs to the test.
 template <typename T> class SharedInstance {
 public:
     explicit SharedInstance(std::function<std::shared_ptr<T>()> make) : m_make(std::move(make)) {}
@@ -27,8 +43,9 @@ public:
         std::lock_guard lock(m_mutex);
         if (!m_instance) {
             m_instance = m_make();
-            if constexpr (std::is_base_of_v<QObject, T>)
-                dropWithApplication(m_instance.get());
+            T *made = m_instance.get();
+            sharedInstances::detail::remember([this, made] { drop(made); },
+                                              std::is_base_of_v<QObject, T>);
         }
         return *m_instance;
     }
@@ -44,19 +61,15 @@ public:
     }
 
 private:
-    void dropWithApplication(T *made)
+    // Drops `made` if it is still the one in place.
+    void drop(T *made)
     {
-        QCoreApplication *app = QCoreApplication::instance();
-        if (!app)
-            return;
-        QObject::connect(app, &QObject::destroyed, made, [this, made] {
-            std::shared_ptr<T> old;
-            {
-                std::lock_guard lock(m_mutex);
-                if (m_instance.get() == made)
-                    old = std::exchange(m_instance, nullptr);
-            }
-        });
+        std::shared_ptr<T> old;
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_instance.get() == made)
+                old = std::exchange(m_instance, nullptr);
+        }
     }
 
     std::mutex m_mutex;

@@ -300,6 +300,16 @@ void RecordingService::stop()
     });
 }
 
+void RecordingService::finishForQuit()
+{
+    if (m_isActive && !m_finishing)
+        stop();
+    // The outcome would open a window the quit is about to close.
+    ++m_generation;
+    m_writerQueue.drain();
+    m_isActive = false;
+}
+
 RecordingService::Finished RecordingService::finishOnQueue(std::vector<CursorSample> samples)
 {
     Finished outcome;

@@ -74,6 +74,10 @@ public:
     // Ends the recording; returns at once. Ignored while a stop is finishing and after the end
     // until the next start. A stop during the start waits for it, then finishes the file.
     void stop();
+    // For the program's quit: a recording still starting or running is stopped as stop() does
+    // and finished into its file, and this returns once the writer and the grabbing are done.
+    // Nobody hears of the outcome; the file stays in the temporary folder.
+    void finishForQuit();
 
     // Starting, running or finishing.
     bool isActive() const { return m_isActive; }

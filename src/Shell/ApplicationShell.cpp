@@ -13,6 +13,7 @@
 #include "Foundation/PreferenceStore.h"
 #include "Foundation/ProgramFile.h"
 #include "Foundation/Scheduler.h"
+#include "Foundation/SharedInstance.h"
 #include "Intelligence/Model/LocalAIDiscovery.h"
 #include "MenuBar/TrayController.h"
 #include "Platform/AppActivationCoordinator.h"
@@ -29,6 +30,7 @@
 #include <QKeyEvent>
 #include <QSocketNotifier>
 #include <QUrl>
+#include <QWidget>
 
 #include <csignal>
 #include <cstdio>
@@ -45,6 +47,9 @@ int signalPipe[2] = {-1, -1};
 
 // How long a lost display leaves for writing the history and the saves still under way.
 constexpr unsigned lostDisplaySaveSeconds = 5;
+// How long the quit may take in all, and how long of it background work has to end.
+constexpr unsigned quitBoundSeconds = 8;
+constexpr int workerBoundMs = 3000;
 
 void onSignal(int)
 {
@@ -56,10 +61,8 @@ void onSignal(int)
 
 ApplicationShell::ApplicationShell(QObject *parent) : QObject(parent)
 {
-    // The program's windows live for the whole run and are never torn down, as the model is,
-    // so none of them outlives the application object at exit.
-    CaptureViews::install(
-        std::shared_ptr<CaptureViews>(new WindowCaptureViews, [](CaptureViews *) {}));
+    // Its windows are closed and dropped at the quit, before the model they show.
+    CaptureViews::install(std::make_shared<WindowCaptureViews>());
 }
 
 ApplicationShell::~ApplicationShell()
@@ -94,10 +97,11 @@ void ApplicationShell::start(const QStringList &arguments)
     desktopEntry::installSchemeHandlers(programFile::path());
 
     // Every activation asks for the setup again, so a closed setup comes back while needed.
-    connect(qApp, &QGuiApplication::applicationStateChanged, this, [](Qt::ApplicationState state) {
-        if (state == Qt::ApplicationActive)
-            SetupController::shared().showIfNeeded();
-    });
+    connect(qApp, &QGuiApplication::applicationStateChanged, this,
+            [this](Qt::ApplicationState state) {
+                if (state == Qt::ApplicationActive && !m_quitting)
+                    SetupController::shared().showIfNeeded();
+            });
     Scheduler::shared().after(launchChecksDelay, this, [this] {
         // Drawing the icon and syncing its files to the disk would hold the start up: on a
         // worker, once the start is over.
@@ -112,11 +116,7 @@ void ApplicationShell::start(const QStringList &arguments)
         UpdateService::shared().checkOnLaunchIfNeeded();
         LocalAIDiscovery::shared().searchIfMissing();
     });
-    connect(qApp, &QCoreApplication::aboutToQuit, this, [] {
-        AppModel::shared().flushForQuit();
-        PreferenceStore::shared().flush();
-        DiagnosticLogger::shared().waitUntilWritten();
-    });
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &ApplicationShell::endInOrder);
     // The hotkeys, the tracker and the tray exist now: a lost display must end the process
     // before exit() destroys them.
     if (m_displayLossWatch)
@@ -210,6 +210,41 @@ void ApplicationShell::quit()
         m_tray->hidePanel();
     // The flushing runs in aboutToQuit, which every road out of the event loop passes.
     QCoreApplication::quit();
+}
+
+void ApplicationShell::endInOrder()
+{
+    // Whatever hangs on the way out must not keep a logout waiting: what the user made is
+    // written first, and the process ends at the bound whatever is left.
+    std::signal(SIGALRM, [](int) {
+        static const char message[] = "vintrel: Quitting took too long; ending at once.\n";
+        [[maybe_unused]] const auto written = ::write(STDERR_FILENO, message, sizeof message - 1);
+        ::_exit(1);
+    });
+    ::alarm(quitBoundSeconds);
+    m_quitting = true; // however the loop was ended
+
+    // Off the screen at once; each goes for good with its owner below.
+    if (m_tray)
+        m_tray->hidePanel();
+    for (QWidget *window : QApplication::topLevelWidgets())
+        window->hide();
+
+    AppModel &model = AppModel::shared();
+    model.flushForQuit();
+    model.stopForQuit();
+    if (!background::stopForQuit(workerBoundMs))
+        DiagnosticLogger::log(QStringLiteral("Quit: background work still ran after %1 s.")
+                                  .arg(workerBoundMs / 1000));
+    PreferenceStore::shared().flush();
+    DiagnosticLogger::shared().waitUntilWritten();
+
+    // The last made goes first: windows before the model they show, the model before the
+    // services and the X connection it uses, the logger and the preferences last.
+    m_tray.reset();
+    CaptureViews::install(nullptr);
+    sharedInstances::dropAll();
+    ::alarm(0);
 }
 
 void ApplicationShell::quitOnSignals()

@@ -36,8 +36,8 @@ public:
     // Hands each URL of `arguments` to the URL handler, in order; other arguments are ignored.
     static void handleArguments(const QStringList &arguments);
 
-    // Carries out the pending history save, waits for the history and the log to be written,
-    // and ends the event loop.
+    // Ends the event loop; the program then ends in order (see endInOrder) and without
+    // losing the last edits.
     void quit();
     // Makes SIGTERM, SIGINT and SIGHUP quit as quit() does.
     void quitOnSignals();
@@ -59,6 +59,11 @@ public:
     static void reportFileNotices();
 
 private:
+    // The one orderly end, at aboutToQuit while the application still runs: every window of
+    // ours hidden, the history, saves and settings written, the recording finished into its
+    // file, background work stopped and waited for (bounded), then the tray, the views and
+    // every shared object dropped, the last made first.
+    void endInOrder();
     bool eventFilter(QObject *watched, QEvent *event) override;
 
     std::unique_ptr<TrayController> m_tray;

@@ -81,7 +81,7 @@ enum class UnpackOutcome { done, failed, tooLarge };
 // `limit` (the kernel stops unzip at that size), and unzip is stopped as soon as the folder
 // as a whole passes it.
 UnpackOutcome unpackWithinLimit(const QString &unzip, const QString &archive, const QString &work,
-                                qint64 limit)
+                                qint64 limit, const std::stop_token &stop)
 {
     QProcess process;
     process.setStandardInputFile(QProcess::nullDevice());
@@ -104,7 +104,7 @@ UnpackOutcome unpackWithinLimit(const QString &unzip, const QString &archive, co
     const QDeadlineTimer deadline(toolTimeoutMs);
     while (process.state() != QProcess::NotRunning && !process.waitForFinished(unpackPollMs)) {
         const bool tooLarge = installtree::writtenBytes(work) > limit;
-        if (tooLarge || deadline.hasExpired()) {
+        if (tooLarge || deadline.hasExpired() || stop.stop_requested()) {
             process.kill();
             process.waitForFinished();
             return tooLarge ? UnpackOutcome::tooLarge : UnpackOutcome::failed;
@@ -203,8 +203,9 @@ Result<Done, UpdateInstallError> installAndRelaunch(const QString &archive, cons
     const auto size = unpackedSize(setup.unzip, archive);
     if (!size || *size > setup.maximumUnpackedBytes)
         return failWith(InstallKind::unpackFailed, work);
-    if (unpackWithinLimit(setup.unzip, archive, work, setup.maximumUnpackedBytes) !=
-        UnpackOutcome::done)
+    if (setup.stop.stop_requested() ||
+        unpackWithinLimit(setup.unzip, archive, work, setup.maximumUnpackedBytes, setup.stop) !=
+            UnpackOutcome::done)
         return failWith(InstallKind::unpackFailed, work);
     // The program the user starts next must be ours to change alone, whatever permissions the
     // archive carried; the walk also opens every folder, so the checks below see all of it.

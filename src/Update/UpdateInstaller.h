@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <stop_token>
+
 namespace vintrel {
 
 // Installs a downloaded update archive and starts the script that swaps it in once this
@@ -22,8 +24,8 @@ namespace vintrel {
 // when that fails), starts bin/vintrel of whichever tree stands, and removes the old tree, the
 // work folder, the archive (when the swap succeeded) and itself.
 //
-// Blocking: runs unzip to its end; call it on a worker thread. Every failure removes what it
-// made and leaves the archive where it is.
+// Blocking: runs unzip to its end, or until `stop` is requested; call it on a worker thread.
+// Every failure removes what it made and leaves the archive where it is.
 namespace UpdateInstaller {
 
 struct Setup {
@@ -34,6 +36,9 @@ struct Setup {
     QString unzip = QStringLiteral("/usr/bin/unzip");
     QString bash = QStringLiteral("/bin/bash");
     qint64 maximumUnpackedBytes = qint64(2) << 30;
+    // Asked to stop (the program quits): unzip is killed within moments and the unpacking
+    // folder removed, and the install fails with `unpackFailed`.
+    std::stop_token stop;
 };
 
 [[nodiscard]] Result<Done, UpdateInstallError>

@@ -4,6 +4,7 @@
 #include "Foundation/DiagnosticLogger.h"
 #include "Foundation/Files.h"
 #include "Foundation/PreferenceStore.h"
+#include "Foundation/SerialQueue.h"
 #include "Foundation/SharedInstance.h"
 #include "Platform/Desktop.h"
 #include "Update/UpdateDownload.h"
@@ -14,6 +15,7 @@
 #include "Update/UpdateWindowController.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
 
@@ -58,7 +60,21 @@ UpdateService::UpdateService(Setup setup, QObject *parent)
 }
 
 // The fetch and the download stop their replies while the network manager still lives.
-UpdateService::~UpdateService() = default;
+UpdateService::~UpdateService()
+{
+    if (!m_install.isPending())
+        return;
+    // The program quits while the update unpacks: the installer stops unzip and removes its
+    // folder; the download goes too, as nothing would come back for it.
+    m_install.cancel();
+    m_installQueue.reset();
+    if (m_installed && m_installed->load())
+        return; // in place already; the relaunch script takes over
+    QFile::remove(m_installingArchive);
+    DiagnosticLogger::log(QStringLiteral("Update install stopped by the quit; removed the "
+                                         "unpacked files and the download ") +
+                          m_installingArchive);
+}
 
 UpdateService &UpdateService::shared()
 {
@@ -306,12 +322,25 @@ void UpdateService::downloadFinished(Result<QString, UpdateError> result, const 
     setStatus(tr("Installing %1…").arg(version));
     Installer installer = m_setup.installer;
     if (!installer) {
-        installer = [](const QString &file, const QString &expected) {
-            return UpdateInstaller::installAndRelaunch(file, expected);
+        installer = [](const QString &file, const QString &expected, std::stop_token stop) {
+            UpdateInstaller::Setup setup;
+            setup.stop = std::move(stop);
+            return UpdateInstaller::installAndRelaunch(file, expected, setup);
         };
     }
+    if (!m_installQueue)
+        m_installQueue =
+            std::make_unique<SerialQueue>(QStringLiteral("app.vintrel.update.install"));
+    m_installingArchive = archive;
+    m_installed = std::make_shared<std::atomic<bool>>(false);
     m_install = background::run(
-        this, [installer, archive, version] { return installer(archive, version); },
+        *m_installQueue, this,
+        [installer, archive, version, installed = m_installed](std::stop_token stop) {
+            auto result = installer(archive, version, std::move(stop));
+            if (result)
+                *installed = true;
+            return result;
+        },
         [this, archive](Result<Done, UpdateInstallError> installed) {
             installFinished(installed, archive);
         });

@@ -13,11 +13,17 @@
 #include <QString>
 #include <QUrl>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 
 class QNetworkAccessManager;
+
+namespace vintrel {
+class SerialQueue;
+}
 
 namespace vintrel {
 
@@ -39,8 +45,9 @@ public:
     // in seconds.
     static constexpr double interval = 900;
 
-    using Installer = std::function<Result<Done, UpdateInstallError>(const QString &archive,
-                                                                     const QString &version)>;
+    // Runs on a worker; `stop` is requested when the program quits meanwhile.
+    using Installer = std::function<Result<Done, UpdateInstallError>(
+        const QString &archive, const QString &version, std::stop_token stop)>;
 
     struct Setup {
         Scheduler *scheduler = nullptr; // null: the shared one
@@ -61,6 +68,8 @@ public:
 
     explicit UpdateService(QObject *parent = nullptr);
     explicit UpdateService(Setup setup, QObject *parent = nullptr);
+    // An installation still running (the program quits) is stopped and waited for, and its
+    // unpacked files and the downloaded archive are removed, with a line in the log.
     ~UpdateService() override;
 
     static UpdateService &shared();
@@ -140,6 +149,11 @@ private:
     std::unique_ptr<UpdateFeedFetch> m_fetch;
     std::unique_ptr<UpdateDownload> m_download;
     BackgroundTask m_install;
+    QString m_installingArchive;
+    // Set by the installer's worker once the new build is in place for the relaunch.
+    std::shared_ptr<std::atomic<bool>> m_installed;
+    // The installer's own worker, so the end of the service can wait for it.
+    std::unique_ptr<SerialQueue> m_installQueue;
     ScopedTask m_timer;
 };
 

@@ -465,3 +465,18 @@ TEST_F(LocalAIDownloaderTest, CopyingFinishesInstalledAndClearsTheFoundCopy)
     EXPECT_EQ(downloader().phase(), LocalAIPhase::idle());
     EXPECT_FALSE(QFileInfo::exists(installed("vocab.json")));
 }
+
+TEST_F(LocalAIDownloaderTest, DroppedByTheQuitMidDownloadItEndsItsThreadAndLeavesNoPartialFile)
+{
+    // The server keeps the weights' connection open: only the downloader's own end stops it.
+    stallInWeights();
+    downloader().start();
+    ASSERT_TRUE(waitUntilInWeights());
+    ASSERT_FALSE(temporaryFiles().isEmpty());
+
+    m_downloader.reset();
+    EXPECT_TRUE(temporaryFiles().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(installed(file(5).name)));
+    EXPECT_TRUE(QFileInfo::exists(installed(file(4).name))); // what was whole stays
+    m_server.releaseStalls();
+}

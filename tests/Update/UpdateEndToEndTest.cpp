@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <sys/stat.h>
 
 using namespace vintrel;
@@ -62,7 +63,7 @@ TEST(UpdateEndToEnd, ACopiedInstallTreeIsReplacedByTheOfferedVersionAndStarted)
     setup.allowLoopbackHttp = true;
     setup.currentVersion = "1.0";
     setup.downloadFolder = [&] { return env.path("downloads"); };
-    setup.installer = [&](const QString &file, const QString &version) {
+    setup.installer = [&](const QString &file, const QString &version, std::stop_token) {
         UpdateInstaller::Setup install;
         install.executable = installed + "/bin/vintrel";
         install.temporaryFolder = temporary;
@@ -87,4 +88,76 @@ TEST(UpdateEndToEnd, ACopiedInstallTreeIsReplacedByTheOfferedVersionAndStarted)
     EXPECT_EQ(QDir(apps).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList{"Vintrel"});
     EXPECT_EQ(QDir(env.path("downloads")).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+// The program quits (its update service goes) while unzip still writes the new tree: unzip is
+// stopped at once, and neither its folder nor the download stays behind.
+TEST(UpdateEndToEnd, AQuitWhileTheUpdateUnpacksStopsUnzipAndLeavesNothingBehind)
+{
+    UpdateTestEnvironment env;
+    const QString apps = env.path("apps");
+    const QString installed = apps + "/Vintrel";
+    const QString temporary = env.path("private");
+    for (const QString &folder : {apps, temporary, env.path("downloads")})
+        QDir().mkpath(folder);
+    ::chmod(QFile::encodeName(apps).constData(), 0755);
+    ::chmod(QFile::encodeName(temporary).constData(), 0700);
+    const QString identifier = QString::fromUtf8(build::identifier);
+    writeTree(installed, "1.0", {}, identifier);
+
+    // An unzip that lists a small archive, then writes one file and takes its time with the
+    // rest, as a large update on a slow disk does.
+    const QString unzipPid = env.path("unzip.pid");
+    const QString unzip = env.path("slow-unzip");
+    writeText(unzip,
+              "#!/bin/sh\n"
+              "if [ \"$1\" = -Zt ]; then echo '1 file, 100 bytes uncompressed'; exit 0; fi\n"
+              "for last; do :; done\n"
+              "echo partial > \"$last/partial\"\n"
+              "echo $$ > " +
+                  UpdateInstaller::shell(unzipPid).toUtf8() +
+                  "\n"
+                  "exec sleep 300\n",
+              0755);
+
+    TestHttpServer server;
+    server.respond("/files/Vintrel-2.0.zip", TestHttpServer::Response::withBody("PK-not-read"));
+    server.respond("/version.json",
+                   TestHttpServer::Response::withBody(
+                       "{\"version\": \"2.0\", \"url\": \"" +
+                       server.url("/files/Vintrel-2.0.zip").toString().toUtf8() + "\"}"));
+    ManualScheduler scheduler;
+    UpdateService::Setup setup;
+    setup.scheduler = &scheduler;
+    setup.feedUrls = QList<QUrl>{server.url("/version.json")};
+    setup.allowLoopbackHttp = true;
+    setup.currentVersion = "1.0";
+    setup.downloadFolder = [&] { return env.path("downloads"); };
+    setup.installer = [&](const QString &file, const QString &version, std::stop_token stop) {
+        UpdateInstaller::Setup install;
+        install.executable = installed + "/bin/vintrel";
+        install.temporaryFolder = temporary;
+        install.unzip = unzip;
+        install.stop = std::move(stop);
+        return UpdateInstaller::installAndRelaunch(file, version, install);
+    };
+    setup.terminate = [] { ADD_FAILURE() << "an unpacking that was stopped installed nothing"; };
+    setup.showWindow = [] {};
+    setup.closeWindow = [] {};
+    auto updates = std::make_unique<UpdateService>(std::move(setup));
+
+    updates->check(true);
+    ASSERT_TRUE(waitFor([&] { return updates->uiState().is(UpdateUIState::Kind::available); }));
+    updates->installAvailableUpdate();
+    ASSERT_TRUE(waitFor([&] { return !readText(unzipPid).startsWith('<'); }, 20000))
+        << "unzip never started";
+    const pid_t unzipProcess = pid_t(readText(unzipPid).trimmed().toInt());
+
+    updates.reset(); // as the quit drops it
+    EXPECT_NE(::kill(unzipProcess, 0), 0) << "unzip still runs";
+    EXPECT_EQ(QDir(apps).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"Vintrel"});
+    EXPECT_EQ(QDir(env.path("downloads")).entryList(QDir::Files | QDir::Hidden), QStringList());
+    EXPECT_TRUE(env.log().contains("Update install stopped by the quit"))
+        << env.log().toStdString();
 }

@@ -53,7 +53,7 @@ protected:
         setup.currentVersion = QStringLiteral("1.5");
         setup.clock = [this] { return m_now; };
         setup.downloadFolder = [this] { return downloads(); };
-        setup.installer = [this](const QString &archive, const QString &version) {
+        setup.installer = [this](const QString &archive, const QString &version, std::stop_token) {
             std::lock_guard lock(m_installMutex);
             m_installed.append(archive + " " + version);
             return m_installResult;

@@ -41,7 +41,7 @@ protected:
         setup.allowLoopbackHttp = true;
         setup.currentVersion = "1.5";
         setup.downloadFolder = [this] { return m_env.path("downloads"); };
-        setup.installer = [this](const QString &, const QString &) {
+        setup.installer = [this](const QString &, const QString &, std::stop_token) {
             // Holds the installation until the test lets it end.
             std::unique_lock lock(m_installMutex);
             m_installCondition.wait_for(lock, std::chrono::seconds(10),

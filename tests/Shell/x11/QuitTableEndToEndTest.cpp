@@ -1,0 +1,433 @@
+// The real program quits cleanly from whatever it is doing: a logout's SIGTERM or the tray's
+// Quit (Ctrl+Q, as its row shows), with windows up, a recording running, a picker open or a
+// save under way. Each row starts the program with a fresh profile, takes one capture, brings
+// the program into the row's state by URL and synthetic input, and quits it.
+
+#include "EndToEndFixture.h"
+#include "support/TestHttpServer.h"
+#include "support/TestPaths.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <nlohmann/json.hpp>
+
+#include <csignal>
+
+using namespace vintrel;
+using namespace vintrel::testing;
+
+namespace {
+
+enum class State {
+    idle,
+    thumbnailPanel,
+    settings,
+    editorDrawing,
+    pin,
+    translationPanel,
+    recording,
+    delayedCountdown,
+    regionPicker,
+    scrollingCapture,
+    updateWindow,
+    setupWindow,
+    framedSave,
+    afterSelftest,
+};
+
+enum class Route { sigterm, quitCommand };
+
+struct Row {
+    State state;
+    Route route;
+};
+
+const char *nameOf(State state)
+{
+    switch (state) {
+    case State::idle:
+        return "Idle";
+    case State::thumbnailPanel:
+        return "ThumbnailPanel";
+    case State::settings:
+        return "Settings";
+    case State::editorDrawing:
+        return "EditorDrawing";
+    case State::pin:
+        return "Pin";
+    case State::translationPanel:
+        return "TranslationPanel";
+    case State::recording:
+        return "Recording";
+    case State::delayedCountdown:
+        return "DelayedCountdown";
+    case State::regionPicker:
+        return "RegionPicker";
+    case State::scrollingCapture:
+        return "ScrollingCapture";
+    case State::updateWindow:
+        return "UpdateWindow";
+    case State::setupWindow:
+        return "SetupWindow";
+    case State::framedSave:
+        return "FramedSave";
+    case State::afterSelftest:
+        return "AfterSelftest";
+    }
+    return "?";
+}
+
+std::string nameOf(const Row &row)
+{
+    return std::string(nameOf(row.state)) +
+           (row.route == Route::sigterm ? "_Sigterm" : "_QuitCommand");
+}
+
+void PrintTo(const Row &row, std::ostream *out)
+{
+    *out << nameOf(row);
+}
+
+// Longest a quit may take on a busy machine; the quit's own speed is the benchmark's.
+constexpr int quitBoundMs = 15000;
+
+class QuitTableEndToEndTest : public EndToEndTest, public ::testing::WithParamInterface<Row> {
+protected:
+    void SetUp() override
+    {
+        if (qEnvironmentVariableIsEmpty("DISPLAY"))
+            GTEST_SKIP() << "needs an X display";
+        m_channels = QProcess::SeparateChannels;
+    }
+    void TearDown() override
+    {
+        // A drag the row left held must not reach the next test.
+        xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+        EndToEndTest::TearDown();
+        for (QProcess *other : {&m_page, &m_server}) {
+            if (other->state() != QProcess::NotRunning) {
+                other->kill();
+                other->waitForFinished(5000);
+            }
+        }
+        if (!m_ownDisplay.isEmpty()) {
+            // A killed server leaves its lock and socket behind.
+            QFile::remove(QStringLiteral("/tmp/.X%1-lock").arg(m_ownDisplay.mid(1)));
+            QFile::remove(QStringLiteral("/tmp/.X11-unix/X%1").arg(m_ownDisplay.mid(1)));
+        }
+    }
+
+    // An X server of the program's own without the XTEST extension, so the program lacks a
+    // permission it needs and its setup window opens at the start.
+    void startServerWithoutXTest()
+    {
+        m_server.start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-screen", "0", "1920x1080x24",
+                                                "-nolisten", "tcp", "-extension", "XTEST"});
+        ASSERT_TRUE(m_server.waitForStarted(5000)) << "Xvfb is not installed";
+        QByteArray number;
+        ASSERT_TRUE(waitFor(
+            [&] {
+                number += m_server.readAllStandardOutput();
+                return number.contains('\n');
+            },
+            10000))
+            << "Xvfb never named its display";
+        m_ownDisplay = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
+        m_environment.insert(QStringLiteral("DISPLAY"), m_ownDisplay);
+    }
+
+    // xdotool on the program's display.
+    QString xdo(const QStringList &arguments) const
+    {
+        QProcess tool;
+        if (!m_ownDisplay.isEmpty()) {
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("DISPLAY"), m_ownDisplay);
+            tool.setProcessEnvironment(environment);
+        }
+        tool.start(QStringLiteral("xdotool"), arguments);
+        if (!tool.waitForFinished(5000))
+            tool.kill();
+        return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
+    }
+
+    QStringList ourWindows() const
+    {
+        return xdo({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                    QStringLiteral("--classname"), QStringLiteral("vintrel")})
+            .split(u'\n', Qt::SkipEmptyParts);
+    }
+    // A window of ours that was not there before.
+    QString newWindow(const QStringList &before, int ms = 15000) const
+    {
+        QString found;
+        waitFor(
+            [&] {
+                for (const QString &id : ourWindows())
+                    if (!before.contains(id))
+                        return found = id, true;
+                return false;
+            },
+            ms);
+        return found;
+    }
+
+    QStringList pictures() const
+    {
+        return QDir(shotsFolder()).entryList({QStringLiteral("*.png")}, QDir::Files, QDir::Time);
+    }
+    QStringList recordings() const
+    {
+        return QDir(runtimeFolder()).entryList({QStringLiteral("pelto-*.mp4")}, QDir::Files);
+    }
+    // Another program's window: a page of text, or a page that scrolls.
+    void showOtherProgram(const QString &program, const QStringList &arguments)
+    {
+        m_page.start(program, arguments);
+        ASSERT_TRUE(m_page.waitForStarted());
+        const QString pid = QString::number(m_page.processId());
+        ASSERT_TRUE(
+            waitFor([&] { return !visibleWindows(QStringLiteral("--pid"), pid).isEmpty(); }, 10000))
+            << "the other program never showed its window";
+    }
+
+    // Brings the running program into `state`; false (with a failure) when it never got there.
+    void reach(State state)
+    {
+        const QStringList before = ourWindows();
+        const auto opensWindow = [&](const QString &url) {
+            ASSERT_EQ(launch({url}), 0);
+            ASSERT_FALSE(newWindow(before).isEmpty()) << url.toStdString() << " showed nothing";
+        };
+        switch (state) {
+        case State::idle:
+            return;
+        case State::thumbnailPanel:
+            return opensWindow(QStringLiteral("vintrel://grab/fullscreen?then=thumbnail"));
+        case State::settings:
+            return opensWindow(QStringLiteral("vintrel://settings"));
+        case State::pin:
+            return opensWindow(QStringLiteral("vintrel://grab/fullscreen?then=pin"));
+        case State::setupWindow:
+            // Beside the panel, the setup window: the program's display lacks XTEST.
+            ASSERT_TRUE(waitFor([&] { return ourWindows().size() >= 2; }, 15000))
+                << "the setup window never opened";
+            return;
+        case State::updateWindow:
+            // Beside the panel, the launch check of a fresh profile finds the newer build and
+            // offers it.
+            ASSERT_TRUE(waitFor([&] { return ourWindows().size() >= 2; }, 15000))
+                << "the update window never opened: " << log().toStdString();
+            return;
+        case State::editorDrawing: {
+            ASSERT_EQ(launch({QStringLiteral("vintrel://grab/fullscreen?then=edit")}), 0);
+            const QString editor = newWindow(before);
+            ASSERT_FALSE(editor.isEmpty()) << "the editor never opened";
+            // The button stays down: the draft is still being drawn when the quit comes.
+            const QPoint centre = frameOf(editor).center();
+            xdotool({"mousemove", QString::number(centre.x()), QString::number(centre.y()),
+                     "mousedown", "1"});
+            for (int step = 1; step <= 4; ++step)
+                xdotool({"mousemove", QString::number(centre.x() + step * 30),
+                         QString::number(centre.y() + step * 20)});
+            return;
+        }
+        case State::translationPanel: {
+            showOtherProgram(testPaths::textPage(),
+                             {"200", "200", "900", "200", QStringLiteral("Hola mundo")});
+            ASSERT_EQ(launch({QStringLiteral("vintrel://translate")}), 0);
+            ASSERT_TRUE(waitFor(overlayShown, 10000)) << "the area picker never showed";
+            drag(QPoint(220, 220), QPoint(1080, 380));
+            ASSERT_TRUE(waitFor([] { return !overlayShown(); }, 10000));
+            ASSERT_FALSE(newWindow(before).isEmpty()) << "the translation panel never opened";
+            return;
+        }
+        case State::recording:
+            ASSERT_EQ(launch({QStringLiteral("vintrel://record/demo")}), 0);
+            ASSERT_TRUE(waitFor([&] { return !recordings().isEmpty(); }, 20000))
+                << "no recording was started";
+            {
+                // Two seconds of it: a recording without a single frame is discarded at its
+                // stop, and this one must end as a movie.
+                QElapsedTimer recorded;
+                recorded.start();
+                waitFor([&] { return recorded.elapsed() >= 2000; }, 3000);
+            }
+            return;
+        case State::delayedCountdown:
+            return opensWindow(QStringLiteral("vintrel://grab/delayed?seconds=60"));
+        case State::regionPicker:
+            ASSERT_EQ(launch({QStringLiteral("vintrel://grab/area")}), 0);
+            ASSERT_TRUE(waitFor(overlayShown, 10000)) << "the area picker never showed";
+            return;
+        case State::scrollingCapture: {
+            // A long page of stripes at (300, 150), 600 × 400, scrolled 40 rows a click.
+            showOtherProgram(testPaths::stripePage(), {"600", "400", "400", "40", "300", "150"});
+            ASSERT_EQ(launch({QStringLiteral("vintrel://grab/scrolling")}), 0);
+            ASSERT_TRUE(waitFor(overlayShown, 10000)) << "the area picker never showed";
+            drag(QPoint(350, 200), QPoint(850, 500));
+            // The pointer rests on the page, so the capture goes on scrolling it.
+            ASSERT_FALSE(newWindow(before).isEmpty()) << "the scrolling capture never started";
+            return;
+        }
+        case State::afterSelftest:
+            // The self-test's editing and exports ran inside the program and put its capture
+            // back.
+            ASSERT_EQ(launch({QStringLiteral("vintrel://selftest")}), 0);
+            ASSERT_TRUE(waitFor(
+                [&] { return QFileInfo::exists(path("state/Vintrel/Logs/selftest.json")); }, 30000))
+                << "the self-test wrote no report";
+            return;
+        case State::framedSave:
+            // Quit as soon as the capture is taken: its framed export is still being made.
+            ASSERT_EQ(launch({QStringLiteral("vintrel://grab/fullscreen?then=save")}), 0);
+            ASSERT_TRUE(waitFor([&] { return log().count("Captured") == 2; }, 15000))
+                << "the second capture was never taken";
+            return;
+        }
+    }
+
+    void quit(Route route)
+    {
+        if (route == Route::sigterm) {
+            ::kill(pid_t(m_first.processId()), SIGTERM);
+            return;
+        }
+        // The tray's Quit: a launch brings the panel forward, as a click on the icon does, and
+        // its Quit row's Ctrl+Q goes to whichever window of ours has the keyboard.
+        ASSERT_EQ(launch({}), 0);
+        if (!m_ownDisplay.isEmpty()) {
+            // Without XTEST the key goes to a window of ours as an event sent to it.
+            const QStringList windows = ourWindows();
+            ASSERT_FALSE(windows.isEmpty());
+            xdo({QStringLiteral("key"), QStringLiteral("--window"), windows.front(),
+                 QStringLiteral("ctrl+q")});
+            return;
+        }
+        waitFor([&] { return ourWindows().contains(xdo({QStringLiteral("getactivewindow")})); },
+                5000);
+        xdo({QStringLiteral("key"), QStringLiteral("ctrl+q")});
+    }
+
+    // The program's diagnostic log so far.
+    QByteArray log() const
+    {
+        QByteArray text;
+        const QDir logs(path("state/Vintrel/Logs"));
+        for (const QString &name : logs.entryList({QStringLiteral("*.log")}, QDir::Files)) {
+            QFile file(logs.filePath(name));
+            if (file.open(QIODevice::ReadOnly))
+                text += file.readAll();
+        }
+        return text;
+    }
+
+    static nlohmann::json readJson(const QString &path)
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return nullptr;
+        return nlohmann::json::parse(file.readAll().toStdString(), nullptr, false);
+    }
+
+    QProcess m_page;
+    QProcess m_server;
+    QString m_ownDisplay; // empty: the test's own display
+};
+
+} // namespace
+
+TEST_P(QuitTableEndToEndTest, EndsWithStatusZeroNoWarningAndTheHistoryIntact)
+{
+    const Row row = GetParam();
+    TestHttpServer feed;
+    if (row.state == State::updateWindow) {
+        feed.respond("/version.json",
+                     TestHttpServer::Response::withBody(
+                         "{\"version\": \"999.0\", \"url\": \"" +
+                         feed.url("/Vintrel-999.0.zip").toString().toUtf8() + "\"}"));
+        m_environment.insert(QStringLiteral("VINTREL_TEST_UPDATE_FEED"),
+                             feed.url("/version.json").toString());
+    }
+    if (row.state == State::setupWindow) {
+        startServerWithoutXTest();
+        if (HasFatalFailure())
+            return;
+    }
+    startProgram([](PreferenceStore &) {}); // saves into the test's folder
+
+    // One capture first: the history it makes must come through the quit whole.
+    ASSERT_EQ(launch({QStringLiteral("vintrel://grab/fullscreen?then=save")}), 0);
+    ASSERT_FALSE(savedPicture().isNull()) << "the first capture was never saved";
+    const QString index = path("data/Vintrel/History/index.json");
+    ASSERT_TRUE(waitFor([&] { return readJson(index).is_array(); }, 10000));
+
+    reach(row.state);
+    if (HasFatalFailure())
+        return;
+    QElapsedTimer clock;
+    clock.start();
+    quit(row.route);
+    ASSERT_TRUE(m_first.waitForFinished(quitBoundMs))
+        << "still running " << quitBoundMs << " ms after the quit";
+    EXPECT_EQ(m_first.exitStatus(), QProcess::NormalExit) << "the program crashed";
+    EXPECT_EQ(m_first.exitCode(), 0);
+    const QByteArray errors = m_first.readAllStandardError();
+    for (const char *warning : {"QBasicTimer", "QObject::", "Destroyed while", "QThread"})
+        EXPECT_FALSE(errors.contains(warning)) << errors.toStdString();
+
+    // The history index and every capture in it, the last included, are whole.
+    const nlohmann::json entries = readJson(index);
+    ASSERT_TRUE(entries.is_array() && !entries.empty()) << "the history index was lost";
+    for (const auto &entry : entries) {
+        const QString id = QString::fromStdString(entry.value("id", std::string()));
+        EXPECT_FALSE(QImage(path("data/Vintrel/History/") + id + ".png").isNull())
+            << "capture " << id.toStdString() << " of the history is not a whole picture";
+    }
+    // So is every picture saved, the one the quit caught being made included.
+    const int expected = row.state == State::framedSave ? 2 : 1;
+    EXPECT_EQ(pictures().size(), expected);
+    for (const QString &name : pictures())
+        EXPECT_FALSE(QImage(QDir(shotsFolder()).filePath(name)).isNull()) << name.toStdString();
+
+    if (row.state == State::recording &&
+        !QStandardPaths::findExecutable(QStringLiteral("ffprobe")).isEmpty()) {
+        // The recording ended as a stop ends it: a movie in the temporary folder.
+        ASSERT_EQ(recordings().size(), 1);
+        QProcess ffprobe;
+        ffprobe.start(QStringLiteral("ffprobe"),
+                      {"-v", "error", "-count_frames", "-show_streams", "-of", "json",
+                       QDir(runtimeFolder()).filePath(recordings().front())});
+        ASSERT_TRUE(ffprobe.waitForFinished(30000));
+        EXPECT_EQ(ffprobe.exitCode(), 0) << "the recording is not a playable movie";
+        const auto probed =
+            nlohmann::json::parse(ffprobe.readAllStandardOutput().toStdString(), nullptr, false);
+        ASSERT_TRUE(probed.is_object() && probed["streams"].size() == 1u);
+        EXPECT_GE(std::stoi(probed["streams"][0].value("nb_read_frames", std::string("0"))), 1);
+    }
+}
+
+namespace {
+
+std::vector<Row> everyRow()
+{
+    std::vector<Row> rows;
+    for (const State state :
+         {State::idle, State::thumbnailPanel, State::settings, State::editorDrawing, State::pin,
+          State::translationPanel, State::recording, State::delayedCountdown, State::regionPicker,
+          State::scrollingCapture, State::updateWindow, State::setupWindow, State::framedSave,
+          State::afterSelftest})
+        for (const Route route : {Route::sigterm, Route::quitCommand})
+            rows.push_back({state, route});
+    return rows;
+}
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(EveryState, QuitTableEndToEndTest, ::testing::ValuesIn(everyRow()),
+                         [](const ::testing::TestParamInfo<Row> &info) {
+                             return nameOf(info.param);
+                         });
