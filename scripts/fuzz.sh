@@ -49,8 +49,14 @@ for target in "${targets[@]}"; do
   fi
   mkdir -p "$build/corpus/$target" "$build/findings/$target"
   echo "== $target for ${seconds} s"
+  # Inputs grow as long as the largest seed, at least 4096 bytes, unless a target says more: the
+  # JSON parser's inputs reach far past its nesting bound (its deepest seed is 8192 bytes).
+  length=()
+  case "$target" in
+    Json) length=(-max_len=8192) ;;
+  esac
   # One slow input (over 10 s) or 2 GiB of memory counts as a finding too.
-  if ! "$binary" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  if ! "$binary" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 "${length[@]}" \
       -artifact_prefix="$build/findings/$target/" -print_final_stats=1 \
       "$build/corpus/$target" >"$build/findings/$target.log" 2>&1; then
     found+=("$target")

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace vintrel::json {
 
@@ -53,20 +54,132 @@ JsonResult<std::optional<T>> optional(const Json &object, std::string_view key, 
     return std::optional<T>(std::move(result).value());
 }
 
-} // namespace
+// Builds the document from the parser's events, refusing to open a level past the bound. The
+// parser itself keeps its nesting in a flat list, so stopping here is all the bound needs.
+class BoundedBuilder final : public nlohmann::json_sax<Json> {
+public:
+    enum class PastTheBound { refuse, discard };
 
-JsonResult<Json> parse(const QByteArray &bytes)
+    BoundedBuilder(Json &root, int depthBound, PastTheBound pastTheBound)
+        : m_root(root), m_depthBound(depthBound), m_pastTheBound(pastTheBound)
+    {
+    }
+
+    bool tooDeep() const { return m_tooDeep; }
+
+    bool null() override { return put(nullptr); }
+    bool boolean(bool value) override { return put(value); }
+    bool number_integer(number_integer_t value) override { return put(value); }
+    bool number_unsigned(number_unsigned_t value) override { return put(value); }
+    bool number_float(number_float_t value, const string_t &) override { return put(value); }
+    bool string(string_t &value) override { return put(std::move(value)); }
+    bool binary(binary_t &value) override { return put(Json::binary(std::move(value))); }
+    bool start_object(std::size_t) override { return open(Json::object()); }
+    bool key(string_t &name) override
+    {
+        if (m_skipped > 0)
+            return true;
+        // A repeated name keeps its last value, as the parser's own builder does.
+        m_member = &(*m_open.back())[name];
+        return true;
+    }
+    bool end_object() override { return close(); }
+    bool start_array(std::size_t) override { return open(Json::array()); }
+    bool end_array() override { return close(); }
+    bool parse_error(std::size_t, const std::string &, const nlohmann::detail::exception &) override
+    {
+        return false;
+    }
+
+private:
+    Json *place(Json value)
+    {
+        if (m_open.empty()) {
+            m_root = std::move(value);
+            return &m_root;
+        }
+        Json &parent = *m_open.back();
+        if (parent.is_array()) {
+            parent.push_back(std::move(value));
+            return &parent.back();
+        }
+        *m_member = std::move(value);
+        return m_member;
+    }
+    bool put(Json value)
+    {
+        if (m_skipped == 0)
+            place(std::move(value));
+        return true;
+    }
+    bool open(Json container)
+    {
+        if (m_skipped > 0) {
+            ++m_skipped;
+            return true;
+        }
+        if (qsizetype(m_open.size()) >= m_depthBound) {
+            m_tooDeep = true;
+            if (m_pastTheBound == PastTheBound::refuse)
+                return false;
+            // Only counted from here until it closes.
+            place(Json(Json::value_t::discarded));
+            m_skipped = 1;
+            return true;
+        }
+        m_open.push_back(place(std::move(container)));
+        return true;
+    }
+    bool close()
+    {
+        if (m_skipped > 0)
+            --m_skipped;
+        else
+            m_open.pop_back();
+        return true;
+    }
+
+    Json &m_root;
+    const int m_depthBound;
+    std::vector<Json *> m_open; // the arrays and objects not yet closed, outermost first
+    Json *m_member = nullptr;   // the member of the innermost object whose value comes next
+    const PastTheBound m_pastTheBound;
+    qsizetype m_skipped = 0; // levels open within a value past the bound
+    bool m_tooDeep = false;
+};
+
+JsonResult<Json> boundedParse(const QByteArray &bytes, int depthBound,
+                              BoundedBuilder::PastTheBound pastTheBound)
 {
     // The parser reads a NUL as the end of its input and would accept whatever follows it; no
     // JSON text holds one outside a string, and inside a string it must be escaped.
     if (bytes.contains('\0'))
         return JsonError{JsonError::Kind::malformed,
                          QCoreApplication::translate("JsonError", "not valid JSON: a NUL byte")};
-    Json value = Json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
-    if (value.is_discarded())
+    Json value;
+    BoundedBuilder builder(value, depthBound, pastTheBound);
+    if (!Json::sax_parse(bytes.constBegin(), bytes.constEnd(), &builder)) {
+        if (builder.tooDeep())
+            return JsonError{JsonError::Kind::malformed,
+                             QCoreApplication::translate(
+                                 "JsonError", "not valid JSON: nested deeper than %1 levels")
+                                 .arg(depthBound)};
         return JsonError{JsonError::Kind::malformed,
                          QCoreApplication::translate("JsonError", "not valid JSON")};
+    }
     return value;
+}
+
+} // namespace
+
+JsonResult<Json> parse(const QByteArray &bytes, int depthBound)
+{
+    return boundedParse(bytes, depthBound, BoundedBuilder::PastTheBound::refuse);
+}
+
+JsonResult<Json> parseDroppingDeep(const QByteArray &bytes, int depthBound)
+{
+    return boundedParse(bytes, depthBound, BoundedBuilder::PastTheBound::discard);
 }
 
 QByteArray dump(const Json &value)
@@ -181,23 +294,25 @@ JsonResult<QString> readString(const Json &object, std::string_view key)
     return required<QString>(object, key, asString);
 }
 
-JsonResult<Json> readArray(const Json &object, std::string_view key)
+JsonResult<const Json &> readArray(const Json &object, std::string_view key)
 {
-    return required<Json>(object, key, [](const Json &value, std::string_view what) {
+    return required<const Json &>(object, key, [](const Json &value, std::string_view what) {
         if (!value.is_array())
-            return JsonResult<Json>(error(JsonError::Kind::wrongType, what,
-                                          QT_TRANSLATE_NOOP("JsonError", "%1: not an array")));
-        return JsonResult<Json>(value);
+            return JsonResult<const Json &>(
+                error(JsonError::Kind::wrongType, what,
+                      QT_TRANSLATE_NOOP("JsonError", "%1: not an array")));
+        return JsonResult<const Json &>(value);
     });
 }
 
-JsonResult<Json> readObject(const Json &object, std::string_view key)
+JsonResult<const Json &> readObject(const Json &object, std::string_view key)
 {
-    return required<Json>(object, key, [](const Json &value, std::string_view what) {
+    return required<const Json &>(object, key, [](const Json &value, std::string_view what) {
         if (!value.is_object())
-            return JsonResult<Json>(error(JsonError::Kind::wrongType, what,
-                                          QT_TRANSLATE_NOOP("JsonError", "%1: not an object")));
-        return JsonResult<Json>(value);
+            return JsonResult<const Json &>(
+                error(JsonError::Kind::wrongType, what,
+                      QT_TRANSLATE_NOOP("JsonError", "%1: not an object")));
+        return JsonResult<const Json &>(value);
     });
 }
 

@@ -34,8 +34,20 @@ struct JsonError {
 
 template <typename T> using JsonResult = Result<T, JsonError>;
 
-// Parses without exceptions. Trailing garbage, a NUL byte and invalid UTF-8 are errors.
-JsonResult<Json> parse(const QByteArray &bytes);
+// How deep arrays and objects may nest in a text that parse() takes: our own formats need
+// fewer than ten levels. A top-level array or object is level 1.
+inline constexpr int maximumDepth = 64;
+
+// The one way in for every JSON text the program and its service read. Parses without
+// exceptions. Trailing garbage, a NUL byte, invalid UTF-8 and nesting deeper than `depthBound`
+// are errors (malformed). The bound is kept while parsing: parsing stops at the first level
+// past it, so no deeper value is ever built, and every value handed out can be copied, written
+// and destroyed without exhausting the stack.
+JsonResult<Json> parse(const QByteArray &bytes, int depthBound = maximumDepth);
+// The same, but a value nested past `depthBound` does not refuse the whole text: it is read
+// as a discarded value (is_discarded()) without building anything of it, and the rest is kept,
+// for a reader that drops a malformed member alone.
+JsonResult<Json> parseDroppingDeep(const QByteArray &bytes, int depthBound);
 // Compact UTF-8 text of a value.
 QByteArray dump(const Json &value);
 
@@ -46,14 +58,15 @@ std::string toStdString(const QString &text);
 // Strict readers of one member of an object: present, of the right type, and for numbers
 // exactly representable (integers) or finite (floating). Absent members fail too; use the
 // optional readers for members that may be missing. A member holding null counts as absent
-// for the optional readers only.
+// for the optional readers only. An array or object is handed out by reference into `object`,
+// never copied.
 JsonResult<bool> readBool(const Json &object, std::string_view key);
 JsonResult<std::int64_t> readInt(const Json &object, std::string_view key);
 JsonResult<std::uint64_t> readUInt(const Json &object, std::string_view key);
 JsonResult<double> readDouble(const Json &object, std::string_view key);
 JsonResult<QString> readString(const Json &object, std::string_view key);
-JsonResult<Json> readArray(const Json &object, std::string_view key);
-JsonResult<Json> readObject(const Json &object, std::string_view key);
+JsonResult<const Json &> readArray(const Json &object, std::string_view key);
+JsonResult<const Json &> readObject(const Json &object, std::string_view key);
 
 JsonResult<std::optional<bool>> readOptionalBool(const Json &object, std::string_view key);
 JsonResult<std::optional<std::int64_t>> readOptionalInt(const Json &object, std::string_view key);

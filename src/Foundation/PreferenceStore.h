@@ -25,10 +25,10 @@ namespace vintrel {
 // a background queue, written atomically. The file is read without ever waiting (see
 // files::readRegular). Something that is not a regular file, or a file over 16 MiB, reads as
 // empty and is moved aside whole as `preferences.json.corrupt-<UTC time>`. A file that cannot
-// be understood (not JSON, a raw NUL byte) reads as empty, stays as it is until the next
-// write, and is copied beside itself first so nothing is lost; a file with malformed entries
-// (a list nested too deep among them) keeps the others and is copied likewise. Each of these
-// is reported through fileNotices.
+// be understood (not JSON, a raw NUL byte) reads as empty; a file with malformed entries (a
+// list nested too deep among them) keeps the others. Either is copied beside itself first, so
+// nothing is lost, and then replaced at once by what was read, so the next start finds a
+// sound file and makes no second copy. Each of these is reported through fileNotices.
 //
 // Only what reads back exactly is stored: a setter refuses, storing nothing and returning
 // false, a key or text that is not valid UTF-16 (an unpaired surrogate), a floating number

@@ -3,6 +3,7 @@
 #include "Foundation/AppSupport.h"
 #include "Foundation/FileNotices.h"
 #include "Foundation/Files.h"
+#include "Foundation/Json.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -25,6 +26,11 @@ using Json = nlohmann::json;
 
 // A preferences file is small; anything far larger is not one of ours.
 constexpr qint64 maximumFileSize = 16 * 1024 * 1024;
+
+// The deepest file the store writes: the document, then for each list level an entry object
+// and its value array, the innermost list (at maximumListDepth) empty. Anything deeper is a
+// malformed entry, dropped alone.
+constexpr int maximumFileDepth = 3 + 2 * PreferenceStore::maximumListDepth;
 
 // UTF-8 to text as it stands: QString::fromUtf8 would drop a leading U+FEFF, and then a key
 // or text would not read back as it was written.
@@ -124,8 +130,9 @@ QVariant decode(const Json &entry, int depth = 0)
     return {};
 }
 
-// Keeps the bad file beside the original, under a name no earlier copy has taken.
-void keepCopyOfBadFile(const QString &path, const QByteArray &content)
+// Keeps the bad file beside the original, under a name no earlier copy has taken; false when
+// no copy could be made.
+bool keepCopyOfBadFile(const QString &path, const QByteArray &content)
 {
     const QFileInfo info(path);
     const QString copyPath = info.dir().filePath(
@@ -139,13 +146,14 @@ void keepCopyOfBadFile(const QString &path, const QByteArray &content)
                                                               "be read in full, and no copy of "
                                                               "it could be kept.")
                                       .arg(path));
-        return;
+        return false;
     }
     fileNotices::report(copyPath,
                         QCoreApplication::translate("PreferenceStore",
                                                     "The settings file “%1” could not be read in "
                                                     "full; a copy was kept as “%2”.")
                             .arg(path, copyPath));
+    return true;
 }
 
 // Moves a file that cannot be read at all (too large, or not a file) aside whole, so the next
@@ -182,28 +190,25 @@ void PreferenceStore::load()
         return;
     }
     const QByteArray content = std::move(read).value();
-    // JSON never holds a raw NUL, and the parser would take one for the end of the input.
-    if (content.contains('\0')) {
-        keepCopyOfBadFile(m_filePath, content);
+    // A NUL byte, text that is not JSON or not UTF-8 reads as nothing; a value nested too deep
+    // is dropped like any other malformed entry.
+    const auto document = json::parseDroppingDeep(content, maximumFileDepth);
+    bool complete = document && document->is_object();
+    if (complete) {
+        for (const auto &[key, entry] : document->items()) {
+            QVariant value = decode(entry);
+            if (value.isValid() && valueSize(value) <= maximumValueSize)
+                m_values.insert(textFromUtf8(key), std::move(value));
+            else
+                complete = false;
+        }
+    }
+    if (complete)
         return;
-    }
-    const Json document =
-        Json::parse(content.constData(), content.constData() + content.size(), nullptr, false);
-    if (!document.is_object()) {
-        keepCopyOfBadFile(m_filePath, content);
-        return;
-    }
-    bool complete = true;
-    for (const auto &[key, entry] : document.items()) {
-        QVariant value = decode(entry);
-        if (value.isValid() && valueSize(value) <= maximumValueSize)
-            m_values.insert(textFromUtf8(key), std::move(value));
-        else
-            complete = false;
-    }
-    // The good entries are kept; the next write drops the bad ones, so keep them aside.
-    if (!complete)
-        keepCopyOfBadFile(m_filePath, content);
+    // The bad file is copied aside once, and what could be read replaces it at once, so the
+    // next start finds a sound file. Without a copy the file stays as it is: nothing is lost.
+    if (keepCopyOfBadFile(m_filePath, content))
+        save();
 }
 
 void PreferenceStore::save()

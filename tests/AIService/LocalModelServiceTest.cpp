@@ -8,6 +8,7 @@
 #include "AIContract/PeltoAITranslatePrompt.h"
 #include "Foundation/Json.h"
 #include "Foundation/PreferenceStore.h"
+#include "support/BadFiles.h"
 #include "support/EventWait.h"
 #include "support/ManualScheduler.h"
 #include "support/ScopedEnvironment.h"
@@ -190,6 +191,9 @@ TEST_F(LocalModelServiceTest, APrepareSucceedsOnlyWhenTheServerOffersTheModel)
          "The local model server answered with the error 500."},
         {"not a list", server, "llava", Response::withBody("<html>"),
          "The local model server sent a reply that could not be read."},
+        {"a list nested 3,000,000 deep", server, "llava",
+         Response::withBody("{\"data\":" + vintrel::testing::deeplyNested(3'000'000) + "}"),
+         "The local model server sent a reply that could not be read."},
         {"not a web address",
          "ftp://127.0.0.1/v1",
          "llava",
@@ -231,6 +235,9 @@ TEST_F(LocalModelServiceTest, AGenerationTheServerFailsIsAnsweredWithTheReason)
         {"no choices", Response::withBody(R"({"choices":[]})"),
          "The local model server sent a reply that could not be read."},
         {"content not text", Response::withBody(R"({"choices":[{"message":{"content":7}}]})"),
+         "The local model server sent a reply that could not be read."},
+        {"choices nested 3,000,000 deep",
+         Response::withBody("{\"choices\":" + vintrel::testing::deeplyNested(3'000'000) + "}"),
          "The local model server sent a reply that could not be read."},
         {"an error with the server's reason",
          Response::withBody(R"({"error":{"message":"model \"qwen2.5vl:3b\" not found"}})", 404),

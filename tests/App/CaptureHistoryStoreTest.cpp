@@ -516,3 +516,46 @@ TEST_F(CaptureHistoryStoreTest, ALoadForAGoneReceiverIsDropped)
     QCoreApplication::processEvents();
     EXPECT_FALSE(called);
 }
+
+TEST_F(CaptureHistoryStoreTest, AnIndexNestedPastTheBoundIsKeptAsideAndRebuilt)
+{
+    const struct {
+        const char *name;
+        int depth;                                 // of the whole index
+    } depths[] = {{"3,000,000 levels", 1'900'000}, // as deep as the 4 MiB cap allows
+                  {"100,000 levels", 100'000},
+                  {"one past the bound", json::maximumDepth + 1},
+                  {"exactly the bound", json::maximumDepth}};
+    for (const auto &d : depths) {
+        SCOPED_TRACE(d.name);
+        m_store.reset();
+        QDir(folder()).removeRecursively();
+        m_store = std::make_unique<CaptureHistoryStore>(
+            CaptureHistoryStore::Setup{.folder = folder(), .now = [this] { return m_now; }});
+        const CaptureShot saved = shot({}, QStringLiteral("Kept title"));
+        store().save(saved);
+        store().flush();
+        // The row gains a member the reader does not know, nested to make the index `depth` deep.
+        Json rows = index();
+        rows.at(0)["deep"] = "@DEEP@";
+        const QByteArray text =
+            QByteArray::fromStdString(rows.dump())
+                .replace("\"@DEEP@\"", vintrel::testing::deeplyNested(d.depth - 2));
+        ASSERT_LE(text.size(), 4 << 20);
+        writeFile("index.json", text);
+        const vintrel::testing::CollectedNotices collected;
+
+        const auto loaded = load();
+        ASSERT_EQ(loaded.size(), 1u);
+        const QStringList aside = QDir(folder()).entryList({"index.json.corrupt-*"});
+        if (d.depth <= json::maximumDepth) {
+            EXPECT_EQ(loaded.front().title, "Kept title");
+            EXPECT_TRUE(aside.isEmpty());
+        } else {
+            // Rebuilt from the files on disk, which do not hold the title.
+            EXPECT_EQ(loaded.front().id, saved.id);
+            EXPECT_EQ(aside.size(), 1);
+            EXPECT_EQ(collected.messages().size(), 1u);
+        }
+    }
+}

@@ -13,6 +13,11 @@ Json parsed(const char *text)
     EXPECT_TRUE(result.ok()) << text;
     return result.ok() ? result.value() : Json();
 }
+
+template <typename T> std::optional<JsonError> failureOf(const JsonResult<T> &result)
+{
+    return result ? std::nullopt : std::optional<JsonError>(result.error());
+}
 } // namespace
 
 TEST(Json, ParseRejectsGarbageWithoutThrowing)
@@ -69,24 +74,26 @@ TEST(Json, FailuresNameTheirKind)
     const Json o = parsed(R"({"b":true,"n":1,"h":3.5,"big":1e300,"neg":-2})");
     const struct {
         const char *name;
-        JsonResult<Json> (*failure)(const Json &);
+        std::optional<JsonError> (*failure)(const Json &);
         JsonError::Kind kind;
     } cases[] = {
-        {"cut short", [](const Json &) { return parse("{\"a\":"); }, JsonError::Kind::malformed},
-        {"a NUL byte", [](const Json &) { return parse(QByteArray("[1]\0", 4)); },
+        {"cut short", [](const Json &) { return failureOf(parse("{\"a\":")); },
          JsonError::Kind::malformed},
-        {"absent member", [](const Json &v) { return readArray(v, "absent"); },
+        {"a NUL byte", [](const Json &) { return failureOf(parse(QByteArray("[1]\0", 4))); },
+         JsonError::Kind::malformed},
+        {"absent member", [](const Json &v) { return failureOf(readArray(v, "absent")); },
          JsonError::Kind::missing},
-        {"number read as an array", [](const Json &v) { return readArray(v, "n"); },
+        {"number read as an array", [](const Json &v) { return failureOf(readArray(v, "n")); },
          JsonError::Kind::wrongType},
-        {"member of an array", [](const Json &) { return readObject(Json::array(), "b"); },
+        {"member of an array",
+         [](const Json &) { return failureOf(readObject(Json::array(), "b")); },
          JsonError::Kind::wrongType},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        const auto result = c.failure(o);
-        ASSERT_FALSE(result.ok());
-        EXPECT_EQ(result.error().kind, c.kind);
+        const auto failure = c.failure(o);
+        ASSERT_TRUE(failure.has_value());
+        EXPECT_EQ(failure->kind, c.kind);
     }
     // Numbers of the right type but the wrong value.
     EXPECT_EQ(readInt(o, "h").error().kind, JsonError::Kind::invalidValue);
@@ -121,4 +128,83 @@ TEST(Json, TextsKeepALeadingByteOrderMark)
                                     "b")),
               "\xEF\xBB\xBF"
               "b");
+}
+
+namespace {
+QByteArray nestedArrays(int depth)
+{
+    return QByteArray(depth, '[') + QByteArray(depth, ']');
+}
+QByteArray nestedObjects(int depth)
+{
+    return QByteArray("{\"a\":").repeated(depth - 1) + "{}" + QByteArray(depth - 1, '}');
+}
+int depthOf(const Json &value)
+{
+    int deepest = 0;
+    const Json *level = &value;
+    while (level->is_structured() && !level->empty()) {
+        ++deepest;
+        level = &level->front();
+    }
+    return deepest + (level->is_structured() ? 1 : 0);
+}
+} // namespace
+
+TEST(Json, NestingPastTheBoundIsRefusedWhileParsing)
+{
+    const struct {
+        const char *name;
+        int depth;
+    } depths[] = {{"3,000,000 levels", 3'000'000},
+                  {"100,000 levels", 100'000},
+                  {"one past the bound", maximumDepth + 1},
+                  {"exactly the bound", maximumDepth}};
+    for (const auto &d : depths) {
+        for (const auto &[shape, text] :
+             {std::pair{"arrays", nestedArrays(d.depth)}, {"objects", nestedObjects(d.depth)}}) {
+            SCOPED_TRACE(std::string(d.name) + " of " + shape);
+            const auto result = parse(text);
+            if (d.depth <= maximumDepth) {
+                ASSERT_TRUE(result.ok());
+                EXPECT_EQ(depthOf(*result), d.depth);
+                // What is handed out can be copied and written like any value.
+                const Json copy = *result;
+                EXPECT_EQ(dump(copy), text);
+            } else {
+                ASSERT_FALSE(result.ok());
+                EXPECT_EQ(result.error().kind, JsonError::Kind::malformed);
+                EXPECT_TRUE(result.error().message().contains(QStringLiteral("nested")));
+            }
+        }
+    }
+    // A deep text is refused even where it is cut short or followed by garbage.
+    EXPECT_FALSE(parse(QByteArray(100'000, '[')).ok());
+    EXPECT_FALSE(parse(nestedArrays(maximumDepth) + "x").ok());
+    // A reader of its own format may set a bound of its own.
+    EXPECT_TRUE(parse(nestedArrays(70), 70).ok());
+    EXPECT_FALSE(parse(nestedArrays(71), 70).ok());
+}
+
+TEST(Json, DroppingDeepKeepsTheShallowMembers)
+{
+    const QByteArray text = R"({"before":1,"deep":)" + nestedArrays(3'000'000) + R"(,"edge":)" +
+                            nestedArrays(3) + R"(,"after":{"x":[true]}})";
+    const auto result = parseDroppingDeep(text, 4);
+    ASSERT_TRUE(result.ok());
+    EXPECT_EQ(readInt(*result, "before").value(), 1);
+    EXPECT_TRUE(result->at("deep").is_array());
+    EXPECT_TRUE(result->at("deep").at(0).at(0).at(0).is_discarded());
+    EXPECT_EQ(depthOf(result->at("edge")), 3);
+    EXPECT_EQ(result->at("after"), Json::parse(R"({"x":[true]})"));
+    // Only depth is forgiven: what is not JSON is still refused.
+    EXPECT_FALSE(parseDroppingDeep(text + ",", 4).ok());
+    EXPECT_FALSE(parseDroppingDeep(QByteArray("[1]\0", 4), 4).ok());
+}
+
+TEST(Json, ArraysAndObjectsAreReadInPlace)
+{
+    const Json o = parsed(R"({"a":[1,2],"o":{"k":"v"}})");
+    EXPECT_EQ(&readArray(o, "a").value(), &o.at("a"));
+    EXPECT_EQ(&readObject(o, "o").value(), &o.at("o"));
 }

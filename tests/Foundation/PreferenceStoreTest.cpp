@@ -130,14 +130,19 @@ TEST_F(PreferenceStoreTest, WritesAreVisibleAtOnceFromEveryThread)
     EXPECT_EQ(nlohmann::json::parse(fileContent().toStdString()).size(), 400u);
 }
 
-TEST_F(PreferenceStoreTest, CorruptFileReadsEmptyAndIsKeptUntilTheNextWrite)
+TEST_F(PreferenceStoreTest, CorruptFileReadsEmptyIsCopiedAsideAndReplaced)
 {
-    putFile("{\"autoCopy\": {\"type\": \"boolean\", \"value\": tr");
+    const QByteArray corrupt = "{\"autoCopy\": {\"type\": \"boolean\", \"value\": tr";
+    putFile(corrupt);
     auto store = open();
     EXPECT_FALSE(store->contains("autoCopy"));
     store->flush();
-    EXPECT_EQ(fileContent(), "{\"autoCopy\": {\"type\": \"boolean\", \"value\": tr");
     ASSERT_EQ(corruptCopies().size(), 1);
+    QFile copy(QDir(m_dir.filePath("Vintrel")).filePath(corruptCopies().front()));
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), corrupt);
+    EXPECT_EQ(nlohmann::json::parse(fileContent().toStdString(), nullptr, false),
+              nlohmann::json::object());
 
     store->setBool("autoSave", true);
     store->flush();
@@ -389,4 +394,40 @@ TEST_F(PreferenceStoreTest, AValueTooDeepOrTooLargeFallsBackAloneAndTheOthersKee
     EXPECT_FALSE(store->setStringArray("wide", QStringList(300000, QStringLiteral("abcd"))));
     EXPECT_FALSE(store->contains("long") || store->contains("wide"));
     EXPECT_TRUE(store->setString("fits", QString(PreferenceStore::maximumValueSize, 'a')));
+}
+
+TEST_F(PreferenceStoreTest, ABadFileIsCopiedOnceAndTheNextStartsLoadWhatWasKept)
+{
+    const QByteArray good =
+        R"("autoCopy": {"type": "boolean", "value": false}, "n": {"type": "integer", "value": 3})";
+    const QByteArray deep = QByteArray(3'000'000, '[') + QByteArray(3'000'000, ']');
+    const struct {
+        const char *name;
+        QByteArray content;
+        bool keysKept;
+    } files[] = {
+        {"garbage", "\x89PNG\r\n\x1a\n not settings at all", false},
+        {"truncated", "{" + good + R"(, "x": {"type": "text", "value": "ab)", false},
+        {"not UTF-8", "{" + good + ", \"x\": {\"type\": \"text\", \"value\": \"\xff\xfe\"}}",
+         false},
+        {"a malformed entry", "{" + good + R"(, "x": {"type": "colour", "value": "red"}})", true},
+        {"a list nested 3,000,000 deep",
+         "{" + good + R"(, "x": {"type": "list", "value": )" + deep + "}}", true},
+    };
+    for (const auto &file : files) {
+        SCOPED_TRACE(file.name);
+        QDir(m_dir.filePath("Vintrel")).removeRecursively();
+        putFile(file.content);
+        const vintrel::testing::CollectedNotices collected;
+        for (int start = 1; start <= 3; ++start) {
+            SCOPED_TRACE(start);
+            const auto store = open();
+            store->flush();
+            EXPECT_FALSE(store->contains("x"));
+            EXPECT_EQ(store->contains("autoCopy"), file.keysKept);
+            EXPECT_EQ(store->integerValue("n"), file.keysKept ? 3 : 0);
+        }
+        EXPECT_EQ(corruptCopies().size(), 1);
+        EXPECT_EQ(collected.messages().size(), 1u);
+    }
 }

@@ -9,6 +9,7 @@
 #include "Intelligence/Recognition/CaptureIntelligence.h"
 #include "Intelligence/Recognition/IntelligencePreferences.h"
 #include "LogCapture.h"
+#include "support/BadFiles.h"
 #include "support/EventWait.h"
 #include "support/FakeDisplayServer.h"
 #include "support/ScopedEnvironment.h"
@@ -139,6 +140,9 @@ TEST_F(LocalServerNamingTest, AFailingServerLeavesTheCaptureUnnamedAndSaysWhy)
         QString message;
     } cases[] = {
         {"malformed", Response::withBody("<html>Bad gateway</html>"),
+         "The local model server sent a reply that could not be read."},
+        {"choices nested 3,000,000 deep",
+         Response::withBody("{\"choices\":" + vintrel::testing::deeplyNested(3'000'000) + "}"),
          "The local model server sent a reply that could not be read."},
         {"an error status", Response::withBody(R"({"error":{"message":"out of memory"}})", 500),
          "The local model server answered with the error 500: out of memory"},

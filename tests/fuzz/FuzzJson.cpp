@@ -1,5 +1,6 @@
-// The JSON readers: parsing never throws and takes only a complete document without a NUL; the
-// value readers agree with the value's type, and a text comes out character for character.
+// The JSON readers: parsing never throws and takes only a complete document without a NUL,
+// nested no deeper than the bound; the value readers agree with the value's type, and a text
+// comes out character for character.
 #include "Foundation/Json.h"
 #include "FuzzSupport.h"
 
@@ -11,10 +12,7 @@ using json::Json;
 
 namespace {
 
-// Deeper documents are still parsed, but not walked or written again here.
-constexpr int walkDepth = 200;
-
-void readEveryWay(const Json &value, int depth)
+void readEveryWay(const Json &value)
 {
     FUZZ_CHECK(json::asBool(value, "value").ok() == value.is_boolean());
     FUZZ_CHECK(json::asString(value, "value").ok() == value.is_string());
@@ -26,11 +24,9 @@ void readEveryWay(const Json &value, int depth)
         FUZZ_CHECK(value.is_number() && double(whole.value()) == value.get<double>());
     if (const auto text = json::asString(value, "value"))
         FUZZ_CHECK(json::toStdString(text.value()) == value.get_ref<const std::string &>());
-    if (depth >= walkDepth)
-        return;
     if (value.is_array())
         for (const Json &element : value)
-            readEveryWay(element, depth + 1);
+            readEveryWay(element);
     if (value.is_object())
         for (const auto &[key, member] : value.items()) {
             // The member readers find what iteration finds, and optional readers read null
@@ -46,18 +42,17 @@ void readEveryWay(const Json &value, int depth)
             (void)json::readOptionalInt(value, key);
             (void)json::readOptionalUInt(value, key);
             (void)json::readOptionalBool(value, key);
-            readEveryWay(member, depth + 1);
+            readEveryWay(member);
         }
 }
 
-int depthOf(const Json &value, int depth = 0)
+int depthOf(const Json &value)
 {
-    if (depth > walkDepth || !value.is_structured())
-        return depth;
-    int deepest = depth;
-    for (const Json &element : value)
-        deepest = std::max(deepest, depthOf(element, depth + 1));
-    return deepest;
+    int deepest = 0;
+    if (value.is_structured())
+        for (const Json &element : value)
+            deepest = std::max(deepest, depthOf(element));
+    return deepest + (value.is_structured() ? 1 : 0);
 }
 
 } // namespace
@@ -70,9 +65,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         return 0;
     FUZZ_CHECK(!bytes.contains('\0'));
     const Json &value = parsed.value();
-    if (depthOf(value) > walkDepth)
-        return 0;
-    readEveryWay(value, 0);
+    // Nothing past the bound is ever built, so the walks below cannot run out of stack.
+    FUZZ_CHECK(depthOf(value) <= json::maximumDepth);
+    readEveryWay(value);
     // What was read is written back to the same value.
     const auto again = json::parse(json::dump(value));
     FUZZ_CHECK(again.ok() && again.value() == value);

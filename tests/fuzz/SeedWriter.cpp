@@ -4,6 +4,7 @@
 #include "AIContract/PeltoAIFrame.h"
 #include "AIContract/PeltoAIMessage.h"
 #include "AIContract/PeltoAIRecords.h"
+#include "Foundation/Json.h"
 #include "Foundation/PreferenceStore.h"
 #include "Markup/AnnotationJson.h"
 #include "Markup/HexColor.h"
@@ -104,6 +105,15 @@ void writeMarkupSeeds(const QString &fixtures)
     const QByteArray all = annotationJson::toBytes(everything).value();
     put("AnnotationJson", QStringLiteral("everything.json"), all);
     put("Json", QStringLiteral("markup.json"), all);
+    // Nesting at the parser's bound, one past it in objects, and far past it in arrays, so the
+    // mutations start on both sides of the bound.
+    const int bound = json::maximumDepth;
+    put("Json", QStringLiteral("nested-at-bound.json"),
+        QByteArray(bound, '[') + "1" + QByteArray(bound, ']'));
+    put("Json", QStringLiteral("nested-past-bound.json"),
+        QByteArray("{\"a\":").repeated(bound) + "{}" + QByteArray(bound, '}'));
+    // As long as scripts/fuzz.sh lets the Json target's inputs grow.
+    put("Json", QStringLiteral("nested-deep.json"), QByteArray(4096, '[') + QByteArray(4096, ']'));
     QFile legacy(fixtures + QStringLiteral("/markup/legacy-annotations.json"));
     if (legacy.open(QIODevice::ReadOnly)) {
         const QByteArray bytes = legacy.readAll();

@@ -4,6 +4,7 @@
 
 #include "Foundation/Brand.h"
 #include "Foundation/DiagnosticLogger.h"
+#include "Foundation/Json.h"
 #include "Foundation/Scheduler.h"
 #include "Foundation/TextUnits.h"
 #include "Intelligence/Translation/LanguageDetector.h"
@@ -113,10 +114,9 @@ private:
             return;
         }
         const int status = statusAttribute.isValid() ? statusAttribute.toInt() : 0;
-        nlohmann::json object = nlohmann::json::parse(
-            m_body.constData(), m_body.constData() + m_body.size(), nullptr, false);
-        if (!object.is_object())
-            object = nlohmann::json::object();
+        auto parsed = json::parse(m_body);
+        nlohmann::json object =
+            parsed && parsed->is_object() ? std::move(parsed).value() : nlohmann::json::object();
 
         if (status < 200 || status > 299) {
             DiagnosticLogger::log(QStringLiteral("Translate API answered HTTP %1").arg(status));

@@ -1,7 +1,8 @@
 // The real program on a profile whose own files went bad: the history index or the settings
 // file truncated, garbled, huge, mistyped, nested without end, or a link, folder or FIFO in
 // its place. Each time the program starts, answers a second launch's URL, takes a capture,
-// quits, keeps the bad file aside, logs one line, and lists the earlier captures again.
+// quits, keeps the bad file aside, logs one line, and lists the earlier captures again; a
+// later start finds a sound settings file and keeps no second copy.
 
 #include "EndToEndFixture.h"
 #include "Foundation/Files.h"
@@ -144,6 +145,18 @@ TEST_P(BadFilesEndToEndTest, TheProgramStartsAnswersCapturesQuitsAndKeepsTheBadF
         << logLinesAbout(aside.front()).join('\n').toStdString();
 
     EXPECT_TRUE(quit()) << "the program never quit";
+
+    if (bad.target == Target::preferences) {
+        // What could be read replaced the bad file at once: later starts copy nothing again.
+        for (int start = 2; start <= 3; ++start) {
+            SCOPED_TRACE(start);
+            startProgram();
+            ASSERT_TRUE(captureInto(shots, start - 1));
+            EXPECT_TRUE(quit()) << "the program never quit";
+        }
+        EXPECT_EQ(keptAside(file).size(), 1);
+        EXPECT_EQ(logLinesAbout(QStringLiteral("preferences.json.corrupt-")).size(), 1);
+    }
 }
 
 // Files the program only writes or checks, a FIFO in place of each: the desktop entry it

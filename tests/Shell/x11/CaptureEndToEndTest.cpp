@@ -3,11 +3,13 @@
 
 #include "EndToEndFixture.h"
 #include "Intelligence/Recognition/OCRService.h"
+#include "support/BadFiles.h"
 #include "support/ServiceProcess.h"
 #include "support/TestHttpServer.h"
 #include "support/TestPaths.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QPixmap>
@@ -179,6 +181,38 @@ TEST_F(CaptureEndToEndTest, WithALocalModelServerACaptureIsNamedInItsHistory)
     EXPECT_TRUE(server.requests().back().body.contains("data:image/jpeg;base64,"));
     // The program's service would wait a minute for clients after the program ends.
     vintrel::testing::endServiceListeningOn(path("run/vintrel/ai-service.sock"));
+}
+
+TEST_F(CaptureEndToEndTest, AModelServerAnsweringNestedWithoutEndLeavesTheProgramTakingCaptures)
+{
+    // 6 MB each, within what the program and its service read of a reply.
+    using Response = vintrel::testing::TestHttpServer::Response;
+    const QByteArray deep = vintrel::testing::deeplyNested(3'000'000);
+    vintrel::testing::TestHttpServer server;
+    server.respond("/v1/models", Response::withBody("{\"data\":" + deep + "}"));
+    server.respond("/v1/chat/completions", Response::withBody("{\"choices\":" + deep + "}"));
+    startQuietly([&](PreferenceStore &store) {
+        store.setString(QStringLiteral("pelto.localModel.endpoint"),
+                        server.url(QStringLiteral("/v1")).toString());
+    });
+    ASSERT_TRUE(waitFor([&] { return server.requestCount("/v1/models") > 0; }, 10000));
+
+    // The program read the list at start; it keeps answering URLs and taking captures.
+    const auto pictures = [&] { return QDir(shotsFolder()).entryList({"*.png"}, QDir::Files); };
+    QElapsedTimer soak;
+    soak.start();
+    int captures = 0;
+    while (soak.elapsed() < 20000) {
+        SCOPED_TRACE(captures);
+        ASSERT_EQ(launch({QStringLiteral("vintrel://grab/fullscreen?then=save")}), 0);
+        ASSERT_TRUE(waitFor([&] { return pictures().size() == captures + 1; }, 15000))
+            << "the capture never came";
+        ++captures;
+    }
+    EXPECT_GE(captures, 2);
+    EXPECT_EQ(m_first.state(), QProcess::Running);
+    if (QFileInfo::exists(path("run/vintrel/ai-service.sock")))
+        vintrel::testing::endServiceListeningOn(path("run/vintrel/ai-service.sock"));
 }
 
 TEST_F(CaptureEndToEndTest, XdgOpenReachesTheRunningProgram)
