@@ -10,6 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+
 namespace vintrel {
 
 namespace {
@@ -21,6 +23,16 @@ QString clientText(const char *text)
 
 // How much of a server's own error text is passed on.
 constexpr qsizetype kServerMessageChars = 300;
+// How much of a reply the network thread may hold ahead of our reading: without a bound it
+// reads a never-ending reply into memory as fast as the server sends.
+constexpr qint64 kReadBufferBytes = 256 * 1024;
+// How much of an error reply is read: far more than any explanation the server gives.
+constexpr qint64 kErrorBodyBytes = 64 * 1024;
+
+bool isSuccessStatus(int status)
+{
+    return status >= 200 && status <= 299;
+}
 
 QUrl endpointPath(const QUrl &base, const QString &path)
 {
@@ -205,10 +217,12 @@ LocalModelServerClient::start(QNetworkReply *reply, const QUrl &url, double time
                        clientText("The local model server did not answer within %1 seconds.")
                            .arg(timeoutSeconds)});
     });
-    connect(reply, &QNetworkReply::downloadProgress, this, [this, id](qint64 received, qint64) {
-        if (received > maxReplyBytes)
-            finish(id, malformedServerReply());
-    });
+    reply->setReadBufferSize(kReadBufferBytes);
+    // A request with a body is started from the event loop, and the network thread hears of
+    // the bound only from a reply that has started: tell it again once it has.
+    QMetaObject::invokeMethod(
+        reply, [reply] { reply->setReadBufferSize(kReadBufferBytes); }, Qt::QueuedConnection);
+    connect(reply, &QNetworkReply::readyRead, this, [this, id] { readArrived(id); });
     connect(reply, &QNetworkReply::finished, this, [this, id] { replyFinished(id); });
     return id;
 }
@@ -220,15 +234,49 @@ void LocalModelServerClient::abort(CallID id)
                                          clientText("The request was cancelled.")});
 }
 
+void LocalModelServerClient::readArrived(CallID id)
+{
+    const auto found = m_calls.find(id);
+    if (found == m_calls.end() || !found->second.reply)
+        return;
+    Call &call = found->second;
+    QNetworkReply *reply = call.reply;
+    const bool success =
+        isSuccessStatus(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt());
+    // One byte past the cap tells a reply that is too large.
+    const qint64 wanted = success ? maxReplyBytes + 1 : kErrorBodyBytes;
+    while (call.body.size() < wanted && reply->bytesAvailable() > 0) {
+        const qint64 take = std::min(reply->bytesAvailable(), wanted - call.body.size());
+        const qsizetype at = call.body.size();
+        call.body.resize(at + qsizetype(take));
+        const qint64 got = reply->read(call.body.data() + at, take);
+        call.body.resize(at + qsizetype(std::max<qint64>(got, 0)));
+        if (got <= 0)
+            break;
+    }
+    if (success && call.body.size() > maxReplyBytes)
+        finish(id, malformedServerReply());
+    else if (!success && call.body.size() >= kErrorBodyBytes)
+        answer(id);
+}
+
 void LocalModelServerClient::replyFinished(CallID id)
+{
+    readArrived(id);
+    answer(id);
+}
+
+void LocalModelServerClient::answer(CallID id)
 {
     const auto found = m_calls.find(id);
     if (found == m_calls.end())
         return;
     QNetworkReply *reply = found->second.reply;
+    if (!reply)
+        return;
     const QString address = found->second.address;
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QByteArray body = reply->read(maxReplyBytes + 1);
+    const QByteArray body = std::move(found->second.body);
     if (status == 0) {
         // No HTTP answer at all: refused, reset, or a name that does not resolve.
         finish(id, LocalModelServerError{
@@ -236,7 +284,7 @@ void LocalModelServerClient::replyFinished(CallID id)
                        clientText("No local model server answers at %1.").arg(address)});
         return;
     }
-    if (status < 200 || status > 299) {
+    if (!isSuccessStatus(status)) {
         const QString explanation = serverErrorExplanation(body);
         LocalModelServerError error{
             LocalModelServerError::Kind::httpStatus,

@@ -42,7 +42,9 @@ struct LocalModelServerError {
 
 // Speaks the OpenAI-compatible API of a local model server: the list of models and one chat
 // completion at a time per call, never streamed. Every call ends exactly once, with its
-// result or an error; a reply larger than maxReplyBytes is refused. Timeouts run on
+// result or an error. A reply is read as it arrives through a bounded buffer and refused once
+// it passes maxReplyBytes, so no reply, however long, fills the memory; of an error reply only
+// the start that can hold the server's explanation is read. Timeouts run on
 // Scheduler::shared(). Lives on the thread that created it.
 class LocalModelServerClient : public QObject {
     Q_OBJECT
@@ -84,12 +86,17 @@ private:
         std::function<void(Result<QByteArray, LocalModelServerError>)> done;
         ScopedTask deadline;
         QString address;
+        QByteArray body; // what has arrived so far
     };
 
     CallID start(QNetworkReply *reply, const QUrl &url, double timeoutSeconds,
                  std::function<void(Result<QByteArray, LocalModelServerError>)> done);
     void finish(CallID id, Result<QByteArray, LocalModelServerError> result);
     void replyFinished(CallID id);
+    // Takes what has arrived into the call's body; ends the call once the reply is too large,
+    // or once an error reply has given as much as its explanation needs.
+    void readArrived(CallID id);
+    void answer(CallID id);
 
     QNetworkAccessManager *m_network;
     std::map<CallID, Call> m_calls;
