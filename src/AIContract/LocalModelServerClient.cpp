@@ -101,7 +101,13 @@ readingServerObject(LocalModelServerClient::Handler<T> done,
 } // namespace
 
 LocalModelServerClient::LocalModelServerClient(QObject *parent)
-    : QObject(parent), m_network(new QNetworkAccessManager(this))
+    : LocalModelServerClient(OwnerCheck(), parent)
+{
+}
+
+LocalModelServerClient::LocalModelServerClient(OwnerCheck ownerCheck, QObject *parent)
+    : QObject(parent), m_ownerCheck(std::move(ownerCheck)),
+      m_network(new QNetworkAccessManager(this))
 {
     // A local server needs no proxy, and a proxy must not see the captures.
     m_network->setProxy(QNetworkProxy::NoProxy);
@@ -154,6 +160,8 @@ LocalModelServerClient::CallID LocalModelServerClient::listModels(const QUrl &ba
                                                                   double timeoutSeconds,
                                                                   Handler<QStringList> done)
 {
+    if (auto refusal = untrustedServer(base))
+        return refuse(std::move(*refusal), [done](LocalModelServerError error) { done(error); });
     const QUrl url = endpointPath(base, QStringLiteral("/models"));
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
@@ -180,6 +188,8 @@ LocalModelServerClient::CallID LocalModelServerClient::chat(const QUrl &base,
                                                             double timeoutSeconds,
                                                             Handler<QString> done)
 {
+    if (auto refusal = untrustedServer(base))
+        return refuse(std::move(*refusal), [done](LocalModelServerError error) { done(error); });
     const QUrl url = endpointPath(base, QStringLiteral("/chat/completions"));
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
@@ -197,6 +207,43 @@ LocalModelServerClient::CallID LocalModelServerClient::chat(const QUrl &base,
                          const auto content = json::readString(*message, "content");
                          return content ? std::optional<QString>(*content) : std::nullopt;
                      }));
+}
+
+std::optional<LocalModelServerError> LocalModelServerClient::untrustedServer(const QUrl &base) const
+{
+    if (!m_ownerCheck)
+        return std::nullopt;
+    const auto owner = m_ownerCheck(base);
+    const QString address = serverAddressText(base);
+    if (!owner)
+        return LocalModelServerError{
+            LocalModelServerError::Kind::untrusted,
+            clientText("Who runs the model server at %1 could not be checked, so captures are "
+                       "not sent to it.")
+                .arg(address)};
+    if (!owner->has_value())
+        return std::nullopt;
+    return LocalModelServerError{
+        LocalModelServerError::Kind::untrusted,
+        clientText("The model server at %1 belongs to another user (%2), so captures are not "
+                   "sent to it.")
+            .arg(address, **owner)};
+}
+
+LocalModelServerClient::CallID
+LocalModelServerClient::refuse(LocalModelServerError error,
+                               std::function<void(LocalModelServerError)> fail)
+{
+    const CallID id = m_nextID++;
+    Call &call = m_calls[id];
+    // A refused call can only end in an error: this one, or a cancel.
+    call.done = [fail = std::move(fail)](Result<QByteArray, LocalModelServerError> result) {
+        fail(result.error());
+    };
+    // Ends from the event loop, as a call that was sent does, so the caller has its id first.
+    QMetaObject::invokeMethod(
+        this, [this, id, error = std::move(error)] { finish(id, error); }, Qt::QueuedConnection);
+    return id;
 }
 
 LocalModelServerClient::CallID

@@ -19,5 +19,6 @@ QString dropChild();            // a window that takes a dropped PNG
 QString historyCrashChild();    // a history writer killed at random moments
 QString saveCrashChild();       // an export into a folder killed at random moments
 QString recognitionQuitChild(); // quits while it reads the text of a page
+QString modelServerChild();     // a local model server that logs what reaches it
 
 } // namespace testPaths
