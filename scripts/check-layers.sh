@@ -64,7 +64,7 @@ BEGIN {
   links["settings"] = "app update"
   links["tray"] = "app"
   links["shell"] = "editor settings tray selftest"
-  links["aiservice"] = "aicontract"
+  links["aiservice"] = "aicontract platform"
   # The launcher takes the plain C++ protocol header of the foundation and links no library.
   links["launcher"] = "foundation"
   for (l in links) sees[l, l] = 1

@@ -10,6 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+
 namespace vintrel {
 
 namespace {
@@ -21,6 +23,16 @@ QString clientText(const char *text)
 
 // How much of a server's own error text is passed on.
 constexpr qsizetype kServerMessageChars = 300;
+// How much of a reply the network thread may hold ahead of our reading: without a bound it
+// reads a never-ending reply into memory as fast as the server sends.
+constexpr qint64 kReadBufferBytes = 256 * 1024;
+// How much of an error reply is read: far more than any explanation the server gives.
+constexpr qint64 kErrorBodyBytes = 64 * 1024;
+
+bool isSuccessStatus(int status)
+{
+    return status >= 200 && status <= 299;
+}
 
 QUrl endpointPath(const QUrl &base, const QString &path)
 {
@@ -89,7 +101,13 @@ readingServerObject(LocalModelServerClient::Handler<T> done,
 } // namespace
 
 LocalModelServerClient::LocalModelServerClient(QObject *parent)
-    : QObject(parent), m_network(new QNetworkAccessManager(this))
+    : LocalModelServerClient(OwnerCheck(), parent)
+{
+}
+
+LocalModelServerClient::LocalModelServerClient(OwnerCheck ownerCheck, QObject *parent)
+    : QObject(parent), m_ownerCheck(std::move(ownerCheck)),
+      m_network(new QNetworkAccessManager(this))
 {
     // A local server needs no proxy, and a proxy must not see the captures.
     m_network->setProxy(QNetworkProxy::NoProxy);
@@ -142,6 +160,8 @@ LocalModelServerClient::CallID LocalModelServerClient::listModels(const QUrl &ba
                                                                   double timeoutSeconds,
                                                                   Handler<QStringList> done)
 {
+    if (auto refusal = untrustedServer(base))
+        return refuse(std::move(*refusal), [done](LocalModelServerError error) { done(error); });
     const QUrl url = endpointPath(base, QStringLiteral("/models"));
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
@@ -168,6 +188,8 @@ LocalModelServerClient::CallID LocalModelServerClient::chat(const QUrl &base,
                                                             double timeoutSeconds,
                                                             Handler<QString> done)
 {
+    if (auto refusal = untrustedServer(base))
+        return refuse(std::move(*refusal), [done](LocalModelServerError error) { done(error); });
     const QUrl url = endpointPath(base, QStringLiteral("/chat/completions"));
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
@@ -185,6 +207,43 @@ LocalModelServerClient::CallID LocalModelServerClient::chat(const QUrl &base,
                          const auto content = json::readString(*message, "content");
                          return content ? std::optional<QString>(*content) : std::nullopt;
                      }));
+}
+
+std::optional<LocalModelServerError> LocalModelServerClient::untrustedServer(const QUrl &base) const
+{
+    if (!m_ownerCheck)
+        return std::nullopt;
+    const auto owner = m_ownerCheck(base);
+    const QString address = serverAddressText(base);
+    if (!owner)
+        return LocalModelServerError{
+            LocalModelServerError::Kind::untrusted,
+            clientText("Who runs the model server at %1 could not be checked, so captures are "
+                       "not sent to it.")
+                .arg(address)};
+    if (!owner->has_value())
+        return std::nullopt;
+    return LocalModelServerError{
+        LocalModelServerError::Kind::untrusted,
+        clientText("The model server at %1 belongs to another user (%2), so captures are not "
+                   "sent to it.")
+            .arg(address, **owner)};
+}
+
+LocalModelServerClient::CallID
+LocalModelServerClient::refuse(LocalModelServerError error,
+                               std::function<void(LocalModelServerError)> fail)
+{
+    const CallID id = m_nextID++;
+    Call &call = m_calls[id];
+    // A refused call can only end in an error: this one, or a cancel.
+    call.done = [fail = std::move(fail)](Result<QByteArray, LocalModelServerError> result) {
+        fail(result.error());
+    };
+    // Ends from the event loop, as a call that was sent does, so the caller has its id first.
+    QMetaObject::invokeMethod(
+        this, [this, id, error = std::move(error)] { finish(id, error); }, Qt::QueuedConnection);
+    return id;
 }
 
 LocalModelServerClient::CallID
@@ -205,10 +264,12 @@ LocalModelServerClient::start(QNetworkReply *reply, const QUrl &url, double time
                        clientText("The local model server did not answer within %1 seconds.")
                            .arg(timeoutSeconds)});
     });
-    connect(reply, &QNetworkReply::downloadProgress, this, [this, id](qint64 received, qint64) {
-        if (received > maxReplyBytes)
-            finish(id, malformedServerReply());
-    });
+    reply->setReadBufferSize(kReadBufferBytes);
+    // A request with a body is started from the event loop, and the network thread hears of
+    // the bound only from a reply that has started: tell it again once it has.
+    QMetaObject::invokeMethod(
+        reply, [reply] { reply->setReadBufferSize(kReadBufferBytes); }, Qt::QueuedConnection);
+    connect(reply, &QNetworkReply::readyRead, this, [this, id] { readArrived(id); });
     connect(reply, &QNetworkReply::finished, this, [this, id] { replyFinished(id); });
     return id;
 }
@@ -220,15 +281,49 @@ void LocalModelServerClient::abort(CallID id)
                                          clientText("The request was cancelled.")});
 }
 
+void LocalModelServerClient::readArrived(CallID id)
+{
+    const auto found = m_calls.find(id);
+    if (found == m_calls.end() || !found->second.reply)
+        return;
+    Call &call = found->second;
+    QNetworkReply *reply = call.reply;
+    const bool success =
+        isSuccessStatus(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt());
+    // One byte past the cap tells a reply that is too large.
+    const qint64 wanted = success ? maxReplyBytes + 1 : kErrorBodyBytes;
+    while (call.body.size() < wanted && reply->bytesAvailable() > 0) {
+        const qint64 take = std::min(reply->bytesAvailable(), wanted - call.body.size());
+        const qsizetype at = call.body.size();
+        call.body.resize(at + qsizetype(take));
+        const qint64 got = reply->read(call.body.data() + at, take);
+        call.body.resize(at + qsizetype(std::max<qint64>(got, 0)));
+        if (got <= 0)
+            break;
+    }
+    if (success && call.body.size() > maxReplyBytes)
+        finish(id, malformedServerReply());
+    else if (!success && call.body.size() >= kErrorBodyBytes)
+        answer(id);
+}
+
 void LocalModelServerClient::replyFinished(CallID id)
+{
+    readArrived(id);
+    answer(id);
+}
+
+void LocalModelServerClient::answer(CallID id)
 {
     const auto found = m_calls.find(id);
     if (found == m_calls.end())
         return;
     QNetworkReply *reply = found->second.reply;
+    if (!reply)
+        return;
     const QString address = found->second.address;
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QByteArray body = reply->read(maxReplyBytes + 1);
+    const QByteArray body = std::move(found->second.body);
     if (status == 0) {
         // No HTTP answer at all: refused, reset, or a name that does not resolve.
         finish(id, LocalModelServerError{
@@ -236,7 +331,7 @@ void LocalModelServerClient::replyFinished(CallID id)
                        clientText("No local model server answers at %1.").arg(address)});
         return;
     }
-    if (status < 200 || status > 299) {
+    if (!isSuccessStatus(status)) {
         const QString explanation = serverErrorExplanation(body);
         LocalModelServerError error{
             LocalModelServerError::Kind::httpStatus,

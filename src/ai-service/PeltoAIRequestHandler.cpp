@@ -6,6 +6,8 @@
 #include "AIContract/PeltoAITranslateParser.h"
 #include "AIContract/PeltoAITranslatePrompt.h"
 
+#include "Platform/LoopbackListener.h"
+
 #include <QPointer>
 
 namespace vintrel {
@@ -29,7 +31,12 @@ bool mayRefusePicture(const LocalModelServerError &error)
 } // namespace
 
 PeltoAIRequestHandler::PeltoAIRequestHandler(Setup setup, QObject *parent)
-    : QObject(parent), m_setup(std::move(setup)), m_server(new LocalModelServerClient(this))
+    : QObject(parent), m_setup(std::move(setup)),
+      m_server(new LocalModelServerClient(
+          m_setup.ownerCheck
+              ? m_setup.ownerCheck
+              : [](const QUrl &base) { return loopbackListener::foreignOwner(base); },
+          this))
 {
 }
 

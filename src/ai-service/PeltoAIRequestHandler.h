@@ -20,7 +20,9 @@ namespace vintrel {
 // closes the request of that capture so the server stops working on it. The picture goes
 // with a generation while the model takes pictures; a model that refuses one is asked again
 // with the recognised text alone, and from then on without pictures.
-// Every request but a cancel is answered exactly once. Lives on the service's main thread.
+// Nothing is sent to a server on this computer that another user holds the port of; such a
+// request is answered with why. Every request but a cancel is answered exactly once. Lives on
+// the service's main thread.
 class PeltoAIRequestHandler : public QObject {
     Q_OBJECT
 public:
@@ -30,6 +32,9 @@ public:
         double listSeconds = 10;
         // Below the program's own wait for a reply, so the user learns why.
         double generationSeconds = 100;
+        // Whom a server on this computer belongs to; null: the listening sockets of this
+        // computer tell (Platform/LoopbackListener.h).
+        LocalModelServerClient::OwnerCheck ownerCheck = {};
     };
     using Reply = std::function<void(const PeltoAIServiceReply &)>;
 

@@ -8,6 +8,7 @@
 #include "AIContract/PeltoAITranslatePrompt.h"
 #include "Foundation/Json.h"
 #include "Foundation/PreferenceStore.h"
+#include "Platform/LoopbackListener.h"
 #include "support/BadFiles.h"
 #include "support/EventWait.h"
 #include "support/ManualScheduler.h"
@@ -66,6 +67,9 @@ protected:
         m_settings = {m_http.url(QStringLiteral("/v1")).toString(), QStringLiteral("qwen2.5vl:3b")};
         PeltoAIService::Setup setup{socketPath(), 60, {}};
         setup.requests.settings = [this] { return m_settings; };
+        setup.requests.ownerCheck = [this](const QUrl &base) {
+            return m_ownerCheck ? m_ownerCheck(base) : loopbackListener::foreignOwner(base);
+        };
         m_service = std::make_unique<PeltoAIService>(setup);
         EXPECT_TRUE(m_service->listen().ok());
         connectClient();
@@ -131,6 +135,8 @@ protected:
     vintrel::testing::ScopedShared<Scheduler, ManualScheduler> m_scheduler;
     TestHttpServer m_http;
     LocalModelServerSettings m_settings;
+    // Whom the server belongs to; null: this computer's listening sockets tell.
+    LocalModelServerClient::OwnerCheck m_ownerCheck;
     std::unique_ptr<PeltoAIService> m_service;
     std::unique_ptr<PeltoAIConnection> m_connection;
     std::vector<PeltoAIServiceReply> m_replies;
@@ -258,6 +264,48 @@ TEST_F(LocalModelServiceTest, AGenerationTheServerFailsIsAnsweredWithTheReason)
     generate(++id);
     EXPECT_EQ(replyTo(id).error,
               "No local model server answers at http://127.0.0.1:1/v1/chat/completions.");
+}
+
+TEST_F(LocalModelServiceTest, NothingGoesToAServerWhoseOwnerIsNotTrusted)
+{
+    using Owner = Result<std::optional<QString>, QString>;
+    const QString server = m_http.url(QStringLiteral("/v1")).toString();
+    const struct {
+        const char *name;
+        Owner owner;
+        QString error;
+    } cases[] = {
+        {"another user", std::optional<QString>("mallory"),
+         "The model server at " + server +
+             " belongs to another user (mallory), so captures are not sent to it."},
+        {"not known", QStringLiteral("no table"),
+         "Who runs the model server at " + server +
+             " could not be checked, so captures are not sent to it."},
+    };
+    std::uint64_t id = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<QUrl> asked;
+        m_ownerCheck = [&](const QUrl &base) {
+            asked.push_back(base);
+            return c.owner;
+        };
+        send(++id, PeltoAIMethod::prepare, "/models/any");
+        EXPECT_EQ(replyTo(id).error, c.error);
+        generate(++id);
+        EXPECT_EQ(replyTo(id).error, c.error);
+        const PeltoAITranslateRequest translation{"R-1", "Hola", "Spanish", "en", "English"};
+        send(++id, PeltoAIMethod::translate, QString::fromUtf8(translation.toJson()));
+        EXPECT_EQ(replyTo(id).error, c.error);
+        // Asked before each request, with the address the user set.
+        EXPECT_EQ(asked, std::vector<QUrl>(3, QUrl(server)));
+    }
+    EXPECT_TRUE(m_http.requests().empty());
+
+    // The user's own server is used again as soon as its owner is.
+    m_ownerCheck = [](const QUrl &) { return Owner(std::optional<QString>()); };
+    send(++id, PeltoAIMethod::prepare, "/models/any");
+    EXPECT_TRUE(replyTo(id).ok);
 }
 
 TEST_F(LocalModelServiceTest, AnAnswerTheModelGarbledNamesNothing)

@@ -60,6 +60,11 @@ protected:
             return LocalModelServerSettings{QStringLiteral("http://127.0.0.1:1/v1"),
                                             QStringLiteral("m")};
         };
+        // Nothing listens there. Reading the kernel's socket tables before each of the many
+        // requests these tests send would only slow them down.
+        setup.requests.ownerCheck = [](const QUrl &) {
+            return Result<std::optional<QString>, QString>(std::optional<QString>());
+        };
         return setup;
     }
     QTemporaryDir m_dir;

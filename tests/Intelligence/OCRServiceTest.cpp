@@ -21,7 +21,7 @@ using vintrel::testing::waitUntil;
 namespace {
 
 // Black text on white, one line per entry, drawn at test time.
-QImage textImage(const QStringList &lines, QSize size = QSize(640, 240))
+QImage textBitmap(const QStringList &lines, QSize size = QSize(640, 240))
 {
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
@@ -99,7 +99,7 @@ QImage sideBySide(const QImage &left, const QImage &right)
 
 TEST(OCRService, ReadsLinesTopFirstWithBoxesInPointsFromTheBottom)
 {
-    const QImage bitmap = textImage({"HELLO WORLD", "SECOND LINE"});
+    const QImage bitmap = textBitmap({"HELLO WORLD", "SECOND LINE"});
     const std::vector<OCRHit> hits = hitsOf(Image::fromQImage(bitmap));
     ASSERT_EQ(hits.size(), 2u);
     EXPECT_EQ(hits[0].text, "HELLO WORLD");
@@ -127,7 +127,7 @@ TEST(OCRService, NoTextIsTheEmptyStringAndTheWarmEngineForgetsTheLastImage)
     blank.fill(Qt::white);
     EXPECT_EQ(textOf(Image()), "");
     EXPECT_EQ(textOf(Image::fromQImage(QImage(2, 2, QImage::Format_ARGB32_Premultiplied))), "");
-    EXPECT_EQ(textOf(Image::fromQImage(textImage({"REMEMBER ME"}))), "REMEMBER ME");
+    EXPECT_EQ(textOf(Image::fromQImage(textBitmap({"REMEMBER ME"}))), "REMEMBER ME");
     EXPECT_EQ(textOf(Image::fromQImage(blank)), "");
     // Transparent pixels read as the white they sit on, not as black.
     QImage clear(400, 200, QImage::Format_ARGB32_Premultiplied);
@@ -140,7 +140,7 @@ TEST(OCRService, ResultsOfAForgottenContextAreDropped)
     bool called = false;
     {
         QObject context;
-        OCRService::recognize(Image::fromQImage(textImage({"GONE"})), &context,
+        OCRService::recognize(Image::fromQImage(textBitmap({"GONE"})), &context,
                               [&](auto) { called = true; });
     }
     // A later request on the same worker comes back, so the earlier one has finished.

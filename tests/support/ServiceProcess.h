@@ -14,16 +14,19 @@
 
 namespace vintrel::testing {
 
-// Ends the service process that listens on `socketPath`. A started service waits a minute for
-// clients before it quits, and it holds the test's output open until then.
-inline void endServiceListeningOn(const QString &socketPath)
+// The process that listens on `socketPath`, or 0 when none answers there.
+inline pid_t serviceListeningOn(const QString &socketPath)
 {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    ASSERT_GE(fd, 0);
+    if (fd < 0)
+        return 0;
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     const QByteArray path = QFile::encodeName(socketPath);
-    ASSERT_LT(size_t(path.size()), sizeof(address.sun_path));
+    if (size_t(path.size()) >= sizeof(address.sun_path)) {
+        ::close(fd);
+        return 0;
+    }
     std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
     ucred peer{};
     socklen_t length = sizeof(peer);
@@ -31,8 +34,29 @@ inline void endServiceListeningOn(const QString &socketPath)
         ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address)) == 0 &&
         ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0;
     ::close(fd);
-    ASSERT_TRUE(known);
-    ::kill(peer.pid, SIGTERM);
+    return known ? peer.pid : 0;
+}
+
+// Ends the service process that listens on `socketPath`. A started service waits a minute for
+// clients before it quits, and it holds the test's output open until then.
+inline void endServiceListeningOn(const QString &socketPath)
+{
+    const pid_t service = serviceListeningOn(socketPath);
+    ASSERT_NE(service, 0);
+    ::kill(service, SIGTERM);
+}
+
+// The resident memory of process `pid` in bytes (VmRSS), or -1 when it cannot be read.
+inline qint64 residentBytes(pid_t pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    }
+    return -1;
 }
 
 } // namespace vintrel::testing

@@ -7,6 +7,8 @@
 #include <QTcpSocket>
 #include <QThread>
 
+#include <limits>
+
 namespace vintrel::testing {
 
 namespace {
@@ -165,7 +167,9 @@ private:
                           reason(response.status) + "\r\n";
         for (const auto &[name, value] : response.headers)
             head += name + ": " + value + "\r\n";
-        if (response.sendLength)
+        if (response.chunked)
+            head += "Transfer-Encoding: chunked\r\n";
+        else if (response.sendLength)
             head += "Content-Length: " + QByteArray::number(response.length()) + "\r\n";
         head += "Connection: close\r\n\r\n";
         connection->socket->write(head);
@@ -199,8 +203,12 @@ private:
             } else {
                 chunk = response.body.mid(connection->sent, count);
             }
+            if (response.chunked)
+                chunk = QByteArray::number(chunk.size(), 16) + "\r\n" + chunk + "\r\n";
             socket->write(chunk);
             connection->sent += count;
+            if (response.chunked && connection->sent == response.length())
+                socket->write("0\r\n\r\n");
         }
         if (connection->sent >= response.length() && socket->bytesToWrite() == 0)
             socket->disconnectFromHost();
@@ -225,6 +233,15 @@ TestHttpServer::Response TestHttpServer::Response::redirect(const QUrl &location
     Response response;
     response.status = status;
     response.headers.append({"Location", location.toEncoded()});
+    return response;
+}
+
+TestHttpServer::Response TestHttpServer::Response::endless(int status)
+{
+    Response response;
+    response.status = status;
+    response.chunked = true;
+    response.bodySize = std::numeric_limits<qint64>::max();
     return response;
 }
 

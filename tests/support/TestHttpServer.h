@@ -31,12 +31,17 @@ public:
         QByteArray pattern = QByteArrayLiteral("0123456789abcdef");
         // Without a length the body ends when the connection closes.
         bool sendLength = true;
+        // Sends the body in chunks (each write of the server one chunk) instead of with a
+        // length.
+        bool chunked = false;
         // Stops sending after this many body bytes and keeps the connection open until
         // `releaseStalls()` or the server's end.
         std::optional<qint64> stallAfter;
 
         static Response withBody(QByteArray body, int status = 200);
         static Response redirect(const QUrl &location, int status = 302);
+        // A chunked body that never ends, sent as fast as the client reads it.
+        static Response endless(int status = 200);
         qint64 length() const { return bodySize.value_or(body.size()); }
     };
 

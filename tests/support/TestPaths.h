@@ -21,5 +21,6 @@ QString saveCrashChild();       // an export into a folder killed at random mome
 QString recognitionQuitChild(); // quits while it reads the text of a page
 QString buildTree();            // this build's folder, for `cmake --install`
 QString cmake();                // the cmake that configured it
+QString modelServerChild();     // a local model server that logs what reaches it
 
 } // namespace testPaths

@@ -3,6 +3,7 @@
 #include "Foundation/PreferenceStore.h"
 #include "Foundation/Scheduler.h"
 #include "Foundation/SharedInstance.h"
+#include "Platform/LoopbackListener.h"
 
 namespace vintrel {
 
@@ -20,7 +21,12 @@ SharedInstance<LocalModelServerStatus> &localModelServerStatusSlot()
 LocalModelServerStatus::LocalModelServerStatus() : LocalModelServerStatus(Setup{}) {}
 
 LocalModelServerStatus::LocalModelServerStatus(Setup setup, QObject *parent)
-    : QObject(parent), m_setup(setup), m_client(new LocalModelServerClient(this))
+    : QObject(parent), m_setup(setup),
+      m_client(new LocalModelServerClient(
+          m_setup.ownerCheck
+              ? m_setup.ownerCheck
+              : [](const QUrl &base) { return loopbackListener::foreignOwner(base); },
+          this))
 {
     localModelServerKeys::endpoint.follow(this, [this](const QString &) { refresh(); });
     localModelServerKeys::model.follow(this, [this](const QString &) { refresh(); });

@@ -15,13 +15,17 @@ namespace vintrel {
 // the condition under which this computer can run the AI features. Asking is asynchronous, so
 // readers get the last answer; it is asked again when the address or the model changes, and
 // when a reader finds the answer older than `freshSeconds`. Sends the server nothing but a
-// request for its list of models. Lives on the GUI thread.
+// request for its list of models, and that only when no other user holds the port of a server
+// on this computer (the answer then says so). Lives on the GUI thread.
 class LocalModelServerStatus : public QObject {
     Q_OBJECT
 public:
     struct Setup {
         double timeoutSeconds = 5;
         double freshSeconds = 30;
+        // Whom a server on this computer belongs to; null: the listening sockets of this
+        // computer tell (Platform/LoopbackListener.h).
+        LocalModelServerClient::OwnerCheck ownerCheck = {};
     };
 
     LocalModelServerStatus(); // default setup

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "Foundation/Result.h"
+
+#include <QByteArrayView>
+#include <QHostAddress>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace vintrel {
+
+// One TCP socket that listens on this computer, with the account that made it.
+struct ListeningSocket {
+    QHostAddress address; // IPv4, or IPv6 as the kernel lists it (v4-mapped addresses too)
+    quint16 port = 0;
+    std::uint32_t owner = 0; // uid
+
+    friend bool operator==(const ListeningSocket &, const ListeningSocket &) = default;
+};
+
+// The TCP sockets that listen on this computer and the accounts behind them, as the kernel
+// and the account files tell at the moment of asking; nothing is cached. Any thread.
+class ListeningSockets {
+public:
+    virtual ~ListeningSockets() = default;
+
+    // The listening sockets of IPv4 and IPv6; an error text for people when the kernel's
+    // table cannot be read.
+    virtual Result<std::vector<ListeningSocket>, QString> listening() const = 0;
+    // The uid this process runs as.
+    virtual std::uint32_t currentUser() const = 0;
+    // The first uid of people's accounts; those below it are system accounts.
+    virtual std::uint32_t firstRegularUser() const = 0;
+    // The account name of `uid`, or its number when it has none.
+    virtual QString userName(std::uint32_t uid) const = 0;
+
+    // The listening sockets of one table in the kernel's text form (/proc/net/tcp or
+    // /proc/net/tcp6): lines in another state and lines that cannot be read are left out.
+    static std::vector<ListeningSocket> parseKernelTable(QByteArrayView table);
+    // UID_MIN of a login.defs text; 1000 when it names none.
+    static std::uint32_t parseFirstRegularUser(QByteArrayView loginDefs);
+
+    static ListeningSockets &shared();
+    static void setSharedForTesting(std::shared_ptr<ListeningSockets> sockets);
+};
+
+// ListeningSockets from /proc/net/tcp and /proc/net/tcp6 (which is absent when IPv6 is off),
+// /etc/login.defs (1000 when it cannot be read) and the password database.
+class ProcListeningSockets : public ListeningSockets {
+public:
+    Result<std::vector<ListeningSocket>, QString> listening() const override;
+    std::uint32_t currentUser() const override;
+    std::uint32_t firstRegularUser() const override;
+    QString userName(std::uint32_t uid) const override;
+};
+
+} // namespace vintrel
