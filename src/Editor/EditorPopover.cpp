@@ -17,6 +17,8 @@ EditorPopover::EditorPopover(QWidget *content, QWidget *owner, int padding)
       m_content(content)
 {
     setAttribute(Qt::WA_ShowWithoutActivating, false);
+    // Its scroll bars and fields in the scheme's colours, like the panel's own controls.
+    designContext::followSchemePalette(this);
     auto *layout = new QVBoxLayout(this);
     const int inset = padding + 1; // inside the border
     layout->setContentsMargins(inset, inset, inset, inset);

@@ -251,7 +251,7 @@ void CapturePopoverView::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const ColorScheme scheme = designContext::scheme(this);
     const QRectF bounds = rect();
-    QColor fill = DesignColors::material(DesignColors::Material::ultraThin, scheme);
+    QColor fill = DesignColors::windowMaterial(DesignColors::Material::ultraThin, scheme);
     if (!m_translucent)
         fill.setAlpha(255); // no compositor: nothing would show through anyway
     painter.fillPath(continuousCorners::roundedRect(bounds, ThumbnailPanel::cornerRadius), fill);

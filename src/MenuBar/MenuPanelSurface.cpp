@@ -1,5 +1,6 @@
 #include "MenuBar/MenuPanelSurface.h"
 
+#include "Design/Surfaces/OpaqueBacking.h"
 #include "Design/Tokens/DesignColors.h"
 #include "Design/Tokens/DesignContext.h"
 
@@ -30,18 +31,52 @@ qreal MenuPanelSurface::cornerRadius() const
     return testAttribute(Qt::WA_TranslucentBackground) ? 10 : 0;
 }
 
+QPainterPath MenuPanelSurface::card() const
+{
+    QPainterPath card;
+    card.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius(),
+                        cornerRadius());
+    return card;
+}
+
 void MenuPanelSurface::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const ColorScheme scheme = designContext::scheme(this);
-    QPainterPath card;
-    card.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius(),
-                        cornerRadius());
-    painter.fillPath(card, base(scheme));
-    painter.fillPath(card, DesignColors::material(DesignColors::Material::thin, scheme));
+    const QPainterPath shape = card();
+    // A window cut to the card has no see-through pixels at all, not even along its edge.
+    if (opaqueBacking::needed(this))
+        painter.fillRect(rect(), base(scheme));
+    painter.fillPath(shape, base(scheme));
+    painter.fillPath(shape, DesignColors::material(DesignColors::Material::thin, scheme));
     painter.setPen(DesignColors::separator(scheme));
-    painter.drawPath(card);
+    painter.drawPath(shape);
+}
+
+void MenuPanelSurface::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    fitShape();
+}
+
+void MenuPanelSurface::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fitShape();
+}
+
+void MenuPanelSurface::fitShape()
+{
+    // Without a compositor the see-through corners would show black: the window is cut to the
+    // card instead. The cut covers every pixel the card's antialiased edge touches.
+    if (opaqueBacking::needed(this)) {
+        QPainterPath outline;
+        outline.addRoundedRect(QRectF(rect()), cornerRadius(), cornerRadius());
+        setMask(QRegion(outline.toFillPolygon().toPolygon()));
+    } else {
+        clearMask();
+    }
 }
 
 } // namespace vintrel

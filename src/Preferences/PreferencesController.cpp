@@ -1,6 +1,7 @@
 #include "Preferences/PreferencesController.h"
 
 #include "App/AppModel.h"
+#include "Design/Tokens/DesignContext.h"
 #include "Foundation/SharedInstance.h"
 #include "Platform/AppActivationCoordinator.h"
 #include "Preferences/PreferencesView.h"
@@ -87,6 +88,7 @@ void PreferencesController::buildWindow()
         window->move(frame.topLeft());
     }
     window->installEventFilter(this);
+    designContext::followSchemePalette(window);
     m_window = window;
 }
 

@@ -9,6 +9,7 @@
 #include "Design/Tokens/PeltoSymbols.h"
 
 #include <QEvent>
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -88,12 +89,26 @@ void SettingsTabButton::paintEvent(QPaintEvent *)
                        QFontMetricsF(font).height());
     painter.drawText(title, Qt::AlignCenter | Qt::TextSingleLine,
                      QFontMetrics(font).elidedText(text(), Qt::ElideRight, int(title.width())));
-    if (hasFocus()) {
+    if (showsFocusRing()) {
         painter.setPen(QPen(DesignColors::withOpacity(accent, 0.6), 1.5));
         painter.setBrush(Qt::NoBrush);
         painter.drawPath(
             continuousCorners::roundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), tabPillRadius));
     }
+}
+
+void SettingsTabButton::focusInEvent(QFocusEvent *event)
+{
+    const Qt::FocusReason reason = event->reason();
+    m_keyboardFocus = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+                      reason == Qt::ShortcutFocusReason;
+    QAbstractButton::focusInEvent(event);
+}
+
+void SettingsTabButton::focusOutEvent(QFocusEvent *event)
+{
+    m_keyboardFocus = false;
+    QAbstractButton::focusOutEvent(event);
 }
 
 // ---- the pill
@@ -162,9 +177,13 @@ void SettingsTabBar::setSelection(PreferenceTab tab)
     if (tab == m_selection)
         return;
     m_from = pillRect();
+    const bool hadFocus = button(m_selection)->hasFocus();
     button(m_selection)->setSelected(false);
     m_selection = tab;
     button(tab)->setSelected(true);
+    // The focus goes with the selection, so no button keeps a ring the user has left.
+    if (hadFocus)
+        button(tab)->setFocus(Qt::OtherFocusReason);
     if (designContext::reduceMotion() || m_from.isEmpty()) {
         m_travel->jumpTo(1);
         placePill();

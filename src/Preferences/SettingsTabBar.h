@@ -14,7 +14,8 @@ class AnimatedValue;
 class PeltoGlassSurface;
 
 // One button of the settings tab bar: the tab's symbol over its title, filled and in the
-// accent colour when selected.
+// accent colour when selected. A ring marks it only while the keyboard brought the focus to it:
+// the focus the window hands its first button when it opens shows nothing.
 class SettingsTabButton : public QAbstractButton {
 public:
     SettingsTabButton(PreferenceTab tab, QWidget *parent = nullptr);
@@ -25,12 +26,18 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+    // Whether the focus ring shows: the button has the focus and it came from the keyboard.
+    bool showsFocusRing() const { return hasFocus() && m_keyboardFocus; }
+
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     PreferenceTab m_tab;
     bool m_selected = false;
+    bool m_keyboardFocus = false;
 };
 
 // The row of the seven settings tabs on a glass card. The selected tab sits on a pill that

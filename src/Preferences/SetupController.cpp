@@ -1,6 +1,7 @@
 #include "Preferences/SetupController.h"
 
 #include "App/AppModel.h"
+#include "Design/Tokens/DesignContext.h"
 #include "Foundation/SharedInstance.h"
 #include "Intelligence/Model/LocalAIPreferences.h"
 #include "Platform/AppActivationCoordinator.h"
@@ -106,6 +107,7 @@ SetupWindow::SetupWindow(SetupController &controller)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);
     setFixedSize(SetupView::width, SetupView::height);
+    designContext::followSchemePalette(this);
 }
 
 void SetupWindow::closeEvent(QCloseEvent *event)

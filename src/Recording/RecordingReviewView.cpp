@@ -1,5 +1,6 @@
 #include "Recording/RecordingReviewView.h"
 
+#include "Design/Tokens/DesignContext.h"
 #include "Foundation/Background.h"
 #include "Recording/CaptionService.h"
 #include "Recording/VideoComposer.h"
@@ -52,9 +53,7 @@ void useSecondaryCaption(QLabel *label)
     QFont font = label->font();
     font.setPointSizeF(font.pointSizeF() * 0.85);
     label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, palette.color(QPalette::PlaceholderText));
-    label->setPalette(palette);
+    label->setForegroundRole(QPalette::PlaceholderText);
     label->setTextFormat(Qt::PlainText);
 }
 
@@ -70,6 +69,7 @@ RecordingReviewView::RecordingReviewView(const QString &path, std::vector<Cursor
     : QWidget(parent), m_path(path), m_setup(std::move(setup)),
       m_engine(std::make_shared<AutoZoomEngine>(std::move(samples)))
 {
+    designContext::followSchemePalette(this);
     if (!m_setup.exportZoom) {
         m_setup.exportZoom = [](const QString &source, const std::vector<CaptionCue> &captions,
                                 AutoZoomEngine &engine) {

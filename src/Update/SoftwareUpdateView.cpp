@@ -145,6 +145,7 @@ SoftwareUpdateView::SoftwareUpdateView(UpdateService &updates, QWidget *parent)
       m_updates(updates)
 {
     setWindowTitle(tr("Software Update"));
+    designContext::followSchemePalette(this);
 
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(20, 20, 20, 20);

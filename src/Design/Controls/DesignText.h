@@ -21,6 +21,7 @@ public:
     QString text() const { return m_text; }
     void setText(const QString &text);
     void setTone(Tone tone);
+    Tone tone() const { return m_tone; }
     // The colour of Tone::custom, resolved per widget (for scheme-dependent tints).
     void setCustomColor(std::function<QColor(const QWidget *)> color);
     // Multiplies the colour's opacity.

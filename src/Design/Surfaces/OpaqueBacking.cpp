@@ -11,9 +11,15 @@ namespace {
 
 // Asked while painting, so the server's answer is kept for a moment: a compositor that starts
 // or stops shows in the next paint a second later.
-bool compositorRunning()
+QElapsedTimer &answerAge()
 {
     static QElapsedTimer age;
+    return age;
+}
+
+bool compositorRunning()
+{
+    QElapsedTimer &age = answerAge();
     static bool running = false;
     if (!age.isValid() || age.elapsed() > 1000) {
         running = DisplayServer::shared().providesWindowPixmaps();
@@ -28,6 +34,11 @@ bool needed(const QWidget *surface)
 {
     const QWidget *window = surface ? surface->window() : nullptr;
     return window && window->testAttribute(Qt::WA_TranslucentBackground) && !compositorRunning();
+}
+
+void forgetCompositor()
+{
+    answerAge().invalidate();
 }
 
 } // namespace vintrel::opaqueBacking

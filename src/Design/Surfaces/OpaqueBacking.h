@@ -10,6 +10,9 @@ namespace vintrel {
 namespace opaqueBacking {
 
 bool needed(const QWidget *surface);
+// Asks the display server again at the next paint rather than after the usual moment, as when
+// tests switch the compositor.
+void forgetCompositor();
 
 } // namespace opaqueBacking
 

@@ -78,6 +78,12 @@ void PeltoGlassSurface::paintEvent(QPaintEvent *)
         painter.setRenderHint(QPainter::Antialiasing);
         painter.fillPath(continuousCorners::roundedRect(QRectF(rect()), m_cornerRadius),
                          DesignColors::windowBackground(scheme));
+    } else if (window()->testAttribute(Qt::WA_TranslucentBackground)) {
+        // Over other windows, and nothing blurs them: nearly opaque, so their text cannot be
+        // read through the card.
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillPath(continuousCorners::roundedRect(QRectF(rect()), m_cornerRadius),
+                         DesignColors::withOpacity(DesignColors::windowBackground(scheme), 0.92));
     }
     paintBacking(painter, QRectF(rect()), m_cornerRadius, look(), scheme);
 }

@@ -17,17 +17,20 @@ QColor DesignColors::primary(ColorScheme scheme, qreal opacity)
     return withOpacity(base, opacity);
 }
 
+// Secondary text reaches 4.5:1 and tertiary text 3:1 on the surfaces they are drawn on (window
+// backgrounds, cards and materials of the scheme): without a blur behind the windows, the
+// paler values of the toolkit these stand in for could not be read.
 QColor DesignColors::secondary(ColorScheme scheme, qreal opacity)
 {
-    const QColor base = scheme == ColorScheme::dark ? QColor::fromRgbF(0.92f, 0.92f, 0.96f, 0.58f)
-                                                    : QColor::fromRgbF(0.24f, 0.24f, 0.27f, 0.64f);
+    const QColor base = scheme == ColorScheme::dark ? QColor::fromRgbF(0.92f, 0.92f, 0.96f, 0.70f)
+                                                    : QColor::fromRgbF(0.24f, 0.24f, 0.27f, 0.80f);
     return withOpacity(base, opacity);
 }
 
 QColor DesignColors::tertiary(ColorScheme scheme, qreal opacity)
 {
-    const QColor base = scheme == ColorScheme::dark ? QColor::fromRgbF(0.92f, 0.92f, 0.96f, 0.32f)
-                                                    : QColor::fromRgbF(0.24f, 0.24f, 0.27f, 0.36f);
+    const QColor base = scheme == ColorScheme::dark ? QColor::fromRgbF(0.92f, 0.92f, 0.96f, 0.48f)
+                                                    : QColor::fromRgbF(0.24f, 0.24f, 0.27f, 0.62f);
     return withOpacity(base, opacity);
 }
 
@@ -50,6 +53,13 @@ QColor DesignColors::material(Material material, ColorScheme scheme)
     return QColor::fromRgbF(0.985f, 0.985f, 0.995f, thin ? 0.50f : 0.34f);
 }
 
+QColor DesignColors::windowMaterial(Material kind, ColorScheme scheme)
+{
+    QColor fill = material(kind, scheme);
+    fill.setAlphaF(0.96f);
+    return fill;
+}
+
 QColor DesignColors::windowBackground(ColorScheme scheme)
 {
     return scheme == ColorScheme::dark ? QColor(43, 44, 49) : QColor(236, 236, 239);
@@ -58,6 +68,60 @@ QColor DesignColors::windowBackground(ColorScheme scheme)
 QColor DesignColors::separator(ColorScheme scheme)
 {
     return scheme == ColorScheme::dark ? white(0.10) : black(0.09);
+}
+
+QPalette DesignColors::palette(ColorScheme scheme, const QPalette &base)
+{
+    const bool dark = scheme == ColorScheme::dark;
+    const QColor window = windowBackground(scheme);
+    const QColor text = over(primary(scheme), window);
+    const QColor field = dark ? QColor(30, 31, 35) : QColor(255, 255, 255);
+    const QColor button = dark ? QColor(62, 63, 69) : QColor(246, 246, 248);
+    QPalette palette = base;
+    const auto set = [&palette](QPalette::ColorRole role, const QColor &color) {
+        for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+            palette.setColor(group, role, color);
+    };
+    set(QPalette::Window, window);
+    set(QPalette::WindowText, text);
+    set(QPalette::Base, field);
+    set(QPalette::AlternateBase, dark ? QColor(38, 39, 44) : QColor(244, 244, 246));
+    set(QPalette::Text, text);
+    set(QPalette::PlaceholderText, over(secondary(scheme), field));
+    set(QPalette::Button, button);
+    set(QPalette::ButtonText, text);
+    set(QPalette::ToolTipBase, dark ? QColor(58, 59, 64) : QColor(255, 255, 240));
+    set(QPalette::ToolTipText, text);
+    set(QPalette::BrightText, dark ? QColor(255, 255, 255) : QColor(0, 0, 0));
+    set(QPalette::Light, dark ? button.lighter(130) : QColor(255, 255, 255));
+    set(QPalette::Midlight, dark ? button.lighter(115) : QColor(228, 228, 231));
+    set(QPalette::Mid, dark ? QColor(88, 89, 96) : QColor(184, 184, 190));
+    set(QPalette::Dark, dark ? QColor(24, 25, 28) : QColor(160, 160, 166));
+    set(QPalette::Shadow, QColor(0, 0, 0));
+    set(QPalette::Link, dark ? QColor(100, 170, 255) : QColor(0, 100, 210));
+    set(QPalette::LinkVisited, dark ? QColor(190, 140, 255) : QColor(120, 60, 180));
+    // Disabled controls: their text recedes, the surfaces stay those of the scheme.
+    const QColor receding = over(tertiary(scheme), window);
+    for (const QPalette::ColorRole role :
+         {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::PlaceholderText})
+        palette.setColor(QPalette::Disabled, role, receding);
+    for (const QPalette::ColorRole role :
+         {QPalette::Window, QPalette::Button, QPalette::Light, QPalette::Midlight, QPalette::Mid,
+          QPalette::Dark, QPalette::Shadow, QPalette::AlternateBase})
+        palette.setColor(QPalette::Disabled, role, palette.color(QPalette::Active, role));
+    palette.setColor(QPalette::Disabled, QPalette::Base, window);
+    return palette;
+}
+
+QColor DesignColors::over(const QColor &top, const QColor &bottom)
+{
+    const float alpha = top.alphaF();
+    const auto channel = [alpha](float upper, float lower) {
+        return upper * alpha + lower * (1 - alpha);
+    };
+    return QColor::fromRgbF(channel(top.redF(), bottom.redF()),
+                            channel(top.greenF(), bottom.greenF()),
+                            channel(top.blueF(), bottom.blueF()));
 }
 
 QColor DesignColors::mix(const QColor &from, const QColor &to, qreal fraction)

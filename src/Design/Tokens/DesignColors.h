@@ -3,6 +3,7 @@
 #include "Design/Tokens/ColorScheme.h"
 
 #include <QColor>
+#include <QPalette>
 
 namespace vintrel {
 
@@ -23,10 +24,20 @@ public:
     static QColor orange(ColorScheme scheme);
     static QColor grey(qreal opacity = 1);
     static QColor material(Material material, ColorScheme scheme);
+    // The material of a see-through window's own surface, over whatever other windows lie
+    // behind it. No compositor here blurs what is behind a window, so it is nearly opaque:
+    // text behind it cannot be read through it, only a hint of the desktop's colour shows.
+    static QColor windowMaterial(Material material, ColorScheme scheme);
     // The opaque background of a window in the scheme, under a material that has nothing
     // else to lie on.
     static QColor windowBackground(ColorScheme scheme);
     static QColor separator(ColorScheme scheme);
+    // `base` with the colours of the toolkit's own controls (labels, fields, pop-up menus,
+    // check boxes, buttons) in the scheme, so they match the design components beside them
+    // when the desktop's scheme and Qt's palette differ. The highlight (the accent) is kept.
+    static QPalette palette(ColorScheme scheme, const QPalette &base);
+    // `top` laid over the opaque `bottom`: the opaque colour a painter leaves.
+    static QColor over(const QColor &top, const QColor &bottom);
     // `from` moved `fraction` of the way to `to`, alpha included.
     static QColor mix(const QColor &from, const QColor &to, qreal fraction);
 };

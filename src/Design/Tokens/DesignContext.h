@@ -20,6 +20,9 @@ QColor accent(const QWidget *widget);
 bool reduceMotion();
 // Fixes the scheme for `root` and everything inside it; nothing follows the desktop again.
 void setScheme(QWidget *root, std::optional<ColorScheme> scheme);
+// Gives `window`'s toolkit controls the palette of its scheme (DesignColors::palette), now and
+// whenever the desktop's scheme changes.
+void followSchemePalette(QWidget *window);
 
 } // namespace designContext
 

@@ -2,6 +2,7 @@
 
 #include "Design/Surfaces/ContinuousCorners.h"
 #include "Design/Surfaces/OpaqueBacking.h"
+#include "Design/Tokens/DesignContext.h"
 #include "Intelligence/Translation/WindowSlide.h"
 #include "Platform/WindowHints.h"
 
@@ -22,6 +23,8 @@ TranslateHUDPanel::TranslateHUDPanel(const QSize &contentSize, QWidget *parent)
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_DeleteOnClose, false);
     setFocusPolicy(Qt::StrongFocus);
+    // The text boxes and fields take their colours from the palette: the scheme's.
+    designContext::followSchemePalette(this);
     resize(contentSize);
 }
 
