@@ -31,7 +31,8 @@ bool hasArgument(int argc, char **argv, const char *wanted)
 void setIdentity()
 {
     QApplication::setApplicationName(QStringLiteral("Vintrel"));
-    QApplication::setApplicationDisplayName(Brand::displayName());
+    // Not the display name: Qt would append it to every window's title. Where the program's
+    // name shows, it is written out as Brand::displayName().
     QApplication::setApplicationVersion(Brand::version());
     QApplication::setDesktopFileName(QStringLiteral("vintrel"));
 }

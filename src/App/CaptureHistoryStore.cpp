@@ -369,7 +369,8 @@ CaptureHistoryStore::recoverIndex(const FileError &problem) const
         QDateTime modified;
     };
     std::vector<Found> found;
-    QStringList unreadable;
+    // Each capture left out, with what of it is missing or bad.
+    QStringList leftOut;
     const QDir folder(m_folder);
     const QStringList images =
         folder.entryList({QStringLiteral("*.png")}, QDir::Files | QDir::System, QDir::NoSort);
@@ -377,9 +378,24 @@ CaptureHistoryStore::recoverIndex(const FileError &problem) const
         const auto id = parseUuid(name.chopped(4));
         if (!id)
             continue;
-        const auto annotations = readBounded(annotationsPath(*id), maxAnnotationBytes);
-        if (!readPng(imagePath(*id)) || !annotations || !annotationJson::fromBytes(*annotations)) {
-            unreadable << name;
+        const QString annotationsFile = QFileInfo(annotationsPath(*id)).fileName();
+        QString why;
+        if (!readPng(imagePath(*id))) {
+            why = QCoreApplication::translate("CaptureHistoryStore",
+                                              "%1: the image could not be read")
+                      .arg(name);
+        } else if (!QFileInfo::exists(annotationsPath(*id))) {
+            why = QCoreApplication::translate("CaptureHistoryStore",
+                                              "%1: its annotation file %2 is missing")
+                      .arg(name, annotationsFile);
+        } else if (const auto annotations = readBounded(annotationsPath(*id), maxAnnotationBytes);
+                   !annotations || !annotationJson::fromBytes(*annotations)) {
+            why = QCoreApplication::translate("CaptureHistoryStore",
+                                              "%1: its annotation file %2 could not be read")
+                      .arg(name, annotationsFile);
+        }
+        if (!why.isEmpty()) {
+            leftOut << why;
             continue;
         }
         found.push_back({*id, QFileInfo(imagePath(*id)).lastModified().toUTC()});
@@ -398,12 +414,12 @@ CaptureHistoryStore::recoverIndex(const FileError &problem) const
     }
 
     const QString skipped =
-        unreadable.isEmpty()
+        leftOut.isEmpty()
             ? QString()
             : QLatin1Char(' ') + QCoreApplication::translate("CaptureHistoryStore",
-                                                             "These files could not be read and "
+                                                             "These captures were not listed and "
                                                              "were left in place: %1.")
-                                     .arg(unreadable.join(QStringLiteral(", ")));
+                                     .arg(leftOut.join(QStringLiteral("; ")));
     const auto aside = files::moveAside(indexPath());
     if (!aside) {
         // The bad index stays, so it is not written over: the rows live for this read only.

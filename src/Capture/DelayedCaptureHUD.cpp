@@ -73,6 +73,9 @@ void DelayedCaptureHUD::show(int seconds, std::function<void()> onCancel)
         m_window->setAttribute(Qt::WA_X11DoNotAcceptFocus);
         m_window->setAttribute(Qt::WA_TranslucentBackground, translucent);
         m_window->setFocusPolicy(Qt::NoFocus);
+        // The badge never becomes the active window, and Qt shows tooltips only for the active
+        // one unless a window asks for them always.
+        m_window->setAttribute(Qt::WA_AlwaysShowToolTips);
         m_view = new DelayedCaptureHUDView(translucent, m_window.get());
         m_window->setFixedSize(m_view->size());
         if (!translucent)

@@ -116,9 +116,22 @@ QString EditorView::nextCounterLabel() const
 
 QString EditorView::activeHint() const
 {
-    if (!m_model.selectedAnnotationIDs().isEmpty())
-        return QStringLiteral(u"Drag ends · bend · Backspace deletes");
-    return hint(m_tool);
+    const std::vector<const Annotation *> notes = selectedNotes();
+    if (notes.empty())
+        return hint(m_tool);
+    // The selection hint speaks of an arrow's ends and bend; a selection of one other kind
+    // shows the hint of the tool that draws that kind.
+    const K first = notes.front()->kind;
+    const bool oneKind = std::all_of(notes.begin(), notes.end(), [first](const Annotation *note) {
+        return note->kind == first;
+    });
+    if (oneKind && first != K::arrow) {
+        for (const auto &tool : EnumTable<EditorTool>::cases) {
+            if (kind(tool.value) == first)
+                return hint(tool.value);
+        }
+    }
+    return QStringLiteral(u"Drag ends · bend · Backspace deletes");
 }
 
 QString EditorView::propertiesContextID() const

@@ -223,9 +223,19 @@ void EditorWindowController::sizeToCapturedImage(SizePolicy policy)
     const bool previewing = CapturePreferences::previewFrameInEditor();
     editorWindowSizing::Placement placement;
     placement.content = editorWindowSizing::contentSize(imageSize, model->frameStyle(), previewing);
-    placement.frameMargins = frameMarginsOf(m_window);
+    // One source for the decorations, used both ways: the frame is reckoned from the client
+    // area with these margins and the client area taken back out of it with the same ones, so
+    // a frame that Qt measures otherwise can never feed its difference back as growth. While
+    // the window manager has the window unframed (hidden, or not framed again yet), the last
+    // margins it had stand in.
+    QMargins margins = frameMarginsOf(m_window);
+    if (margins.isNull())
+        margins = m_knownMargins;
+    if (!margins.isNull())
+        m_knownMargins = margins;
+    placement.frameMargins = margins;
     placement.visibleArea = visibleArea().value_or(editorWindowSizing::fallbackVisibleArea);
-    placement.currentFrame = m_window->frameGeometry();
+    placement.currentFrame = m_window->geometry().marginsAdded(margins);
     placement.policy = policy;
     const QRect frame = editorWindowSizing::frame(placement);
 

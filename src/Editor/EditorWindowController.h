@@ -104,6 +104,8 @@ private:
     // The decorations the last placement reckoned with: the window manager reports them only
     // once it has framed the window, and the placement is redone then.
     QMargins m_placedWithMargins;
+    // The window manager's decorations as last seen on the shown window.
+    QMargins m_knownMargins;
     editorWindowSizing::SizePolicy m_lastPolicy = editorWindowSizing::SizePolicy::exact;
 };
 

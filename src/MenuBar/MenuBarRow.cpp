@@ -54,9 +54,11 @@ void drawTitle(QPainter &painter, const QRect &rect, const QString &text)
     layout.endLayout();
     layout.draw(&painter, QPointF(rect.left(), rect.center().y() + 0.5 - line.height() / 2));
 }
+// A point smaller than the panel was drawn for: the modifiers' names here ("Ctrl+Alt+Shift+")
+// are far longer than their glyphs, and the longest row of the defaults must fit the panel.
 QFont shortcutFont()
 {
-    return designFont::system(12, QFont::Medium);
+    return designFont::system(11, QFont::Medium);
 }
 
 } // namespace
@@ -156,6 +158,21 @@ void MenuBarRow::enterEvent(QEnterEvent *)
 
 void MenuBarRow::leaveEvent(QEvent *)
 {
+    clearHover();
+}
+
+void MenuBarRow::hideEvent(QHideEvent *event)
+{
+    // A row hidden under the pointer (the "More" group closing, the panel going) hears of no
+    // leave; shown again, it must not come back lit.
+    QAbstractButton::hideEvent(event);
+    clearHover();
+}
+
+void MenuBarRow::clearHover()
+{
+    if (!m_hovered)
+        return;
     m_hovered = false;
     update();
 }

@@ -31,6 +31,8 @@ public:
     void setContent(Content content);
     void setAction(std::function<void()> action) { m_action = std::move(action); }
     bool isHovered() const { return m_hovered; }
+    // Drops the highlight: the pointer is known to be elsewhere, whatever events were missed.
+    void clearHover();
 
     // Where the title starts, from the row's leading edge.
     int titleOffset() const;
@@ -40,6 +42,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     Content m_content;

@@ -165,6 +165,12 @@ MenuBarView::MenuBarView(AppModel &model, QWidget *parent)
         m_allRows.push_back(row);
         stack->addWidget(row);
     }
+    // The panel is 300 wide with its padding: a row with a long shortcut set by the user
+    // shortens its title rather than widen the panel.
+    const int rowWidth =
+        panelWidth - stack->contentsMargins().left() - stack->contentsMargins().right();
+    for (MenuBarRow *row : m_allRows)
+        row->setMaximumWidth(rowWidth);
 
     // The recent captures, Reopen Editor, Translating… and the recording line; editing the
     // markup does not wake the tray.
@@ -292,6 +298,15 @@ void MenuBarView::measure()
         return;
     m_contentSize = size;
     emit contentSizeChanged(size);
+}
+
+void MenuBarView::leaveEvent(QEvent *event)
+{
+    // The pointer left the panel: no row stays lit, even one whose own leave was lost to a
+    // window that moved or resized under the pointer.
+    QWidget::leaveEvent(event);
+    for (MenuBarRow *row : m_allRows)
+        row->clearHover();
 }
 
 void MenuBarView::resizeEvent(QResizeEvent *event)

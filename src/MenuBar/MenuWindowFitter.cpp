@@ -2,6 +2,7 @@
 
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 #include <cmath>
 
@@ -43,23 +44,25 @@ QRect MenuWindowFitter::keptWithin(QRect frame, const QRect &available)
     return frame;
 }
 
-void MenuWindowFitter::apply(QWidget *window, const QSizeF &size)
+void MenuWindowFitter::apply(QWidget *window, const QSizeF &size, Anchor anchor)
 {
-    if (!window)
+    if (!window || !(size.width() > 1) || !(size.height() > 1))
         return;
     const QRect current = window->frameGeometry();
+    const QWindow *handle = window->windowHandle();
+    const QMargins margins = handle ? handle->frameMargins() : QMargins();
     const QScreen *screen = window->screen();
     const QRect available = screen ? screen->availableGeometry() : QRect();
-    const QRect whole = screen ? screen->geometry() : QRect();
-    const Anchor anchor = (whole.isValid() && current.center().y() > whole.center().y())
-                              ? Anchor::bottom
-                              : Anchor::top;
-    const auto fitted = fit(current, size, anchor, available);
+    // The content fills the client area; the frame adds the decorations around it.
+    const QSizeF framed(size.width() + margins.left() + margins.right(),
+                        size.height() + margins.top() + margins.bottom());
+    const auto fitted = fit(current, framed, anchor, available);
     if (!fitted)
         return;
     MenuBarAnchorStore::shared().frame = current;
     if (fitted->resized) {
-        window->setGeometry(fitted->frame);
+        // setGeometry() places the client area, so the frame's decorations come off first.
+        window->setGeometry(fitted->frame.marginsRemoved(margins));
         MenuBarAnchorStore::shared().frame = fitted->frame;
     }
 }

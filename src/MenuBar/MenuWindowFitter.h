@@ -17,9 +17,11 @@ public:
     std::optional<QRect> frame;
 };
 
-// Sizes the tray panel's window to its content's measured size. The edge nearest the tray
-// stays where it is (the top edge under a top tray, the bottom edge above a bottom one), so
-// the panel grows away from the tray, and the panel is kept on its screen. GUI thread.
+// Sizes the tray panel's window to its content's measured size. The anchored edge stays where
+// it is (the top edge under a top tray or for a panel window, the bottom edge above a bottom
+// tray), so the panel grows away from the tray, with its left edge kept, and the panel is kept
+// on its screen. Frames include the window manager's decorations; the content's size is the
+// client area's. GUI thread.
 class MenuWindowFitter {
 public:
     enum class Anchor { top, bottom };
@@ -37,9 +39,11 @@ public:
     // `frame` moved in as far as it must to lie within `available`, the right and bottom
     // edges first, so a frame larger than the area keeps its top-left corner on it.
     static QRect keptWithin(QRect frame, const QRect &available);
-    // Applies fit() to `window` (a top-level panel) and records the anchor frame. The tray side
-    // is the one nearer the panel's screen edge.
-    static void apply(QWidget *window, const QSizeF &size);
+    // Applies fit() to `window` (a top-level panel, decorated or not) for a client size of
+    // `size`, keeping its `anchor` edge, and records the anchor frame. The caller chose the
+    // anchor when it placed the panel: a panel that grows past the middle of the screen keeps
+    // it.
+    static void apply(QWidget *window, const QSizeF &size, Anchor anchor);
 };
 
 } // namespace vintrel

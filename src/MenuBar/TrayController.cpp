@@ -53,7 +53,8 @@ void TrayController::buildPanel(bool asPopup)
     m_window->setObjectName(QStringLiteral("VintrelPanel"));
     auto *layout = new QVBoxLayout(m_window.get());
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    // The fitter alone sizes the window, so it knows the frame it grows from.
+    layout->setSizeConstraint(QLayout::SetNoConstraint);
     m_view = new MenuBarView(m_model);
     layout->addWidget(m_view);
     connect(m_view, &MenuBarView::dismissRequested, this, [this] {
@@ -71,7 +72,7 @@ void TrayController::buildPanel(bool asPopup)
     });
     connect(m_view, &MenuBarView::contentSizeChanged, this, [this](QSizeF size) {
         if (m_window->isVisible())
-            MenuWindowFitter::apply(m_window.get(), size);
+            MenuWindowFitter::apply(m_window.get(), size, m_anchor);
     });
 }
 
@@ -117,7 +118,7 @@ void TrayController::refreshMenu()
     }
 }
 
-QPoint TrayController::panelPosition() const
+QPoint TrayController::panelPosition()
 {
     const QRect icon = m_tray ? m_tray->geometry() : QRect();
     const QPoint anchor = icon.isValid() ? icon.center() : QCursor::pos();
@@ -128,6 +129,7 @@ QPoint TrayController::panelPosition() const
     const QSize size = m_window->sizeHint();
     // Below a top tray, above a bottom one; kept on the screen either way.
     const bool trayAtBottom = anchor.y() > available.center().y();
+    m_anchor = trayAtBottom ? MenuWindowFitter::Anchor::bottom : MenuWindowFitter::Anchor::top;
     const int top = icon.isValid() ? (trayAtBottom ? icon.top() - size.height() : icon.bottom() + 1)
                                    : (trayAtBottom ? anchor.y() - size.height() : anchor.y());
     const QRect frame(QPoint(anchor.x() - size.width() / 2, top), size);
@@ -140,6 +142,8 @@ void TrayController::showPanel()
         return;
     m_view->refreshScreenPermission();
     m_window->adjustSize();
+    // A panel window keeps its top-left corner, wherever the window manager or the user put it.
+    m_anchor = MenuWindowFitter::Anchor::top;
     if (m_popup)
         m_window->move(panelPosition());
     m_window->show();

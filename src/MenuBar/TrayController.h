@@ -1,5 +1,7 @@
 #pragma once
 
+#include "MenuBar/MenuWindowFitter.h"
+
 #include <QObject>
 #include <QPoint>
 
@@ -51,7 +53,8 @@ private:
     void buildPanel(bool asPopup);
     void buildMenu();
     void refreshMenu();
-    QPoint panelPosition() const;
+    // Where the popup goes by the tray icon; also chooses the edge it grows from.
+    QPoint panelPosition();
 
     AppModel &m_model;
     Actions m_actions;
@@ -60,6 +63,7 @@ private:
     std::unique_ptr<QWidget> m_window;
     MenuBarView *m_view = nullptr;
     bool m_popup = false;
+    MenuWindowFitter::Anchor m_anchor = MenuWindowFitter::Anchor::top;
 };
 
 } // namespace vintrel

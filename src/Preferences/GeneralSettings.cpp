@@ -4,6 +4,7 @@
 #include "App/CapturePreferences.h"
 #include "Design/Controls/DesignText.h"
 #include "Design/Controls/PeltoButton.h"
+#include "Design/Controls/PeltoSwitch.h"
 #include "Design/SettingsKit/PeltoSettingsSection.h"
 #include "Design/SettingsKit/PeltoSettingsToggleRow.h"
 #include "Design/Tokens/DesignFont.h"
@@ -144,7 +145,9 @@ QWidget *GeneralSettings::makeSystemSection()
     auto *section = new PeltoSettingsSection(tr("System"));
     const bool launchAtLogin = LaunchAtLogin::isEnabled();
     const bool screenOK = Permissions::hasScreenCapture();
-    const bool autoUpdates = UpdateService::autoCheck();
+    // Without an update feed nothing is ever checked: the switch says so rather than offer it.
+    const bool updatesConfigured = UpdateService::shared().isConfigured();
+    const bool autoUpdates = updatesConfigured && UpdateService::autoCheck();
 
     m_launchAtLogin = new PeltoSettingsToggleRow(tr("Launch Vintrel at login"), std::nullopt, true,
                                                  launchAtLogin);
@@ -155,9 +158,12 @@ QWidget *GeneralSettings::makeSystemSection()
 
     m_autoUpdates = new PeltoSettingsToggleRow(
         tr("Check for updates automatically"),
-        tr("When a newer build is published, Vintrel offers to download and install it."), true,
-        autoUpdates, &UpdateService::setAutoCheck);
+        updatesConfigured
+            ? tr("When a newer build is published, Vintrel offers to download and install it.")
+            : UpdateService::notConfiguredMessage(),
+        true, autoUpdates, &UpdateService::setAutoCheck);
     m_autoUpdates->setObjectName(QStringLiteral("autoUpdates"));
+    m_autoUpdates->toggle()->setEnabled(updatesConfigured);
     section->addRow(m_autoUpdates);
 
     m_screen = permissionTrailing(

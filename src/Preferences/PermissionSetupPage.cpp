@@ -11,7 +11,6 @@
 #include "Design/Tokens/PeltoGlassMetrics.h"
 #include "Platform/FolderDialog.h"
 #include "Platform/Permissions.h"
-#include "Preferences/PermissionCoach.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -32,15 +31,13 @@ PermissionSetupPage::PermissionSetupPage(AppModel &model, std::function<void()> 
     column->addWidget(makeHeader());
     column->addSpacing(24);
 
-    m_screenCard = new PeltoGlassPermissionCard(
-        tr("Allow screen recording"), tr("Needed to take screenshots and record your screen."),
-        QStringLiteral("gearshape"), m_screenOK,
-        [] { PermissionCoach::shared().start(PermissionKind::screenRecording); });
+    // On X11 nothing is granted from a settings page: the X server offers what is needed or
+    // not. The cards say which, and why it is missing, with nothing to click that cannot help.
+    m_screenCard = new PeltoGlassPermissionCard(tr("Reading the screen"), QString(),
+                                                QStringLiteral("gearshape"), m_screenOK, {});
     m_screenCard->setObjectName(QStringLiteral("screenCard"));
     m_accessibilityCard = new PeltoGlassPermissionCard(
-        tr("Allow accessibility access"), tr("Needed for scrolling capture."),
-        QStringLiteral("lock.fill"), m_accessibilityOK,
-        [] { PermissionCoach::shared().start(PermissionKind::accessibility); });
+        tr("The XTEST extension"), QString(), QStringLiteral("lock.fill"), m_accessibilityOK, {});
     m_accessibilityCard->setObjectName(QStringLiteral("accessibilityCard"));
     column->addWidget(m_screenCard);
     column->addSpacing(14);
@@ -147,23 +144,28 @@ QAbstractButton *PermissionSetupPage::defaultButton() const
     return m_next;
 }
 
-QString PermissionSetupPage::missingText() const
+QString PermissionSetupPage::screenText(bool offered)
 {
-    // Says in this session's terms what is missing, then the general advice.
-    QStringList lines;
-    if (!m_screenOK)
-        lines << permissionKinds::instruction(PermissionKind::screenRecording);
-    if (!m_accessibilityOK)
-        lines << permissionKinds::instruction(PermissionKind::accessibility);
-    lines << tr("After granting permissions, you may need to quit and reopen Vintrel.");
-    return lines.join(QLatin1Char('\n'));
+    return offered ? tr("The X server lets Vintrel read the screen, to take screenshots and "
+                        "record it.")
+                   : permissionKinds::instruction(PermissionKind::screenRecording);
+}
+
+QString PermissionSetupPage::xtestText(bool offered)
+{
+    return offered ? tr("The X server offers XTEST, with which scrolling capture turns the "
+                        "mouse wheel.")
+                   : permissionKinds::instruction(PermissionKind::accessibility);
 }
 
 void PermissionSetupPage::applyState()
 {
     m_screenCard->setGranted(m_screenOK);
+    m_screenCard->setDetail(screenText(m_screenOK));
     m_accessibilityCard->setGranted(m_accessibilityOK);
-    m_note->setText(missingText());
+    m_accessibilityCard->setDetail(xtestText(m_accessibilityOK));
+    m_note->setText(tr("Once the X server offers what is missing, you may need to quit and "
+                       "reopen Vintrel."));
     m_note->setVisible(!allGranted());
     m_reopen->setVisible(!m_screenOK);
     m_next->setEnabled(allGranted());

@@ -16,8 +16,9 @@ class DesignText;
 class PeltoButton;
 class PeltoGlassPermissionCard;
 
-// The first setup page: whether the screen can be read and input synthesized, each with a
-// card that starts the coach, the save folder, and "Later", "Quit and reopen" and "Next".
+// The first setup page: whether the X server lets the screen be read and offers XTEST, each
+// on a card that says so or why not, the save folder, and "Later", "Quit and reopen" and
+// "Next".
 // While shown it reads both checks every 0.5 s and whenever the program becomes active; it
 // stops when hidden, the window's closing included. GUI thread.
 class PermissionSetupPage : public QWidget, public SetupPageWidget {
@@ -36,6 +37,10 @@ public:
     bool isPolling() const { return m_poll.isPending(); }
     QString folder() const { return m_folder; }
 
+    // A card's text: what the X server offers, or the reason it is missing.
+    static QString screenText(bool offered);
+    static QString xtestText(bool offered);
+
     void refreshPermissionState();
     void pickFolder();
     // "Quit and reopen": when the program cannot be reopened it stays, and the status line
@@ -53,7 +58,6 @@ private:
     void startPolling();
     void stopPolling();
     void applyState();
-    QString missingText() const;
 
     AppModel &m_model;
     std::function<void()> m_onNext;

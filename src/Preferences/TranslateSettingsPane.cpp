@@ -129,7 +129,7 @@ QWidget *TranslateSettingsPane::makeEngineSection()
     m_appleNote->setObjectName(QStringLiteral("appleNote"));
     m_appleDivider = new SettingsDivider;
     m_localNote = new PeltoSettingsNote(
-        tr("Install the on-device model in Settings → Intelligence to use it for translation."),
+        tr("Connect a local model server in Settings → Intelligence to use it for translation."),
         &red);
     m_localNote->setObjectName(QStringLiteral("localModelNote"));
     m_localDivider = new SettingsDivider;

@@ -40,12 +40,6 @@ QString versionOrDefault(const QString &version)
     return built.isEmpty() ? QStringLiteral("1.0.0") : built;
 }
 
-QString notConfigured()
-{
-    return QCoreApplication::translate("UpdateService",
-                                       "Updates are not configured in this build.");
-}
-
 } // namespace
 
 UpdateService::UpdateService(QObject *parent) : UpdateService(Setup{}, parent) {}
@@ -56,7 +50,7 @@ UpdateService::UpdateService(Setup setup, QObject *parent)
       m_network(new QNetworkAccessManager(this))
 {
     if (!isConfigured())
-        m_status = notConfigured();
+        m_status = notConfiguredMessage();
 }
 
 // The fetch and the download stop their replies while the network manager still lives.
@@ -106,6 +100,12 @@ bool UpdateService::isConfigured() const
     return !feedEndpoints().isEmpty();
 }
 
+QString UpdateService::notConfiguredMessage()
+{
+    return QCoreApplication::translate("UpdateService",
+                                       "Updates are not configured in this build.");
+}
+
 void UpdateService::checkOnLaunchIfNeeded()
 {
     // A check that can only fail would run, and log, every interval for nothing.
@@ -151,7 +151,7 @@ void UpdateService::check(bool interactive)
         if (interactive) {
             // At rest, the window's title is the status: the sentence and an OK button, with
             // no "Try Again" that could only fail again.
-            setStatus(notConfigured());
+            setStatus(notConfiguredMessage());
             setUiState(UpdateUIState::idle());
             showWindow();
         }

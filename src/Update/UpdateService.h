@@ -83,6 +83,8 @@ public:
     // Whether there is an update feed to ask: the build names a host (or the test feed is
     // set). Without one nothing is checked, automatically or on request.
     bool isConfigured() const;
+    // What a build without an update feed says wherever updates are offered.
+    static QString notConfiguredMessage();
 
     // The last successful feed fetch of this run.
     const std::optional<QDateTime> &lastChecked() const { return m_lastChecked; }

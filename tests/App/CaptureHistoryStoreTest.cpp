@@ -311,26 +311,36 @@ TEST_F(CaptureHistoryStoreTest, ARebuiltIndexLeavesCapturesItCannotReadInPlaceAn
     const vintrel::testing::CollectedNotices collected;
     const std::vector<QString> &notices = collected.messages();
     std::vector<CaptureShot> shots;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 5; ++i) {
         shots.push_back(shot());
         store().save(shots.back());
     }
     store().flush();
     const QString garbled = upper(shots[0].id) + ".png";
     const QString fifo = upper(shots[1].id) + ".png";
+    const QString bare = upper(shots[3].id);
+    const QString badNotes = upper(shots[4].id);
     writeFile(garbled, "not a picture");
     ASSERT_TRUE(QFile::remove(path(fifo)));
     ASSERT_EQ(::mkfifo(QFile::encodeName(path(fifo)).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::remove(path(bare + ".json")));
+    writeFile(badNotes + ".json", "{");
     writeFile("index.json", "[");
 
     const auto loaded = load();
     ASSERT_EQ(loaded.size(), 1u);
     EXPECT_EQ(loaded.front().id, shots[2].id);
-    EXPECT_TRUE(exists(garbled));
-    EXPECT_TRUE(exists(fifo));
+    for (const QString &name : {garbled, fifo, bare + ".png", badNotes + ".png"})
+        EXPECT_TRUE(exists(name)) << name.toStdString();
     ASSERT_EQ(notices.size(), 1u);
-    EXPECT_TRUE(notices.front().contains(garbled));
-    EXPECT_TRUE(notices.front().contains(fifo));
+    // Each is named with what of it is missing or bad: a valid picture is never said to be
+    // unreadable when its annotation file is what is missing.
+    const QString &notice = notices.front();
+    for (const QString &part :
+         {garbled + ": the image could not be read", fifo + ": the image could not be read",
+          bare + ".png: its annotation file " + bare + ".json is missing",
+          badNotes + ".png: its annotation file " + badNotes + ".json could not be read"})
+        EXPECT_TRUE(notice.contains(part)) << part.toStdString() << "\n" << notice.toStdString();
 }
 
 TEST_F(CaptureHistoryStoreTest, AFileThatCannotBeWrittenIsReportedOncePerPath)

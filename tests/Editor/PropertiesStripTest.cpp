@@ -1,6 +1,8 @@
 #include "EditorFixture.h"
 
+#include "Design/Controls/DesignText.h"
 #include "Editor/PropertiesStrip.h"
+#include "support/DrainEvents.h"
 
 namespace vintrel::testing {
 namespace {
@@ -117,6 +119,39 @@ TEST_F(PropertiesStripContents, UncropIsOfferedOnceThereIsACropToUndo)
     view().setTool(T::select);
     model().setSelectedAnnotationIDs({id});
     EXPECT_EQ(shown().mid(4, 4), (QStringList{"uncrop", "duplicate", "delete", "divider"}));
+}
+
+TEST_F(PropertiesStripContents, TheHintFollowsTheSelection)
+{
+    const auto ids =
+        add({arrow(Point(0, 0), Point(50, 50)), box(K::conceal, Point(100, 100), Point(160, 140)),
+             box(K::rectangle, Point(10, 200), Point(60, 250))});
+    const QString selectionHint = QStringLiteral(u"Drag ends · bend · Backspace deletes");
+    struct Case {
+        const char *name;
+        T tool;
+        QList<QUuid> selection;
+        QString expected;
+    };
+    // One after another, as a user picks them: each hint replaces the one before.
+    const Case cases[] = {
+        {"the arrow", T::arrow, {ids[0]}, selectionHint},
+        {"then the blur note", T::arrow, {ids[1]}, hint(T::conceal)},
+        {"then the rectangle", T::select, {ids[2]}, hint(T::rectangle)},
+        {"the arrow and the blur note", T::select, {ids[0], ids[1]}, selectionHint},
+        {"nothing", T::oval, {}, hint(T::oval)},
+        {"the blur note again", T::oval, {ids[1]}, hint(T::conceal)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        view().setTool(c.tool);
+        model().setSelectedAnnotationIDs(QSet<QUuid>(c.selection.begin(), c.selection.end()));
+        drainEvents();
+        const auto *shownHint =
+            qobject_cast<DesignText *>(m_view->propertiesStrip()->control(QStringLiteral("hint")));
+        ASSERT_TRUE(shownHint);
+        EXPECT_EQ(shownHint->text(), c.expected);
+    }
 }
 
 TEST_F(PropertiesStripContents, TheContextNamesTheToolAndTheSortedSelection)

@@ -138,7 +138,33 @@ TEST_F(SettingsPanesTest, GeneralChoosesAFolderThroughTheDialogAndKeepsItOnCance
     EXPECT_EQ(CapturePreferences::afterCapture(), AfterCaptureAction::editor);
     flip(pane->autoSaveRow());
     EXPECT_TRUE(CapturePreferences::autoSave());
-    flip(pane->autoUpdatesRow());
+}
+
+TEST_F(SettingsPanesTest, TheUpdateSwitchIsOffAndSaysWhyInABuildWithoutAnUpdateHost)
+{
+    // The fixture's service has no feed, as a build without an update host: whatever is
+    // stored, the switch is off and cannot be turned on.
+    {
+        auto pane = open<GeneralSettings>();
+        PeltoSettingsToggleRow *row = pane->autoUpdatesRow();
+        EXPECT_FALSE(row->isOn());
+        EXPECT_FALSE(row->toggle()->isEnabled());
+        EXPECT_EQ(row->subtitle(), QStringLiteral("Updates are not configured in this build."));
+        flip(row);
+        EXPECT_FALSE(row->isOn());
+        EXPECT_TRUE(UpdateService::autoCheck()) << "the stored choice stays as it was";
+    }
+
+    TestHttpServer server;
+    ScopedShared<UpdateService> updates(
+        makeUpdateService({server.url("/feed.json")}, *m_scheduler, *m_desktop));
+    auto pane = open<GeneralSettings>();
+    PeltoSettingsToggleRow *row = pane->autoUpdatesRow();
+    EXPECT_TRUE(row->isOn());
+    EXPECT_TRUE(row->toggle()->isEnabled());
+    EXPECT_EQ(row->subtitle(), QStringLiteral("When a newer build is published, Vintrel offers to "
+                                              "download and install it."));
+    flip(row);
     EXPECT_FALSE(UpdateService::autoCheck());
 }
 
@@ -327,6 +353,16 @@ TEST_F(SettingsPanesTest, TranslateKeepsAnEngineThatCannotRunWithItsNote)
 
     pane->targetPicker()->setCurrentIndex(pane->targetPicker()->findData("zh-Hant"));
     EXPECT_EQ(TranslateSettings::targetLanguage(), QStringLiteral("zh-Hant"));
+
+    // The local-model engine, stored while no model server answers: its note speaks of the
+    // server the model runs in, not of installing a model here.
+    TranslateSettings::setEngine(TranslateEngineKind::localModel);
+    auto local = open<TranslateSettingsPane>();
+    EXPECT_TRUE(local->localModelNote()->isVisible());
+    EXPECT_FALSE(local->appleNote()->isVisible());
+    EXPECT_EQ(local->localModelNote()->label()->text(),
+              QStringLiteral("Connect a local model server in Settings → Intelligence to use it "
+                             "for translation."));
 }
 
 TEST_F(SettingsPanesTest, TranslateTestShowsItsResultAndIsDroppedWhenThePaneGoes)

@@ -1,6 +1,9 @@
 #include "App/AppModel.h"
 #include "App/CapturePreferences.h"
 #include "Design/Controls/PeltoButton.h"
+#include "Design/Controls/PeltoGlassPermissionCard.h"
+#include "Design/Controls/PeltoIconWell.h"
+#include "Design/Tokens/PeltoSymbols.h"
 #include "Intelligence/Model/LocalAIPreferences.h"
 #include "Preferences/PermissionSetupPage.h"
 #include "Preferences/SetupView.h"
@@ -102,6 +105,58 @@ TEST_F(SetupControllerTest, PermissionsPageFollowsTheChecksWhileShownAndStopsWhe
 
     setup().window()->close();
     EXPECT_FALSE(page->isPolling());
+}
+
+TEST_F(SetupControllerTest, PermissionCardsSayWhatTheXServerOffersOrWhyNotAndOfferNoGrant)
+{
+    grant(true, false);
+    setup().show();
+    PermissionSetupPage *page = permissionsPage();
+    ASSERT_TRUE(page);
+    auto *screen = page->findChild<PeltoGlassPermissionCard *>(QStringLiteral("screenCard"));
+    auto *xtest = page->findChild<PeltoGlassPermissionCard *>(QStringLiteral("accessibilityCard"));
+    ASSERT_TRUE(screen && xtest);
+    EXPECT_EQ(screen->detail(), PermissionSetupPage::screenText(true));
+    EXPECT_EQ(xtest->detail(), QStringLiteral("This X server has no XTEST extension, which Vintrel "
+                                              "needs to scroll for you. Enable XTEST, then reopen "
+                                              "Vintrel."));
+    // Nothing on this page can grant what the X server lacks: no button pretends to.
+    for (const QAbstractButton *button : page->findChildren<QAbstractButton *>())
+        EXPECT_NE(button->text(), QStringLiteral("Allow permissions"));
+    EXPECT_EQ(xtest->allowButton(), nullptr);
+
+    grant(false, true);
+    m_scheduler->advance(PermissionSetupPage::pollSeconds);
+    EXPECT_EQ(screen->detail(), QStringLiteral("This X session does not let Vintrel read the "
+                                               "screen. Start Vintrel as a trusted client in an "
+                                               "X11 session."));
+    EXPECT_EQ(xtest->detail(), PermissionSetupPage::xtestText(true));
+    EXPECT_TRUE(page->findChild<QAbstractButton *>(QStringLiteral("quitAndReopen"))->isVisible());
+}
+
+TEST_F(SetupControllerTest, EverySymbolTheSetupAsksForIsDrawn)
+{
+    grant(false, false);
+    setup().show();
+    SetupView *view = setup().view();
+    QStringList asked;
+    for (const SetupPage page : {SetupPage::permissions, SetupPage::localAI, SetupPage::almostReady,
+                                 SetupPage::shortcuts}) {
+        view->go(page);
+        // The well is a plain widget without a meta-object of its own.
+        for (const QWidget *widget : view->pageWidget()->findChildren<QWidget *>()) {
+            const auto *well = dynamic_cast<const PeltoIconWell *>(widget);
+            if (!well)
+                continue;
+            SCOPED_TRACE(well->systemImage().toStdString());
+            asked << well->systemImage();
+            EXPECT_TRUE(peltoSymbols::entry(well->systemImage()));
+            EXPECT_FALSE(peltoSymbols::glyph(well->systemImage(), QRectF(0, 0, 24, 24)).isEmpty());
+        }
+    }
+    // The permission cards' and the switches' symbols were all looked at.
+    for (const char *name : {"gearshape", "lock.fill", "power.circle"})
+        EXPECT_TRUE(asked.contains(QLatin1String(name))) << name;
 }
 
 TEST_F(SetupControllerTest, ChosenSaveFolderIsStoredAtOnceAndCancelChangesNothing)

@@ -21,14 +21,14 @@ PeltoGlassPermissionCard::PeltoGlassPermissionCard(const QString &title, const Q
                                                    const QString &systemImage, bool granted,
                                                    std::function<void()> action, QWidget *parent)
     : PeltoGlassSurface(PeltoGlassMetrics::cardRadius, false, parent), m_granted(granted),
-      m_allow(PeltoButton::make<PeltoPrimaryButtonStyle>(tr("Allow permissions"))),
+      m_detail(new DesignText(detail, designFont::system(13), DesignText::Tone::secondary)),
+      m_allow(action ? PeltoButton::make<PeltoPrimaryButtonStyle>(tr("Allow permissions"))
+                     : nullptr),
       m_row(new PeltoAnimatedGrantRow(action)),
       m_transition(new AnimatedValue(granted ? 1 : 0, this, [this] { applyTransition(); }))
 {
-    connect(m_allow, &QAbstractButton::clicked, this, [action] {
-        if (action)
-            action();
-    });
+    if (m_allow)
+        connect(m_allow, &QAbstractButton::clicked, this, [action] { action(); });
 
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(16, 16, 16, 16);
@@ -39,12 +39,13 @@ PeltoGlassPermissionCard::PeltoGlassPermissionCard(const QString &title, const Q
     column->setSpacing(8);
     column->addWidget(
         new DesignText(title, designFont::system(15, QFont::DemiBold), DesignText::Tone::primary));
-    auto *detailText = new DesignText(detail, designFont::system(13), DesignText::Tone::secondary);
-    detailText->setWraps(true);
-    detailText->setLineSpacing(2);
-    column->addWidget(detailText);
+    m_detail->setObjectName(QStringLiteral("detail"));
+    m_detail->setWraps(true);
+    m_detail->setLineSpacing(2);
+    column->addWidget(m_detail);
     column->addSpacing(2);
-    column->addWidget(m_allow, 0, Qt::AlignLeft);
+    if (m_allow)
+        column->addWidget(m_allow, 0, Qt::AlignLeft);
     column->addWidget(m_row);
     row->addLayout(column, 1);
 
@@ -57,9 +58,20 @@ PeltoGlassPermissionCard::PeltoGlassPermissionCard(const QString &title, const Q
             painter, bounds, PeltoGlassMetrics::cardRadius, 1,
             DesignColors::withOpacity(PeltoSuccessGreen::color(), 0.2 * strength));
     });
-    m_allow->setGraphicsEffect(new QGraphicsOpacityEffect);
+    if (m_allow)
+        m_allow->setGraphicsEffect(new QGraphicsOpacityEffect);
     m_row->setGraphicsEffect(new QGraphicsOpacityEffect);
     applyTransition();
+}
+
+QString PeltoGlassPermissionCard::detail() const
+{
+    return m_detail->text();
+}
+
+void PeltoGlassPermissionCard::setDetail(const QString &detail)
+{
+    m_detail->setText(detail);
 }
 
 qreal PeltoGlassPermissionCard::edgeStrength() const
@@ -83,9 +95,11 @@ void PeltoGlassPermissionCard::setGranted(bool granted)
 void PeltoGlassPermissionCard::applyTransition()
 {
     const qreal t = edgeStrength();
-    m_allow->setVisible(!m_granted);
+    if (m_allow) {
+        m_allow->setVisible(!m_granted);
+        static_cast<QGraphicsOpacityEffect *>(m_allow->graphicsEffect())->setOpacity(1 - t);
+    }
     m_row->setVisible(m_granted);
-    static_cast<QGraphicsOpacityEffect *>(m_allow->graphicsEffect())->setOpacity(1 - t);
     static_cast<QGraphicsOpacityEffect *>(m_row->graphicsEffect())->setOpacity(t);
     update();
     for (QWidget *child : findChildren<ForegroundLayer *>(Qt::FindDirectChildrenOnly))

@@ -7,12 +7,14 @@
 namespace vintrel {
 
 class AnimatedValue;
+class DesignText;
 class PeltoAnimatedGrantRow;
 class PeltoButton;
 
 // A glass card presenting one system permission. Until it is granted it offers "Allow
 // permissions"; once granted it shows the animated granted row, whose guide button runs the
-// same action, and a faint green edge. The caller checks the permission and sets granted.
+// same action, and a faint green edge. Without an action (nothing the user can open would
+// help) neither button is offered. The caller checks the permission and sets granted.
 class PeltoGlassPermissionCard : public PeltoGlassSurface {
     Q_OBJECT
 public:
@@ -24,8 +26,11 @@ public:
 
     bool isGranted() const { return m_granted; }
     void setGranted(bool granted);
+    QString detail() const;
+    void setDetail(const QString &detail);
     // How far the green edge has faded in, 0 to 1.
     qreal edgeStrength() const;
+    // Null for a card made without an action.
     PeltoButton *allowButton() const { return m_allow; }
     PeltoAnimatedGrantRow *grantRow() const { return m_row; }
 
@@ -33,6 +38,7 @@ private:
     void applyTransition();
 
     bool m_granted;
+    DesignText *m_detail;
     PeltoButton *m_allow;
     PeltoAnimatedGrantRow *m_row;
     AnimatedValue *m_transition;

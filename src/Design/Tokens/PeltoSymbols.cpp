@@ -410,9 +410,31 @@ QPainterPath shieldExclamation()
     return shield().united(stroked(shield())).subtracted(mark).simplified();
 }
 
-const std::array<Glyph, 51> &glyphs()
+QPainterPath lockFill()
 {
-    static const std::array<Glyph, 51> table{{
+    QPainterPath path = rounded(QRectF(5, 10.5, 14, 10.5), 2.2);
+    QPainterPath shackle;
+    shackle.moveTo(8.2, 10.8);
+    shackle.lineTo(8.2, 8);
+    shackle.cubicTo(8.2, 2.9, 15.8, 2.9, 15.8, 8);
+    shackle.lineTo(15.8, 10.8);
+    path.addPath(stroked(shackle, 2.2));
+    return path.simplified();
+}
+QPainterPath powerCircle()
+{
+    QPainterPath path = ring();
+    QPainterPath bow;
+    bow.arcMoveTo(QRectF(7.2, 7.6, 9.6, 9.6), 125);
+    bow.arcTo(QRectF(7.2, 7.6, 9.6, 9.6), 125, 290);
+    path.addPath(stroked(bow, 1.8));
+    path.addPath(stroked(polyline({{12, 6.4}, {12, 11.6}}), 1.8));
+    return path.simplified();
+}
+
+const std::array<Glyph, 53> &glyphs()
+{
+    static const std::array<Glyph, 53> table{{
         {"checkmark", "object-select-symbolic",
          [] {
              return stroked(polyline({{5, 12.5}, {10, 17.5}, {19.5, 6.5}}), 2.4);
@@ -482,6 +504,8 @@ const std::array<Glyph, 51> &glyphs()
          [] { return book(true); }},
         {"slider.horizontal.3", "preferences-other-symbolic", sliders},
         {"exclamationmark.shield.fill", "security-low-symbolic", shieldExclamation},
+        {"lock.fill", "changes-prevent-symbolic", lockFill},
+        {"power.circle", "system-shutdown-symbolic", powerCircle},
     }};
     return table;
 }

@@ -10,6 +10,7 @@
 #include "Design/Tokens/DesignColors.h"
 #include "Design/Tokens/DesignContext.h"
 #include "Design/Tokens/DesignFont.h"
+#include "Foundation/Brand.h"
 #include "Intelligence/Model/LocalAICatalog.h"
 #include "Intelligence/Model/LocalAIDiscovery.h"
 #include "Intelligence/Model/LocalAIDownloader.h"
@@ -212,7 +213,11 @@ IntelligenceModelsBlock::IntelligenceModelsBlock(LocalAIDownloader &downloader,
     panelColumn->addWidget(m_installedRow);
     column->addWidget(m_panel);
 
-    m_download->setToolTip(tr("Download %1").arg(catalog.displaySize));
+    // The panel shows only while a model server offers the model, so a download is a copy of
+    // the files, not what the features run on.
+    m_download->setToolTip(tr("Download a copy of the model files (%1). Names and summaries "
+                              "come from the local model server and need no download.")
+                               .arg(catalog.displaySize));
 
     connect(&m_downloader, &LocalAIDownloader::phaseChanged, this, [this] { refreshView(); });
     connect(&m_discovery, &LocalAIDiscovery::changed, this, [this] { refreshView(); });
@@ -402,6 +407,7 @@ void IntelligenceModelsBlock::revealFolder()
 void IntelligenceModelsBlock::confirmRemove()
 {
     QMessageBox alert(this);
+    alert.setWindowTitle(Brand::displayName());
     alert.setIcon(QMessageBox::Warning);
     alert.setText(tr("Remove the on-device model?"));
     alert.setInformativeText(tr("This frees about %1. You can download it again later. Names and "

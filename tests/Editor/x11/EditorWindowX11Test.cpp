@@ -153,6 +153,39 @@ TEST_F(EditorWindowX11Test, TheFramePreviewGrowsTheWindowAndNeverShrinksIt)
     EXPECT_TRUE(settledAt(centredFrame(QSize(1016, 728)).marginsRemoved(margins)));
 }
 
+TEST_F(EditorWindowX11Test, OpeningTheBackdropAndLoadingCapturesKeepsTheWindowInTheWorkArea)
+{
+    presentCapture(1200, 700);
+    const QMargins margins = window().windowHandle()->frameMargins();
+    const QRect area = window().screen()->availableGeometry();
+    ASSERT_TRUE(settledAt(centredFrame(QSize(1216, 828)).marginsRemoved(margins)));
+
+    // The backdrop panel turns the frame preview on: the window grows once, about its centre.
+    view().openBackdrop();
+    ASSERT_TRUE(waitFor([&] { return xClientRect().size() == QSize(1340, 952); }))
+        << xClientRect().width() << "×" << xClientRect().height();
+    EXPECT_TRUE(area.contains(xClientRect().marginsAdded(margins)));
+    input->chord({XK_Escape}); // the panel closes; the frame stays previewed
+
+    // Captures of the same size, one after another: each gets the same place and size, all of
+    // it inside the work area.
+    QRect settled;
+    for (int load = 1; load <= 4; ++load) {
+        SCOPED_TRACE(load);
+        presentCapture(1200, 700);
+        // Whatever the window is to become, the X server has it.
+        EXPECT_TRUE(waitFor([&] { return xClientRect() == window().geometry(); }));
+        const QRect client = xClientRect();
+        EXPECT_TRUE(area.contains(client.marginsAdded(margins)))
+            << "frame " << client.x() << "," << client.y() << " " << client.width() << "×"
+            << client.height() << " leaves " << area.width() << "×" << area.height();
+        if (load == 1)
+            settled = client;
+        EXPECT_EQ(client, settled)
+            << client.x() << "," << client.y() << " " << client.width() << "×" << client.height();
+    }
+}
+
 TEST_F(EditorWindowX11Test, TypedEscapeBackspaceAndEnterActOnSelectionAndMarqueeNotOnText)
 {
     presentCapture(400, 300);

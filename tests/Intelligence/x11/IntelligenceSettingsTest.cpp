@@ -269,6 +269,11 @@ TEST_F(IntelligenceSettingsTest, DownloadShowsProgressCancelsAndFinishesInstalle
     EXPECT_TRUE(shown("modelPanel"));
     EXPECT_TRUE(shown("downloadButton"));
     EXPECT_FALSE(shown("progressRow"));
+    // The panel shows only while the model server offers the model: the download is a copy.
+    EXPECT_EQ(find("downloadButton")->toolTip(),
+              "Download a copy of the model files (" + m_catalog.displaySize +
+                  "). Names and summaries come from the local model server and need no "
+                  "download.");
 
     click("downloadButton");
     EXPECT_TRUE(storedUseModel());

@@ -215,6 +215,54 @@ TEST_F(CaptureEndToEndTest, AModelServerAnsweringNestedWithoutEndLeavesTheProgra
         vintrel::testing::endServiceListeningOn(path("run/vintrel/ai-service.sock"));
 }
 
+// Each window's title, as the X server hands it to the window manager and the taskbar, is the
+// program's own text: nothing is appended to it.
+TEST_F(CaptureEndToEndTest, EveryWindowIsTitledWithItsOwnTextOnTheXServer)
+{
+    using Response = vintrel::testing::TestHttpServer::Response;
+    vintrel::testing::TestHttpServer server;
+    server.respond("/v1/models",
+                   Response::withBody(R"({"object":"list","data":[{"id":"qwen2.5vl:3b"}]})"));
+    server.respond("/v1/chat/completions",
+                   Response::withBody(R"({"choices":[{"message":{"role":"assistant","content":)"
+                                      R"("{\"title\":\"Invoice\",\"summary\":\"\"}"}}]})"));
+    startQuietly([&](PreferenceStore &store) {
+        store.setString(QStringLiteral("pelto.localModel.endpoint"),
+                        server.url(QStringLiteral("/v1")).toString());
+    });
+    ASSERT_TRUE(waitFor([&] { return server.requestCount("/v1/models") > 0; }, 10000));
+    // The titles of the program's windows on screen, read from the X server.
+    auto titles = [] {
+        QStringList names;
+        for (const QString &id : visibleWindows(QStringLiteral("--classname"), "vintrel")) {
+            const QString line = run(QStringLiteral("xprop"), {"-id", id, "_NET_WM_NAME"});
+            const qsizetype quote = line.indexOf(u'"');
+            if (quote >= 0 && line.endsWith(u'"'))
+                names << line.mid(quote + 1).chopped(1);
+        }
+        names.sort();
+        return names;
+    };
+
+    // The panel window (no tray under openbox alone), the capture's popover, the settings.
+    ASSERT_EQ(launch({QStringLiteral("vintrel://grab/fullscreen?then=thumbnail")}), 0);
+    ASSERT_EQ(launch({QStringLiteral("vintrel://settings")}), 0);
+    const QStringList first{"Capture", "Settings", "Vintrel"};
+    EXPECT_TRUE(waitFor([&] { return titles() == first; }, 10000))
+        << titles().join(" | ").toStdString();
+
+    // The editor, titled by the model's name for its capture.
+    bool named = false;
+    for (int attempt = 0; attempt < 3 && !named; ++attempt) {
+        ASSERT_EQ(launch({QStringLiteral("vintrel://grab/fullscreen?then=edit")}), 0);
+        named = waitFor([&] { return titles().contains(QStringLiteral("Invoice")); }, 10000);
+    }
+    EXPECT_TRUE(named) << titles().join(" | ").toStdString();
+    for (const QString &title : titles())
+        EXPECT_FALSE(title.endsWith(QStringLiteral(" — Vintrel"))) << title.toStdString();
+    vintrel::testing::endServiceListeningOn(path("run/vintrel/ai-service.sock"));
+}
+
 TEST_F(CaptureEndToEndTest, XdgOpenReachesTheRunningProgram)
 {
     startQuietly();
