@@ -2,8 +2,9 @@
 # Builds a release tree and runs every benchmark in bench/. Benchmarks of screen grabs run
 # under a private Xvfb at each screen size below. The whole program is compared with other
 # screenshot programs doing the same work on the same screen by bench/shell/shell-bench.sh
-# (start-up, idle memory, hand-over, a full-screen capture to a PNG file). Text and QR
-# recognition are compared with the tesseract and zbarimg programs inside their own benchmark.
+# (start-up, idle memory, hand-over, a full-screen capture to a PNG file), and its memory through
+# 200 captures by bench/shell/memory-bench.sh. Text and QR recognition are compared with the
+# tesseract and zbarimg programs inside their own benchmark.
 # Arguments go to every benchmark program (`--benchmark_filter=Export`,
 # `--benchmark_repetitions=5`, ...).
 set -euo pipefail
@@ -12,7 +13,7 @@ build="${VINTREL_BENCH_DIR:-$root/build-release}"
 
 bash "$root/scripts/deps.sh"
 # Tools the benchmarks compare against.
-for p in scrot maim flameshot trayer imagemagick xvfb tesseract-ocr zbar-tools; do
+for p in scrot maim flameshot trayer imagemagick xvfb tesseract-ocr zbar-tools inotify-tools; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" \
     || { apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$p" >/dev/null; }
 done
@@ -106,3 +107,6 @@ bash "$root/bench/recording/record-bench.sh" "$build"
 
 # The whole program beside flameshot, scrot, maim and import, on the same private screens.
 bash "$root/bench/shell/shell-bench.sh" "$build/src/vintrel"
+
+# What the running program holds through 200 captures, beside flameshot's daemon.
+bash "$root/bench/shell/memory-bench.sh" "$build/src/vintrel"

@@ -3,6 +3,7 @@
 #include "App/AppModel.h"
 #include "Foundation/Brand.h"
 #include "Foundation/Descriptors.h"
+#include "Foundation/MemoryPolicy.h"
 #include "Foundation/ProgramFile.h"
 #include "Platform/DisplayLossWatch.h"
 #include "Platform/DisplayProbe.h"
@@ -61,6 +62,7 @@ int handOver(const QString &key, const QStringList &arguments)
 
 int main(int argc, char **argv)
 {
+    memoryPolicy::keepLargeBuffersApart();
     programFile::adoptLauncherFromEnvironment();
     // What we inherited must not reach the programs we start: a helper that lives on would
     // keep it open for ever.

@@ -10,9 +10,11 @@
 #    icon docked (the start's own work still running) and after a second of rest;
 #  - a full-screen capture to a PNG file: a second launch with
 #    vintrel://grab/fullscreen?then=save, from its start until the file is complete in the save
-#    folder, beside scrot, maim, ImageMagick's import and `flameshot full -p`, at 1920x1080 and
-#    3840x2160, on a busy screen of each kind: a photo-like picture and a page of text. The
-#    programs take turns within each round; the file sizes are compared with scrot's.
+#    folder (told by an inotify watcher started before the clock), beside scrot, maim,
+#    ImageMagick's import and `flameshot full -p`, each timed to its own exit, at 1920x1080,
+#    3840x2160 and 7680x4320 ($VINTREL_SHELL_SIZES), on a busy screen of each kind: a photo-like
+#    picture and a page of text. The programs take turns within each round; the file sizes are
+#    compared with scrot's.
 # Medians of $VINTREL_SHELL_RUNS runs (10).
 #
 #   shell-bench.sh PROGRAM [BASELINE]
@@ -25,101 +27,9 @@ baseline="${2:+$(realpath "$2")}"
 runs="${VINTREL_SHELL_RUNS:-10}"
 
 work="$(mktemp -d /tmp/vintrel-shell-bench.XXXXXX)"
-pids=()
-stop_all() {
-  local pid
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-  pids=()
-}
 trap 'stop_all; rm -rf "$work"' EXIT
 
-now_ns() { date +%s%N; }
-ms_since() { awk -v a="$1" -v b="$(now_ns)" 'BEGIN { printf "%.1f", (b - a) / 1e6 }'; }
-# The median of the numbers on standard input, one a line; other lines ("n/a") are skipped.
-median() {
-  awk '$1 ~ /^[0-9.]+$/ { print $1 }' | sort -n |
-    awk '{ v[NR] = $1 } END { if (NR == 0) print "n/a"; else if (NR % 2) print v[(NR + 1) / 2]; else printf "%.1f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
-}
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (a + 0 > 0 && b + 0 > 0) printf "%.2f", a / b; else print "n/a" }'; }
-
-# Waits, polling, until a command succeeds; at most $1 seconds.
-wait_until() {
-  local limit=$(($(now_ns) + $1 * 1000000000))
-  shift
-  until "$@"; do
-    [ "$(now_ns)" -lt "$limit" ] || return 1
-    sleep 0.002
-  done
-}
-
-# A private X screen of the given size with openbox and a tray along its top edge, and a
-# session bus, shared by every program measured on it.
-start_desktop() {
-  local n=$((90 + RANDOM % 400))
-  while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
-  Xvfb ":$n" -screen 0 "$1x24" -nolisten tcp >"$work/xvfb.log" 2>&1 &
-  pids+=($!)
-  export DISPLAY=":$n"
-  wait_until 10 xdpyinfo >/dev/null 2>&1
-  openbox --sm-disable >/dev/null 2>&1 &
-  pids+=($!)
-  trayer --edge top --align right --widthtype request --height 28 --expand false >/dev/null 2>&1 &
-  pids+=($!)
-  wait_until 10 tray_shown
-  local bus
-  bus="$(dbus-daemon --session --fork --print-address=1 --print-pid=1 | tr '\n' ' ')"
-  export DBUS_SESSION_BUS_ADDRESS="${bus%% *}"
-  pids+=("$(echo "$bus" | awk '{ print $2 }')")
-}
-stop_desktop() { stop_all; unset DBUS_SESSION_BUS_ADDRESS; }
-
-tray_shown() { xdotool search --onlyvisible --class trayer >/dev/null 2>&1; }
-# The number of icons docked in the tray: trayer keeps one child window per icon.
-docked_count() {
-  local tray
-  tray="$(xdotool search --onlyvisible --class trayer 2>/dev/null | head -n 1)"
-  [ -n "$tray" ] || { echo 0; return; }
-  xwininfo -children -id "$tray" 2>/dev/null |
-    awk '/child/ { n = ($1 ~ /^[0-9]+$/) ? $1 : 0 } END { print n + 0 }'
-}
-icon_docked() { [ "$(docked_count)" -gt "$1" ]; }
-
-# A fresh profile for one program: private XDG folders.
-use_profile() {
-  local root="$work/profile-$1"
-  mkdir -p "$root"/{home,config,data,state,cache,run}
-  chmod 700 "$root/run"
-  export HOME="$root/home" XDG_CONFIG_HOME="$root/config" XDG_DATA_HOME="$root/data"
-  export XDG_STATE_HOME="$root/state" XDG_CACHE_HOME="$root/cache" XDG_RUNTIME_DIR="$root/run"
-  export XDG_PICTURES_DIR="$root/home/Pictures"
-  mkdir -p "$root/home/Pictures/Screenshots"
-}
-
-# Starts `$@` in the background, waits for its tray icon and prints "pid milliseconds".
-start_daemon() {
-  local before start pid
-  before="$(docked_count)"
-  start="$(now_ns)"
-  "$@" >/dev/null 2>&1 &
-  pid=$!
-  if ! wait_until 30 icon_docked "$before"; then
-    kill "$pid" 2>/dev/null || true
-    echo "$pid n/a"
-    return
-  fi
-  echo "$pid $(ms_since "$start")"
-}
-stop_daemon() {
-  kill -TERM "$1" 2>/dev/null || true
-  for _ in $(seq 500); do kill -0 "$1" 2>/dev/null || return 0; sleep 0.01; done
-  kill -KILL "$1" 2>/dev/null || true
-}
-memory_of() { # pid -> "rss_mib pss_mib", or "n/a n/a" when it is gone
-  [ -r "/proc/$1/smaps_rollup" ] || { echo "n/a n/a"; return; }
-  awk '/^Rss:/ { r = $2 } /^Pss:/ { p = $2 } END { printf "%.1f %.1f\n", r / 1024, p / 1024 }' \
-    "/proc/$1/smaps_rollup"
-}
+source "$(dirname "${BASH_SOURCE[0]}")/desktop.sh"
 
 # Start-up and idle memory of one tray program; prints "start_ms rss_mib pss_mib", medians.
 measure_daemon() {
@@ -163,21 +73,18 @@ cpu_once() {
   awk '{ printf "%.0f\n", ($1 + $2) * 1000 }' "$work/cpu.time"
 }
 
-# A second launch with the capture URL, until a new PNG is complete in the save folder. The
-# program reserves the name with an empty file and renames the written file over it whole, so
-# a file is complete once it is not empty.
-vintrel_capture_once_in() { # program; prints "milliseconds bytes"
-  local folder="$HOME/Pictures/Screenshots" count start ms newest
-  count="$(find "$folder" -name '*.png' -size +0 | wc -l)"
+# A second launch with the capture URL, until a new PNG is complete in the save folder, told
+# by the folder's watcher, so ours is timed without a process polling beside it.
+vintrel_capture_once_in() { # program watcher-key; prints "milliseconds bytes"
+  local folder="$HOME/Pictures/Screenshots" start ms name
   start="$(now_ns)"
   "$1" 'vintrel://grab/fullscreen?then=save' >/dev/null 2>&1 || { echo n/a n/a; return; }
-  if ! wait_until 20 sh -c "[ \"\$(find '$folder' -name '*.png' -size +0 | wc -l)\" -gt $count ]"; then
+  if ! name="$(next_png "$2" 20)"; then
     echo n/a n/a
     return
   fi
   ms="$(ms_since "$start")"
-  newest="$(ls -t "$folder"/*.png | head -n 1)"
-  echo "$ms $(stat -c %s "$newest")"
+  echo "$ms $(stat -c %s "$folder/$name")"
 }
 
 median_of_runs() { # command...
@@ -224,23 +131,6 @@ echo "-- quit on SIGTERM: $quit_fresh ms right after the start, $quit_rested ms 
 stop_desktop
 fi
 
-# A busy screen: the root window shows a photo-like picture (fractal light and shade with a
-# little sensor noise) or a page of text, drawn at the screen's size.
-show_screen() { # kind size
-  local picture="$work/$1-$2.png" width="${2%x*}"
-  if [ ! -f "$picture" ]; then
-    if [ "$1" = photo ]; then
-      convert -size "$2" -seed 4 plasma:fractal -blur 0x1 -seed 5 -attenuate 0.3 \
-        +noise Gaussian -depth 8 "$picture"
-    else
-      convert -size "$2" xc:white -font DejaVu-Sans -pointsize "$((width / 150))" -fill black \
-        -annotate "+$((width / 190))+$((width / 100))" "$(head -c 60000 /usr/share/common-licenses/GPL-3)" \
-        -depth 8 "$picture"
-    fi
-  fi
-  display -window root "$picture" >/dev/null 2>&1 || true
-}
-
 # One capture by a program that writes the given file; prints "milliseconds bytes".
 tool_capture_once() { # file command...
   local file="$1" ms
@@ -250,7 +140,7 @@ tool_capture_once() { # file command...
   echo "$ms $(stat -c %s "$file" 2>/dev/null || echo n/a)"
 }
 
-for size in 1920x1080 3840x2160; do
+for size in ${VINTREL_SHELL_SIZES:-1920x1080 3840x2160 7680x4320}; do
   echo "== a full-screen capture to a PNG file on a $size X screen, medians of $runs interleaved rounds, $(nproc) cores"
   start_desktop "$size"
   use_profile flameshot
@@ -266,6 +156,7 @@ for size in 1920x1080 3840x2160; do
     [ "$build" = ours ] || path="$baseline"
     read -r pid _ < <(start_daemon "$path")
     [ "$build" = ours ] && ours_pid="$pid" || before_pid="$pid"
+    watch_folder "$build" "$HOME/Pictures/Screenshots"
   done
   sleep 1
   for kind in photo text; do
@@ -277,7 +168,7 @@ for size in 1920x1080 3840x2160; do
         path="$program"
         [ "$build" = ours ] || path="$baseline"
         use_profile "vintrel-$build"
-        echo "$build $(vintrel_capture_once_in "$path")" >>"$rows"
+        echo "$build $(vintrel_capture_once_in "$path" "$build")" >>"$rows"
       done
       echo "scrot $(tool_capture_once "$work/scrot.png" scrot -o "$work/scrot.png")" >>"$rows"
       echo "maim $(tool_capture_once "$work/maim.png" maim "$work/maim.png")" >>"$rows"

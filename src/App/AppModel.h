@@ -34,6 +34,7 @@
 namespace vintrel {
 
 class CaptureViews;
+class ComposedExport;
 class MarkupPreview;
 class RecordingError;
 class RecordingService;
@@ -292,6 +293,10 @@ public:
     // export image off the GUI thread from the capture, markup and preferences as they stand
     // now, and reach the clipboard, the folder, the pin or the status in request order.
     void performThenAction(ThenAction action);
+    // The same, where `composition` is the export composed for the copy, save and pin of one
+    // drain: the first of them makes it and the others take the same picture, so it is
+    // composed and encoded once.
+    void performThenAction(ThenAction action, std::shared_ptr<ComposedExport> &composition);
     // Empties pendingActions, then runs each action in order; stops when another capture has
     // become current meanwhile (during a modal Save As).
     void drainPendingActions();

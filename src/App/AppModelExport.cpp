@@ -170,6 +170,12 @@ void AppModel::reportExportFailure(ThenAction action, const ExportError &error)
 
 void AppModel::performThenAction(ThenAction action)
 {
+    std::shared_ptr<ComposedExport> composition;
+    performThenAction(action, composition);
+}
+
+void AppModel::performThenAction(ThenAction action, std::shared_ptr<ComposedExport> &composition)
+{
     if (!m_capturedImage)
         return;
     CaptureViews &views = captureViews();
@@ -198,13 +204,18 @@ void AppModel::performThenAction(ThenAction action)
             return;
         }
         static_cast<void>(saveAs(*composed));
+        // The dialog let events through, so what follows composes anew.
+        composition.reset();
         return;
     }
-    // Composing begins at once on the worker pool, beside the encodes queued before it; the
-    // export queue's task takes the image when its turn comes, so results keep their order.
-    const auto composing = std::make_shared<ComposedExport>(std::move(inputs));
-    background::run(
-        this, [composing] { composing->composeIfUnstarted(); }, [] {});
+    if (!composition) {
+        // Composing begins at once on the worker pool, beside the encodes queued before it; the
+        // export queue's task takes the image when its turn comes, so results keep their order.
+        composition = std::make_shared<ComposedExport>(std::move(inputs));
+        background::run(
+            this, [composing = composition] { composing->composeIfUnstarted(); }, [] {});
+    }
+    const std::shared_ptr<ComposedExport> composing = composition;
     const ExportSource made = [composing] { return composing->image(); };
     switch (action) {
     case ThenAction::copy:
@@ -245,11 +256,12 @@ void AppModel::drainPendingActions()
 void AppModel::runThenActions(const std::vector<ThenAction> &actions)
 {
     const std::uint64_t capture = m_captureGeneration;
+    std::shared_ptr<ComposedExport> composition;
     for (const ThenAction action : actions) {
         // They belong to the capture they were queued for; a newer one does not take the rest.
         if (m_captureGeneration != capture)
             return;
-        performThenAction(action);
+        performThenAction(action, composition);
     }
 }
 

@@ -31,6 +31,9 @@ public:
     bool isSameObject(const Image &other) const { return m_bitmap == other.m_bitmap; }
     // An opaque key that names the bitmap, for caches keyed by image identity.
     const void *identity() const { return m_bitmap.get(); }
+    // A reference to the bitmap that does not keep it alive, for caches that must not hold
+    // images: while it has not expired, no other bitmap can have the same identity.
+    std::weak_ptr<const void> weakIdentity() const { return m_bitmap; }
 
 private:
     Image(std::shared_ptr<const QImage> bitmap, Size pointSize)

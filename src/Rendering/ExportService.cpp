@@ -2,18 +2,21 @@
 
 #include "Rendering/ImageEncoder.h"
 
+#include <atomic>
 #include <future>
 #include <mutex>
+#include <vector>
 
 namespace vintrel {
 
 namespace {
 
-// The last encoding asked for, so that the automatic copy, the history's file and a save of
-// the same capture (the same bitmap, in the same format) share one encode, even when they ask
-// at once from different threads: a later caller waits for the encode in flight. The entry
-// holds the image, so its bitmap cannot be freed and its address taken by another while the
-// entry lives; one entry at most.
+// The last encodings asked for, so that every use of one picture in one format shares one
+// encode: the automatic copy and the history's file of a capture, and the copy and save of its
+// framed export, even when they ask at once from different threads (a later caller waits for
+// the encode in flight) or when the other picture's encode came in between. An entry does not
+// keep its image alive: it names the bitmap weakly and lapses when the bitmap goes, so the cache
+// holds no pictures, only the last few files' bytes.
 class SharedEncoding {
 public:
     std::optional<QByteArray> encode(const Image &image, const QString &contentType,
@@ -22,17 +25,23 @@ public:
         std::promise<std::optional<QByteArray>> promise;
         {
             std::unique_lock lock(m_mutex);
-            if (!m_image.isNull() && m_image.isSameObject(image) && m_contentType == contentType &&
-                m_quality == quality) {
-                const auto bytes = m_bytes;
-                lock.unlock();
-                return bytes.get();
+            std::erase_if(m_entries, [](const Entry &entry) { return entry.bitmap.expired(); });
+            for (const Entry &entry : m_entries) {
+                // The caller holds its bitmap and the entry's has not expired, so the same
+                // address names the same bitmap.
+                if (entry.identity == image.identity() && entry.contentType == contentType &&
+                    entry.quality == quality) {
+                    const auto bytes = entry.bytes;
+                    lock.unlock();
+                    return bytes.get();
+                }
             }
-            m_image = image;
-            m_contentType = contentType;
-            m_quality = quality;
-            m_bytes = promise.get_future().share();
+            if (m_entries.size() == kept)
+                m_entries.erase(m_entries.begin());
+            m_entries.push_back({image.identity(), image.weakIdentity(), contentType, quality,
+                                 promise.get_future().share()});
         }
+        ++m_encodes;
         try {
             auto bytes = imageEncoder::encode(image, contentType, quality);
             promise.set_value(bytes);
@@ -43,19 +52,35 @@ public:
         }
     }
 
+    int encodes() const { return m_encodes; }
+
 private:
+    // A capture's plain picture and its framed export.
+    static constexpr std::size_t kept = 2;
+
+    struct Entry {
+        const void *identity;
+        std::weak_ptr<const void> bitmap;
+        QString contentType;
+        std::optional<double> quality;
+        std::shared_future<std::optional<QByteArray>> bytes;
+    };
+
     std::mutex m_mutex;
-    Image m_image;
-    QString m_contentType;
-    std::optional<double> m_quality;
-    std::shared_future<std::optional<QByteArray>> m_bytes;
+    std::vector<Entry> m_entries;
+    std::atomic<int> m_encodes = 0;
 };
+
+SharedEncoding &sharedEncoding()
+{
+    static SharedEncoding shared;
+    return shared;
+}
 
 std::optional<QByteArray> encodeOnce(const Image &image, const QString &contentType,
                                      std::optional<double> quality)
 {
-    static SharedEncoding shared;
-    return shared.encode(image, contentType, quality);
+    return sharedEncoding().encode(image, contentType, quality);
 }
 
 } // namespace
@@ -91,6 +116,11 @@ std::optional<QByteArray> ExportService::data(const Image &image, const FileForm
 std::optional<QByteArray> ExportService::pngData(const Image &image)
 {
     return encodeOnce(image, QStringLiteral("image/png"), std::nullopt);
+}
+
+int ExportService::encodeCount()
+{
+    return sharedEncoding().encodes();
 }
 
 } // namespace vintrel

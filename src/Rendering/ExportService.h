@@ -65,6 +65,9 @@ public:
     // The encoded file; none when the image cannot be encoded in that format.
     static std::optional<QByteArray> data(const Image &image, const FileFormat &format);
     static std::optional<QByteArray> pngData(const Image &image);
+    // How many pictures have been encoded in this run by `pngData` and the saves, counting
+    // each encode once however many callers shared it; for benchmarks and tests.
+    static int encodeCount();
 
     // Puts the image on the clipboard as image/png only. Returns whether the clipboard now
     // holds it; when encoding fails the clipboard is left as it was.

@@ -1,5 +1,7 @@
 #include "CaptureFixture.h"
 
+#include "App/CaptureHistoryStore.h"
+#include "Rendering/ExportService.h"
 #include "Rendering/FrameRenderer.h"
 #include "Rendering/FrameStyle.h"
 
@@ -62,6 +64,23 @@ QSize pngSize(const QByteArray &png)
 }
 
 class CaptureHubTest : public CaptureFixture {};
+
+// A history store whose writes wait until the test lets them go, as behind a busy disk, so the
+// capture's exports are encoded before the history's copy asks for its file.
+class LateHistoryStore : public CaptureHistoryStore {
+public:
+    using CaptureHistoryStore::CaptureHistoryStore;
+    void save(const CaptureShot &shot) override { m_held.push_back(shot); }
+    void release()
+    {
+        for (const CaptureShot &shot : std::exchange(m_held, {}))
+            CaptureHistoryStore::save(shot);
+        flush();
+    }
+
+private:
+    std::vector<CaptureShot> m_held;
+};
 
 } // namespace
 
@@ -161,6 +180,49 @@ TEST_F(CaptureHubTest, AutoCopyPutsThePlainCaptureOnTheClipboard)
     model().present(solidImage(64, 48));
     until([&] { return m_clipboard->writes == 1; });
     EXPECT_EQ(pngSize(m_clipboard->contents), QSize(64, 48));
+}
+
+TEST_F(CaptureHubTest, EachDistinctPictureOfACaptureIsEncodedOnce)
+{
+    // The automatic copy and the history's file take the plain capture; the URL's copy and save
+    // take the framed export, or the same plain picture when the frame is off.
+    struct Case {
+        const char *name;
+        bool frame;
+        std::vector<ThenAction> then;
+        int clipboardWrites;
+        int encodes;
+    };
+    const Case cases[] = {
+        {"framed save", true, {ThenAction::save}, 1, 2},
+        {"framed copy and save", true, {ThenAction::copy, ThenAction::save}, 2, 2},
+        {"plain save", false, {ThenAction::save}, 1, 1},
+        {"plain copy and save", false, {ThenAction::copy, ThenAction::save}, 2, 1},
+    };
+    ScopedShared<CaptureHistoryStore, LateHistoryStore> history{std::make_shared<LateHistoryStore>(
+        CaptureHistoryStore::Setup{.folder = m_dir.filePath("LateHistory")})};
+    CaptureHistoryStore::setEnabled(true);
+    CapturePreferences::setAutoCopy(true);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CapturePreferences::setApplyFrameOnExport(c.frame);
+        const int encodesBefore = ExportService::encodeCount();
+        const int writesBefore = m_clipboard->writes;
+        const QStringList filesBefore = savedFiles();
+        model().setPendingActions(c.then);
+        model().present(solidImage(64, 48, QColor(200, 40, 40)));
+        until([&] {
+            return savedFiles().size() == filesBefore.size() + 1 &&
+                   m_clipboard->writes == writesBefore + c.clipboardWrites;
+        });
+        history->release();
+        EXPECT_EQ(ExportService::encodeCount() - encodesBefore, c.encodes);
+        QStringList added = savedFiles();
+        added.removeIf([&](const QString &name) { return filesBefore.contains(name); });
+        ASSERT_EQ(added.size(), 1);
+        const QImage file(QDir(m_dir.filePath("Screenshots")).filePath(added.front()));
+        EXPECT_EQ(file.size() == QSize(64, 48), !c.frame) << "the frame is on: " << c.frame;
+    }
 }
 
 TEST_F(CaptureHubTest, AutoSaveLeavesReadyOrReportsItsFailureWhenTheWriteEnds)

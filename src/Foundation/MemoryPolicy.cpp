@@ -1,0 +1,17 @@
+#include "Foundation/MemoryPolicy.h"
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+namespace vintrel {
+
+void memoryPolicy::keepLargeBuffersApart()
+{
+#if defined(__GLIBC__)
+    // A fixed threshold also stops the library from moving it later.
+    static_cast<void>(mallopt(M_MMAP_THRESHOLD, 1024 * 1024));
+#endif
+}
+
+} // namespace vintrel
