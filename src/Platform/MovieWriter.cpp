@@ -117,6 +117,12 @@ Result<Done, MediaError> FfmpegMovieWriter::openVideo(const MovieWriterSettings 
     c->width = settings.width;
     c->height = settings.height;
     c->pix_fmt = AV_PIX_FMT_YUV420P;
+    // What the converter makes; named in the H.264 stream and the MP4 container, so every
+    // player decodes the colours the same way.
+    c->color_primaries = AVCOL_PRI_BT709;
+    c->color_trc = AVCOL_TRC_BT709;
+    c->colorspace = AVCOL_SPC_BT709;
+    c->color_range = AVCOL_RANGE_MPEG;
     c->time_base = videoTimeBase;
     c->framerate = AVRational{30, 1}; // a hint for rate control; frames keep their own times
     c->thread_count = 0;

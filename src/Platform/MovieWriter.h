@@ -12,8 +12,9 @@
 
 namespace vintrel {
 
-// What a new MP4 file holds: one H.264 video track (libx264, preset veryfast, CRF 23, 4:2:0)
-// and, when asked, one AAC track of 48 kHz stereo at 128 kbit/s.
+// What a new MP4 file holds: one H.264 video track (libx264, preset veryfast, CRF 23, 4:2:0,
+// BT.709 primaries, transfer and matrix in limited range, tagged so in the stream and the
+// container) and, when asked, one AAC track of 48 kHz stereo at 128 kbit/s.
 struct MovieWriterSettings {
     QString path;  // replaced if it exists; callers create it exclusively first
     int width = 0; // pixels; even and at least 2, as 4:2:0 needs

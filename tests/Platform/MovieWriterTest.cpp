@@ -1,5 +1,6 @@
 #include "Platform/MovieWriter.h"
 #include "Platform/MovieReader.h"
+#include "support/ColourPatches.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -151,4 +152,48 @@ TEST(MovieWriter, SmallerFrameIsPaddedWithBlackAtTheRightAndBottom)
     ASSERT_TRUE(frame.value());
     EXPECT_GT(qGray(frame.value()->image.pixel(8, 8)), 220);
     EXPECT_LT(qGray(frame.value()->image.pixel(56, 56)), 30);
+}
+
+// What a player shows: FFmpeg's scaler decodes with the matrix and range the file names, as
+// browsers and media frameworks do. Saturated colours come back orange-tinted or dull when the
+// pixels were converted with one matrix and the file names another, or names none.
+TEST(MovieWriter, ColoursComeBackInEveryPlayerThatHonoursTheFilesTags)
+{
+    if (!vintrel::testing::hasFfmpegTools())
+        GTEST_SKIP() << "ffmpeg and ffprobe are not installed";
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("patches.mp4"));
+    const QSize size(512, 96);
+    auto writer = MovieWriter::open({path, size.width(), size.height(), false});
+    ASSERT_TRUE(writer);
+    // Two seconds of a still screen, as a recording of it has.
+    const QImage still = vintrel::testing::patchFrame(size);
+    for (int i = 0; i < 60; ++i)
+        ASSERT_TRUE(writer.value()->writeVideo(still, i / 30.0));
+    ASSERT_TRUE(writer.value()->finish());
+
+    EXPECT_EQ(vintrel::testing::colourTags(path), vintrel::testing::bt709LimitedTags());
+    EXPECT_TRUE(vintrel::testing::containerNamesColours(path));
+    // FFmpeg's tools as a player, and our own reader, which the zoomed export and the review
+    // window's first picture decode with.
+    auto reader = MovieReader::open(path);
+    ASSERT_TRUE(reader);
+    auto first = reader.value()->nextVideoFrame();
+    ASSERT_TRUE(first && first.value());
+    const std::pair<const char *, QImage> decoders[] = {
+        {"ffmpeg", vintrel::testing::decodedByFfmpeg(path, 1.0)},
+        {"MovieReader", first.value()->image}};
+    for (const auto &[decoder, shown] : decoders) {
+        SCOPED_TRACE(decoder);
+        ASSERT_FALSE(shown.isNull());
+        for (size_t i = 0; i < vintrel::testing::colourPatches.size(); ++i) {
+            const auto &patch = vintrel::testing::colourPatches[i];
+            SCOPED_TRACE(patch.name);
+            const QRgb seen = vintrel::testing::middleColour(
+                shown, vintrel::testing::patchSquare(int(i), {16, 16}));
+            EXPECT_LE(vintrel::testing::channelDistance(seen, patch.colour), 6)
+                << qPrintable(QColor(seen).name()) << " for "
+                << qPrintable(QColor(patch.colour).name());
+        }
+    }
 }
