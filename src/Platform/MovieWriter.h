@@ -43,6 +43,10 @@ public:
     // cut, smaller differences are taken as clock jitter. Ignored without an audio track.
     virtual Result<Done, MediaError> writeAudio(const float *interleaved, int frames,
                                                 double seconds) = 0;
+    // The video lasts until `seconds`: the last frame stays on screen until then, however long
+    // ago it was taken, so the file keeps the recorded length when the last frames were lost.
+    // Takes effect at finish(); a time before the last frame's end changes nothing.
+    virtual void endVideoAt(double seconds) = 0;
     // Flushes the encoders and closes the file.
     virtual Result<Done, MediaError> finish() = 0;
     // Frames handed to the encoder so far.

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
+#include <vector>
 
 using namespace vintrel;
 
@@ -195,5 +197,50 @@ TEST(MovieWriter, ColoursComeBackInEveryPlayerThatHonoursTheFilesTags)
                 << qPrintable(QColor(seen).name()) << " for "
                 << qPrintable(QColor(patch.colour).name());
         }
+    }
+}
+
+// A recording whose last frames were lost still lasts until its stop: the last frame that was
+// written stays on until then. An end before the last frame's own changes nothing.
+TEST(MovieWriter, TheVideoLastsUntilTheEndItWasGiven)
+{
+    struct Case {
+        const char *name;
+        std::optional<double> end;
+        std::vector<double> frames; // what the reader finds
+    };
+    const Case cases[] = {
+        {"no end", std::nullopt, {0.0, 0.1}},
+        {"end long after the last frame", 2.0, {0.0, 0.1, 2.0 - 1.0 / 30}},
+        {"end within the last frame", 0.12, {0.0, 0.1}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("end.mp4"));
+        auto writer = MovieWriter::open({path, 32, 32, false});
+        ASSERT_TRUE(writer);
+        ASSERT_TRUE(writer.value()->writeVideo(solid(32, 32, qRgb(200, 40, 40)), 0.0));
+        ASSERT_TRUE(writer.value()->writeVideo(solid(32, 32, qRgb(40, 40, 200)), 0.1));
+        if (c.end)
+            writer.value()->endVideoAt(*c.end);
+        ASSERT_TRUE(writer.value()->finish());
+
+        auto reader = MovieReader::open(path);
+        ASSERT_TRUE(reader);
+        std::vector<double> times;
+        QRgb last = 0;
+        while (true) {
+            auto frame = reader.value()->nextVideoFrame();
+            ASSERT_TRUE(frame);
+            if (!frame.value())
+                break;
+            times.push_back(frame.value()->time);
+            last = frame.value()->image.pixel(16, 16);
+        }
+        ASSERT_EQ(times.size(), c.frames.size());
+        for (size_t i = 0; i < times.size(); ++i)
+            EXPECT_NEAR(times[i], c.frames[i], 1e-3) << i;
+        EXPECT_GT(qBlue(last), 150) << "the last frame is the one shown to the end";
     }
 }
