@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QIcon>
 #include <QObject>
 #include <QPoint>
+#include <QString>
 
 #include <functional>
 #include <memory>
@@ -19,7 +21,9 @@ class MenuBarView;
 // click opens or closes the panel, a frameless popup placed at the icon (or at the pointer when
 // the tray does not say where the icon is); the context menu holds the application commands.
 // Without a tray the panel is a small normal window instead, shown at start and whenever a
-// second launch asks. GUI thread only.
+// second launch asks. While the screen is recorded, the icon carries a red dot and its tooltip
+// (or, without a tray, the panel window's title) reads "Recording m:ss"; nothing else on the
+// desktop says that the screen is being recorded. GUI thread only.
 class TrayController : public QObject {
     Q_OBJECT
 
@@ -46,12 +50,18 @@ public:
     QWidget *panelWindow() const;
     MenuBarView *panel() const { return m_view; }
     QMenu *contextMenu() const { return m_menu.get(); }
+    // What the icon's tooltip reads, or the panel window's title without a tray.
+    QString statusText() const;
+    // The tray icon with the recording's red dot on it.
+    static QIcon recordingIcon(const QIcon &icon);
 
 private:
     void buildPanel(bool asPopup);
     void buildMenu();
     void refreshMenu();
     QPoint panelPosition() const;
+    // Shows whether a recording runs, and for how long, on the icon or the panel window.
+    void showRecordingState();
 
     AppModel &m_model;
     Actions m_actions;
@@ -60,6 +70,7 @@ private:
     std::unique_ptr<QWidget> m_window;
     MenuBarView *m_view = nullptr;
     bool m_popup = false;
+    bool m_showsRecording = false;
 };
 
 } // namespace vintrel
