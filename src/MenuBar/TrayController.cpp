@@ -2,6 +2,7 @@
 
 #include "App/AppCommand.h"
 #include "App/AppModel.h"
+#include "App/RecordingStatus.h"
 #include "Design/Tokens/PeltoAppIcon.h"
 #include "Foundation/Brand.h"
 #include "MenuBar/MenuBarView.h"
@@ -11,9 +12,13 @@
 #include <QApplication>
 #include <QCursor>
 #include <QMenu>
+#include <QPainter>
+#include <QPixmap>
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace vintrel {
 
@@ -38,10 +43,64 @@ void TrayController::install()
                         togglePanel();
                 });
         m_tray->show();
-        return;
+    } else {
+        buildPanel(false);
+        showPanel();
     }
-    buildPanel(false);
-    showPanel();
+    connect(&m_model.recordingStatus(), &RecordingStatus::changed, this,
+            &TrayController::showRecordingState);
+    showRecordingState();
+}
+
+QString TrayController::statusText() const
+{
+    if (m_tray)
+        return m_tray->toolTip();
+    return m_window ? m_window->windowTitle() : QString();
+}
+
+QIcon TrayController::recordingIcon(const QIcon &icon)
+{
+    QIcon marked;
+    for (const int side : {16, 22, 24, 32, 48, 64}) {
+        QPixmap pixmap = icon.pixmap(QSize(side, side));
+        if (pixmap.isNull()) {
+            pixmap = QPixmap(side, side);
+            pixmap.fill(Qt::transparent);
+        }
+        const double scale = pixmap.devicePixelRatio();
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        // A red dot over the lower right quarter, with a white rim that keeps it apart from
+        // the icon and from a dark or a light tray alike.
+        const double dot = side * 0.5;
+        const QRectF place(side - dot, side - dot, dot, dot);
+        painter.setPen(QPen(Qt::white, std::max(1.0, side / 16.0)));
+        painter.setBrush(QColor(0xe0, 0x20, 0x20));
+        painter.drawEllipse(place.adjusted(0.5, 0.5, -0.5, -0.5));
+        painter.end();
+        pixmap.setDevicePixelRatio(scale);
+        marked.addPixmap(pixmap);
+    }
+    return marked;
+}
+
+void TrayController::showRecordingState()
+{
+    const bool recording = m_model.isRecording();
+    const QString text =
+        recording ? MenuBarView::recordingLabel(m_model.recordingElapsed()) : Brand::displayName();
+    if (m_tray) {
+        // The icon changes only when the state does; the tooltip follows every tick.
+        if (recording != m_showsRecording)
+            m_tray->setIcon(recording ? recordingIcon(PeltoAppIcon::shipped())
+                                      : PeltoAppIcon::shipped());
+        if (m_tray->toolTip() != text)
+            m_tray->setToolTip(text);
+    } else if (m_window && m_window->windowTitle() != text) {
+        m_window->setWindowTitle(text);
+    }
+    m_showsRecording = recording;
 }
 
 void TrayController::buildPanel(bool asPopup)

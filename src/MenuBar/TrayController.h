@@ -2,8 +2,10 @@
 
 #include "MenuBar/MenuWindowFitter.h"
 
+#include <QIcon>
 #include <QObject>
 #include <QPoint>
+#include <QString>
 
 #include <functional>
 #include <memory>
@@ -21,7 +23,9 @@ class MenuBarView;
 // click opens or closes the panel, a frameless popup placed at the icon (or at the pointer when
 // the tray does not say where the icon is); the context menu holds the application commands.
 // Without a tray the panel is a small normal window instead, shown at start and whenever a
-// second launch asks. GUI thread only.
+// second launch asks. While the screen is recorded, the icon carries a red dot and its tooltip
+// (or, without a tray, the panel window's title) reads "Recording m:ss"; nothing else on the
+// desktop says that the screen is being recorded. GUI thread only.
 class TrayController : public QObject {
     Q_OBJECT
 
@@ -48,6 +52,10 @@ public:
     QWidget *panelWindow() const;
     MenuBarView *panel() const { return m_view; }
     QMenu *contextMenu() const { return m_menu.get(); }
+    // What the icon's tooltip reads, or the panel window's title without a tray.
+    QString statusText() const;
+    // The tray icon with the recording's red dot on it.
+    static QIcon recordingIcon(const QIcon &icon);
 
 private:
     void buildPanel(bool asPopup);
@@ -55,6 +63,8 @@ private:
     void refreshMenu();
     // Where the popup goes by the tray icon; also chooses the edge it grows from.
     QPoint panelPosition();
+    // Shows whether a recording runs, and for how long, on the icon or the panel window.
+    void showRecordingState();
 
     AppModel &m_model;
     Actions m_actions;
@@ -64,6 +74,7 @@ private:
     MenuBarView *m_view = nullptr;
     bool m_popup = false;
     MenuWindowFitter::Anchor m_anchor = MenuWindowFitter::Anchor::top;
+    bool m_showsRecording = false;
 };
 
 } // namespace vintrel

@@ -14,6 +14,7 @@ struct MovieReader::State {
     int audioIndex = -1;
     CodecContext video;
     Scaler scaler;
+    int colours = -1; // the matrix and range the scaler was last set to
     Frame frame;
     Packet packet;
     bool draining = false;
@@ -130,6 +131,7 @@ Result<std::optional<VideoFrame>, MediaError> MovieReader::nextVideoFrame()
                 av_frame_unref(f);
                 return MediaError(MediaError::Kind::tooLarge);
             }
+            SwsContext *const before = s.scaler.get();
             s.scaler.reset(sws_getCachedContext(
                 s.scaler.release(), f->width, f->height, AVPixelFormat(f->format), f->width,
                 f->height, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr));
@@ -142,6 +144,18 @@ Result<std::optional<VideoFrame>, MediaError> MovieReader::nextVideoFrame()
             if (out.image.isNull()) {
                 av_frame_unref(f);
                 return MediaError(MediaError::Kind::tooLarge);
+            }
+            // The matrix and range the file names; an untagged file is taken as BT.601, which
+            // is what this program wrote before it tagged its files.
+            const int *matrix = sws_getCoefficients(f->colorspace);
+            const bool fullRange =
+                f->color_range == AVCOL_RANGE_JPEG || f->format == AV_PIX_FMT_YUVJ420P ||
+                f->format == AV_PIX_FMT_YUVJ422P || f->format == AV_PIX_FMT_YUVJ444P;
+            const int colours = int(f->colorspace) * 2 + (fullRange ? 1 : 0);
+            if (s.scaler.get() != before || colours != s.colours) {
+                sws_setColorspaceDetails(s.scaler.get(), matrix, fullRange ? 1 : 0, matrix, 1, 0,
+                                         1 << 16, 1 << 16);
+                s.colours = colours;
             }
             uint8_t *target[1] = {out.image.bits()};
             const int stride[1] = {int(out.image.bytesPerLine())};

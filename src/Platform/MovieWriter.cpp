@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace vintrel {
@@ -22,6 +23,8 @@ using namespace ffmpeg;
 
 // Video times are kept in 1/90000 s, fine enough that recorded times survive unrounded.
 constexpr AVRational videoTimeBase{1, 90000};
+// How long the last frame shows: the muxer needs a duration for it.
+constexpr int64_t lastFrameTicks = videoTimeBase.den / 30;
 constexpr int64_t jitterSamples = MovieWriter::audioSampleRate / 10; // 0.1 s
 // A gap longer than this is not filled sample by sample; the track jumps instead.
 constexpr int64_t maxSilenceSamples = int64_t(MovieWriter::audioSampleRate) * 10;
@@ -35,6 +38,7 @@ public:
     Result<Done, MediaError> writePicture(const VideoPicture &picture, double seconds) override;
     Result<Done, MediaError> writeAudio(const float *interleaved, int frames,
                                         double seconds) override;
+    void endVideoAt(double seconds) override { m_endSeconds = seconds; }
     Result<Done, MediaError> finish() override;
     int videoFramesWritten() const override { return m_videoFrames; }
 
@@ -70,6 +74,8 @@ private:
     int m_height = 0;
     int m_videoFrames = 0;
     int64_t m_lastVideoPts = -1;
+    VideoPicture m_lastPicture; // shown again at the end when the video must last longer
+    double m_endSeconds = 0;
     // Audio waiting for a whole encoder frame, one buffer per channel.
     std::vector<float> m_pending[2];
     int64_t m_nextAudioPts = -1; // samples; -1 until the first audio
@@ -117,6 +123,12 @@ Result<Done, MediaError> FfmpegMovieWriter::openVideo(const MovieWriterSettings 
     c->width = settings.width;
     c->height = settings.height;
     c->pix_fmt = AV_PIX_FMT_YUV420P;
+    // What the converter makes; named in the H.264 stream and the MP4 container, so every
+    // player decodes the colours the same way.
+    c->color_primaries = AVCOL_PRI_BT709;
+    c->color_trc = AVCOL_TRC_BT709;
+    c->colorspace = AVCOL_SPC_BT709;
+    c->color_range = AVCOL_RANGE_MPEG;
     c->time_base = videoTimeBase;
     c->framerate = AVRational{30, 1}; // a hint for rate control; frames keep their own times
     c->thread_count = 0;
@@ -188,7 +200,7 @@ Result<Done, MediaError> FfmpegMovieWriter::encode(AVCodecContext *encoder, AVSt
         // The muxer ends the track with the last packet's duration; without one the last frame
         // would fall outside the file's edit list and never be shown.
         if (m_packet->duration <= 0 && encoder == m_video.get())
-            m_packet->duration = videoTimeBase.den / 30;
+            m_packet->duration = lastFrameTicks;
         av_packet_rescale_ts(m_packet.get(), encoder->time_base, stream->time_base);
         m_packet->stream_index = stream->index;
         code = av_interleaved_write_frame(m_format, m_packet.get());
@@ -227,6 +239,7 @@ Result<Done, MediaError> FfmpegMovieWriter::writePicture(const VideoPicture &pic
     if (auto sent = encode(m_video.get(), m_videoStream, frame); !sent)
         return sent;
     ++m_videoFrames;
+    m_lastPicture = picture;
     return Done{};
 }
 
@@ -294,6 +307,15 @@ Result<Done, MediaError> FfmpegMovieWriter::finish()
 {
     if (m_finished)
         return m_failure ? Result<Done, MediaError>(*m_failure) : Result<Done, MediaError>(Done{});
+    // The last picture once more, so that it ends where the video must end.
+    if (!m_failure && !m_lastPicture.isNull() && std::isfinite(m_endSeconds)) {
+        const int64_t repeatAt = std::llround(m_endSeconds * videoTimeBase.den) - lastFrameTicks;
+        if (repeatAt > m_lastVideoPts) {
+            const VideoPicture last = std::exchange(m_lastPicture, VideoPicture());
+            (void)writePicture(last, double(repeatAt) / videoTimeBase.den);
+        }
+    }
+    m_lastPicture = VideoPicture();
     m_finished = true;
     // Flushing records any failure in m_failure, which the end reports.
     if (!m_failure && encode(m_video.get(), m_videoStream, nullptr) && m_audio &&

@@ -12,8 +12,9 @@
 
 namespace vintrel {
 
-// What a new MP4 file holds: one H.264 video track (libx264, preset veryfast, CRF 23, 4:2:0)
-// and, when asked, one AAC track of 48 kHz stereo at 128 kbit/s.
+// What a new MP4 file holds: one H.264 video track (libx264, preset veryfast, CRF 23, 4:2:0,
+// BT.709 primaries, transfer and matrix in limited range, tagged so in the stream and the
+// container) and, when asked, one AAC track of 48 kHz stereo at 128 kbit/s.
 struct MovieWriterSettings {
     QString path;  // replaced if it exists; callers create it exclusively first
     int width = 0; // pixels; even and at least 2, as 4:2:0 needs
@@ -42,6 +43,10 @@ public:
     // cut, smaller differences are taken as clock jitter. Ignored without an audio track.
     virtual Result<Done, MediaError> writeAudio(const float *interleaved, int frames,
                                                 double seconds) = 0;
+    // The video lasts until `seconds`: the last frame stays on screen until then, however long
+    // ago it was taken, so the file keeps the recorded length when the last frames were lost.
+    // Takes effect at finish(); a time before the last frame's end changes nothing.
+    virtual void endVideoAt(double seconds) = 0;
     // Flushes the encoders and closes the file.
     virtual Result<Done, MediaError> finish() = 0;
     // Frames handed to the encoder so far.

@@ -40,6 +40,15 @@ VideoConverter::VideoConverter(int width, int height) : m_width(width), m_height
         sws_freeContext(m_scaler);
         m_scaler = nullptr;
     }
+    // BT.709 in limited range, as HD video is and as players assume for it; the writer tags
+    // the stream so. Full-range screen pixels go in.
+    if (m_scaler) {
+        const int *bt709 = sws_getCoefficients(SWS_CS_ITU709);
+        if (sws_setColorspaceDetails(m_scaler, bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16) < 0) {
+            sws_freeContext(m_scaler);
+            m_scaler = nullptr;
+        }
+    }
     m_source.reset(av_frame_alloc());
 }
 
@@ -66,6 +75,10 @@ std::shared_ptr<AVFrame> VideoConverter::spareFrame()
     frame->format = AV_PIX_FMT_YUV420P;
     frame->width = m_width;
     frame->height = m_height;
+    frame->color_primaries = AVCOL_PRI_BT709;
+    frame->color_trc = AVCOL_TRC_BT709;
+    frame->colorspace = AVCOL_SPC_BT709;
+    frame->color_range = AVCOL_RANGE_MPEG;
     if (av_frame_get_buffer(frame.get(), 0) < 0)
         return nullptr;
     if (m_pool.size() < kPoolSize)

@@ -14,7 +14,8 @@ struct SwsContext;
 
 namespace vintrel {
 
-// A frame in the encoder's own form (H.264 4:2:0 planes), ready for MovieWriter::writePicture.
+// A frame in the encoder's own form (H.264 4:2:0 planes, BT.709 matrix, limited range), ready
+// for MovieWriter::writePicture.
 // Immutable once made; copies share the pixels. Safe to hand between threads.
 class VideoPicture {
 public:

@@ -2,6 +2,7 @@
 
 #include "Design/Tokens/DesignContext.h"
 #include "Foundation/Background.h"
+#include "Platform/MovieReader.h"
 #include "Recording/CaptionService.h"
 #include "Recording/VideoComposer.h"
 #include "Rendering/ExportService.h"
@@ -12,10 +13,12 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMediaPlayer>
+#include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
 #include <QRegion>
 #include <QSlider>
+#include <QStackedLayout>
 #include <QStyle>
 #include <QToolButton>
 #include <QUrl>
@@ -47,6 +50,47 @@ protected:
         setMask(QRegion(rounded.toFillPolygon().toPolygon()));
     }
 };
+
+// The first picture of the file the player holds, fitted on black, until the user plays it:
+// the player itself shows nothing before playback starts.
+class FirstFrame final : public QWidget {
+public:
+    using QWidget::QWidget;
+
+    void setPicture(QImage picture)
+    {
+        m_picture = std::move(picture);
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), Qt::black);
+        if (m_picture.isNull())
+            return;
+        const QSize fitted = m_picture.size().scaled(size(), Qt::KeepAspectRatio);
+        const QRect target(QPoint((width() - fitted.width()) / 2, (height() - fitted.height()) / 2),
+                           fitted);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(target, m_picture);
+    }
+
+private:
+    QImage m_picture;
+};
+
+QImage firstPicture(const QString &path)
+{
+    auto reader = MovieReader::open(path);
+    if (!reader)
+        return {};
+    auto frame = reader.value()->nextVideoFrame();
+    if (!frame || !frame.value())
+        return {};
+    return frame.value()->image;
+}
 
 void useSecondaryCaption(QLabel *label)
 {
@@ -101,9 +145,14 @@ RecordingReviewView::RecordingReviewView(const QString &path, std::vector<Cursor
     auto *videoColumn = new QVBoxLayout(m_videoArea);
     videoColumn->setContentsMargins(0, 0, 0, 0);
     videoColumn->setSpacing(4);
-    m_video = new QVideoWidget(m_videoArea);
-    m_video->setMinimumHeight(200);
-    videoColumn->addWidget(m_video, 1);
+    auto *screen = new QWidget(m_videoArea);
+    screen->setMinimumHeight(200);
+    m_screen = new QStackedLayout(screen);
+    m_firstFrame = new FirstFrame(screen);
+    m_video = new QVideoWidget(screen);
+    m_screen->addWidget(m_firstFrame);
+    m_screen->addWidget(m_video);
+    videoColumn->addWidget(screen, 1);
     auto *controls = new QHBoxLayout;
     m_playButton = new QToolButton(m_videoArea);
     m_playButton->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
@@ -187,12 +236,15 @@ void RecordingReviewView::playFile(const QString &path)
     m_player->setVideoOutput(m_video);
     m_player->setSource(QUrl::fromLocalFile(path));
     m_videoArea->setVisible(true);
+    showFirstFrame(path);
     disconnect(m_playButton, nullptr, this, nullptr);
     connect(m_playButton, &QToolButton::clicked, m_player, [this] {
-        if (m_player->playbackState() == QMediaPlayer::PlayingState)
+        if (m_player->playbackState() == QMediaPlayer::PlayingState) {
             m_player->pause();
-        else
+        } else {
+            m_screen->setCurrentWidget(m_video);
             m_player->play();
+        }
     });
     connect(m_player, &QMediaPlayer::playbackStateChanged, this, [this](auto state) {
         const bool playing = state == QMediaPlayer::PlayingState;
@@ -209,6 +261,20 @@ void RecordingReviewView::playFile(const QString &path)
     disconnect(m_position, nullptr, this, nullptr);
     connect(m_position, &QSlider::sliderMoved, this,
             [this](int position) { m_player->setPosition(position); });
+}
+
+void RecordingReviewView::showFirstFrame(const QString &path)
+{
+    static_cast<FirstFrame *>(m_firstFrame)->setPicture({});
+    m_screen->setCurrentWidget(m_firstFrame);
+    m_firstFramePath = path;
+    background::run(
+        this, [path] { return firstPicture(path); },
+        [this, path](QImage picture) {
+            // A later file replaced this one meanwhile.
+            if (path == m_firstFramePath)
+                static_cast<FirstFrame *>(m_firstFrame)->setPicture(std::move(picture));
+        });
 }
 
 void RecordingReviewView::zoom()

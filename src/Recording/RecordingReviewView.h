@@ -18,6 +18,7 @@ class QLabel;
 class QMediaPlayer;
 class QPushButton;
 class QSlider;
+class QStackedLayout;
 class QToolButton;
 class QVideoWidget;
 class QAudioOutput;
@@ -72,6 +73,8 @@ private:
     void setBusy(bool busy);
     void setStatus(const QString &text);
     void playFile(const QString &path);
+    // Decodes the file's first picture off the GUI thread and shows it until playback starts.
+    void showFirstFrame(const QString &path);
     void updateFileLine();
 
     const QString m_path;
@@ -87,6 +90,9 @@ private:
     QPushButton *m_captionButton = nullptr;
     QPushButton *m_saveButton = nullptr;
     QWidget *m_videoArea = nullptr;
+    QStackedLayout *m_screen = nullptr; // the first picture, then the player's video
+    QWidget *m_firstFrame = nullptr;
+    QString m_firstFramePath;
     QVideoWidget *m_video = nullptr;
     QToolButton *m_playButton = nullptr;
     QSlider *m_position = nullptr;

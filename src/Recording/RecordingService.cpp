@@ -18,6 +18,9 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <cmath>
+#include <limits>
+
 namespace vintrel {
 
 // What the writer queue found when it set a recording up.
@@ -118,12 +121,14 @@ void RecordingService::start(std::optional<Rect> region, std::optional<Rect> scr
     }
     const std::optional<RecordingArea> area = m_area;
     const auto ownWindows = m_ownWindows;
-    m_writerQueue.async([this, refused, area, ownWindows, withAudio, desktopOut, generation] {
+    m_endsAt = std::make_shared<std::atomic<double>>(std::numeric_limits<double>::infinity());
+    m_writerQueue.async([this, refused, area, ownWindows, withAudio, desktopOut, generation,
+                         endsAt = m_endsAt] {
         Started outcome;
         if (refused) {
             outcome.error = refused;
         } else {
-            outcome = startOnQueue(*area, ownWindows, withAudio, desktopOut, generation);
+            outcome = startOnQueue(*area, ownWindows, withAudio, desktopOut, generation, endsAt);
         }
         QMetaObject::invokeMethod(
             this, [this, generation, outcome] { started(generation, outcome); },
@@ -131,10 +136,10 @@ void RecordingService::start(std::optional<Rect> region, std::optional<Rect> scr
     });
 }
 
-RecordingService::Started RecordingService::startOnQueue(const RecordingArea &area,
-                                                         std::shared_ptr<OwnWindows> ownWindows,
-                                                         bool withAudio, bool desktopOut,
-                                                         int generation)
+RecordingService::Started
+RecordingService::startOnQueue(const RecordingArea &area, std::shared_ptr<OwnWindows> ownWindows,
+                               bool withAudio, bool desktopOut, int generation,
+                               std::shared_ptr<std::atomic<double>> endsAt)
 {
     Started outcome;
     const auto folder = files::privateTemporaryFolder();
@@ -187,11 +192,15 @@ RecordingService::Started RecordingService::startOnQueue(const RecordingArea &ar
         streamSettings.leftOut = [ownWindows] { return ownWindows->ids(); };
     }
     RecordingStream::Handlers handlers;
-    handlers.frame = [this, session](const QImage &frame, double time) {
+    handlers.frame = [this, session, endsAt](const QImage &frame, double time) {
+        if (time > endsAt->load())
+            return;
         if (session->offerFrame(frame, time))
             m_writerQueue.async([session] { session->writePending(); });
     };
-    handlers.audio = [this, session](SystemAudioCapture::Chunk &&chunk) {
+    handlers.audio = [this, session, endsAt](SystemAudioCapture::Chunk &&chunk) {
+        if (chunk.time > endsAt->load())
+            return;
         session->offerAudio(std::move(chunk));
         m_writerQueue.async([session] { session->writePending(); });
     };
@@ -292,8 +301,13 @@ void RecordingService::stop()
     if (m_ownWindows)
         qApp->removeEventFilter(this);
     const int generation = m_generation;
-    m_writerQueue.async([this, samples = m_samples, generation]() mutable {
-        Finished outcome = finishOnQueue(std::move(samples));
+    // A stop during the start lets the start's first frames in: a recording stopped at once
+    // is a short file, not an empty one.
+    if (m_startedAt && m_endsAt)
+        m_endsAt->store(steadySeconds());
+    const double endsAt = m_endsAt ? m_endsAt->load() : std::numeric_limits<double>::infinity();
+    m_writerQueue.async([this, samples = m_samples, generation, endsAt]() mutable {
+        Finished outcome = finishOnQueue(std::move(samples), endsAt);
         QMetaObject::invokeMethod(
             this, [this, generation, outcome] { finished(generation, outcome); },
             Qt::QueuedConnection);
@@ -310,7 +324,8 @@ void RecordingService::finishForQuit()
     m_isActive = false;
 }
 
-RecordingService::Finished RecordingService::finishOnQueue(std::vector<CursorSample> samples)
+RecordingService::Finished RecordingService::finishOnQueue(std::vector<CursorSample> samples,
+                                                           double endsAt)
 {
     Finished outcome;
     outcome.samples = std::move(samples);
@@ -320,7 +335,8 @@ RecordingService::Finished RecordingService::finishOnQueue(std::vector<CursorSam
     m_stream->stop();
     const int missed = m_stream->missedMoments();
     m_stream.reset();
-    const auto result = m_session->finish();
+    const auto result =
+        m_session->finish(std::isfinite(endsAt) ? std::optional<double>(endsAt) : std::nullopt);
     if (const int dropped = m_session->framesDropped(); dropped > 0 || missed > 0)
         DiagnosticLogger::log(QStringLiteral("Recording lost %1 frames: %2 grabs came too late, "
                                              "%3 frames found the writer behind")

@@ -13,6 +13,7 @@
 #include <QObject>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -91,8 +92,9 @@ private:
 
     // Writer queue.
     Started startOnQueue(const RecordingArea &area, std::shared_ptr<OwnWindows> ownWindows,
-                         bool withAudio, bool desktopOut, int generation);
-    Finished finishOnQueue(std::vector<CursorSample> samples);
+                         bool withAudio, bool desktopOut, int generation,
+                         std::shared_ptr<std::atomic<double>> endsAt);
+    Finished finishOnQueue(std::vector<CursorSample> samples, double endsAt);
     // GUI thread.
     void started(int generation, Started outcome);
     void finished(int generation, Finished outcome);
@@ -115,6 +117,10 @@ private:
     ScopedTask m_tick;
     ScopedTask m_sampler;
     std::shared_ptr<OwnWindows> m_ownWindows;
+    // The steady-clock moment the user stopped at, infinite until then. The capture thread
+    // hands nothing over from after it, so a writer that lags behind the screen neither
+    // lengthens the file nor delays its end.
+    std::shared_ptr<std::atomic<double>> m_endsAt;
 
     // Writer queue.
     std::shared_ptr<RecordingSession> m_session;

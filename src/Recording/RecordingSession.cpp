@@ -95,7 +95,7 @@ void RecordingSession::write(SystemAudioCapture::Chunk &chunk)
         m_failure = written.error();
 }
 
-Result<Done, RecordingError> RecordingSession::finish()
+Result<Done, RecordingError> RecordingSession::finish(std::optional<double> endMoment)
 {
     writePending();
     {
@@ -104,6 +104,8 @@ Result<Done, RecordingError> RecordingSession::finish()
         m_frames.clear();
         m_audio.clear();
     }
+    if (endMoment && m_startTime && !m_failure)
+        m_writer->endVideoAt(*endMoment - *m_startTime);
     auto finished = m_writer->finish();
     if (m_failure)
         return RecordingError::media(*m_failure);

@@ -35,8 +35,10 @@ public:
 
     // Writes everything that waits.
     void writePending();
-    // Writes what still waits, then closes the file. No frame at all is exportFailed.
-    Result<Done, RecordingError> finish();
+    // Writes what still waits, then closes the file. With `endMoment` (the steady-clock moment
+    // the recording was stopped at) the video lasts until then, even when the last frames were
+    // lost. No frame at all is exportFailed.
+    Result<Done, RecordingError> finish(std::optional<double> endMoment = std::nullopt);
 
     int framesDropped() const;
     int framesWritten() const { return m_writer ? m_writer->videoFramesWritten() : 0; }

@@ -1,10 +1,13 @@
 #include "Platform/MovieWriter.h"
 #include "Platform/MovieReader.h"
+#include "support/ColourPatches.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
+#include <vector>
 
 using namespace vintrel;
 
@@ -151,4 +154,93 @@ TEST(MovieWriter, SmallerFrameIsPaddedWithBlackAtTheRightAndBottom)
     ASSERT_TRUE(frame.value());
     EXPECT_GT(qGray(frame.value()->image.pixel(8, 8)), 220);
     EXPECT_LT(qGray(frame.value()->image.pixel(56, 56)), 30);
+}
+
+// What a player shows: FFmpeg's scaler decodes with the matrix and range the file names, as
+// browsers and media frameworks do. Saturated colours come back orange-tinted or dull when the
+// pixels were converted with one matrix and the file names another, or names none.
+TEST(MovieWriter, ColoursComeBackInEveryPlayerThatHonoursTheFilesTags)
+{
+    if (!vintrel::testing::hasFfmpegTools())
+        GTEST_SKIP() << "ffmpeg and ffprobe are not installed";
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("patches.mp4"));
+    const QSize size(512, 96);
+    auto writer = MovieWriter::open({path, size.width(), size.height(), false});
+    ASSERT_TRUE(writer);
+    // Two seconds of a still screen, as a recording of it has.
+    const QImage still = vintrel::testing::patchFrame(size);
+    for (int i = 0; i < 60; ++i)
+        ASSERT_TRUE(writer.value()->writeVideo(still, i / 30.0));
+    ASSERT_TRUE(writer.value()->finish());
+
+    EXPECT_EQ(vintrel::testing::colourTags(path), vintrel::testing::bt709LimitedTags());
+    EXPECT_TRUE(vintrel::testing::containerNamesColours(path));
+    // FFmpeg's tools as a player, and our own reader, which the zoomed export and the review
+    // window's first picture decode with.
+    auto reader = MovieReader::open(path);
+    ASSERT_TRUE(reader);
+    auto first = reader.value()->nextVideoFrame();
+    ASSERT_TRUE(first && first.value());
+    const std::pair<const char *, QImage> decoders[] = {
+        {"ffmpeg", vintrel::testing::decodedByFfmpeg(path, 1.0)},
+        {"MovieReader", first.value()->image}};
+    for (const auto &[decoder, shown] : decoders) {
+        SCOPED_TRACE(decoder);
+        ASSERT_FALSE(shown.isNull());
+        for (size_t i = 0; i < vintrel::testing::colourPatches.size(); ++i) {
+            const auto &patch = vintrel::testing::colourPatches[i];
+            SCOPED_TRACE(patch.name);
+            const QRgb seen = vintrel::testing::middleColour(
+                shown, vintrel::testing::patchSquare(int(i), {16, 16}));
+            EXPECT_LE(vintrel::testing::channelDistance(seen, patch.colour), 6)
+                << qPrintable(QColor(seen).name()) << " for "
+                << qPrintable(QColor(patch.colour).name());
+        }
+    }
+}
+
+// A recording whose last frames were lost still lasts until its stop: the last frame that was
+// written stays on until then. An end before the last frame's own changes nothing.
+TEST(MovieWriter, TheVideoLastsUntilTheEndItWasGiven)
+{
+    struct Case {
+        const char *name;
+        std::optional<double> end;
+        std::vector<double> frames; // what the reader finds
+    };
+    const Case cases[] = {
+        {"no end", std::nullopt, {0.0, 0.1}},
+        {"end long after the last frame", 2.0, {0.0, 0.1, 2.0 - 1.0 / 30}},
+        {"end within the last frame", 0.12, {0.0, 0.1}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("end.mp4"));
+        auto writer = MovieWriter::open({path, 32, 32, false});
+        ASSERT_TRUE(writer);
+        ASSERT_TRUE(writer.value()->writeVideo(solid(32, 32, qRgb(200, 40, 40)), 0.0));
+        ASSERT_TRUE(writer.value()->writeVideo(solid(32, 32, qRgb(40, 40, 200)), 0.1));
+        if (c.end)
+            writer.value()->endVideoAt(*c.end);
+        ASSERT_TRUE(writer.value()->finish());
+
+        auto reader = MovieReader::open(path);
+        ASSERT_TRUE(reader);
+        std::vector<double> times;
+        QRgb last = 0;
+        while (true) {
+            auto frame = reader.value()->nextVideoFrame();
+            ASSERT_TRUE(frame);
+            if (!frame.value())
+                break;
+            times.push_back(frame.value()->time);
+            last = frame.value()->image.pixel(16, 16);
+        }
+        ASSERT_EQ(times.size(), c.frames.size());
+        for (size_t i = 0; i < times.size(); ++i)
+            EXPECT_NEAR(times[i], c.frames[i], 1e-3) << i;
+        EXPECT_GT(qBlue(last), 150) << "the last frame is the one shown to the end";
+    }
 }

@@ -1,5 +1,7 @@
 #include "Recording/RecordingService.h"
 
+#include "Foundation/DiagnosticLogger.h"
+#include "Foundation/PreferenceStore.h"
 #include "Recording/AutoZoomEngine.h"
 #include "Recording/CursorSidecar.h"
 #include "support/FakeDisplayServer.h"
@@ -10,6 +12,8 @@
 
 #include "support/EventLoop.h"
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -43,6 +47,7 @@ public:
     std::atomic<int> failFrom{-1};
     std::atomic<int> grabs{0};
     std::atomic<int> grabMilliseconds{0}; // how long each grab takes
+    std::atomic<double> firstGrabAt{0};   // steady-clock seconds
 
     ScreenAccess access() override { return inner.access(); }
     std::vector<ScreenInfo> screens() override { return inner.screens(); }
@@ -56,6 +61,8 @@ public:
     Result<QImage, PlatformError> grabArea(const Rect &rect, bool) override
     {
         const int number = grabs++;
+        if (number == 0)
+            firstGrabAt = steadySeconds();
         if (grabMilliseconds > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(grabMilliseconds.load()));
         if (failFrom >= 0 && number >= failFrom)
@@ -345,4 +352,47 @@ TEST_F(RecordingServiceTest, SystemAudioArrivesWhenEveryGrabIsLate)
     }));
     recorder->stop();
     ASSERT_TRUE(waitUntil([&] { return ended(); }));
+}
+
+// An encoder slower than the screen: while frames keep coming the writer's queue never empties.
+// The stop still ends the recording at once, at the moment it was asked for: nothing grabbed
+// after it reaches the file, the video lasts until that moment, and the lost frames are logged.
+TEST_F(RecordingServiceTest, AWriterBehindTheScreenStillEndsTheFileAtTheMomentOfTheStop)
+{
+    QTemporaryDir logs;
+    PreferenceStore preferences(logs.filePath(QStringLiteral("preferences.json")));
+    ScopedShared<DiagnosticLogger> logger(std::make_shared<DiagnosticLogger>(
+        DiagnosticLogger::Setup{&preferences, [&] { return logs.filePath(QStringLiteral("logs")); },
+                                [] { return QDateTime::currentDateTime(); }}));
+    log->frameMilliseconds = 100;
+    startAndWait();
+    waitForFrames(6); // by now the screen has offered more than the queue holds
+    const double before = steadySeconds();
+    recorder->stop();
+    const double after = steadySeconds();
+    const bool endedInTime = processEventsUntil([&] { return ended(); }, 15000);
+    log->frameMilliseconds = 0; // a writer that would never catch up drains, so the test ends
+    ASSERT_TRUE(endedInTime) << "the stop waited for the writer to catch up with the screen";
+    ASSERT_EQ(stopped.size(), 1u);
+
+    // The file's zero is the first frame's moment, a little before the first grab.
+    const double zero = display->firstGrabAt;
+    const double interval = 1.0 / 30;
+    const std::lock_guard lock(log->mutex);
+    ASSERT_TRUE(log->videoEnd);
+    EXPECT_GE(*log->videoEnd, before - zero);
+    EXPECT_LE(*log->videoEnd, after - zero + interval);
+    ASSERT_FALSE(log->frameTimes.empty());
+    EXPECT_LE(log->frameTimes.back(), after - zero + interval);
+
+    logger->waitUntilWritten();
+    QString written;
+    for (const QFileInfo &file :
+         QDir(logs.filePath(QStringLiteral("logs"))).entryInfoList(QDir::Files)) {
+        QFile text(file.filePath());
+        if (text.open(QIODevice::ReadOnly))
+            written += QString::fromUtf8(text.readAll());
+    }
+    EXPECT_TRUE(written.contains(QStringLiteral("frames found the writer behind")))
+        << written.toStdString();
 }

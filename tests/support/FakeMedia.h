@@ -9,6 +9,7 @@
 #include <QSize>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <map>
@@ -28,7 +29,10 @@ struct WriterLog {
     std::vector<double> frameTimes;
     std::vector<QSize> frameSizes;
     std::vector<double> audioTimes;
+    std::optional<double> videoEnd; // what endVideoAt() was told last
     int finishes = 0;
+    // How long each frame takes to write, as an encoder that falls behind the screen does.
+    std::atomic<int> frameMilliseconds{0};
 
     size_t frameCount()
     {
@@ -54,6 +58,8 @@ public:
     }
     Result<Done, MediaError> writePicture(const VideoPicture &picture, double seconds) override
     {
+        if (const int ms = m_log->frameMilliseconds; ms > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
         const std::lock_guard lock(m_log->mutex);
         m_log->frameTimes.push_back(seconds);
         m_log->frameSizes.push_back(picture.size());
@@ -65,6 +71,11 @@ public:
         const std::lock_guard lock(m_log->mutex);
         m_log->audioTimes.push_back(seconds);
         return Done{};
+    }
+    void endVideoAt(double seconds) override
+    {
+        const std::lock_guard lock(m_log->mutex);
+        m_log->videoEnd = seconds;
     }
     Result<Done, MediaError> finish() override
     {

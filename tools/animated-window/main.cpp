@@ -1,7 +1,9 @@
 // Shows a window whose picture changes every frame: a gradient that drifts and a square that
-// sweeps across, so a recording of it has real motion to encode.
+// sweeps across, so a recording of it has real motion to encode. With --clock it shows the
+// monotonic clock instead, in milliseconds, as a row of 32 black or white cells (Gray code, low
+// bit first), so a recording's frames can be matched with the moments they were grabbed at.
 //
-//   vintrel-animated-window [x y width height]
+//   vintrel-animated-window [--clock] [x y width height]
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -16,7 +18,7 @@ namespace {
 
 class AnimatedWindow final : public QWidget {
 public:
-    AnimatedWindow()
+    explicit AnimatedWindow(bool clock) : m_showClock(clock)
     {
         setWindowTitle(QStringLiteral("vintrel-animated-window"));
         m_clock.start();
@@ -29,6 +31,10 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override
     {
+        if (m_showClock) {
+            paintClock();
+            return;
+        }
         const double t = m_clock.elapsed() / 1000.0;
         QPainter painter(this);
         QLinearGradient gradient(0, 0, width(), height());
@@ -45,7 +51,21 @@ protected:
     }
 
 private:
+    void paintClock()
+    {
+        QElapsedTimer now;
+        now.start();
+        const auto ms = quint32(now.msecsSinceReference());
+        const quint32 gray = ms ^ (ms >> 1);
+        QPainter painter(this);
+        const int cell = width() / 32;
+        for (int bit = 0; bit < 32; ++bit)
+            painter.fillRect(bit * cell, 0, cell, height(),
+                             (gray >> bit) & 1 ? Qt::white : Qt::black);
+    }
+
     QElapsedTimer m_clock;
+    const bool m_showClock;
 };
 
 } // namespace
@@ -53,10 +73,13 @@ private:
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    AnimatedWindow window;
+    const bool clock = argc > 1 && QByteArray(argv[1]) == "--clock";
+    const int first = clock ? 2 : 1;
+    AnimatedWindow window(clock);
     QRect place(0, 0, 640, 480);
-    if (argc == 5)
-        place = QRect(atoi(argv[1]), atoi(argv[2]), atoi(argv[3]), atoi(argv[4]));
+    if (argc == first + 4)
+        place = QRect(atoi(argv[first]), atoi(argv[first + 1]), atoi(argv[first + 2]),
+                      atoi(argv[first + 3]));
     window.setGeometry(place);
     window.show();
     return app.exec();

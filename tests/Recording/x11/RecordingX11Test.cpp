@@ -2,8 +2,10 @@
 #include "Recording/AutoZoomEngine.h"
 #include "Recording/ClickHighlightController.h"
 #include "Recording/CursorSidecar.h"
+#include "Recording/RecordingReviewView.h"
 #include "Recording/RecordingService.h"
 #include "Recording/VideoComposer.h"
+#include "support/ColourPatches.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TestPaths.h"
 #include "support/X11TestWindow.h"
@@ -15,10 +17,15 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QWidget>
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <iostream>
+#include <optional>
 
 using namespace vintrel;
 
@@ -88,11 +95,14 @@ void xdotool(const QStringList &arguments)
 // A program of its own that repaints its window every frame, as the screen under test.
 class AnimatedWindow {
 public:
-    explicit AnimatedWindow(QRect place)
+    // With `clock`, the window shows the monotonic clock as a row of 32 cells.
+    explicit AnimatedWindow(QRect place, bool clock = false)
     {
-        m_process.start(testPaths::animatedWindow(),
-                        {QString::number(place.x()), QString::number(place.y()),
-                         QString::number(place.width()), QString::number(place.height())});
+        QStringList arguments{QString::number(place.x()), QString::number(place.y()),
+                              QString::number(place.width()), QString::number(place.height())};
+        if (clock)
+            arguments.prepend(QStringLiteral("--clock"));
+        m_process.start(testPaths::animatedWindow(), arguments);
         m_process.waitForStarted(5000);
         runFor(700); // mapped and painting
     }
@@ -115,6 +125,7 @@ protected:
     int started = 0;
     std::optional<RecordingError> failure;
     std::optional<QString> stopped;
+    double stoppedAt = 0; // steady-clock seconds of the last stop
 
     void SetUp() override
     {
@@ -136,7 +147,7 @@ protected:
     QString record(std::optional<Rect> region, int ms, const std::function<void()> &during = {})
     {
         recorder->start(region);
-        EXPECT_TRUE(waitFor([&] { return started > 0 || failure; }, 10000));
+        EXPECT_TRUE(waitFor([&] { return started > 0 || failure; }, 15000));
         if (failure)
             ADD_FAILURE() << failure->message().toStdString();
         QElapsedTimer recording;
@@ -144,8 +155,9 @@ protected:
         if (during)
             during();
         runFor(std::max(0, ms - int(recording.elapsed())));
+        stoppedAt = steadySeconds();
         recorder->stop();
-        EXPECT_TRUE(waitFor([&] { return stopped || failure; }, 10000));
+        EXPECT_TRUE(waitFor([&] { return stopped || failure; }, 20000));
         if (failure)
             ADD_FAILURE() << failure->message().toStdString();
         return stopped.value_or(QString());
@@ -374,4 +386,142 @@ TEST_F(RecordingX11Test, LeftClicksOnOtherProgramsRingAndOthersDoNot)
             return rootPixel(DisplayServer::shared(), 450 - 22, 400) == (0x3050a0u | 0xff000000u);
         },
         10000));
+}
+
+namespace {
+
+// One busy process per core, each ending by itself after a minute at the latest.
+class CpuHog {
+public:
+    CpuHog()
+    {
+        for (int i = 0; i < QThread::idealThreadCount(); ++i) {
+            auto process = std::make_unique<QProcess>();
+            process->start(QStringLiteral("timeout"),
+                           {QStringLiteral("60"), QStringLiteral("sh"), QStringLiteral("-c"),
+                            QStringLiteral("while :; do :; done")});
+            process->waitForStarted(5000);
+            m_processes.push_back(std::move(process));
+        }
+    }
+    ~CpuHog()
+    {
+        for (auto &process : m_processes) {
+            process->kill();
+            process->waitForFinished(3000);
+        }
+    }
+
+private:
+    std::vector<std::unique_ptr<QProcess>> m_processes;
+};
+
+// The milliseconds the clock window showed in a frame whose top-left corner it covers.
+std::optional<quint32> clockShown(const QImage &frame, int cell)
+{
+    quint32 gray = 0;
+    for (int bit = 0; bit < 32; ++bit) {
+        const int shade = qGray(frame.pixel(bit * cell + cell / 2, 32));
+        if (shade > 96 && shade < 160)
+            return std::nullopt; // caught mid-repaint or blurred: not readable
+        gray |= quint32(shade >= 160) << bit;
+    }
+    quint32 ms = 0;
+    for (quint32 g = gray; g; g >>= 1)
+        ms ^= g;
+    return ms;
+}
+
+} // namespace
+
+// A busy computer loses frames; the file must not lose time. Every frame carries the moment it
+// was grabbed (the clock it shows), the file lasts as long as the recording ran, and the losses
+// are counted rather than squeezed out.
+TEST_F(RecordingX11Test, UnderACpuHogFramesCarryTheirGrabMomentsAndTheFileLastsTheRecordedTime)
+{
+    constexpr int cell = 40;
+    const AnimatedWindow clock(QRect(0, 0, 32 * cell, 64), true);
+    // The clock is on screen and current before the recording starts.
+    ASSERT_TRUE(waitFor(
+        [&] {
+            const auto screen = DisplayServer::shared().grabArea(Rect(0, 0, 32 * cell, 64), false);
+            const auto shown = screen ? clockShown(screen.value(), cell) : std::nullopt;
+            const double now = std::fmod(steadySeconds() * 1000, 4294967296.0);
+            return shown && std::abs(double(*shown) - now) < 1000;
+        },
+        20000))
+        << "the clock window never showed the time";
+    const CpuHog hog;
+    const QString path = record(std::nullopt, 10000);
+    ASSERT_FALSE(path.isEmpty());
+
+    auto reader = MovieReader::open(path);
+    ASSERT_TRUE(reader);
+    std::optional<double> firstShown;
+    int frames = 0;
+    int unreadable = 0;
+    double worst = 0;
+    for (;;) {
+        auto next = reader.value()->nextVideoFrame();
+        ASSERT_TRUE(next);
+        if (!next.value())
+            break;
+        ++frames;
+        const auto shown = clockShown(next.value()->image, cell);
+        if (!shown) {
+            ++unreadable;
+            continue;
+        }
+        if (!firstShown)
+            firstShown = *shown / 1000.0 - next.value()->time;
+        worst = std::max(worst, std::abs(*shown / 1000.0 - *firstShown - next.value()->time));
+    }
+    ASSERT_TRUE(firstShown) << "no frame showed the clock";
+    EXPECT_LE(unreadable, frames / 10);
+    EXPECT_LE(worst, 2.0 / 30) << "a frame's time and the clock it shows differ by " << worst
+                               << " s";
+
+    // The file's zero is its first frame's moment (by the clock on screen, modulo 2^32 ms).
+    const double recorded =
+        std::fmod(stoppedAt * 1000 - *firstShown * 1000 + 4294967296.0, 4294967296.0) / 1000;
+    const double duration = std::stod(probe(path).at("format").value("duration", "0"));
+    EXPECT_NEAR(duration, recorded, 0.2) << frames << " frames";
+    std::cout << "recorded " << recorded << " s, file " << duration << " s, " << frames
+              << " frames, worst frame time error " << worst << " s" << std::endl;
+}
+
+// The review window opens on the recording's first picture, in its own colours, read back from
+// the screen: the player alone stays black until Play is pressed.
+TEST_F(RecordingX11Test, TheReviewWindowOpensOnTheFirstPictureInItsOwnColours)
+{
+    const QString path = QDir(runtime.path()).filePath(QStringLiteral("patches.mp4"));
+    const QSize size(640, 360);
+    {
+        auto writer = MovieWriter::open({path, size.width(), size.height(), false});
+        ASSERT_TRUE(writer);
+        const QImage still = vintrel::testing::patchFrame(size, QPoint(40, 140), 100, 0xff000000);
+        for (int i = 0; i < 30; ++i)
+            ASSERT_TRUE(writer.value()->writeVideo(still, i / 30.0));
+        ASSERT_TRUE(writer.value()->finish());
+    }
+    RecordingReviewView view(path, {}, RecordingReviewView::Setup{});
+    view.resize(720, 560);
+    view.move(100, 100);
+    view.show();
+    const auto seen = [&](QRgb colour) {
+        const QPoint origin = view.mapToGlobal(QPoint(0, 0));
+        const auto screen = DisplayServer::shared().grabArea(
+            Rect(origin.x(), origin.y(), view.width(), view.height()), false);
+        if (!screen)
+            return 0;
+        int count = 0;
+        for (int y = 0; y < screen->height(); y += 2)
+            for (int x = 0; x < screen->width(); x += 2)
+                count += vintrel::testing::channelDistance(screen->pixel(x, y), colour) <= 6;
+        return count;
+    };
+    for (const auto &patch : vintrel::testing::colourPatches) {
+        SCOPED_TRACE(patch.name);
+        EXPECT_TRUE(waitFor([&] { return seen(patch.colour) > 100; }, 15000));
+    }
 }

@@ -248,6 +248,78 @@ TEST_F(TrayEndToEndTest, AClickOnTheTrayIconOpensThePanelBelowIt)
     EXPECT_EQ(m_first.state(), QProcess::Running);
 }
 
+namespace {
+
+// What the screen shows in `area`, as another client reads it.
+QImage screenArea(const QRect &area)
+{
+    QProcess import;
+    import.start(QStringLiteral("import"),
+                 {QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("-crop"),
+                  QStringLiteral("%1x%2+%3+%4")
+                      .arg(area.width())
+                      .arg(area.height())
+                      .arg(area.x())
+                      .arg(area.y()),
+                  QStringLiteral("png:-")});
+    if (!import.waitForFinished(10000))
+        return {};
+    return QImage::fromData(import.readAllStandardOutput(), "PNG")
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+int redPixels(const QImage &image)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            count += qRed(p) > 180 && qGreen(p) < 90 && qBlue(p) < 90;
+        }
+    return count;
+}
+
+} // namespace
+
+// Nothing else on an X11 desktop says that the screen is being recorded: the tray icon does,
+// from the start of the recording to its stop.
+TEST_F(TrayEndToEndTest, WhileARecordingRunsTheTrayIconCarriesARedDotUntilTheStop)
+{
+    QRect icon;
+    ASSERT_TRUE(waitFor([&] { return (icon = iconFrame()).isValid(); }, 10000))
+        << "the icon never appeared in the tray";
+    QImage normal;
+    ASSERT_TRUE(waitFor([&] { return !(normal = screenArea(icon)).isNull(); }, 10000));
+    ASSERT_LT(redPixels(normal), 4) << "the idle icon has no red dot";
+
+    ASSERT_EQ(launch({QStringLiteral("vintrel://record/demo")}), 0);
+    EXPECT_TRUE(waitFor([&] { return redPixels(screenArea(icon)) >= 4; }, 20000))
+        << "the icon did not change while recording";
+
+    ASSERT_EQ(launch({QStringLiteral("vintrel://record/demo")}), 0);
+    ASSERT_TRUE(waitFor([] { return windowTitled(QStringLiteral("Vintrel Recording")); }, 30000))
+        << "the recording never ended";
+    EXPECT_TRUE(waitFor([&] { return screenArea(icon) == normal; }, 10000))
+        << "the icon did not return to normal after the stop";
+}
+
+// Without a tray the panel window is always there; its title says what the icon would.
+TEST_F(ShellEndToEndTest, WithoutATrayThePanelWindowsTitleCountsTheRecordingAndReturnsAfterIt)
+{
+    const auto titled = [](const char *pattern) {
+        return !visibleWindows(QStringLiteral("--name"), QString::fromLatin1(pattern)).isEmpty();
+    };
+    ASSERT_TRUE(waitFor([&] { return titled("^Vintrel"); }, 10000));
+    ASSERT_EQ(launch({QStringLiteral("vintrel://record/demo")}), 0);
+    EXPECT_TRUE(waitFor([&] { return titled("^Recording 0:0[1-9]"); }, 20000))
+        << "no window title counted the recording";
+
+    ASSERT_EQ(launch({QStringLiteral("vintrel://record/demo")}), 0);
+    ASSERT_TRUE(waitFor([] { return windowTitled(QStringLiteral("Vintrel Recording")); }, 30000));
+    EXPECT_TRUE(waitFor([&] { return !titled("^Recording [0-9]"); }, 10000));
+    EXPECT_TRUE(titled("^Vintrel( — Vintrel)?$"));
+}
+
 // Keeps the program's errors apart, to read what it says on its way out.
 class QuitEndToEndTest : public vintrel::testing::EndToEndTest {
 protected:
