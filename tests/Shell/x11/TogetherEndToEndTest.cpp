@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QSet>
+#include <QUrl>
 
 #include <memory>
 #include <vector>
