@@ -26,6 +26,7 @@
 #include <cmath>
 #include <iostream>
 #include <optional>
+#include <span>
 
 using namespace vintrel;
 
@@ -508,20 +509,27 @@ TEST_F(RecordingX11Test, TheReviewWindowOpensOnTheFirstPictureInItsOwnColours)
     view.resize(720, 560);
     view.move(100, 100);
     view.show();
-    const auto seen = [&](QRgb colour) {
+    // How many sampled pixels of the window lie within `tolerance` of the colour, and the
+    // nearest one's distance.
+    const auto seen = [&](QRgb colour, int tolerance) {
         const QPoint origin = view.mapToGlobal(QPoint(0, 0));
         const auto screen = DisplayServer::shared().grabArea(
             Rect(origin.x(), origin.y(), view.width(), view.height()), false);
+        std::pair<int, int> found{0, 255};
         if (!screen)
-            return 0;
-        int count = 0;
+            return found;
         for (int y = 0; y < screen->height(); y += 2)
-            for (int x = 0; x < screen->width(); x += 2)
-                count += vintrel::testing::channelDistance(screen->pixel(x, y), colour) <= 6;
-        return count;
+            for (int x = 0; x < screen->width(); x += 2) {
+                const int distance = vintrel::testing::channelDistance(screen->pixel(x, y), colour);
+                found.first += distance <= tolerance;
+                found.second = std::min(found.second, distance);
+            }
+        return found;
     };
-    for (const auto &patch : vintrel::testing::colourPatches) {
+    // The primaries and grey; the skin patch is left to the file's own colour test.
+    for (const auto &patch : std::span(vintrel::testing::colourPatches).first(4)) {
         SCOPED_TRACE(patch.name);
-        EXPECT_TRUE(waitFor([&] { return seen(patch.colour) > 100; }, 15000));
+        EXPECT_TRUE(waitFor([&] { return seen(patch.colour, 6).first > 100; }, 15000))
+            << "nearest on screen: " << seen(patch.colour, 6).second;
     }
 }
