@@ -398,9 +398,11 @@ public:
     {
         for (int i = 0; i < QThread::idealThreadCount(); ++i) {
             auto process = std::make_unique<QProcess>();
-            process->start(QStringLiteral("timeout"),
-                           {QStringLiteral("60"), QStringLiteral("sh"), QStringLiteral("-c"),
-                            QStringLiteral("while :; do :; done")});
+            // The loop itself is the process killed below, and it bounds itself: a `timeout`
+            // killed in its place would leave its child spinning for ever.
+            process->start(QStringLiteral("bash"),
+                           {QStringLiteral("-c"),
+                            QStringLiteral("while [ \"$SECONDS\" -lt 60 ]; do :; done")});
             process->waitForStarted(5000);
             m_processes.push_back(std::move(process));
         }
