@@ -94,8 +94,9 @@ Result<Done, PlatformError> Permissions::relaunch(const RelaunchSetup &setup)
                                  .arg(Brand::displayName())};
     if (setup.quit)
         setup.quit();
-    else
-        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    else // not quit(): a window that refuses to close would keep this process on
+        QMetaObject::invokeMethod(
+            qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
     return Done{};
 }
 

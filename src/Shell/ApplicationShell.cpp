@@ -208,8 +208,10 @@ void ApplicationShell::quit()
     m_quitting = true;
     if (m_tray)
         m_tray->hidePanel();
-    // The flushing runs in aboutToQuit, which every road out of the event loop passes.
-    QCoreApplication::quit();
+    // The flushing runs in aboutToQuit, which every road out of the event loop passes. Not
+    // quit(): that asks every window to close first, and one that refuses (the scrolling
+    // capture's panel does) would cancel the quit.
+    QCoreApplication::exit(0);
 }
 
 void ApplicationShell::endInOrder()

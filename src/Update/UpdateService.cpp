@@ -355,7 +355,7 @@ void UpdateService::installFinished(const Result<Done, UpdateInstallError> &resu
         if (m_setup.terminate)
             m_setup.terminate();
         else
-            QCoreApplication::quit();
+            QCoreApplication::exit(0); // quit() could be refused by a window that stays open
         return;
     }
     // The archive stays, so the user can still unpack it by hand.

@@ -234,7 +234,7 @@ TEST_F(CaptureEndToEndTest, EveryWindowIsTitledWithItsOwnTextOnTheXServer)
     // The titles of the program's windows on screen, read from the X server.
     auto titles = [] {
         QStringList names;
-        for (const QString &id : visibleWindows(QStringLiteral("--classname"), "vintrel")) {
+        for (const QString &id : visibleWindows(QStringLiteral("--classname"), "^vintrel$")) {
             const QString line = run(QStringLiteral("xprop"), {"-id", id, "_NET_WM_NAME"});
             const qsizetype quote = line.indexOf(u'"');
             if (quote >= 0 && line.endsWith(u'"'))

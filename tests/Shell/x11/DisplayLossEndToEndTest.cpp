@@ -64,7 +64,7 @@ protected:
         tool.setProcessEnvironment(env);
         tool.start(QStringLiteral("xdotool"),
                    {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                    QStringLiteral("--classname"), QStringLiteral("vintrel")});
+                    QStringLiteral("--classname"), QStringLiteral("^vintrel$")});
         if (!tool.waitForFinished(5000))
             return 0;
         int found = 0;

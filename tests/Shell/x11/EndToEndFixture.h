@@ -187,7 +187,7 @@ protected:
     static QList<QRect> windowFrames()
     {
         QList<QRect> frames;
-        for (const QString &id : visibleWindows(QStringLiteral("--classname"), "vintrel"))
+        for (const QString &id : visibleWindows(QStringLiteral("--classname"), "^vintrel$"))
             frames << frameOf(id);
         return frames;
     }

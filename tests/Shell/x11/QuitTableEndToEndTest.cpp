@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include <csignal>
+#include <iostream>
 
 using namespace vintrel;
 using namespace vintrel::testing;
@@ -157,7 +158,7 @@ protected:
     QStringList ourWindows() const
     {
         return xdo({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                    QStringLiteral("--classname"), QStringLiteral("vintrel")})
+                    QStringLiteral("--classname"), QStringLiteral("^vintrel$")})
             .split(u'\n', Qt::SkipEmptyParts);
     }
     // A window of ours that was not there before.
@@ -333,6 +334,21 @@ protected:
         return nlohmann::json::parse(file.readAll().toStdString(), nullptr, false);
     }
 
+    // What a program that does not end is doing: its threads' stacks, its log, and where the
+    // keyboard is.
+    std::string whereItStands() const
+    {
+        QProcess gdb;
+        gdb.start(QStringLiteral("gdb"), {"-p", QString::number(m_first.processId()), "-batch",
+                                          "-ex", "thread apply all bt"});
+        if (!gdb.waitForFinished(60000))
+            gdb.kill();
+        return gdb.readAllStandardOutput().toStdString() + "\nlog:\n" + log().toStdString() +
+               "\nwindows of ours: " + ourWindows().join(u' ').toStdString() + "\nactive: " +
+               xdo({QStringLiteral("getactivewindow"), QStringLiteral("getwindowname")})
+                   .toStdString();
+    }
+
     QProcess m_page;
     QProcess m_server;
     QString m_ownDisplay; // empty: the test's own display
@@ -371,8 +387,10 @@ TEST_P(QuitTableEndToEndTest, EndsWithStatusZeroNoWarningAndTheHistoryIntact)
     QElapsedTimer clock;
     clock.start();
     quit(row.route);
-    ASSERT_TRUE(m_first.waitForFinished(quitBoundMs))
-        << "still running " << quitBoundMs << " ms after the quit";
+    const bool ended = m_first.waitForFinished(quitBoundMs);
+    if (!ended)
+        std::cerr << whereItStands() << std::endl;
+    ASSERT_TRUE(ended) << "still running " << quitBoundMs << " ms after the quit";
     EXPECT_EQ(m_first.exitStatus(), QProcess::NormalExit) << "the program crashed";
     EXPECT_EQ(m_first.exitCode(), 0);
     const QByteArray errors = m_first.readAllStandardError();
@@ -429,9 +447,5 @@ std::vector<Row> everyRow()
 
 INSTANTIATE_TEST_SUITE_P(EveryState, QuitTableEndToEndTest, ::testing::ValuesIn(everyRow()),
                          [](const ::testing::TestParamInfo<Row> &info) {
-                             // A quit during a scrolling capture was at times still unanswered
-                             // after 15 s, by SIGTERM and by the quit command alike: off until
-                             // that hang is found.
-                             const bool hangsAtTimes = info.param.state == State::scrollingCapture;
-                             return (hangsAtTimes ? "DISABLED_" : "") + nameOf(info.param);
+                             return nameOf(info.param);
                          });
