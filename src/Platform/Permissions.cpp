@@ -130,6 +130,19 @@ QString instruction(PermissionKind kind)
         .arg(name);
 }
 
+QString grantedSentence(PermissionKind kind)
+{
+    const QString name = Brand::displayName();
+    if (kind == PermissionKind::screenRecording)
+        return QCoreApplication::translate("Permissions", "This X session lets %1 read the screen. "
+                                                          "Nothing more is needed.")
+            .arg(name);
+    return QCoreApplication::translate("Permissions",
+                                       "This X server offers the XTEST extension %1 needs to "
+                                       "scroll for you. Nothing more is needed.")
+        .arg(name);
+}
+
 } // namespace permissionKinds
 
 } // namespace vintrel

@@ -62,6 +62,9 @@ bool isGranted(PermissionKind kind);
 void openSettings(PermissionKind kind);
 // What the coach's card says is missing, in this session's terms; built on every read.
 QString instruction(PermissionKind kind);
+// What the coach's card says instead when the X server already offers what `kind` needs: the
+// instruction would claim a lack that is not there.
+QString grantedSentence(PermissionKind kind);
 } // namespace permissionKinds
 
 } // namespace vintrel

@@ -22,7 +22,7 @@
 namespace vintrel {
 
 namespace {
-constexpr qreal cardRadius = 14;
+constexpr qreal cardRadius = coachCards::cornerRadius;
 
 // Nothing behind the card is blurred here, so the material stands on a nearly opaque base
 // that keeps the text readable over any window.
@@ -72,9 +72,11 @@ PermissionCoachContentView::PermissionCoachContentView(PermissionKind kind,
 {
     setObjectName(QStringLiteral("coachGuideCard"));
     setFixedSize(360, 118);
-    auto *label =
-        new DesignText(permissionKinds::instruction(kind), designFont::system(13, QFont::Medium),
-                       DesignText::Tone::primary, this);
+    // A guide asked for while the permission holds (from "Show guide…") says so.
+    const QString text = permissionKinds::isGranted(kind) ? permissionKinds::grantedSentence(kind)
+                                                          : permissionKinds::instruction(kind);
+    auto *label = new DesignText(text, designFont::system(13, QFont::Medium),
+                                 DesignText::Tone::primary, this);
     label->setObjectName(QStringLiteral("coachInstruction"));
     label->setWraps(true);
     QWidget *close = coachCards::makeCloseButton(std::move(onClose), this);

@@ -46,6 +46,8 @@ private:
 };
 
 namespace coachCards {
+// The corner radius of both cards, which the panel's window follows.
+constexpr qreal cornerRadius = 14;
 // The close button both cards carry: an "xmark" in the secondary colour, 20 × 20.
 QWidget *makeCloseButton(std::function<void()> onClose, QWidget *parent);
 } // namespace coachCards

@@ -1,9 +1,11 @@
 #include "Preferences/PermissionCoachOverlayController.h"
 
 #include "Capture/ScreenLayout.h"
+#include "Design/Surfaces/OpaqueBacking.h"
 #include "Platform/WindowHints.h"
 #include "Preferences/PermissionCoachCards.h"
 
+#include <QPainterPath>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -34,6 +36,31 @@ void PermissionCoachPanel::setCard(QWidget *card)
     }
     m_card = card;
     layout()->addWidget(card);
+}
+
+void PermissionCoachPanel::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    fitShape();
+}
+
+void PermissionCoachPanel::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fitShape();
+}
+
+void PermissionCoachPanel::fitShape()
+{
+    // Without a compositor the see-through corners would show black: the window is cut to the
+    // card's rounded outline instead.
+    if (opaqueBacking::needed(this)) {
+        QPainterPath outline;
+        outline.addRoundedRect(QRectF(rect()), coachCards::cornerRadius, coachCards::cornerRadius);
+        setMask(QRegion(outline.toFillPolygon().toPolygon()));
+    } else {
+        clearMask();
+    }
 }
 
 PermissionCoachOverlayController::PermissionCoachOverlayController(

@@ -21,7 +21,13 @@ public:
     void setCard(QWidget *card);
     QWidget *card() const { return m_card; }
 
+protected:
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    void fitShape();
+
     QWidget *m_card = nullptr;
 };
 

@@ -432,9 +432,9 @@ QPainterPath powerCircle()
     return path.simplified();
 }
 
-const std::array<Glyph, 53> &glyphs()
+const std::array<Glyph, 54> &glyphs()
 {
-    static const std::array<Glyph, 53> table{{
+    static const std::array<Glyph, 54> table{{
         {"checkmark", "object-select-symbolic",
          [] {
              return stroked(polyline({{5, 12.5}, {10, 17.5}, {19.5, 6.5}}), 2.4);
@@ -506,6 +506,12 @@ const std::array<Glyph, 53> &glyphs()
         {"exclamationmark.shield.fill", "security-low-symbolic", shieldExclamation},
         {"lock.fill", "changes-prevent-symbolic", lockFill},
         {"power.circle", "system-shutdown-symbolic", powerCircle},
+        {"xmark", "window-close-symbolic",
+         [] {
+             QPainterPath cross = stroked(polyline({{6, 6}, {18, 18}}), 2.2);
+             cross.addPath(stroked(polyline({{18, 6}, {6, 18}}), 2.2));
+             return cross.simplified();
+         }},
     }};
     return table;
 }

@@ -1,6 +1,7 @@
 // The permission coach's card on a real X server with a window manager, over a settings window
 // of another program.
 
+#include "Design/Controls/DesignText.h"
 #include "Foundation/PreferenceStore.h"
 #include "Preferences/PermissionCoachOverlayController.h"
 #include "Preferences/SettingsWindowLocator.h"
@@ -84,4 +85,61 @@ TEST_F(PermissionCoachX11Test, TheCardStaysAboveOnEveryDesktopAndNeverTakesTheFo
     later.raise();
     ASSERT_TRUE(waitFor([&] { return depth(later.id()) < depth(settings.id()); }));
     EXPECT_LT(depth(card), depth(later.id()));
+}
+
+TEST_F(PermissionCoachX11Test, WithoutACompositorTheCardIsRoundAndSaysWhatAlreadyHolds)
+{
+    DisplayServer &server = DisplayServer::shared();
+    ASSERT_FALSE(server.providesWindowPixmaps()) << "needs no compositor";
+    X11TestWindow settings(*x, Rect(200, 150, 900, 600), 0xff3060a0, "gnome-control-center");
+    ASSERT_TRUE(settings.waitUntilShown(server));
+    server.activateWindow(settings.id());
+    ASSERT_TRUE(waitFor([&] { return server.activeWindow() == settings.id(); }));
+    const std::optional<SettingsWindowSnapshot> found = SettingsWindowLocator::frontmostWindow();
+    ASSERT_TRUE(found) << "the settings window was not located";
+
+    // "Show guide…" on a granted row starts the coach all the same.
+    ASSERT_TRUE(permissionKinds::isGranted(PermissionKind::screenRecording));
+    PermissionCoachOverlayController overlay(
+        PermissionKind::screenRecording, [] {}, [] {});
+    overlay.present(found->frame, found->visibleFrame);
+    const auto *sentence = overlay.panel()->findChild<DesignText *>("coachInstruction");
+    ASSERT_NE(sentence, nullptr);
+    EXPECT_EQ(sentence->text().toStdString(),
+              permissionKinds::grantedSentence(PermissionKind::screenRecording).toStdString());
+
+    const QRect frame(overlay.panel()->mapToGlobal(QPoint(0, 0)), overlay.panel()->size());
+    const QPoint middle(frame.center().x(), frame.top() + 4);
+    ASSERT_TRUE(waitFor([&] {
+        const QRgb shown = rootPixel(server, middle.x(), middle.y());
+        return shown != settings.colour() && qGray(shown) > 0;
+    })) << "the card never showed";
+    const struct {
+        const char *name;
+        QPoint pixel;
+    } corners[] = {
+        {"top left", frame.topLeft()},
+        {"top right", frame.topRight()},
+        {"bottom left", frame.bottomLeft()},
+        {"bottom right", frame.bottomRight()},
+    };
+    for (const auto &corner : corners) {
+        SCOPED_TRACE(corner.name);
+        EXPECT_EQ(rootPixel(server, corner.pixel.x(), corner.pixel.y()), settings.colour());
+    }
+    EXPECT_NE(rootPixel(server, frame.left(), frame.center().y()), settings.colour());
+
+    // Its close button shows its cross.
+    const QWidget *close = overlay.panel()->findChild<QWidget *>("coachClose");
+    ASSERT_NE(close, nullptr);
+    const QRect button(close->mapToGlobal(QPoint(0, 0)), close->size());
+    const auto shown =
+        server.grabArea(Rect(button.x(), button.y(), button.width(), button.height()), false);
+    ASSERT_TRUE(shown);
+    const int surface = qGray(shown->pixel(0, 0));
+    int darkest = surface;
+    for (int y = 0; y < shown->height(); ++y)
+        for (int x = 0; x < shown->width(); ++x)
+            darkest = std::min(darkest, qGray(shown->pixel(x, y)));
+    EXPECT_GT(surface - darkest, 60) << "the close button is blank";
 }
