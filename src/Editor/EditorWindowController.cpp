@@ -72,10 +72,23 @@ protected:
     }
 };
 
+// How long a placement is watched until the window manager has framed the window where it was
+// asked to: long enough for a busy window manager, short enough not to undo a user's move.
+constexpr int settleIntervalMs = 50;
+constexpr int settleChecks = 40;
+
+// The decorations the window manager has put around the window; null while they are not
+// known. While it reframes a window, Qt can read a frame of one pixel and report margins that
+// reach into the window (negative), which would centre a 1 × 1 frame.
 QMargins frameMarginsOf(const QWidget *window)
 {
     const QWindow *handle = window->windowHandle();
-    return handle ? handle->frameMargins() : QMargins();
+    if (!handle)
+        return {};
+    const QMargins margins = handle->frameMargins();
+    const bool plausible =
+        margins.left() >= 0 && margins.top() >= 0 && margins.right() >= 0 && margins.bottom() >= 0;
+    return plausible ? margins : QMargins();
 }
 
 // The keyboard belongs to a text field: typing there is never taken for a command.
@@ -244,6 +257,38 @@ void EditorWindowController::sizeToCapturedImage(SizePolicy policy)
     // move() places a window by its frame; resize() sizes its client area.
     m_window->resize(frame.size().shrunkBy(placement.frameMargins));
     m_window->move(frame.topLeft());
+    m_wantedFrame = frame;
+    m_settleChecksLeft = settleChecks;
+    if (!m_settleTimer) {
+        m_settleTimer = new QTimer(this);
+        m_settleTimer->setInterval(settleIntervalMs);
+        connect(m_settleTimer, &QTimer::timeout, this, &EditorWindowController::settle);
+    }
+    m_settleTimer->start();
+}
+
+void EditorWindowController::settle()
+{
+    if (!m_window || --m_settleChecksLeft <= 0) {
+        m_settleTimer->stop();
+        return;
+    }
+    if (!m_window->isVisible())
+        return;
+    const QMargins margins = frameMarginsOf(m_window);
+    if (margins.isNull())
+        return; // not framed yet
+    if (margins != m_placedWithMargins) {
+        sizeToCapturedImage(m_lastPolicy);
+        return;
+    }
+    // A window placed while hidden can be framed about the frame's corner instead of its own,
+    // and nothing else tells us so.
+    if (m_window->geometry().topLeft() == m_wantedFrame.marginsRemoved(margins).topLeft()) {
+        m_settleTimer->stop();
+        return;
+    }
+    m_window->move(m_wantedFrame.topLeft());
 }
 
 void EditorWindowController::marginsMayHaveChanged()

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QRect>
+#include <QTimer>
 #include <QWidget>
 
 #include <cstdint>
@@ -87,6 +88,9 @@ private:
     void editorWindowClosing();
     void reviewWindowClosing(QWidget *window);
     void marginsMayHaveChanged();
+    // Checks, for a short while after a placement, that the window stands where it was put once
+    // the window manager has framed it, and puts it there again when not.
+    void settle();
     // Follows `model` from now on, and no model it followed before.
     void follow(AppModel &model);
     void captureChanged();
@@ -107,6 +111,10 @@ private:
     // The window manager's decorations as last seen on the shown window.
     QMargins m_knownMargins;
     editorWindowSizing::SizePolicy m_lastPolicy = editorWindowSizing::SizePolicy::exact;
+    // The frame the last placement asked for, and the checks left to see it kept.
+    QRect m_wantedFrame;
+    int m_settleChecksLeft = 0;
+    QTimer *m_settleTimer = nullptr;
 };
 
 } // namespace vintrel

@@ -186,6 +186,32 @@ TEST_F(EditorWindowX11Test, OpeningTheBackdropAndLoadingCapturesKeepsTheWindowIn
     }
 }
 
+TEST_F(EditorWindowX11Test, ClosedAndOpenedAgainItComesBackToItsPlace)
+{
+    presentCapture(1200, 700);
+    const QMargins margins = window().windowHandle()->frameMargins();
+    const QRect area = window().screen()->availableGeometry();
+    const QRect first = centredFrame(QSize(1216, 828)).marginsRemoved(margins);
+    ASSERT_TRUE(settledAt(first));
+
+    // The window manager unframes the closed window and frames it again each time it comes
+    // back; that must never move it elsewhere (it once came back with its corner at the middle
+    // of the screen).
+    for (int reopened = 1; reopened <= 8; ++reopened) {
+        SCOPED_TRACE(reopened);
+        editor().close();
+        ASSERT_TRUE(waitFor([&] { return !window().isVisible(); }));
+        QImage bitmap(1200, 700, QImage::Format_ARGB32_Premultiplied);
+        bitmap.fill(QColor(40, 90, 160));
+        editor().present(Image::fromQImage(bitmap), *m_model);
+        // Read from the X server: Qt's own idea of the frame can lag behind a reframing.
+        EXPECT_TRUE(settledAt(first))
+            << "client at " << xClientRect().x() << "," << xClientRect().y() << " "
+            << xClientRect().width() << "×" << xClientRect().height();
+        EXPECT_TRUE(area.contains(xClientRect().marginsAdded(margins)));
+    }
+}
+
 TEST_F(EditorWindowX11Test, TypedEscapeBackspaceAndEnterActOnSelectionAndMarqueeNotOnText)
 {
     presentCapture(400, 300);
