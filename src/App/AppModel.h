@@ -124,7 +124,8 @@ public:
     void setStatus(QString status);
     bool isCaptureTranslateInFlight() const { return m_captureTranslateInFlight; }
     void setCaptureTranslateInFlight(bool inFlight);
-    // Recent captures, newest first, at most historyLimit().
+    // Recent captures, newest first, at most historyLimit(). Only the current capture's entry
+    // holds its image; the others hold their thumbnail, and historyImage() reads theirs back.
     const std::vector<CaptureShot> &history() const { return m_history; }
     void setHistory(std::vector<CaptureShot> history);
     const std::optional<LastRegion> &lastRegion() const { return m_lastRegion; }
@@ -264,7 +265,11 @@ public:
 
     // ---- The history ----
     // Makes a history entry the current capture again, with its markup, title and summary.
+    // An entry whose image can no longer be read changes nothing but the status, which says so.
     void restore(const CaptureShot &shot);
+    // The image of a history entry: the one it holds, else the one the history store has
+    // (read synchronously); none when neither has it.
+    std::optional<Image> historyImage(const CaptureShot &shot) const;
     // Stores the title and summary that naming produced: in the model while that capture is
     // current, and in its history entry (memory and disk) while it is listed.
     void applyAIMetadata(const QUuid &shotID, const PeltoAIGenerateResponse &response);
@@ -496,6 +501,9 @@ private:
     // preview rebuilt, when `rule` changed any annotation.
     void restyleEach(const std::function<bool(Annotation &)> &rule);
     QSet<QUuid> targetedIDs(const std::optional<QUuid> &id) const;
+    // The entries other than `current` give up their images for thumbnails.
+    static void keepImageOnlyOf(std::vector<CaptureShot> &history,
+                                const std::optional<QUuid> &current);
     Size imageSizeOr(Size fallback) const;
     int indexOf(const QUuid &id) const;
 

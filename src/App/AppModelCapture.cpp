@@ -50,6 +50,7 @@ CaptureShot AppModel::beginShot(const Image &image)
         history.insert(history.begin(), shot);
         if (history.size() > std::size_t(historyLimit()))
             history.resize(std::size_t(historyLimit()));
+        keepImageOnlyOf(history, shot.id);
         setHistory(std::move(history));
         CaptureHistoryStore::shared().save(shot);
         m_storedShot = std::make_unique<StoredShot>(StoredShot{shot.id, image, shot.createdAt});

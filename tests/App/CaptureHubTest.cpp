@@ -94,7 +94,10 @@ TEST_F(CaptureHubTest, EachCaptureIsCurrentAndTheHistoryKeepsTheFiveNewest)
     }
     ASSERT_EQ(model().history().size(), 5u);
     EXPECT_TRUE(model().history().front().image.isSameObject(images.back()));
-    EXPECT_TRUE(model().history().back().image.isSameObject(images[1]));
+    // The older entries hold no bitmap; theirs comes back from the store.
+    const auto oldest = model().historyImage(model().history().back());
+    ASSERT_TRUE(oldest);
+    EXPECT_EQ(oldest->bitmap(), images[1].bitmap());
     EXPECT_EQ(model().currentShotID(), model().history().front().id);
     EXPECT_EQ(store().saves.size(), 6u);
     EXPECT_EQ(model().status(), QStringLiteral("Ready"));
