@@ -105,6 +105,8 @@ public:
     static constexpr int undoLimit = EditHistory::undoLimit;
     // Length of `history`: the history store's keep count.
     static int historyLimit();
+    // Seconds without a new capture after which the memory a burst used goes back.
+    static constexpr double quietDelay = 5;
 
     // ---- Published state ----
     // Base image of the capture; none before the first capture.
@@ -452,6 +454,10 @@ private:
     // Reads QR codes off the GUI thread once the exports the capture asked for are done;
     // applied only while `image` is still the capture.
     void detectCodes(const Image &image);
+    // Once the captures have paused for `quietDelay`, and behind the exports still queued, the
+    // memory kept to make the next capture quick goes back: the shared encodings, the grab
+    // buffers and the heaps' free pages. Each capture starts the wait again.
+    void giveBackMemoryWhenQuiet();
     // Ends a region, window or display pick that produced nothing or failed.
     void pickEnded(const std::optional<QString> &error);
     void countdownStep(std::int64_t remaining);
@@ -555,6 +561,7 @@ private:
     std::uint64_t m_captureGeneration = 0;
     // The next second of the delayed capture's countdown, while it runs.
     ScopedTask m_countdownTick;
+    ScopedTask m_quietWork;
     // Encodes and writes copies and saves one at a time, in request order.
     const std::unique_ptr<SerialQueue> m_exportQueue =
         std::make_unique<SerialQueue>(QStringLiteral("app.pelto.capture.export"));

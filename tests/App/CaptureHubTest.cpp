@@ -228,6 +228,38 @@ TEST_F(CaptureHubTest, EachDistinctPictureOfACaptureIsEncodedOnce)
     }
 }
 
+// A tray program waits most of the day: once the captures pause, the grab buffers and the
+// encoded files kept for sharing go, behind the exports already asked for.
+TEST_F(CaptureHubTest, APauseAfterTheLastCaptureLetsGoOfGrabBuffersAndSharedEncodings)
+{
+    settle();
+    model().present(solidImage(64, 48, Qt::red));
+    advance(AppModel::quietDelay - 1);
+    model().present(solidImage(64, 48, Qt::blue));
+    settle();
+    const Image current = *model().capturedImage();
+    // The history's file of the capture shares its encoding.
+    int encodes = ExportService::encodeCount();
+    ASSERT_TRUE(ExportService::pngData(current));
+    EXPECT_EQ(ExportService::encodeCount(), encodes);
+
+    // Each capture starts the wait again: past the first capture's wait, nothing has gone. The
+    // save runs on the export queue, behind anything the wait would have queued.
+    advance(AppModel::quietDelay - 1);
+    model().performThenAction(ThenAction::save);
+    until([&] { return savedFiles().size() == 1; });
+    EXPECT_EQ(m_server->grabBufferReleases, 0);
+
+    advance(1.5);
+    until([&] { return m_server->grabBufferReleases == 1; });
+    encodes = ExportService::encodeCount();
+    ASSERT_TRUE(ExportService::pngData(current));
+    EXPECT_EQ(ExportService::encodeCount(), encodes + 1);
+    advance(AppModel::quietDelay * 2);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_server->grabBufferReleases, 1) << "one pause, one release";
+}
+
 TEST_F(CaptureHubTest, AutoSaveLeavesReadyOrReportsItsFailureWhenTheWriteEnds)
 {
     CapturePreferences::setAutoSave(true);
