@@ -205,7 +205,8 @@ void AppModel::setCurrentShotID(std::optional<QUuid> id)
     // store has is unknown, unless it is the one remembered already.
     if (id) {
         for (const CaptureShot &shot : m_history) {
-            if (shot.id == *id) {
+            // An entry without its image names no image object the store was handed.
+            if (shot.id == *id && !shot.image.isNull()) {
                 m_storedShot =
                     std::make_unique<StoredShot>(StoredShot{shot.id, shot.image, shot.createdAt});
                 return;

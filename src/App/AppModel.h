@@ -105,6 +105,8 @@ public:
     static constexpr int undoLimit = EditHistory::undoLimit;
     // Length of `history`: the history store's keep count.
     static int historyLimit();
+    // Seconds without a new capture after which the memory a burst used goes back.
+    static constexpr double quietDelay = 5;
 
     // ---- Published state ----
     // Base image of the capture; none before the first capture.
@@ -124,7 +126,8 @@ public:
     void setStatus(QString status);
     bool isCaptureTranslateInFlight() const { return m_captureTranslateInFlight; }
     void setCaptureTranslateInFlight(bool inFlight);
-    // Recent captures, newest first, at most historyLimit().
+    // Recent captures, newest first, at most historyLimit(). Only the current capture's entry
+    // holds its image; the others hold their thumbnail, and historyImage() reads theirs back.
     const std::vector<CaptureShot> &history() const { return m_history; }
     void setHistory(std::vector<CaptureShot> history);
     const std::optional<LastRegion> &lastRegion() const { return m_lastRegion; }
@@ -264,7 +267,11 @@ public:
 
     // ---- The history ----
     // Makes a history entry the current capture again, with its markup, title and summary.
+    // An entry whose image can no longer be read changes nothing but the status, which says so.
     void restore(const CaptureShot &shot);
+    // The image of a history entry: the one it holds, else the one the history store has
+    // (read synchronously); none when neither has it.
+    std::optional<Image> historyImage(const CaptureShot &shot) const;
     // Stores the title and summary that naming produced: in the model while that capture is
     // current, and in its history entry (memory and disk) while it is listed.
     void applyAIMetadata(const QUuid &shotID, const PeltoAIGenerateResponse &response);
@@ -447,6 +454,10 @@ private:
     // Reads QR codes off the GUI thread once the exports the capture asked for are done;
     // applied only while `image` is still the capture.
     void detectCodes(const Image &image);
+    // Once the captures have paused for `quietDelay`, and behind the exports still queued, the
+    // memory kept to make the next capture quick goes back: the shared encodings, the grab
+    // buffers and the heaps' free pages. Each capture starts the wait again.
+    void giveBackMemoryWhenQuiet();
     // Ends a region, window or display pick that produced nothing or failed.
     void pickEnded(const std::optional<QString> &error);
     void countdownStep(std::int64_t remaining);
@@ -496,6 +507,9 @@ private:
     // preview rebuilt, when `rule` changed any annotation.
     void restyleEach(const std::function<bool(Annotation &)> &rule);
     QSet<QUuid> targetedIDs(const std::optional<QUuid> &id) const;
+    // The entries other than `current` give up their images for thumbnails.
+    static void keepImageOnlyOf(std::vector<CaptureShot> &history,
+                                const std::optional<QUuid> &current);
     Size imageSizeOr(Size fallback) const;
     int indexOf(const QUuid &id) const;
 
@@ -547,6 +561,7 @@ private:
     std::uint64_t m_captureGeneration = 0;
     // The next second of the delayed capture's countdown, while it runs.
     ScopedTask m_countdownTick;
+    ScopedTask m_quietWork;
     // Encodes and writes copies and saves one at a time, in request order.
     const std::unique_ptr<SerialQueue> m_exportQueue =
         std::make_unique<SerialQueue>(QStringLiteral("app.pelto.capture.export"));

@@ -9,9 +9,12 @@
 #include "App/CaptureViews.h"
 #include "Foundation/Background.h"
 #include "Foundation/DiagnosticLogger.h"
+#include "Foundation/MemoryPolicy.h"
 #include "Intelligence/Recognition/CaptureIntelligence.h"
 #include "Intelligence/Recognition/OCRService.h"
+#include "Platform/DisplayServer.h"
 #include "Platform/Permissions.h"
+#include "Rendering/ExportService.h"
 
 namespace vintrel {
 
@@ -50,6 +53,7 @@ CaptureShot AppModel::beginShot(const Image &image)
         history.insert(history.begin(), shot);
         if (history.size() > std::size_t(historyLimit()))
             history.resize(std::size_t(historyLimit()));
+        keepImageOnlyOf(history, shot.id);
         setHistory(std::move(history));
         CaptureHistoryStore::shared().save(shot);
         m_storedShot = std::make_unique<StoredShot>(StoredShot{shot.id, image, shot.createdAt});
@@ -88,6 +92,23 @@ void AppModel::present(const Image &image, std::vector<ThenAction> actions)
     const Size size = image.size();
     DiagnosticLogger::log(
         QStringLiteral("Captured %1×%2").arg(qint64(size.width)).arg(qint64(size.height)));
+    giveBackMemoryWhenQuiet();
+}
+
+void AppModel::giveBackMemoryWhenQuiet()
+{
+    m_quietWork = Scheduler::shared().after(quietDelay, this, [this] {
+        // On the export queue: what the exports hold is theirs until they are done, and the
+        // heaps are walked off the GUI thread.
+        background::run(
+            *m_exportQueue, this,
+            [] {
+                ExportService::forgetEncodings();
+                DisplayServer::shared().releaseGrabBuffers();
+                memoryPolicy::giveBackFreeMemory();
+            },
+            [] {});
+    });
 }
 
 void AppModel::detectCodes(const Image &image)

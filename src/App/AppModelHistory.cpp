@@ -4,10 +4,12 @@
 #include "App/AppModelParts.h"
 #include "App/CaptureHistoryStore.h"
 #include "App/ExportPreferences.h"
+#include "App/ShotThumbnail.h"
 #include "Rendering/FrameRenderer.h"
 
 #include "Rendering/MarkupPreview.h"
 
+#include <QGuiApplication>
 #include <QSet>
 #include <QSignalBlocker>
 
@@ -217,10 +219,32 @@ void AppModel::mergeLoadedHistory(std::vector<CaptureShot> loaded)
     }
     if (merged.size() > std::size_t(historyLimit()))
         merged.resize(std::size_t(historyLimit()));
+    keepImageOnlyOf(merged, m_currentShotID);
     setHistory(std::move(merged));
     // The current entry may have been read back with the image the store holds.
     if (m_currentShotID && !m_storedShot)
         setCurrentShotID(m_currentShotID);
+}
+
+void AppModel::keepImageOnlyOf(std::vector<CaptureShot> &history,
+                               const std::optional<QUuid> &current)
+{
+    // The strip is drawn for the screens as they are now; a thumbnail made for another pixel
+    // ratio is only scaled.
+    const double ratio = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
+    for (CaptureShot &shot : history) {
+        if (shot.image.isNull() || shot.id == current)
+            continue;
+        shot.thumbnail = shotThumbnail::render(shot.image, ratio);
+        shot.image = {};
+    }
+}
+
+std::optional<Image> AppModel::historyImage(const CaptureShot &shot) const
+{
+    if (!shot.image.isNull())
+        return shot.image;
+    return CaptureHistoryStore::shared().image(shot.id);
 }
 
 } // namespace vintrel

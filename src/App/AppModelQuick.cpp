@@ -68,7 +68,7 @@ void AppModel::reopenEditor()
     // Only the image of a history entry: restore() is the road that brings back its markup.
     std::optional<Image> image = m_capturedImage;
     if (!image && !m_history.empty())
-        image = m_history.front().image;
+        image = historyImage(m_history.front());
     if (image)
         captureViews().presentEditor(*image, *this);
 }

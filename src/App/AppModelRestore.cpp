@@ -22,23 +22,45 @@ void AppModel::restore(const CaptureShot &shot)
     // Edits of the last 0.4 s reach the store before it is read below: the store's queue
     // runs this write first.
     persistHistoryAnnotations();
+    const std::optional<Image> image = historyImage(shot);
+    if (!image) {
+        // The file went missing behind our back; the capture at hand stays as it is.
+        setStatus(QStringLiteral("This capture could not be read back from the history"));
+        return;
+    }
     std::vector<Annotation> markup = m_currentShotID == shot.id
                                          ? m_annotations
                                          : CaptureHistoryStore::shared().annotations(shot.id);
-    resetEditorState(shot.image);
+    resetEditorState(*image);
+    // The restored entry holds its image again, as the current one; the others let go.
+    std::vector<CaptureShot> history = m_history;
+    bool changed = false;
+    for (CaptureShot &entry : history) {
+        if (entry.id == shot.id && entry.image.isNull()) {
+            entry.image = *image;
+            entry.thumbnail = {};
+            changed = true;
+        } else if (entry.id != shot.id && !entry.image.isNull()) {
+            changed = true;
+        }
+    }
+    if (changed) {
+        keepImageOnlyOf(history, shot.id);
+        setHistory(std::move(history));
+    }
     setCurrentShotID(shot.id);
     for (Annotation &note : markup)
-        NumberPin::normalizeCounterIfNeeded(note, shot.image.size());
+        NumberPin::normalizeCounterIfNeeded(note, image->size());
     setAnnotations(std::move(markup));
     setCaptureTitle(shot.title);
     setCaptureSummary(shot.summary);
     setStatus(shot.title.isEmpty() ? QStringLiteral("Ready") : shot.title);
     rebuildPreview(0);
     if (CapturePreferences::recentClickAction() == AfterCaptureAction::thumbnail)
-        captureViews().showPopover(previewImage().value_or(shot.image), shot.image, *this);
+        captureViews().showPopover(previewImage().value_or(*image), *image, *this);
     else
-        captureViews().presentEditor(shot.image, *this);
-    detectCodes(shot.image);
+        captureViews().presentEditor(*image, *this);
+    detectCodes(*image);
 }
 
 void AppModel::applyAIMetadata(const QUuid &shotID, const PeltoAIGenerateResponse &response)

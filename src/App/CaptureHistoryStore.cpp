@@ -303,6 +303,20 @@ std::vector<Annotation> CaptureHistoryStore::annotations(const QUuid &id)
     return result;
 }
 
+std::optional<Image> CaptureHistoryStore::image(const QUuid &id)
+{
+    std::optional<Image> result;
+    m_queue.sync([&] {
+        for (const Row &row : readIndex()) {
+            if (row.id == id) {
+                result = readImage(row);
+                return;
+            }
+        }
+    });
+    return result;
+}
+
 void CaptureHistoryStore::clear()
 {
     m_queue.sync([this] { QDir(m_folder).removeRecursively(); });
@@ -528,29 +542,35 @@ std::vector<CaptureShot> CaptureHistoryStore::performLoad() const
         if (seen.contains(row.id))
             continue;
         seen.insert(row.id);
-        const QString path = imagePath(row.id);
-        const auto bitmap = readPng(path);
-        if (!bitmap)
+        auto image = readImage(row);
+        if (!image)
             continue;
-        Image image = Image::fromQImage(*bitmap, 1);
-        if (const auto points = row.pointSize()) {
-            const double scaleX = bitmap->width() / points->width;
-            const double scaleY = bitmap->height() / points->height;
-            if (scaleX >= minPixelScale && scaleX <= maxPixelScale && scaleY >= minPixelScale &&
-                scaleY <= maxPixelScale)
-                image = Image::withPointSize(*bitmap, *points);
-        }
         shots.push_back(CaptureShot{
             .id = row.id,
-            .image = std::move(image),
+            .image = std::move(*image),
             .createdAt = row.createdAt,
             .annotations = readAnnotations(row.id),
-            .filePath = path,
+            .filePath = imagePath(row.id),
             .title = row.title.value_or(QString()),
             .summary = row.summary.value_or(QString()),
         });
     }
     return shots;
+}
+
+std::optional<Image> CaptureHistoryStore::readImage(const Row &row) const
+{
+    const auto bitmap = readPng(imagePath(row.id));
+    if (!bitmap)
+        return std::nullopt;
+    if (const auto points = row.pointSize()) {
+        const double scaleX = bitmap->width() / points->width;
+        const double scaleY = bitmap->height() / points->height;
+        if (scaleX >= minPixelScale && scaleX <= maxPixelScale && scaleY >= minPixelScale &&
+            scaleY <= maxPixelScale)
+            return Image::withPointSize(*bitmap, *points);
+    }
+    return Image::fromQImage(*bitmap, 1);
 }
 
 std::vector<Annotation> CaptureHistoryStore::readAnnotations(const QUuid &id) const

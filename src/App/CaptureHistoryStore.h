@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QObject;
@@ -85,6 +86,9 @@ public:
     // The annotations stored for the shot; empty when the file is missing or unreadable.
     // Synchronous.
     virtual std::vector<Annotation> annotations(const QUuid &id);
+    // The image stored for the shot, with the size in points its row gives; none when the shot
+    // has no row or its file is missing or unreadable. Synchronous.
+    virtual std::optional<Image> image(const QUuid &id);
     // Deletes the History folder with everything in it. Synchronous.
     virtual void clear();
     // Sweeps, then counts the rows of the index. Synchronous.
@@ -108,6 +112,7 @@ private:
     void sweep() const;
     std::vector<CaptureShot> performLoad() const;
     std::vector<Annotation> readAnnotations(const QUuid &id) const;
+    std::optional<Image> readImage(const Row &row) const;
     void writeAnnotations(const QUuid &id, const std::vector<Annotation> &annotations) const;
     bool ensureFolder() const;
     bool writeFile(const QString &path, const QByteArray &bytes) const;

@@ -14,4 +14,11 @@ void memoryPolicy::keepLargeBuffersApart()
 #endif
 }
 
+void memoryPolicy::giveBackFreeMemory()
+{
+#if defined(__GLIBC__)
+    static_cast<void>(malloc_trim(0));
+#endif
+}
+
 } // namespace vintrel

@@ -12,6 +12,11 @@ namespace memoryPolicy {
 // burst of captures would hold twice its working set all day. Call once, first thing in main.
 void keepLargeBuffersApart();
 
+// Hands the free memory of every heap back to the system: after a burst of captures the heaps
+// of the threads that encoded them keep their freed pages otherwise. Takes a few milliseconds
+// for large heaps, so call it from a worker when the program has gone quiet. Any thread.
+void giveBackFreeMemory();
+
 } // namespace memoryPolicy
 
 } // namespace vintrel

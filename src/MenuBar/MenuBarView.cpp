@@ -96,9 +96,10 @@ MenuBarView::MenuBarView(AppModel &model, QWidget *parent)
     stack->setSpacing(2);
     stack->setSizeConstraint(QLayout::SetFixedSize);
 
-    m_recent = new RecentCaptures({}, [this](const CaptureShot &shot) {
-        dismissThen([this, shot] { m_model.restore(shot); });
-    });
+    m_recent = new RecentCaptures(
+        {},
+        [this](const CaptureShot &shot) { dismissThen([this, shot] { m_model.restore(shot); }); },
+        [this](const CaptureShot &shot) { return m_model.historyImage(shot); });
     stack->addWidget(m_recent);
     m_recentDivider = divider();
     stack->addWidget(m_recentDivider);
@@ -235,9 +236,13 @@ void MenuBarView::refresh()
         for (std::size_t i = 0; same && i < shots.size(); ++i)
             same = shots[i].id == m_recent->shots()[i].id &&
                    shots[i].title == m_recent->shots()[i].title &&
-                   shots[i].image.isSameObject(m_recent->shots()[i].image);
+                   shots[i].image.isSameObject(m_recent->shots()[i].image) &&
+                   shots[i].thumbnail.isSameObject(m_recent->shots()[i].thumbnail);
         if (!same)
             m_recent->setShots(std::move(shots));
+    } else if (!m_recent->shots().empty()) {
+        // A hidden strip keeps no captures alive.
+        m_recent->setShots({});
     }
     m_recent->setVisible(showStrip);
     m_recentDivider->setVisible(showStrip);

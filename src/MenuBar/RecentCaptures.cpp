@@ -25,8 +25,9 @@ constexpr qreal thumbnailCornerRadius = 5;
 // One thumbnail: a click selects, a drag carries the image out.
 class Thumbnail final : public QWidget {
 public:
-    Thumbnail(CaptureShot shot, std::function<void(const CaptureShot &)> onSelect)
-        : m_shot(std::move(shot)), m_onSelect(std::move(onSelect))
+    Thumbnail(CaptureShot shot, std::function<void(const CaptureShot &)> onSelect,
+              RecentCaptures::ImageSource imageOf)
+        : m_shot(std::move(shot)), m_onSelect(std::move(onSelect)), m_imageOf(std::move(imageOf))
     {
         setFixedSize(RecentCaptures::thumbnailWidth, RecentCaptures::thumbnailHeight);
         setCursor(Qt::PointingHandCursor);
@@ -50,6 +51,9 @@ protected:
             const QImage &bitmap = m_shot.image.bitmap();
             painter.drawImage(QRectF(rect()), bitmap,
                               RecentCaptures::cropFor(QSizeF(bitmap.size())));
+        } else if (!m_shot.thumbnail.isNull()) {
+            // Drawn already as the lines above would draw the whole image.
+            painter.drawImage(QRectF(rect()), m_shot.thumbnail.bitmap());
         }
         painter.setClipping(false);
         painter.setPen(QPen(DesignColors::primary(designContext::scheme(this), 0.15), 1));
@@ -67,11 +71,16 @@ protected:
                 QApplication::startDragDistance())
             return;
         m_pressAt.reset();
-        if (m_shot.image.isNull())
+        std::optional<Image> image;
+        if (!m_shot.image.isNull())
+            image = m_shot.image;
+        else if (m_imageOf)
+            image = m_imageOf(m_shot);
+        if (!image || image->isNull())
             return;
         auto *drag = new QDrag(this);
         auto *mime = new QMimeData;
-        mime->setImageData(m_shot.image.bitmap());
+        mime->setImageData(image->bitmap());
         drag->setMimeData(mime);
         drag->setPixmap(grab());
         drag->exec(Qt::CopyAction);
@@ -87,14 +96,16 @@ protected:
 private:
     CaptureShot m_shot;
     std::function<void(const CaptureShot &)> m_onSelect;
+    RecentCaptures::ImageSource m_imageOf;
     std::optional<QPoint> m_pressAt;
 };
 
 } // namespace
 
 RecentCaptures::RecentCaptures(std::vector<CaptureShot> shots,
-                               std::function<void(const CaptureShot &)> onSelect, QWidget *parent)
-    : QWidget(parent), m_onSelect(std::move(onSelect))
+                               std::function<void(const CaptureShot &)> onSelect,
+                               ImageSource imageOf, QWidget *parent)
+    : QWidget(parent), m_onSelect(std::move(onSelect)), m_imageOf(std::move(imageOf))
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -142,7 +153,7 @@ void RecentCaptures::rebuild()
         delete item;
     }
     for (const CaptureShot &shot : m_shots)
-        m_strip->addWidget(new Thumbnail(shot, m_onSelect));
+        m_strip->addWidget(new Thumbnail(shot, m_onSelect, m_imageOf));
 }
 
 QString RecentCaptures::tooltip(const CaptureShot &shot, const QLocale &locale)
@@ -160,16 +171,7 @@ QString RecentCaptures::accessibilityLabel(const CaptureShot &shot)
 
 QRectF RecentCaptures::cropFor(const QSizeF &imageSize)
 {
-    if (imageSize.isEmpty())
-        return {};
-    const qreal target = qreal(thumbnailWidth) / thumbnailHeight;
-    const qreal aspect = imageSize.width() / imageSize.height();
-    if (aspect > target) {
-        const qreal width = imageSize.height() * target;
-        return QRectF((imageSize.width() - width) / 2, 0, width, imageSize.height());
-    }
-    const qreal height = imageSize.width() / target;
-    return QRectF(0, (imageSize.height() - height) / 2, imageSize.width(), height);
+    return shotThumbnail::cropFor(imageSize);
 }
 
 } // namespace vintrel

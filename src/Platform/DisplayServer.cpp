@@ -38,6 +38,8 @@ DisplayServer::windowsOwnedBy(const std::function<bool(const WindowOwner &)> &ke
     return kept;
 }
 
+void DisplayServer::releaseGrabBuffers() {}
+
 std::optional<WindowOwner> DisplayServer::windowOwner(uint32_t id)
 {
     const std::optional<WindowInfo> window = describeWindow(id);

@@ -149,6 +149,9 @@ public:
 
     // The pixels of a root area, clipped to the root. The cursor is drawn in when asked.
     virtual Result<QImage, PlatformError> grabArea(const Rect &nativeRect, bool includeCursor) = 0;
+    // Lets go of the buffers kept between grabs to make the next one quick (the shared memory
+    // the X server writes into); the next grab makes them again. Any thread; none by default.
+    virtual void releaseGrabBuffers();
     // Like grabArea, but hands `use` a view of the grabbed pixels that is valid only during the
     // call, so a caller that grabs again and again (the recorder) pays for no copy of the frame.
     // The view's alpha channel may hold anything for an opaque screen. `use` is not called when

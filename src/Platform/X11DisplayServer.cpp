@@ -371,6 +371,18 @@ Result<QImage, PlatformError> X11DisplayServer::grabArea(const Rect &nativeRect,
     return image;
 }
 
+void X11DisplayServer::releaseGrabBuffers()
+{
+    std::shared_ptr<Session> s;
+    {
+        // No new connection is made for this: without a session there is nothing to let go.
+        const std::lock_guard lock(m_mutex);
+        s = m_session;
+    }
+    if (s)
+        s->reader->releaseBuffers();
+}
+
 Result<Done, PlatformError>
 X11DisplayServer::lendArea(const Rect &nativeRect, bool includeCursor,
                            const std::function<void(const QImage &view)> &use)

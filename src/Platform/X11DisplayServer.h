@@ -29,6 +29,7 @@ public:
     uint32_t activeWindow() override;
     bool providesWindowPixmaps() override;
     Result<QImage, PlatformError> grabArea(const Rect &nativeRect, bool includeCursor) override;
+    void releaseGrabBuffers() override;
     Result<Done, PlatformError>
     lendArea(const Rect &nativeRect, bool includeCursor,
              const std::function<void(const QImage &view)> &use) override;

@@ -91,6 +91,12 @@ bool XcbImageReader::ensureSegment(size_t bytes)
     return true;
 }
 
+void XcbImageReader::releaseBuffers()
+{
+    const std::lock_guard lock(m_mutex);
+    releaseSegment();
+}
+
 void XcbImageReader::releaseSegment()
 {
     if (!m_shmAddress)

@@ -42,6 +42,10 @@ public:
     Result<Done, PlatformError> lend(xcb_drawable_t drawable, int x, int y, int width, int height,
                                      uint8_t depth, const std::function<void(QImage &view)> &use);
 
+    // Detaches and frees the shared segment; the next grab makes one again. Waits for a grab
+    // in progress.
+    void releaseBuffers();
+
 private:
     bool ensureSegment(size_t bytes);
     void releaseSegment();

@@ -54,6 +54,16 @@ public:
 
     int encodes() const { return m_encodes; }
 
+    void forget()
+    {
+        // Waiting callers hold their own share of the future, so they still get the bytes.
+        std::vector<Entry> dropped;
+        {
+            const std::lock_guard lock(m_mutex);
+            dropped.swap(m_entries);
+        }
+    }
+
 private:
     // A capture's plain picture and its framed export.
     static constexpr std::size_t kept = 2;
@@ -121,6 +131,11 @@ std::optional<QByteArray> ExportService::pngData(const Image &image)
 int ExportService::encodeCount()
 {
     return sharedEncoding().encodes();
+}
+
+void ExportService::forgetEncodings()
+{
+    sharedEncoding().forget();
 }
 
 } // namespace vintrel

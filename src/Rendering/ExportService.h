@@ -68,6 +68,9 @@ public:
     // How many pictures have been encoded in this run by `pngData` and the saves, counting
     // each encode once however many callers shared it; for benchmarks and tests.
     static int encodeCount();
+    // Drops the encoded files kept for sharing, once their pictures have been delivered and
+    // the program has gone quiet; an encode in flight still reaches the callers that wait.
+    static void forgetEncodings();
 
     // Puts the image on the clipboard as image/png only. Returns whether the clipboard now
     // holds it; when encoding fails the clipboard is left as it was.

@@ -94,7 +94,10 @@ TEST_F(CaptureHubTest, EachCaptureIsCurrentAndTheHistoryKeepsTheFiveNewest)
     }
     ASSERT_EQ(model().history().size(), 5u);
     EXPECT_TRUE(model().history().front().image.isSameObject(images.back()));
-    EXPECT_TRUE(model().history().back().image.isSameObject(images[1]));
+    // The older entries hold no bitmap; theirs comes back from the store.
+    const auto oldest = model().historyImage(model().history().back());
+    ASSERT_TRUE(oldest);
+    EXPECT_EQ(oldest->bitmap(), images[1].bitmap());
     EXPECT_EQ(model().currentShotID(), model().history().front().id);
     EXPECT_EQ(store().saves.size(), 6u);
     EXPECT_EQ(model().status(), QStringLiteral("Ready"));
@@ -223,6 +226,38 @@ TEST_F(CaptureHubTest, EachDistinctPictureOfACaptureIsEncodedOnce)
         const QImage file(QDir(m_dir.filePath("Screenshots")).filePath(added.front()));
         EXPECT_EQ(file.size() == QSize(64, 48), !c.frame) << "the frame is on: " << c.frame;
     }
+}
+
+// A tray program waits most of the day: once the captures pause, the grab buffers and the
+// encoded files kept for sharing go, behind the exports already asked for.
+TEST_F(CaptureHubTest, APauseAfterTheLastCaptureLetsGoOfGrabBuffersAndSharedEncodings)
+{
+    settle();
+    model().present(solidImage(64, 48, Qt::red));
+    advance(AppModel::quietDelay - 1);
+    model().present(solidImage(64, 48, Qt::blue));
+    settle();
+    const Image current = *model().capturedImage();
+    // The history's file of the capture shares its encoding.
+    int encodes = ExportService::encodeCount();
+    ASSERT_TRUE(ExportService::pngData(current));
+    EXPECT_EQ(ExportService::encodeCount(), encodes);
+
+    // Each capture starts the wait again: past the first capture's wait, nothing has gone. The
+    // save runs on the export queue, behind anything the wait would have queued.
+    advance(AppModel::quietDelay - 1);
+    model().performThenAction(ThenAction::save);
+    until([&] { return savedFiles().size() == 1; });
+    EXPECT_EQ(m_server->grabBufferReleases, 0);
+
+    advance(1.5);
+    until([&] { return m_server->grabBufferReleases == 1; });
+    encodes = ExportService::encodeCount();
+    ASSERT_TRUE(ExportService::pngData(current));
+    EXPECT_EQ(ExportService::encodeCount(), encodes + 1);
+    advance(AppModel::quietDelay * 2);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_server->grabBufferReleases, 1) << "one pause, one release";
 }
 
 TEST_F(CaptureHubTest, AutoSaveLeavesReadyOrReportsItsFailureWhenTheWriteEnds)

@@ -13,6 +13,9 @@
 #include <QAbstractScrollArea>
 #include <QLocale>
 
+#include <algorithm>
+#include <cstdlib>
+
 using namespace vintrel;
 using namespace vintrel::testing;
 
@@ -38,6 +41,25 @@ QStringList expected(QStringList before, QStringList middle = {})
         << "Support on Ko-fi\u2026 \u2764\uFE0F"
         << "Quit Vintrel";
     return all;
+}
+
+// The largest difference of one colour channel between two pictures of one size; 256 when the
+// sizes differ.
+int largestChannelDifference(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size())
+        return 256;
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            for (const int d : {qRed(p) - qRed(q), qGreen(p) - qGreen(q), qBlue(p) - qBlue(q),
+                                qAlpha(p) - qAlpha(q)})
+                largest = std::max(largest, std::abs(d));
+        }
+    }
+    return largest;
 }
 
 } // namespace
@@ -199,6 +221,41 @@ TEST_F(MenuBarViewTest, TheRecentStripShowsEveryThumbnailWholeInsideThePanel)
         ++whole;
     }
     EXPECT_EQ(whole, CaptureHistoryStore::keepCount);
+}
+
+// Once a newer capture comes, the strip draws an entry from its thumbnail instead of the whole
+// bitmap, and it looks the same.
+TEST_F(MenuBarViewTest, TheRecentStripDrawsAnOlderCaptureAsItDidWhileItWasCurrent)
+{
+    QImage pixels(1440, 900, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < pixels.height(); ++y) {
+        for (int x = 0; x < pixels.width(); ++x)
+            pixels.setPixel(x, y, qRgb(x * 255 / 1440, y * 255 / 900, (x * y / 7) % 256));
+    }
+    present(Image::fromQImage(pixels, 1));
+    MenuBarView view(model());
+    view.show();
+    drainEvents();
+    const auto thumbnails = [&] {
+        std::vector<QImage> drawn;
+        for (QWidget *thumbnail : view.recentStrip()->findChildren<QWidget *>()) {
+            if (thumbnail->accessibleName() == QStringLiteral("Recent capture"))
+                drawn.push_back(thumbnail->grab().toImage());
+        }
+        return drawn;
+    };
+    const std::vector<QImage> before = thumbnails();
+    ASSERT_EQ(before.size(), 1u);
+
+    present(solidImage(640, 480, Qt::darkRed));
+    drainEvents();
+    ASSERT_EQ(view.recentStrip()->shots().size(), 2u);
+    EXPECT_TRUE(view.recentStrip()->shots()[1].image.isNull());
+    const std::vector<QImage> after = thumbnails();
+    ASSERT_EQ(after.size(), 2u);
+    // Blending the thumbnail's rim may round a channel the other way: one level at most.
+    EXPECT_LE(largestChannelDifference(after[1], before[0]), 1);
+    EXPECT_GT(largestChannelDifference(after[0], before[0]), 64);
 }
 
 TEST_F(MenuBarViewTest, ACommandRowClosesThePanelFirstAndRunsOnceAfterwards)

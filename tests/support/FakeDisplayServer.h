@@ -33,6 +33,7 @@ public:
     std::vector<std::vector<uint32_t>> leftOutLists;
     // Counted atomically: a test may watch them while a worker thread captures.
     std::atomic<int> hideCalls{0};
+    std::atomic<int> grabBufferReleases{0};
     std::atomic<int> showCalls{0};
     int hiddenDuringLastGrab = 0;
     std::vector<uint32_t> activated; // windows asked to become active, in order
@@ -96,6 +97,7 @@ public:
             return PlatformError{PlatformError::Kind::unsupported, QStringLiteral("no pixmap")};
         return found->second;
     }
+    void releaseGrabBuffers() override { ++grabBufferReleases; }
     void hideOwnWindows() override { ++hideCalls; }
     void showOwnWindows() override { ++showCalls; }
 

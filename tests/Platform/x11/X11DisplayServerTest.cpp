@@ -1,6 +1,7 @@
 #include "Platform/X11DisplayServer.h"
 #include "support/X11TestWindow.h"
 
+#include <QFile>
 #include <QWidget>
 #include <QWindow>
 
@@ -174,6 +175,47 @@ TEST_F(X11DisplayServerTest, GrabsAreClippedToTheRootAndNeverFatal)
     EXPECT_FALSE(server.grabWindow(bogus, false));
     // Still usable after the refusals.
     EXPECT_TRUE(server.grabArea(Rect(0, 0, 4, 4), false));
+}
+
+// The segment the X server writes grabs into: whether this process has one mapped.
+bool holdsSharedSegment()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("SYSV");
+}
+
+// A quiet program lets go of the shared segment; the next grab, and grabs racing a release on
+// another thread, still read the screen.
+TEST_F(X11DisplayServerTest, ReleasingTheGrabBuffersFreesTheSegmentAndGrabsStillReadTheScreen)
+{
+    const X11TestWindow patch(*x, Rect(200, 200, 300, 200), red, "VintrelReleasePatch");
+    const auto shown = patch.waitUntilShown(server);
+    ASSERT_TRUE(shown);
+    const Rect inside(shown->nativeClientRect.minX() + 10, shown->nativeClientRect.minY() + 10, 100,
+                      60);
+    const auto readsRed = [&] {
+        const auto image = server.grabArea(inside, false);
+        return image && allPixels(image.value(), QRect(0, 0, 100, 60), red);
+    };
+    ASSERT_TRUE(readsRed());
+    ASSERT_TRUE(holdsSharedSegment());
+
+    server.releaseGrabBuffers();
+    EXPECT_FALSE(holdsSharedSegment());
+    EXPECT_TRUE(readsRed());
+    EXPECT_TRUE(holdsSharedSegment());
+
+    std::atomic<bool> done{false};
+    std::thread releaser([&] {
+        for (int i = 0; i < 200 && !done; ++i)
+            server.releaseGrabBuffers();
+    });
+    int redReads = 0;
+    for (int i = 0; i < 50; ++i)
+        redReads += readsRed() ? 1 : 0;
+    done = true;
+    releaser.join();
+    EXPECT_EQ(redReads, 50);
 }
 
 TEST_F(X11DisplayServerTest, DrawsTheCursorWhenAsked)
