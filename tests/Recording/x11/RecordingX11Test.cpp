@@ -18,6 +18,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QToolButton>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -26,7 +27,6 @@
 #include <cmath>
 #include <iostream>
 #include <optional>
-#include <span>
 
 using namespace vintrel;
 
@@ -494,17 +494,23 @@ TEST_F(RecordingX11Test, UnderACpuHogFramesCarryTheirGrabMomentsAndTheFileLastsT
 }
 
 // The review window opens on the recording's first picture, in its own colours, read back from
-// the screen: the player alone stays black until Play is pressed.
+// the screen: the player alone stays black until Play is pressed. Played, the player shows the
+// same colours.
 TEST_F(RecordingX11Test, TheReviewWindowOpensOnTheFirstPictureInItsOwnColours)
 {
     const QString path = QDir(runtime.path()).filePath(QStringLiteral("patches.mp4"));
     const QSize size(640, 360);
+    constexpr QRgb laterGround = 0xff404040;
     {
         auto writer = MovieWriter::open({path, size.width(), size.height(), false});
         ASSERT_TRUE(writer);
-        const QImage still = vintrel::testing::patchFrame(size, QPoint(40, 140), 100, 0xff000000);
-        for (int i = 0; i < 30; ++i)
-            ASSERT_TRUE(writer.value()->writeVideo(still, i / 30.0));
+        // All five patches lie inside the picture: 40 + 4 × 120 + 80 = 600 of 640 pixels.
+        const QImage first = vintrel::testing::patchFrame(size, QPoint(40, 140), 80, 0xff000000);
+        // Later pictures differ from the first by their grey ground, so the screen tells the
+        // player's pictures from the first one. Long enough to be still playing while read.
+        const QImage later = vintrel::testing::patchFrame(size, QPoint(40, 140), 80, laterGround);
+        for (int i = 0; i < 300; ++i)
+            ASSERT_TRUE(writer.value()->writeVideo(i < 15 ? first : later, i / 30.0));
         ASSERT_TRUE(writer.value()->finish());
     }
     RecordingReviewView view(path, {}, RecordingReviewView::Setup{});
@@ -528,10 +534,32 @@ TEST_F(RecordingX11Test, TheReviewWindowOpensOnTheFirstPictureInItsOwnColours)
             }
         return found;
     };
-    // The primaries and grey; the skin patch is left to the file's own colour test.
-    for (const auto &patch : std::span(vintrel::testing::colourPatches).first(4)) {
-        SCOPED_TRACE(patch.name);
-        EXPECT_TRUE(waitFor([&] { return seen(patch.colour, 6).first > 100; }, 15000))
-            << "nearest on screen: " << seen(patch.colour, 6).second;
+    // An 80-pixel patch shown at least at half size covers over 100 of every second pixel.
+    const auto everyPatchShown = [&] {
+        for (const auto &patch : vintrel::testing::colourPatches) {
+            SCOPED_TRACE(patch.name);
+            EXPECT_TRUE(waitFor([&] { return seen(patch.colour, 6).first > 100; }, 15000))
+                << "nearest on screen: " << seen(patch.colour, 6).second;
+        }
+    };
+    {
+        SCOPED_TRACE("the first picture");
+        everyPatchShown();
+        EXPECT_LT(seen(laterGround, 6).first, 100);
     }
+
+    // The player is read through its properties: this test does not link the media module.
+    QObject *player = nullptr;
+    for (QObject *child : view.findChildren<QObject *>())
+        if (child->inherits("QMediaPlayer"))
+            player = child;
+    auto *play = view.findChild<QToolButton *>();
+    ASSERT_TRUE(player && play);
+    play->click();
+    ASSERT_TRUE(waitFor([&] { return player->property("position").toLongLong() > 300; }, 15000))
+        << "the player never played: " << player->property("errorString").toString().toStdString();
+    SCOPED_TRACE("playing");
+    EXPECT_TRUE(waitFor([&] { return seen(laterGround, 6).first > 10000; }, 15000))
+        << "the player's own pictures never showed";
+    everyPatchShown();
 }
