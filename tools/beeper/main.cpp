@@ -5,8 +5,8 @@
 //
 //   vintrel-beeper [count] [interval-seconds]
 //
-// The first beep comes a second after the start, once the stream plays steadily. Exits 1 when no
-// server answers.
+// The first beep comes two seconds after the start, once the stream plays steadily (a beep one
+// second in was now and then heard up to 0.3 s early). Exits 1 when no server answers.
 
 #include <pulse/error.h>
 #include <pulse/simple.h>
@@ -56,7 +56,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "vintrel-beeper: %s\n", pa_strerror(error));
         return 1;
     }
-    const long first = rate;
+    const long first = 2 * rate;
     const long step = std::lround(interval * rate);
     const long end = first + (count - 1) * step + rate / 2;
     std::vector<float> samples(block);

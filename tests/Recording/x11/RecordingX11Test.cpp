@@ -557,7 +557,7 @@ TEST_F(RecordingX11Test, TheSystemSoundStaysWithThePicturesOfItsMoments)
     ASSERT_TRUE(waitFor([] { return clockIsCurrent(clockCell); }, 20000))
         << "the clock window never showed the time";
     QProcess beeper;
-    const QString path = record(std::nullopt, 9000, [&] {
+    const QString path = record(std::nullopt, 10000, [&] {
         beeper.start(testPaths::beeper(), {QStringLiteral("6"), QStringLiteral("1")});
     });
     ASSERT_FALSE(path.isEmpty());
