@@ -25,7 +25,11 @@ using namespace ffmpeg;
 constexpr AVRational videoTimeBase{1, 90000};
 // How long the last frame shows: the muxer needs a duration for it.
 constexpr int64_t lastFrameTicks = videoTimeBase.den / 30;
-constexpr int64_t jitterSamples = MovieWriter::audioSampleRate / 10; // 0.1 s
+// Audio that strays less than this from where the track has got to is taken as jitter and
+// appended; beyond it the track is brought back to the sound's own time, by silence or a cut.
+// A larger allowance left the sound for the whole recording up to that far from its pictures
+// once the output's latency changed (as when a program starts to play).
+constexpr int64_t jitterSamples = MovieWriter::audioSampleRate / 50; // 20 ms
 // A gap longer than this is not filled sample by sample; the track jumps instead.
 constexpr int64_t maxSilenceSamples = int64_t(MovieWriter::audioSampleRate) * 10;
 

@@ -32,7 +32,8 @@ private:
     static void onStreamState(pa_stream *stream, void *self);
     static void onRead(pa_stream *stream, size_t bytes, void *self);
     // Runs the loop once, waiting at most `seconds`; false when it could not.
-    bool iterate(double seconds);
+    // One poll of at most `seconds`; `dispatched` receives how many events it handled.
+    bool iterate(double seconds, int *dispatched = nullptr);
     bool waitUntil(const std::function<bool()> &ready, const std::function<bool()> &failed);
 
     pa_mainloop *m_loop = pa_mainloop_new();
@@ -58,12 +59,15 @@ PulseMonitorCapture::~PulseMonitorCapture()
     pa_mainloop_free(m_loop);
 }
 
-bool PulseMonitorCapture::iterate(double seconds)
+bool PulseMonitorCapture::iterate(double seconds, int *dispatched)
 {
     const auto micros = int(std::clamp(seconds, 0.0, 10.0) * 1e6);
     if (pa_mainloop_prepare(m_loop, micros) < 0 || pa_mainloop_poll(m_loop) < 0)
         return false;
-    return pa_mainloop_dispatch(m_loop) >= 0;
+    const int count = pa_mainloop_dispatch(m_loop);
+    if (dispatched)
+        *dispatched = count;
+    return count >= 0;
 }
 
 bool PulseMonitorCapture::waitUntil(const std::function<bool()> &ready,
@@ -141,16 +145,19 @@ void PulseMonitorCapture::onRead(pa_stream *stream, size_t, void *self)
         if (pa_stream_peek(stream, &data, &bytes) < 0 || bytes == 0)
             return;
         if (data) {
-            // The first sample waiting here sounded one latency ago.
+            // The first sample waiting here sounded one latency ago. A monitor hands over what
+            // the output has taken but not yet played: its latency is negative, and the sample
+            // sounds that much later. Read as zero, the sound landed ahead of its pictures by the
+            // output's latency.
             pa_usec_t latency = 0;
             int negative = 0;
-            if (pa_stream_get_latency(stream, &latency, &negative) < 0 || negative)
+            if (pa_stream_get_latency(stream, &latency, &negative) < 0)
                 latency = 0;
             Chunk chunk;
             const size_t count = bytes / sizeof(float);
             chunk.samples.assign(static_cast<const float *>(data),
                                  static_cast<const float *>(data) + (count - count % channels));
-            chunk.time = now - double(latency) / 1e6;
+            chunk.time = negative ? now + double(latency) / 1e6 : now - double(latency) / 1e6;
             capture->m_arrived.push_back(std::move(chunk));
         }
         // A hole (no data) is dropped; the writer fills the gap by the next chunk's time.
@@ -160,9 +167,17 @@ void PulseMonitorCapture::onRead(pa_stream *stream, size_t, void *self)
 
 void PulseMonitorCapture::pump(double seconds, const Sink &sink)
 {
-    if (!iterate(seconds)) {
+    int dispatched = 0;
+    if (!iterate(seconds, &dispatched)) {
         // The loop could not poll (the server went away badly); wait a little instead of spinning.
         std::this_thread::sleep_for(std::chrono::duration<double>(std::clamp(seconds, 0.0, 0.005)));
+    }
+    // Whatever else has arrived is taken now. One poll reads one piece; a busy capture thread,
+    // with no time to wait between frames, read fewer pieces than the sound made, fell behind,
+    // and the server dropped what no longer fitted: seconds of sound went missing.
+    for (int more = 0; dispatched > 0 && more < 1000; ++more) {
+        if (!iterate(0, &dispatched))
+            break;
     }
     for (Chunk &chunk : m_arrived)
         sink(std::move(chunk));

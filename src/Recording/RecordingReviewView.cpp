@@ -3,6 +3,7 @@
 #include "Design/Tokens/DesignContext.h"
 #include "Foundation/Background.h"
 #include "Platform/MovieReader.h"
+#include "Platform/YuvImage.h"
 #include "Recording/CaptionService.h"
 #include "Recording/VideoComposer.h"
 #include "Rendering/ExportService.h"
@@ -18,12 +19,12 @@
 #include <QPushButton>
 #include <QRegion>
 #include <QSlider>
-#include <QStackedLayout>
 #include <QStyle>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
-#include <QVideoWidget>
+#include <QVideoFrame>
+#include <QVideoSink>
 
 namespace vintrel {
 
@@ -51,9 +52,9 @@ protected:
     }
 };
 
-// The first picture of the file the player holds, fitted on black, until the user plays it:
-// the player itself shows nothing before playback starts.
-class FirstFrame final : public QWidget {
+// A picture of the recording fitted on black: the file's first one until the player hands over
+// its own.
+class PictureScreen final : public QWidget {
 public:
     using QWidget::QWidget;
 
@@ -80,6 +81,50 @@ protected:
 private:
     QImage m_picture;
 };
+
+// A player's picture in RGB. The 4:2:0 layouts our files and most others use are converted with
+// the matrix and range the stream names; Qt 6.4's own conversion swaps two green coefficients
+// of BT.709, which shifts red to orange and blue to violet. Others go through Qt.
+QImage pictureOf(QVideoFrame frame)
+{
+    if (!frame.isValid() || !frame.map(QVideoFrame::ReadOnly))
+        return {};
+    const QVideoFrameFormat format = frame.surfaceFormat();
+    YuvPlanes planes;
+    planes.size = frame.size();
+    switch (frame.pixelFormat()) {
+    case QVideoFrameFormat::Format_YUV420P:
+    case QVideoFrameFormat::Format_YV12: {
+        planes.layout = YuvPlanes::Layout::planar;
+        // YV12 keeps V before U.
+        const bool swapped = frame.pixelFormat() == QVideoFrameFormat::Format_YV12;
+        for (int i = 0; i < 3; ++i) {
+            const int plane = i == 0 ? 0 : (swapped ? 3 - i : i);
+            planes.data[size_t(i)] = frame.bits(plane);
+            planes.stride[size_t(i)] = frame.bytesPerLine(plane);
+        }
+        break;
+    }
+    case QVideoFrameFormat::Format_NV12:
+        planes.layout = YuvPlanes::Layout::semiPlanar;
+        for (int i = 0; i < 2; ++i) {
+            planes.data[size_t(i)] = frame.bits(i);
+            planes.stride[size_t(i)] = frame.bytesPerLine(i);
+        }
+        break;
+    default:
+        frame.unmap();
+        return frame.toImage();
+    }
+    // An untagged stream is taken as BT.709, as players take HD video.
+    planes.matrix = format.colorSpace() == QVideoFrameFormat::ColorSpace_BT601
+                        ? YuvPlanes::Matrix::bt601
+                        : YuvPlanes::Matrix::bt709;
+    planes.fullRange = format.colorRange() == QVideoFrameFormat::ColorRange_Full;
+    QImage picture = yuvImage(planes);
+    frame.unmap();
+    return picture;
+}
 
 QImage firstPicture(const QString &path)
 {
@@ -145,14 +190,9 @@ RecordingReviewView::RecordingReviewView(const QString &path, std::vector<Cursor
     auto *videoColumn = new QVBoxLayout(m_videoArea);
     videoColumn->setContentsMargins(0, 0, 0, 0);
     videoColumn->setSpacing(4);
-    auto *screen = new QWidget(m_videoArea);
-    screen->setMinimumHeight(200);
-    m_screen = new QStackedLayout(screen);
-    m_firstFrame = new FirstFrame(screen);
-    m_video = new QVideoWidget(screen);
-    m_screen->addWidget(m_firstFrame);
-    m_screen->addWidget(m_video);
-    videoColumn->addWidget(screen, 1);
+    m_screen = new PictureScreen(m_videoArea);
+    m_screen->setMinimumHeight(200);
+    videoColumn->addWidget(m_screen, 1);
     auto *controls = new QHBoxLayout;
     m_playButton = new QToolButton(m_videoArea);
     m_playButton->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
@@ -233,7 +273,15 @@ void RecordingReviewView::playFile(const QString &path)
     if (!m_audio)
         m_audio = new QAudioOutput(this);
     m_player->setAudioOutput(m_audio);
-    m_player->setVideoOutput(m_video);
+    m_sink = new QVideoSink(m_player);
+    m_player->setVideoSink(m_sink);
+    connect(m_sink, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame &frame) {
+        QImage picture = pictureOf(frame);
+        if (picture.isNull())
+            return;
+        m_playerPictureShown = true;
+        static_cast<PictureScreen *>(m_screen)->setPicture(std::move(picture));
+    });
     m_player->setSource(QUrl::fromLocalFile(path));
     m_videoArea->setVisible(true);
     showFirstFrame(path);
@@ -242,7 +290,6 @@ void RecordingReviewView::playFile(const QString &path)
         if (m_player->playbackState() == QMediaPlayer::PlayingState) {
             m_player->pause();
         } else {
-            m_screen->setCurrentWidget(m_video);
             m_player->play();
         }
     });
@@ -265,15 +312,15 @@ void RecordingReviewView::playFile(const QString &path)
 
 void RecordingReviewView::showFirstFrame(const QString &path)
 {
-    static_cast<FirstFrame *>(m_firstFrame)->setPicture({});
-    m_screen->setCurrentWidget(m_firstFrame);
+    static_cast<PictureScreen *>(m_screen)->setPicture({});
     m_firstFramePath = path;
+    m_playerPictureShown = false;
     background::run(
         this, [path] { return firstPicture(path); },
         [this, path](QImage picture) {
-            // A later file replaced this one meanwhile.
-            if (path == m_firstFramePath)
-                static_cast<FirstFrame *>(m_firstFrame)->setPicture(std::move(picture));
+            // A later file replaced this one meanwhile, or the player shows its own pictures.
+            if (path == m_firstFramePath && !m_playerPictureShown)
+                static_cast<PictureScreen *>(m_screen)->setPicture(std::move(picture));
         });
 }
 

@@ -18,9 +18,8 @@ class QLabel;
 class QMediaPlayer;
 class QPushButton;
 class QSlider;
-class QStackedLayout;
 class QToolButton;
-class QVideoWidget;
+class QVideoSink;
 class QAudioOutput;
 
 namespace vintrel {
@@ -73,7 +72,8 @@ private:
     void setBusy(bool busy);
     void setStatus(const QString &text);
     void playFile(const QString &path);
-    // Decodes the file's first picture off the GUI thread and shows it until playback starts.
+    // Decodes the file's first picture off the GUI thread and shows it until the player's own
+    // pictures come.
     void showFirstFrame(const QString &path);
     void updateFileLine();
 
@@ -90,10 +90,12 @@ private:
     QPushButton *m_captionButton = nullptr;
     QPushButton *m_saveButton = nullptr;
     QWidget *m_videoArea = nullptr;
-    QStackedLayout *m_screen = nullptr; // the first picture, then the player's video
-    QWidget *m_firstFrame = nullptr;
+    // Shows the first picture, then the player's pictures, converted by our own code: Qt's
+    // video output mixes up the BT.709 matrix, which turns red orange.
+    QWidget *m_screen = nullptr;
     QString m_firstFramePath;
-    QVideoWidget *m_video = nullptr;
+    bool m_playerPictureShown = false;
+    QVideoSink *m_sink = nullptr;
     QToolButton *m_playButton = nullptr;
     QSlider *m_position = nullptr;
     QMediaPlayer *m_player = nullptr;

@@ -14,6 +14,7 @@ QString gallery();              // vintrel-gallery
 QString aiService();            // vintrel-ai-service
 QString stripePage();           // the scrolling capture's page program
 QString animatedWindow();       // a window that repaints every frame
+QString beeper();               // beeps into the sound server, printing when each sounds
 QString textPage();             // a page of known text
 QString dropChild();            // a window that takes a dropped PNG
 QString historyCrashChild();    // a history writer killed at random moments

@@ -18,15 +18,16 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QToolButton>
 #include <QWidget>
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <cstring>
 #include <iostream>
 #include <optional>
-#include <span>
 
 using namespace vintrel;
 
@@ -242,6 +243,7 @@ public:
         m_server.start(
             QStringLiteral("pulseaudio"),
             {QStringLiteral("-n"), QStringLiteral("--daemonize=no"),
+             QStringLiteral("--high-priority=yes"), QStringLiteral("--realtime=yes"),
              QStringLiteral("--exit-idle-time=-1"), QStringLiteral("--disable-shm=true"),
              QStringLiteral("--use-pid-file=false"), QStringLiteral("-L"),
              QStringLiteral("module-null-sink sink_name=vintrel_test"), QStringLiteral("-L"),
@@ -435,6 +437,82 @@ std::optional<quint32> clockShown(const QImage &frame, int cell)
     return ms;
 }
 
+// The file times at which its sound turns from quiet to loud, as FFmpeg plays the first audio
+// track: silence stands in for whatever the track lacks from the file's zero on.
+std::vector<double> soundOnsets(const QString &path)
+{
+    constexpr int rate = 48000;
+    const QByteArray pcm =
+        run(QStringLiteral("ffmpeg"),
+            {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), path,
+             QStringLiteral("-map"), QStringLiteral("0:a:0"), QStringLiteral("-af"),
+             QStringLiteral("aresample=async=1:first_pts=0"), QStringLiteral("-ac"),
+             QStringLiteral("1"), QStringLiteral("-ar"), QString::number(rate),
+             QStringLiteral("-f"), QStringLiteral("f32le"), QStringLiteral("-")});
+    std::vector<double> onsets;
+    long lastLoud = -rate;
+    const auto count = long(pcm.size() / long(sizeof(float)));
+    for (long i = 0; i < count; ++i) {
+        float sample = 0;
+        std::memcpy(&sample, pcm.constData() + i * long(sizeof(float)), sizeof sample);
+        if (std::abs(sample) < 0.1f)
+            continue;
+        if (i - lastLoud > rate / 4)
+            onsets.push_back(double(i) / rate);
+        lastLoud = i;
+    }
+    return onsets;
+}
+
+// What a recording of the clock window tells: the steady-clock seconds (modulo 2^32 ms) of the
+// file's zero by its first readable frame, and how far the other frames stray from it.
+struct ClockReading {
+    std::optional<double> zero;
+    int frames = 0;
+    int unreadable = 0;
+    double worst = 0; // seconds
+    // The file time of a steady-clock moment in milliseconds.
+    double fileTime(double steadyMs) const
+    {
+        return std::fmod(steadyMs - *zero * 1000 + 4294967296.0, 4294967296.0) / 1000;
+    }
+};
+
+ClockReading readClock(const QString &path, int cell)
+{
+    ClockReading reading;
+    auto reader = MovieReader::open(path);
+    if (!reader)
+        return reading;
+    for (;;) {
+        auto next = reader.value()->nextVideoFrame();
+        if (!next || !next.value())
+            break;
+        ++reading.frames;
+        const auto shown = clockShown(next.value()->image, cell);
+        if (!shown) {
+            ++reading.unreadable;
+            continue;
+        }
+        if (!reading.zero)
+            reading.zero = *shown / 1000.0 - next.value()->time;
+        reading.worst =
+            std::max(reading.worst, std::abs(*shown / 1000.0 - *reading.zero - next.value()->time));
+    }
+    return reading;
+}
+
+// Whether the clock window at the top-left corner shows the time now.
+bool clockIsCurrent(int cell)
+{
+    const auto screen = DisplayServer::shared().grabArea(Rect(0, 0, 32 * cell, 64), false);
+    const auto shown = screen ? clockShown(screen.value(), cell) : std::nullopt;
+    const double now = std::fmod(steadySeconds() * 1000, 4294967296.0);
+    return shown && std::abs(double(*shown) - now) < 1000;
+}
+
+constexpr int clockCell = 40;
+
 } // namespace
 
 // A busy computer loses frames; the file must not lose time. Every frame carries the moment it
@@ -442,69 +520,103 @@ std::optional<quint32> clockShown(const QImage &frame, int cell)
 // are counted rather than squeezed out.
 TEST_F(RecordingX11Test, UnderACpuHogFramesCarryTheirGrabMomentsAndTheFileLastsTheRecordedTime)
 {
-    constexpr int cell = 40;
-    const AnimatedWindow clock(QRect(0, 0, 32 * cell, 64), true);
-    // The clock is on screen and current before the recording starts.
-    ASSERT_TRUE(waitFor(
-        [&] {
-            const auto screen = DisplayServer::shared().grabArea(Rect(0, 0, 32 * cell, 64), false);
-            const auto shown = screen ? clockShown(screen.value(), cell) : std::nullopt;
-            const double now = std::fmod(steadySeconds() * 1000, 4294967296.0);
-            return shown && std::abs(double(*shown) - now) < 1000;
-        },
-        20000))
+    const AnimatedWindow clock(QRect(0, 0, 32 * clockCell, 64), true);
+    ASSERT_TRUE(waitFor([] { return clockIsCurrent(clockCell); }, 20000))
         << "the clock window never showed the time";
     const CpuHog hog;
     const QString path = record(std::nullopt, 10000);
     ASSERT_FALSE(path.isEmpty());
 
-    auto reader = MovieReader::open(path);
-    ASSERT_TRUE(reader);
-    std::optional<double> firstShown;
-    int frames = 0;
-    int unreadable = 0;
-    double worst = 0;
-    for (;;) {
-        auto next = reader.value()->nextVideoFrame();
-        ASSERT_TRUE(next);
-        if (!next.value())
-            break;
-        ++frames;
-        const auto shown = clockShown(next.value()->image, cell);
-        if (!shown) {
-            ++unreadable;
-            continue;
-        }
-        if (!firstShown)
-            firstShown = *shown / 1000.0 - next.value()->time;
-        worst = std::max(worst, std::abs(*shown / 1000.0 - *firstShown - next.value()->time));
-    }
-    ASSERT_TRUE(firstShown) << "no frame showed the clock";
-    EXPECT_LE(unreadable, frames / 10);
-    EXPECT_LE(worst, 2.0 / 30) << "a frame's time and the clock it shows differ by " << worst
-                               << " s";
+    const ClockReading reading = readClock(path, clockCell);
+    ASSERT_TRUE(reading.zero) << "no frame showed the clock";
+    EXPECT_LE(reading.unreadable, reading.frames / 10);
+    EXPECT_LE(reading.worst, 2.0 / 30)
+        << "a frame's time and the clock it shows differ by " << reading.worst << " s";
 
-    // The file's zero is its first frame's moment (by the clock on screen, modulo 2^32 ms).
-    const double recorded =
-        std::fmod(stoppedAt * 1000 - *firstShown * 1000 + 4294967296.0, 4294967296.0) / 1000;
+    // The file's zero is its first frame's moment (by the clock on screen).
+    const double recorded = reading.fileTime(stoppedAt * 1000);
     const double duration = std::stod(probe(path).at("format").value("duration", "0"));
-    EXPECT_NEAR(duration, recorded, 0.2) << frames << " frames";
-    std::cout << "recorded " << recorded << " s, file " << duration << " s, " << frames
-              << " frames, worst frame time error " << worst << " s" << std::endl;
+    EXPECT_NEAR(duration, recorded, 0.2) << reading.frames << " frames";
+    std::cout << "recorded " << recorded << " s, file " << duration << " s, " << reading.frames
+              << " frames, worst frame time error " << reading.worst << " s" << std::endl;
+}
+
+// The system sound is where the pictures of its moments are: beeps whose moments are known
+// sound in the file within 100 ms of the frames that show those moments on the clock.
+TEST_F(RecordingX11Test, TheSystemSoundStaysWithThePicturesOfItsMoments)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pulseaudio")).isEmpty() ||
+        QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty() ||
+        testPaths::beeper().isEmpty())
+        GTEST_SKIP() << "needs pulseaudio, ffmpeg and the beeper";
+    PrivateSoundServer sound;
+    ASSERT_TRUE(sound.running());
+    const ScopedEnvironment server("PULSE_SERVER", sound.address().toUtf8());
+    withAudio = true;
+    const AnimatedWindow clock(QRect(0, 0, 32 * clockCell, 64), true);
+    ASSERT_TRUE(waitFor([] { return clockIsCurrent(clockCell); }, 20000))
+        << "the clock window never showed the time";
+    QProcess beeper;
+    const QString path = record(std::nullopt, 10000, [&] {
+        beeper.start(testPaths::beeper(), {QStringLiteral("6"), QStringLiteral("1")});
+    });
+    ASSERT_FALSE(path.isEmpty());
+    // It has usually finished while the recording ran.
+    ASSERT_TRUE(beeper.state() == QProcess::NotRunning || beeper.waitForFinished(20000));
+    EXPECT_EQ(beeper.exitCode(), 0) << beeper.readAllStandardError().toStdString();
+
+    const ClockReading reading = readClock(path, clockCell);
+    ASSERT_TRUE(reading.zero) << "no frame showed the clock";
+    std::vector<double> beeps;
+    for (const QByteArray &line : beeper.readAllStandardOutput().split('\n'))
+        if (!line.trimmed().isEmpty())
+            beeps.push_back(reading.fileTime(line.trimmed().toDouble()));
+    const std::vector<double> heard = soundOnsets(path);
+    const auto listed = [](const std::vector<double> &times) {
+        std::string text;
+        for (const double t : times)
+            text += std::to_string(t) + ' ';
+        return text;
+    };
+    SCOPED_TRACE("beeps at " + listed(beeps) + "heard at " + listed(heard));
+    ASSERT_EQ(beeps.size(), 6u);
+    // Every sound in the file is a beep where the pictures of its moment are. A busy machine
+    // may starve the test's own sound server of a beep; most must be there.
+    double worstSound = 0;
+    for (const double onset : heard) {
+        const double nearest =
+            *std::min_element(beeps.begin(), beeps.end(), [&](double a, double b) {
+                return std::abs(a - onset) < std::abs(b - onset);
+            });
+        // 100 ms is what people notice; the recorder lets the sound stray 20 ms, the sound
+        // server's timing a few more, and a track that kept an early offset sat near 100.
+        EXPECT_NEAR(onset, nearest, 0.05);
+        worstSound = std::max(worstSound, std::abs(onset - nearest));
+    }
+    EXPECT_GE(heard.size(), 4u) << "beeps lost from the file";
+    std::cout << "sound against picture: worst " << worstSound * 1000 << " ms over " << heard.size()
+              << " of " << beeps.size() << " beeps; frames against their clock: worst "
+              << reading.worst * 1000 << " ms" << std::endl;
 }
 
 // The review window opens on the recording's first picture, in its own colours, read back from
-// the screen: the player alone stays black until Play is pressed.
+// the screen: the player alone stays black until Play is pressed. Played, the player shows the
+// same colours.
 TEST_F(RecordingX11Test, TheReviewWindowOpensOnTheFirstPictureInItsOwnColours)
 {
     const QString path = QDir(runtime.path()).filePath(QStringLiteral("patches.mp4"));
     const QSize size(640, 360);
+    constexpr QRgb laterGround = 0xff404040;
     {
         auto writer = MovieWriter::open({path, size.width(), size.height(), false});
         ASSERT_TRUE(writer);
-        const QImage still = vintrel::testing::patchFrame(size, QPoint(40, 140), 100, 0xff000000);
-        for (int i = 0; i < 30; ++i)
-            ASSERT_TRUE(writer.value()->writeVideo(still, i / 30.0));
+        // All five patches lie inside the picture: 40 + 4 × 120 + 80 = 600 of 640 pixels.
+        const QImage first = vintrel::testing::patchFrame(size, QPoint(40, 140), 80, 0xff000000);
+        // Later pictures differ from the first by their grey ground, so the screen tells the
+        // player's pictures from the first one. Long enough to be still playing while read.
+        const QImage later = vintrel::testing::patchFrame(size, QPoint(40, 140), 80, laterGround);
+        for (int i = 0; i < 300; ++i)
+            ASSERT_TRUE(writer.value()->writeVideo(i < 15 ? first : later, i / 30.0));
         ASSERT_TRUE(writer.value()->finish());
     }
     RecordingReviewView view(path, {}, RecordingReviewView::Setup{});
@@ -528,10 +640,32 @@ TEST_F(RecordingX11Test, TheReviewWindowOpensOnTheFirstPictureInItsOwnColours)
             }
         return found;
     };
-    // The primaries and grey; the skin patch is left to the file's own colour test.
-    for (const auto &patch : std::span(vintrel::testing::colourPatches).first(4)) {
-        SCOPED_TRACE(patch.name);
-        EXPECT_TRUE(waitFor([&] { return seen(patch.colour, 6).first > 100; }, 15000))
-            << "nearest on screen: " << seen(patch.colour, 6).second;
+    // An 80-pixel patch shown at least at half size covers over 100 of every second pixel.
+    const auto everyPatchShown = [&] {
+        for (const auto &patch : vintrel::testing::colourPatches) {
+            SCOPED_TRACE(patch.name);
+            EXPECT_TRUE(waitFor([&] { return seen(patch.colour, 6).first > 100; }, 15000))
+                << "nearest on screen: " << seen(patch.colour, 6).second;
+        }
+    };
+    {
+        SCOPED_TRACE("the first picture");
+        everyPatchShown();
+        EXPECT_LT(seen(laterGround, 6).first, 100);
     }
+
+    // The player is read through its properties: this test does not link the media module.
+    QObject *player = nullptr;
+    for (QObject *child : view.findChildren<QObject *>())
+        if (child->inherits("QMediaPlayer"))
+            player = child;
+    auto *play = view.findChild<QToolButton *>();
+    ASSERT_TRUE(player && play);
+    play->click();
+    ASSERT_TRUE(waitFor([&] { return player->property("position").toLongLong() > 300; }, 15000))
+        << "the player never played: " << player->property("errorString").toString().toStdString();
+    SCOPED_TRACE("playing");
+    EXPECT_TRUE(waitFor([&] { return seen(laterGround, 6).first > 10000; }, 15000))
+        << "the player's own pictures never showed";
+    everyPatchShown();
 }

@@ -3,8 +3,12 @@
 
 #include "EndToEndFixture.h"
 #include "Foundation/Json.h"
+#include "Intelligence/Recognition/TesseractRecognizer.h"
 #include "Platform/SingleInstance.h"
 #include "support/TestPaths.h"
+
+#include <QPainter>
+#include <QRegularExpression>
 
 #include <nlohmann/json.hpp>
 
@@ -70,6 +74,10 @@ protected:
                 return frame;
         return {};
     }
+
+    // The text of the tooltip that shows while the pointer rests on `icon`, as read from the
+    // screen; the pointer is moved off again and the tooltip gone before it returns.
+    static QString hoveredTooltip(const QRect &icon);
 
     QProcess m_trayer;
 };
@@ -281,6 +289,38 @@ int redPixels(const QImage &image)
 
 } // namespace
 
+QString TrayEndToEndTest::hoveredTooltip(const QRect &icon)
+{
+    const auto tooltipFrame = [&] {
+        for (const QRect &frame : windowFrames())
+            if (frame.isValid() && frame != icon && frame.height() < 60)
+                return frame;
+        return QRect();
+    };
+    // Onto the icon, then a step within it, as a hand comes to rest.
+    xdotool({QStringLiteral("mousemove"), QString::number(icon.center().x() - 2),
+             QString::number(icon.center().y())});
+    xdotool({QStringLiteral("mousemove"), QString::number(icon.center().x()),
+             QString::number(icon.center().y())});
+    QRect frame;
+    QString text;
+    if (waitFor([&] { return (frame = tooltipFrame()).isValid(); }, 10000)) {
+        // Small type reads better four times as large, and a lone word with room around it.
+        const QImage shown = screenArea(frame);
+        QImage page(shown.size() * 4 + QSize(80, 80), QImage::Format_RGB32);
+        page.fill(shown.isNull() ? Qt::white : QColor(shown.pixel(shown.width() / 2, 2)));
+        QPainter(&page).drawImage(QRect(QPoint(40, 40), shown.size() * 4), shown);
+        TesseractRecognizer reader;
+        const auto lines = reader.lines(Image::fromQImage(page));
+        if (lines)
+            for (const OCRHit &hit : *lines)
+                text += hit.text + QLatin1Char(' ');
+    }
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("960"), QStringLiteral("700")});
+    waitFor([&] { return !tooltipFrame().isValid(); }, 15000);
+    return text.trimmed();
+}
+
 // Nothing else on an X11 desktop says that the screen is being recorded: the tray icon does,
 // from the start of the recording to its stop.
 TEST_F(TrayEndToEndTest, WhileARecordingRunsTheTrayIconCarriesARedDotUntilTheStop)
@@ -295,6 +335,11 @@ TEST_F(TrayEndToEndTest, WhileARecordingRunsTheTrayIconCarriesARedDotUntilTheSto
     ASSERT_EQ(launch({QStringLiteral("vintrel://record/demo")}), 0);
     EXPECT_TRUE(waitFor([&] { return redPixels(screenArea(icon)) >= 4; }, 20000))
         << "the icon did not change while recording";
+    // Its tooltip counts the time, as the screen shows it under the pointer.
+    const QRegularExpression counting(QStringLiteral("Recording [0-9]:[0-5][0-9]"));
+    const QString whileRecording = hoveredTooltip(icon);
+    EXPECT_TRUE(counting.match(whileRecording).hasMatch())
+        << "the tooltip read: " << whileRecording.toStdString();
 
     ASSERT_EQ(launch({QStringLiteral("vintrel://record/demo")}), 0);
     ASSERT_TRUE(waitFor([] { return windowTitled(QStringLiteral("Vintrel Recording")); }, 30000))
