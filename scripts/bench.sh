@@ -17,8 +17,10 @@ for p in scrot maim flameshot trayer imagemagick xvfb tesseract-ocr zbar-tools i
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" \
     || { apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$p" >/dev/null; }
 done
+# Warnings are the test build's to check: at -O3, GCC's flow analysis reports optionals of Qt
+# types as maybe uninitialized where they are not, and that must not stop a benchmark.
 VINTREL_BUILD_DIR="$build" bash "$root/scripts/build.sh" \
-  -DCMAKE_BUILD_TYPE=Release -DVINTREL_BUILD_TESTS=OFF -DVINTREL_BUILD_BENCH=ON
+  -DCMAKE_BUILD_TYPE=Release -DVINTREL_BUILD_TESTS=OFF -DVINTREL_BUILD_BENCH=ON -DVINTREL_WERROR=OFF
 
 # Benchmarks that grab the X screen, with the benchmark whose time is compared with the tools.
 # An in-process grab is no match for whole programs that also start and encode a file: the

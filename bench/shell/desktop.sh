@@ -95,6 +95,28 @@ stop_daemon() {
   for _ in $(seq 500); do kill -0 "$1" 2>/dev/null || return 0; sleep 0.01; done
   kill -KILL "$1" 2>/dev/null || true
 }
+# The processor time a process has used so far, in clock ticks, read by the shell itself (no
+# program started); empty when it is gone.
+cpu_ticks_of() { # pid
+  local line fields
+  read -r line 2>/dev/null <"/proc/$1/stat" || return 0
+  # Fields after the command name, which may hold spaces: utime and stime are the 12th and 13th.
+  read -r -a fields <<<"${line##*) }"
+  echo $((fields[11] + fields[12]))
+}
+# Waits until a process has used next to no processor time for a quarter of a second (at most
+# $2 seconds, 30 by default), so that the work it goes on with after a measured result (the
+# history's copy, the clipboard, the search for codes) does not slow the next program timed.
+wait_quiet() { # pid [seconds]
+  local limit=$(($(now_ns) + ${2:-30} * 1000000000)) before after
+  before="$(cpu_ticks_of "$1")"
+  while [ -n "$before" ] && [ "$(now_ns)" -lt "$limit" ]; do
+    sleep 0.25
+    after="$(cpu_ticks_of "$1")"
+    [ -n "$after" ] && [ $((after - before)) -gt 2 ] || return 0
+    before="$after"
+  done
+}
 memory_of() { # pid -> "rss_mib pss_mib", or "n/a n/a" when it is gone
   [ -r "/proc/$1/smaps_rollup" ] || { echo "n/a n/a"; return; }
   awk '/^Rss:/ { r = $2 } /^Pss:/ { p = $2 } END { printf "%.1f %.1f\n", r / 1024, p / 1024 }' \

@@ -13,8 +13,10 @@
 #    folder (told by an inotify watcher started before the clock), beside scrot, maim,
 #    ImageMagick's import and `flameshot full -p`, each timed to its own exit, at 1920x1080,
 #    3840x2160 and 7680x4320 ($VINTREL_SHELL_SIZES), on a busy screen of each kind: a photo-like
-#    picture and a page of text. The programs take turns within each round; the file sizes are
-#    compared with scrot's.
+#    picture and a page of text. The programs take turns within each round, and the next one
+#    starts only once ours has gone quiet after its file (told by its processor time in /proc),
+#    so its work after the file costs the others nothing; the file sizes are compared with
+#    scrot's.
 # Medians of $VINTREL_SHELL_RUNS runs (10).
 #
 #   shell-bench.sh PROGRAM [BASELINE]
@@ -166,9 +168,12 @@ for size in ${VINTREL_SHELL_SIZES:-1920x1080 3840x2160 7680x4320}; do
     for round in $(seq "$runs"); do
       for build in "${builds[@]}"; do
         path="$program"
-        [ "$build" = ours ] || path="$baseline"
+        pid="$ours_pid"
+        [ "$build" = ours ] || { path="$baseline"; pid="$before_pid"; }
         use_profile "vintrel-$build"
         echo "$build $(vintrel_capture_once_in "$path" "$build")" >>"$rows"
+        # What it does after the file (history, clipboard, codes) is not left to slow the next.
+        wait_quiet "$pid"
       done
       echo "scrot $(tool_capture_once "$work/scrot.png" scrot -o "$work/scrot.png")" >>"$rows"
       echo "maim $(tool_capture_once "$work/maim.png" maim "$work/maim.png")" >>"$rows"

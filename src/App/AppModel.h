@@ -27,6 +27,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -338,8 +339,9 @@ public:
     void resetEditorState(const Image &image);
     // Makes a new history entry for the image the current one: a fresh id in currentShotID
     // and, while the history is on, the shot first in `history` (cut to historyLimit()) and
-    // handed to the history store. Returns the shot.
-    CaptureShot beginShot(const Image &image);
+    // handed to the history store, which holds its write until `exportsFirst` is ready when
+    // that is valid. Returns the shot.
+    CaptureShot beginShot(const Image &image, std::shared_future<void> exportsFirst = {});
 
     // ---- Undo, redo and adding ----
     // Saves the present state as an undo step (the oldest beyond undoLimit dropped) and

@@ -16,6 +16,9 @@
 #include "Platform/Permissions.h"
 #include "Rendering/ExportService.h"
 
+#include <algorithm>
+#include <future>
+
 namespace vintrel {
 
 void AppModel::resetEditorState(const Image &image)
@@ -43,7 +46,7 @@ void AppModel::resetEditorState(const Image &image)
     m_textEditStart.reset();
 }
 
-CaptureShot AppModel::beginShot(const Image &image)
+CaptureShot AppModel::beginShot(const Image &image, std::shared_future<void> exportsFirst)
 {
     CaptureShot shot{.image = image, .createdAt = QDateTime::currentDateTimeUtc()};
     // The edits of this capture are tied to its entry whether or not the history is on.
@@ -55,6 +58,8 @@ CaptureShot AppModel::beginShot(const Image &image)
             history.resize(std::size_t(historyLimit()));
         keepImageOnlyOf(history, shot.id);
         setHistory(std::move(history));
+        if (exportsFirst.valid())
+            CaptureHistoryStore::shared().holdUntil(std::move(exportsFirst));
         CaptureHistoryStore::shared().save(shot);
         m_storedShot = std::make_unique<StoredShot>(StoredShot{shot.id, image, shot.createdAt});
     }
@@ -72,11 +77,27 @@ void AppModel::present(const Image &image, std::vector<ThenAction> actions)
     // Every kind of capture takes the area last picked on the region overlay, so a repeat
     // after a window or display capture still repeats that area.
     setLastRegion(CapturePickers::shared().lastRegion());
-    const CaptureShot shot = beginShot(image);
+    // A copy, save or pin that the capture asks for is what the user waits for: the history's
+    // copy of the plain picture is encoded once those are done on the export queue, so that
+    // it does not take processors from them. Nothing is dropped on either queue, so the hold
+    // always ends; a Save As dialog among the actions would keep it open, so then none is set.
+    const auto contains = [&actions](ThenAction action) {
+        return std::find(actions.begin(), actions.end(), action) != actions.end();
+    };
+    const bool exportsAsked =
+        contains(ThenAction::copy) || contains(ThenAction::save) || contains(ThenAction::pin);
+    std::shared_ptr<std::promise<void>> exportsDone;
+    if (exportsAsked && !contains(ThenAction::saveAs))
+        exportsDone = std::make_shared<std::promise<void>>();
+    const CaptureShot shot = beginShot(image, exportsDone ? exportsDone->get_future().share()
+                                                          : std::shared_future<void>{});
     setStatus(QStringLiteral("Ready"));
     rebuildPreview(0);
-    // The plain capture, not the composed export: no frame.
-    if (CapturePreferences::autoCopy())
+    // The plain capture, not the composed export: no frame. It waits behind the exports asked
+    // for, unless one of them is a copy: the framed copy must be the one left on the clipboard.
+    const bool copyAfterExports =
+        CapturePreferences::autoCopy() && exportsDone && !contains(ThenAction::copy);
+    if (CapturePreferences::autoCopy() && !copyAfterExports)
         copyInBackground(image);
     if (CapturePreferences::autoSave())
         saveAutomatically(image, shot.id);
@@ -89,6 +110,10 @@ void AppModel::present(const Image &image, std::vector<ThenAction> actions)
     } else {
         captureViews().showPopover(image, image, *this);
     }
+    if (exportsDone)
+        m_exportQueue->async([exportsDone] { exportsDone->set_value(); });
+    if (copyAfterExports)
+        copyInBackground(image);
     const Size size = image.size();
     DiagnosticLogger::log(
         QStringLiteral("Captured %1×%2").arg(qint64(size.width)).arg(qint64(size.height)));

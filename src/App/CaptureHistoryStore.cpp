@@ -261,6 +261,11 @@ void CaptureHistoryStore::save(const CaptureShot &shot)
     m_queue.async([this, shot] { saveNow(shot); });
 }
 
+void CaptureHistoryStore::holdUntil(std::shared_future<void> gate)
+{
+    m_queue.async([gate = std::move(gate)] { gate.wait(); });
+}
+
 void CaptureHistoryStore::updateAnnotations(const QUuid &id,
                                             const std::vector<Annotation> &annotations)
 {

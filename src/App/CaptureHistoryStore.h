@@ -10,6 +10,7 @@
 #include <QUuid>
 
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -73,6 +74,9 @@ public:
     // a row of the same id), then sweeps. Asynchronous. The callers decide whether the history
     // is on; the store saves whatever it is given.
     virtual void save(const CaptureShot &shot);
+    // Holds the store's later jobs until `gate` is ready (a broken promise counts): the work
+    // queued after this call, in order, waits for it. For a capture whose own exports go first.
+    void holdUntil(std::shared_future<void> gate);
     // Rewrites the shot's annotation file; creates no folder. Asynchronous.
     virtual void updateAnnotations(const QUuid &id, const std::vector<Annotation> &annotations);
     // Sets the title and summary of the shot's row (empty texts remove them); nothing when no

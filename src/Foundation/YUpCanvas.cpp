@@ -2,8 +2,28 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace vintrel {
+
+namespace {
+
+// A transparent bitmap from calloc: a large block arrives as fresh zero pages, so the clearing
+// pass that a filled QImage needs costs nothing. Null when memory runs out.
+QImage clearBitmap(int width, int height)
+{
+    const qsizetype bytesPerLine = qsizetype(width) * 4;
+    void *pixels = std::calloc(size_t(height), size_t(bytesPerLine));
+    if (!pixels)
+        return {};
+    QImage bitmap(static_cast<uchar *>(pixels), width, height, bytesPerLine,
+                  QImage::Format_ARGB32_Premultiplied, std::free, pixels);
+    if (bitmap.isNull())
+        std::free(pixels);
+    return bitmap;
+}
+
+} // namespace
 
 YUpCanvas::YUpCanvas(Size pointSize, double scale, const QColor &fill)
     : m_pointSize(pointSize), m_scale(scale)
@@ -18,10 +38,12 @@ YUpCanvas::YUpCanvas(Size pointSize, double scale, const QColor &fill)
     // A subnormal side passes the tests above but makes the pixels per point infinite.
     if (!std::isfinite(w / pointSize.width) || !std::isfinite(h / pointSize.height))
         return;
-    m_bitmap = QImage(int(w), int(h), QImage::Format_ARGB32_Premultiplied);
+    m_bitmap = fill.alpha() == 0 ? clearBitmap(int(w), int(h))
+                                 : QImage(int(w), int(h), QImage::Format_ARGB32_Premultiplied);
     if (m_bitmap.isNull())
         return;
-    m_bitmap.fill(fill);
+    if (fill.alpha() != 0)
+        m_bitmap.fill(fill);
     beginPainting();
 }
 

@@ -42,6 +42,21 @@ void putBigEndian(uint8_t *at, uint32_t value)
     qToBigEndian(value, at);
 }
 
+// A byte buffer left unset: the large ones are written in full before they are read, and
+// zeroing them first would cost as much as filling them.
+struct RawBuffer {
+    std::unique_ptr<uint8_t[]> data;
+    size_t size = 0;
+
+    // False when memory runs out.
+    bool allocate(size_t length)
+    {
+        data.reset(new (std::nothrow) uint8_t[length]);
+        size = data ? length : 0;
+        return bool(data);
+    }
+};
+
 // Appends a chunk: length, type, data and the CRC of type and data.
 void appendChunk(QByteArray &file, const char type[4], const uint8_t *data, size_t length)
 {
@@ -103,7 +118,8 @@ uint32_t cost(const uint8_t *row, size_t length)
     return sum;
 }
 
-// The five filtered forms of a row, each `length` bytes, one after another.
+// The filtered forms of a row, each `length` bytes, one after another; the first (none) is
+// left unused.
 struct Trials {
     explicit Trials(size_t length) : length(length), bytes(length * 5) {}
     uint8_t *operator[](int filter) { return bytes.data() + size_t(filter) * length; }
@@ -121,7 +137,6 @@ void filterRow(const uint8_t *row, const uint8_t *previous, Trials &trial, uint8
     uint8_t *up = trial[2];
     uint8_t *average = trial[3];
     uint8_t *pae = trial[4];
-    std::memcpy(trial[0], row, length);
     for (size_t i = 0; i < bpp; ++i) {
         sub[i] = row[i];
         average[i] = uint8_t(row[i] - (previous[i] >> 1));
@@ -135,17 +150,19 @@ void filterRow(const uint8_t *row, const uint8_t *previous, Trials &trial, uint8
         average[i] = uint8_t(row[i] - ((row[i - bpp] + previous[i]) >> 1));
     for (size_t i = bpp; i < length; ++i)
         pae[i] = uint8_t(row[i] - paeth(row[i - bpp], previous[i], previous[i - bpp]));
+    // The unfiltered form is the row itself: read where it is, not copied.
+    const auto form = [&](int filter) { return filter == 0 ? row : trial[filter]; };
     int best = 0;
     uint32_t bestCost = UINT32_MAX;
     for (int filter = 0; filter < 5; ++filter) {
-        const uint32_t c = cost(trial[filter], length);
+        const uint32_t c = cost(form(filter), length);
         if (c < bestCost) {
             bestCost = c;
             best = filter;
         }
     }
     out[0] = uint8_t(best);
-    std::memcpy(out + 1, trial[best], length);
+    std::memcpy(out + 1, form(best), length);
 }
 
 // Filters rows [begin, end) of the image into `out`, where each row takes a filter byte and
@@ -174,18 +191,22 @@ void filterRows(const QImage &bitmap, int begin, int end, uint8_t *out,
 }
 
 // The size of `length` bytes as one raw deflate stream of their own; 0 when zlib fails.
-size_t packedSize(const uint8_t *data, size_t length, int strategy, std::vector<uint8_t> &scratch)
+size_t packedSize(const uint8_t *data, size_t length, int strategy, RawBuffer &scratch)
 {
     z_stream z{};
     if (deflateInit2(&z, compressionLevel, Z_DEFLATED, -15, 8, strategy) != Z_OK)
         return 0;
-    scratch.resize(deflateBound(&z, uLong(length)) + 16);
+    const size_t bound = deflateBound(&z, uLong(length)) + 16;
+    if (scratch.size < bound && !scratch.allocate(bound)) {
+        deflateEnd(&z);
+        return 0;
+    }
     z.next_in = const_cast<Bytef *>(data);
     z.avail_in = uInt(length);
-    z.next_out = scratch.data();
-    z.avail_out = uInt(scratch.size());
+    z.next_out = scratch.data.get();
+    z.avail_out = uInt(scratch.size);
     const bool ok = deflate(&z, Z_FINISH) == Z_STREAM_END;
-    const size_t size = scratch.size() - z.avail_out;
+    const size_t size = scratch.size - z.avail_out;
     deflateEnd(&z);
     return ok ? size : 0;
 }
@@ -197,7 +218,7 @@ int strategyFor(const uint8_t *data, size_t begin, size_t end)
     const size_t length = end - begin;
     if (length < sampleCount * sampleBytes)
         return Z_FILTERED;
-    std::vector<uint8_t> scratch;
+    RawBuffer scratch;
     size_t runLength = 0;
     size_t full = 0;
     for (int k = 0; k < sampleCount; ++k) {
@@ -215,9 +236,13 @@ int strategyFor(const uint8_t *data, size_t begin, size_t end)
 // One strip of the zlib stream: raw deflate of bytes [begin, end), primed with the 32 KB before
 // it so matches reach back across the seam, ended on a byte boundary by a sync flush (the
 // last strip by the stream's end). Strips laid one after another form one deflate stream.
+// Each keeps the Adler-32 of its input and the CRC-32 of its output, so that the stream's and
+// the chunk's checks are combined from the strips' instead of read through again.
 struct Strip {
-    std::vector<uint8_t> bytes;
+    RawBuffer bytes;
+    size_t length = 0;
     uLong adler = 1;
+    uLong crc = 0;
     bool ok = false;
 };
 
@@ -229,28 +254,28 @@ void compressStrip(const uint8_t *data, size_t begin, size_t end, bool last, Str
         return;
     const size_t primer = std::min<size_t>(32768, begin);
     bool ok = primer == 0 || deflateSetDictionary(&z, data + begin - primer, uInt(primer)) == Z_OK;
-    try {
-        strip.bytes.resize(deflateBound(&z, uLong(end - begin)) + 16);
-    } catch (const std::bad_alloc &) {
-        ok = false;
-    }
+    // The bound is what incompressible bytes need; pages past what deflate writes are never
+    // touched.
+    ok = ok && strip.bytes.allocate(deflateBound(&z, uLong(end - begin)) + 16);
     if (ok) {
         z.next_in = const_cast<Bytef *>(data + begin);
         z.avail_in = uInt(end - begin);
-        z.next_out = strip.bytes.data();
-        z.avail_out = uInt(strip.bytes.size());
+        z.next_out = strip.bytes.data.get();
+        z.avail_out = uInt(strip.bytes.size);
         const int code = deflate(&z, last ? Z_FINISH : Z_SYNC_FLUSH);
         ok = (last ? code == Z_STREAM_END : code == Z_OK) && z.avail_in == 0;
-        strip.bytes.resize(strip.bytes.size() - z.avail_out);
+        strip.length = strip.bytes.size - z.avail_out;
         strip.adler = adler32_z(1, data + begin, end - begin);
+        strip.crc = crc32_z(0, strip.bytes.data.get(), strip.length);
     }
     deflateEnd(&z);
     strip.ok = ok;
 }
 
-// The zlib stream of `rows` rows of `stride` bytes, compressed in strips on several threads;
-// empty when memory runs out.
-std::vector<uint8_t> compressRows(const std::vector<uint8_t> &data, size_t stride, int rows)
+// The zlib stream of `rows` rows of `stride` bytes, compressed in strips on several threads,
+// as a whole IDAT chunk appended to `file`; false when memory runs out. The strips are copied
+// once, into the file.
+bool appendImageData(QByteArray &file, const uint8_t *data, size_t stride, int rows)
 {
     const int strips = std::clamp(rows / minimumStripRows, 1, maximumStrips);
     const int step = (rows + strips - 1) / strips;
@@ -259,36 +284,48 @@ std::vector<uint8_t> compressRows(const std::vector<uint8_t> &data, size_t strid
         for (int k = first; k < end; ++k) {
             const size_t from = size_t(std::min(rows, k * step)) * stride;
             const size_t to = size_t(std::min(rows, (k + 1) * step)) * stride;
-            compressStrip(data.data(), from, to, k == strips - 1, parts[size_t(k)]);
+            compressStrip(data, from, to, k == strips - 1, parts[size_t(k)]);
         }
     });
-    size_t total = 6;
+    // The zlib header: deflate with a 32 KB window, no preset dictionary, check bits set.
+    static constexpr uint8_t zlibHeader[2] = {0x78, 0x9c};
+    size_t packed = sizeof zlibHeader + 4;
     for (const Strip &part : parts) {
         if (!part.ok)
-            return {};
-        total += part.bytes.size();
+            return false;
+        packed += part.length;
     }
-    std::vector<uint8_t> stream;
+    // One IDAT chunk holds at most 2^31 - 1 bytes.
+    if (packed > size_t(INT32_MAX))
+        return false;
+    const qsizetype start = file.size();
     try {
-        stream.reserve(total);
+        // Room for the IEND chunk that follows too, so that neither grows the file again.
+        file.reserve(start + qsizetype(packed + 12 + 12));
+        file.resize(start + qsizetype(packed + 12));
     } catch (const std::bad_alloc &) {
-        return {};
+        return false;
     }
-    // The zlib header: deflate with a 32 KB window, no preset dictionary, check bits set.
-    stream.push_back(0x78);
-    stream.push_back(0x9c);
+    auto *at = reinterpret_cast<uint8_t *>(file.data()) + start;
+    putBigEndian(at, uint32_t(packed));
+    std::memcpy(at + 4, "IDAT", 4);
+    std::memcpy(at + 8, zlibHeader, sizeof zlibHeader);
+    uLong crc = crc32(0, at + 4, 4 + sizeof zlibHeader);
     uLong adler = 1;
+    at += 8 + sizeof zlibHeader;
     for (int k = 0; k < strips; ++k) {
         const Strip &part = parts[size_t(k)];
-        stream.insert(stream.end(), part.bytes.begin(), part.bytes.end());
+        std::memcpy(at, part.bytes.data.get(), part.length);
+        at += part.length;
+        crc = crc32_combine(crc, part.crc, z_off_t(part.length));
         const size_t from = size_t(std::min(rows, k * step)) * stride;
         const size_t to = size_t(std::min(rows, (k + 1) * step)) * stride;
         adler = adler32_combine(adler, part.adler, z_off_t(to - from));
     }
-    uint8_t check[4];
-    putBigEndian(check, uint32_t(adler));
-    stream.insert(stream.end(), check, check + 4);
-    return stream;
+    putBigEndian(at, uint32_t(adler));
+    crc = crc32(crc, at, 4);
+    putBigEndian(at + 4, uint32_t(crc));
+    return true;
 }
 
 // Formats whose pixels read as QRgb with alpha in the top byte.
@@ -330,17 +367,14 @@ std::optional<QByteArray> pngWriter::encodeOpaque(const QImage &bitmap)
 
     // Rows filtered into one buffer, strips of them on several threads, then compressed in
     // one go.
-    std::vector<uint8_t> filtered;
-    try {
-        filtered.resize(filteredBytes);
-    } catch (const std::bad_alloc &) {
+    RawBuffer filtered;
+    if (!filtered.allocate(filteredBytes))
         return std::nullopt;
-    }
     // Out of memory in a slice counts as a stop too: the caller takes another encoder.
     std::atomic<bool> stopped{false};
     background::parallelFor(height, 64, [&](int begin, int end) {
         try {
-            filterRows(bitmap, begin, end, filtered.data(), stopped);
+            filterRows(bitmap, begin, end, filtered.data.get(), stopped);
         } catch (const std::bad_alloc &) {
             stopped = true;
         }
@@ -348,14 +382,7 @@ std::optional<QByteArray> pngWriter::encodeOpaque(const QImage &bitmap)
     if (stopped)
         return std::nullopt;
 
-    const std::vector<uint8_t> compressed = compressRows(filtered, rowBytes + 1, height);
-    // One IDAT chunk holds at most 2^31 - 1 bytes.
-    if (compressed.empty() || compressed.size() > size_t(INT32_MAX))
-        return std::nullopt;
-    const size_t packed = compressed.size();
-
     QByteArray file;
-    file.reserve(qsizetype(packed + 128));
     static constexpr uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     file.append(reinterpret_cast<const char *>(signature), 8);
     uint8_t header[13];
@@ -374,7 +401,8 @@ std::optional<QByteArray> pngWriter::encodeOpaque(const QImage &bitmap)
         resolution[8] = 1; // per metre
         appendChunk(file, "pHYs", resolution, sizeof resolution);
     }
-    appendChunk(file, "IDAT", compressed.data(), packed);
+    if (!appendImageData(file, filtered.data.get(), rowBytes + 1, height))
+        return std::nullopt;
     appendChunk(file, "IEND", nullptr, 0);
     return file;
 }

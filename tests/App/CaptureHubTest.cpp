@@ -10,6 +10,7 @@
 #include <ZXing/MultiFormatWriter.h>
 
 #include <QBuffer>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
 
@@ -258,6 +259,52 @@ TEST_F(CaptureHubTest, APauseAfterTheLastCaptureLetsGoOfGrabBuffersAndSharedEnco
     advance(AppModel::quietDelay * 2);
     QCoreApplication::processEvents();
     EXPECT_EQ(m_server->grabBufferReleases, 1) << "one pause, one release";
+}
+
+TEST_F(CaptureHubTest, AnAskedForSaveIsOnDiskBeforeTheHistorysCopyAndTheClipboardEndsAsAsked)
+{
+    // The plain picture of a large capture takes long to encode: the history's copy and the
+    // automatic copy wait until the save the capture asked for is written. A copy asked for
+    // still leaves the framed picture on the clipboard, after the automatic plain one.
+    struct Case {
+        const char *name;
+        std::vector<ThenAction> then;
+        int clipboardWrites;
+        bool framedOnClipboard;
+    };
+    const Case cases[] = {
+        {"save", {ThenAction::save}, 1, false},
+        {"copy and save", {ThenAction::copy, ThenAction::save}, 2, true},
+    };
+    ScopedShared<CaptureHistoryStore> history{std::make_shared<CaptureHistoryStore>(
+        CaptureHistoryStore::Setup{.folder = m_dir.filePath("History")})};
+    CaptureHistoryStore::setEnabled(true);
+    CapturePreferences::setAutoCopy(true);
+    CapturePreferences::setApplyFrameOnExport(true);
+    const Image capture = qrOnNoise("https://example.com/history-after-the-save");
+    const QSize plain(capture.pixelWidth(), capture.pixelHeight());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const int writesBefore = m_clipboard->writes;
+        const QStringList filesBefore = savedFiles();
+        model().setPendingActions(c.then);
+        model().present(capture);
+        const QString historyImage = history->imagePath(*model().currentShotID());
+        until([&] {
+            return savedFiles().size() == filesBefore.size() + 1 &&
+                   QFileInfo::exists(historyImage) &&
+                   m_clipboard->writes == writesBefore + c.clipboardWrites;
+        });
+        QStringList added = savedFiles();
+        added.removeIf([&](const QString &name) { return filesBefore.contains(name); });
+        ASSERT_EQ(added.size(), 1);
+        const QFileInfo saved(QDir(m_dir.filePath("Screenshots")).filePath(added.front()));
+        const QDateTime historyWritten = QFileInfo(historyImage).lastModified();
+        EXPECT_LE(saved.lastModified(), historyWritten)
+            << "saved " << saved.lastModified().toString(Qt::ISODateWithMs).toStdString()
+            << ", history " << historyWritten.toString(Qt::ISODateWithMs).toStdString();
+        EXPECT_EQ(pngSize(m_clipboard->contents) != plain, c.framedOnClipboard);
+    }
 }
 
 TEST_F(CaptureHubTest, AutoSaveLeavesReadyOrReportsItsFailureWhenTheWriteEnds)
