@@ -68,15 +68,8 @@ void MenuPanelSurface::resizeEvent(QResizeEvent *event)
 
 void MenuPanelSurface::fitShape()
 {
-    // Without a compositor the see-through corners would show black: the window is cut to the
-    // card instead. The cut covers every pixel the card's antialiased edge touches.
-    if (opaqueBacking::needed(this)) {
-        QPainterPath outline;
-        outline.addRoundedRect(QRectF(rect()), cornerRadius(), cornerRadius());
-        setMask(QRegion(outline.toFillPolygon().toPolygon()));
-    } else {
-        clearMask();
-    }
+    // Without a compositor the see-through corners would show black.
+    opaqueBacking::fitRoundedShape(this, cornerRadius());
 }
 
 } // namespace vintrel

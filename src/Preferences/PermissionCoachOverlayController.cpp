@@ -5,7 +5,6 @@
 #include "Platform/WindowHints.h"
 #include "Preferences/PermissionCoachCards.h"
 
-#include <QPainterPath>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -52,15 +51,8 @@ void PermissionCoachPanel::resizeEvent(QResizeEvent *event)
 
 void PermissionCoachPanel::fitShape()
 {
-    // Without a compositor the see-through corners would show black: the window is cut to the
-    // card's rounded outline instead.
-    if (opaqueBacking::needed(this)) {
-        QPainterPath outline;
-        outline.addRoundedRect(QRectF(rect()), coachCards::cornerRadius, coachCards::cornerRadius);
-        setMask(QRegion(outline.toFillPolygon().toPolygon()));
-    } else {
-        clearMask();
-    }
+    // Without a compositor the see-through corners would show black.
+    opaqueBacking::fitRoundedShape(this, coachCards::cornerRadius);
 }
 
 PermissionCoachOverlayController::PermissionCoachOverlayController(

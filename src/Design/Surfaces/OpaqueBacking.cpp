@@ -3,6 +3,8 @@
 #include "Platform/DisplayServer.h"
 
 #include <QElapsedTimer>
+#include <QPainterPath>
+#include <QRegion>
 #include <QWidget>
 
 namespace vintrel::opaqueBacking {
@@ -34,6 +36,17 @@ bool needed(const QWidget *surface)
 {
     const QWidget *window = surface ? surface->window() : nullptr;
     return window && window->testAttribute(Qt::WA_TranslucentBackground) && !compositorRunning();
+}
+
+void fitRoundedShape(QWidget *window, qreal radius)
+{
+    if (needed(window)) {
+        QPainterPath outline;
+        outline.addRoundedRect(QRectF(window->rect()), radius, radius);
+        window->setMask(QRegion(outline.toFillPolygon().toPolygon()));
+    } else {
+        window->clearMask();
+    }
 }
 
 void forgetCompositor()
