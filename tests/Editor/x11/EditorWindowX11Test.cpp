@@ -193,6 +193,7 @@ TEST_F(EditorWindowX11Test, ClosedAndOpenedAgainItComesBackToItsPlace)
     const QRect area = window().screen()->availableGeometry();
     const QRect first = centredFrame(QSize(1216, 828)).marginsRemoved(margins);
     ASSERT_TRUE(settledAt(first));
+    ASSERT_TRUE(area.contains(first.marginsAdded(margins)));
 
     // The window manager unframes the closed window and frames it again each time it comes
     // back; that must never move it elsewhere (it once came back with its corner at the middle
@@ -208,7 +209,6 @@ TEST_F(EditorWindowX11Test, ClosedAndOpenedAgainItComesBackToItsPlace)
         EXPECT_TRUE(settledAt(first))
             << "client at " << xClientRect().x() << "," << xClientRect().y() << " "
             << xClientRect().width() << "×" << xClientRect().height();
-        EXPECT_TRUE(area.contains(xClientRect().marginsAdded(margins)));
     }
 }
 
