@@ -215,7 +215,8 @@ TEST_F(RecordingCommandsTest, RecordRegionPicksAnAreaOrStopsTheRunningRecording)
     EXPECT_EQ(model().status(), kFinishing);
     EXPECT_EQ(m_pickers->regionPicks.size(), picks);
     until([&] { return !model().isRecording(); });
-    EXPECT_EQ(reviews().size(), 1u);
+    // The review opens once the file is finished, which may be an event after the end.
+    until([&] { return reviews().size() == 1u; });
 }
 
 TEST_F(RecordingCommandsTest, AFailedStartIsReportedAndTheNextCommandStartsAfresh)
