@@ -35,6 +35,25 @@ inline QRgb rootPixel(DisplayServer &server, int x, int y)
     return pixel ? pixel->pixel(0, 0) | 0xff000000u : 0;
 }
 
+// Expects each corner pixel of `frame` on screen to show `behind`: a rounded window lets what
+// lies behind it through at its corners.
+inline void expectCornersShow(DisplayServer &server, const QRect &frame, QRgb behind)
+{
+    const struct {
+        const char *name;
+        QPoint pixel;
+    } corners[] = {
+        {"top left", frame.topLeft()},
+        {"top right", frame.topRight()},
+        {"bottom left", frame.bottomLeft()},
+        {"bottom right", frame.bottomRight()},
+    };
+    for (const auto &corner : corners) {
+        SCOPED_TRACE(corner.name);
+        EXPECT_EQ(rootPixel(server, corner.pixel.x(), corner.pixel.y()), behind);
+    }
+}
+
 // The 32-bit values of a window property: atoms, cardinals, hints; empty when the window has
 // no such property or it is of another format.
 inline std::vector<uint32_t> windowProperty32(XcbConnection &x, uint32_t window, const char *name,

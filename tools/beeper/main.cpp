@@ -40,18 +40,18 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: vintrel-beeper [count 1-1000] [interval 0.1-60 s]\n");
         return 2;
     }
-    const pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, rate, 1};
+    const pa_sample_spec format{PA_SAMPLE_FLOAT32LE, rate, 1};
     // A small target length keeps what waits in the server, and so the error of each moment, to
     // a few milliseconds.
     pa_buffer_attr attributes{};
     attributes.maxlength = uint32_t(-1);
-    attributes.tlength = uint32_t(pa_usec_to_bytes(20000, &spec));
+    attributes.tlength = uint32_t(pa_usec_to_bytes(20000, &format));
     attributes.prebuf = uint32_t(-1);
     attributes.minreq = uint32_t(-1);
     attributes.fragsize = uint32_t(-1);
     int error = 0;
     pa_simple *stream = pa_simple_new(nullptr, "vintrel-beeper", PA_STREAM_PLAYBACK, nullptr,
-                                      "beeps", &spec, nullptr, &attributes, &error);
+                                      "beeps", &format, nullptr, &attributes, &error);
     if (!stream) {
         std::fprintf(stderr, "vintrel-beeper: %s\n", pa_strerror(error));
         return 1;

@@ -44,20 +44,7 @@ TEST_F(TrayPanelCornersX11Test, WithoutACompositorTheCornersShowWhatLiesBehindTh
         return shown != behind.colour() && qGray(shown) > 0;
     }));
 
-    const struct {
-        const char *name;
-        QPoint pixel;
-    } corners[] = {
-        {"top left", frame.topLeft()},
-        {"top right", frame.topRight()},
-        {"bottom left", frame.bottomLeft()},
-        {"bottom right", frame.bottomRight()},
-    };
-    for (const auto &corner : corners) {
-        SCOPED_TRACE(corner.name);
-        EXPECT_EQ(rootPixel(DisplayServer::shared(), corner.pixel.x(), corner.pixel.y()),
-                  behind.colour());
-    }
+    expectCornersShow(DisplayServer::shared(), frame, behind.colour());
     // The straight edges are the panel's.
     EXPECT_NE(rootPixel(DisplayServer::shared(), frame.left(), frame.center().y()),
               behind.colour());

@@ -114,19 +114,7 @@ TEST_F(PermissionCoachX11Test, WithoutACompositorTheCardIsRoundAndSaysWhatAlread
         const QRgb shown = rootPixel(server, middle.x(), middle.y());
         return shown != settings.colour() && qGray(shown) > 0;
     })) << "the card never showed";
-    const struct {
-        const char *name;
-        QPoint pixel;
-    } corners[] = {
-        {"top left", frame.topLeft()},
-        {"top right", frame.topRight()},
-        {"bottom left", frame.bottomLeft()},
-        {"bottom right", frame.bottomRight()},
-    };
-    for (const auto &corner : corners) {
-        SCOPED_TRACE(corner.name);
-        EXPECT_EQ(rootPixel(server, corner.pixel.x(), corner.pixel.y()), settings.colour());
-    }
+    expectCornersShow(server, frame, settings.colour());
     EXPECT_NE(rootPixel(server, frame.left(), frame.center().y()), settings.colour());
 
     // Its close button shows its cross.
