@@ -541,9 +541,24 @@ TEST_F(RecordingX11Test, UnderACpuHogFramesCarryTheirGrabMomentsAndTheFileLastsT
               << " frames, worst frame time error " << reading.worst << " s" << std::endl;
 }
 
+namespace {
+
+// Whether this process may start others with a real-time priority.
+bool realTimeAllowed()
+{
+    return QProcess::execute(QStringLiteral("chrt"), {QStringLiteral("-f"), QStringLiteral("10"),
+                                                      QStringLiteral("true")}) == 0;
+}
+
+} // namespace
+
 // The system sound is where the pictures of its moments are: beeps whose moments are known
-// sound in the file within 100 ms of the frames that show those moments on the clock.
-TEST_F(RecordingX11Test, TheSystemSoundStaysWithThePicturesOfItsMoments)
+// sound in the file within 100 ms of the frames that show those moments on the clock, with
+// every core busy. The beeper stands in for a player whose sound server keeps it fed: with a
+// few milliseconds of buffer and no priority, a starved beeper ran dry and misreported its own
+// moments by up to a second, so it gets a real-time priority when the system grants one, and
+// without one the recording runs on a quiet machine.
+TEST_F(RecordingX11Test, TheSystemSoundStaysWithThePicturesOfItsMomentsUnderACpuHog)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("pulseaudio")).isEmpty() ||
         QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty() ||
@@ -556,10 +571,25 @@ TEST_F(RecordingX11Test, TheSystemSoundStaysWithThePicturesOfItsMoments)
     const AnimatedWindow clock(QRect(0, 0, 32 * clockCell, 64), true);
     ASSERT_TRUE(waitFor([] { return clockIsCurrent(clockCell); }, 20000))
         << "the clock window never showed the time";
+    const bool realTime = realTimeAllowed();
+    std::optional<CpuHog> hog;
+    if (realTime)
+        hog.emplace();
+    else
+        std::cout << "no real-time priority for the beeper: recording without the CPU hog"
+                  << std::endl;
     QProcess beeper;
     const QString path = record(std::nullopt, 10000, [&] {
-        beeper.start(testPaths::beeper(), {QStringLiteral("6"), QStringLiteral("1")});
+        const QStringList beeps{QStringLiteral("6"), QStringLiteral("1")};
+        if (realTime)
+            beeper.start(
+                QStringLiteral("chrt"),
+                QStringList{QStringLiteral("-f"), QStringLiteral("20"), testPaths::beeper()} +
+                    beeps);
+        else
+            beeper.start(testPaths::beeper(), beeps);
     });
+    hog.reset();
     ASSERT_FALSE(path.isEmpty());
     // It has usually finished while the recording ran.
     ASSERT_TRUE(beeper.state() == QProcess::NotRunning || beeper.waitForFinished(20000));
@@ -594,6 +624,7 @@ TEST_F(RecordingX11Test, TheSystemSoundStaysWithThePicturesOfItsMoments)
         worstSound = std::max(worstSound, std::abs(onset - nearest));
     }
     EXPECT_GE(heard.size(), 4u) << "beeps lost from the file";
+    std::cout << "beeps at " << listed(beeps) << "heard at " << listed(heard) << std::endl;
     std::cout << "sound against picture: worst " << worstSound * 1000 << " ms over " << heard.size()
               << " of " << beeps.size() << " beeps; frames against their clock: worst "
               << reading.worst * 1000 << " ms" << std::endl;
