@@ -630,6 +630,71 @@ TEST_F(RecordingX11Test, TheSystemSoundStaysWithThePicturesOfItsMomentsUnderACpu
               << reading.worst * 1000 << " ms" << std::endl;
 }
 
+namespace {
+
+// The bounds of the pixels of `image` that are exactly `colour`, sampled every fourth pixel.
+QRect boundsOf(const QImage &image, QRgb colour)
+{
+    QRect bounds;
+    for (int y = 0; y < image.height(); y += 4)
+        for (int x = 0; x < image.width(); x += 4)
+            if ((image.pixel(x, y) | 0xff000000u) == (colour | 0xff000000u))
+                bounds |= QRect(x, y, 1, 1);
+    return bounds;
+}
+
+} // namespace
+
+// A recording of the screen, not only frames handed to the writer, names BT.709 in limited
+// range and was converted with that matrix: a player that honours the tags shows the screen's
+// colours, and so does our own reader. The zoomed export carries the same tags.
+TEST_F(RecordingX11Test, ARecordingShowsTheScreensColoursInEveryPlayerAndItsExportSaysHow)
+{
+    if (!vintrel::testing::hasFfmpegTools())
+        GTEST_SKIP() << "ffmpeg and ffprobe are not installed";
+    std::vector<std::unique_ptr<X11TestWindow>> patches;
+    for (size_t i = 0; i < vintrel::testing::colourPatches.size(); ++i) {
+        patches.push_back(std::make_unique<X11TestWindow>(
+            *x, Rect(100 + int(i) * 200, 400, 120, 120), vintrel::testing::colourPatches[i].colour,
+            "vintrel-patch"));
+    }
+    for (const auto &patch : patches)
+        ASSERT_TRUE(patch->waitUntilShown(DisplayServer::shared()));
+    const auto screen = DisplayServer::shared().grabArea(Rect(0, 0, 1920, 1080), false);
+    ASSERT_TRUE(screen);
+    const QString path = record(std::nullopt, 2000);
+    ASSERT_FALSE(path.isEmpty());
+
+    EXPECT_EQ(vintrel::testing::colourTags(path), vintrel::testing::bt709LimitedTags());
+    EXPECT_TRUE(vintrel::testing::containerNamesColours(path));
+    auto reader = MovieReader::open(path);
+    ASSERT_TRUE(reader);
+    auto first = reader.value()->nextVideoFrame();
+    ASSERT_TRUE(first && first.value());
+    const std::pair<const char *, QImage> decoders[] = {
+        {"ffmpeg", vintrel::testing::decodedByFfmpeg(path, 1.0)},
+        {"MovieReader", first.value()->image}};
+    for (const auto &[decoder, shown] : decoders) {
+        SCOPED_TRACE(decoder);
+        ASSERT_EQ(shown.size(), QSize(1920, 1080));
+        for (const auto &patch : vintrel::testing::colourPatches) {
+            SCOPED_TRACE(patch.name);
+            const QRect square = boundsOf(screen.value(), patch.colour);
+            ASSERT_GE(square.width(), 60) << "the patch is not on the screen";
+            const QRgb seen = vintrel::testing::middleColour(shown, square);
+            EXPECT_LE(vintrel::testing::channelDistance(seen, patch.colour), 6)
+                << qPrintable(QColor(seen).name()) << " for "
+                << qPrintable(QColor(patch.colour).name());
+        }
+    }
+
+    AutoZoomEngine engine(AutoZoomEngine::shared().samples());
+    const auto exported = VideoComposer::exportAutoZoom(path, {}, engine);
+    ASSERT_TRUE(exported) << exported.error().message().toStdString();
+    EXPECT_EQ(vintrel::testing::colourTags(exported.value()), vintrel::testing::bt709LimitedTags());
+    EXPECT_TRUE(vintrel::testing::containerNamesColours(exported.value()));
+}
+
 // The review window opens on the recording's first picture, in its own colours, read back from
 // the screen: the player alone stays black until Play is pressed. Played, the player shows the
 // same colours.
