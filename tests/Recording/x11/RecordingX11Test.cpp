@@ -682,6 +682,9 @@ TEST_F(RecordingX11Test, ARecordingShowsTheScreensColoursInEveryPlayerAndItsExpo
             const QRect square = boundsOf(screen.value(), patch.colour);
             ASSERT_GE(square.width(), 60) << "the patch is not on the screen";
             const QRgb seen = vintrel::testing::middleColour(shown, square);
+            std::cout << decoder << ": " << patch.name << ' '
+                      << qPrintable(QColor(patch.colour).name()) << " shows as "
+                      << qPrintable(QColor(seen).name()) << std::endl;
             EXPECT_LE(vintrel::testing::channelDistance(seen, patch.colour), 6)
                 << qPrintable(QColor(seen).name()) << " for "
                 << qPrintable(QColor(patch.colour).name());
