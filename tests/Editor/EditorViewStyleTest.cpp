@@ -198,6 +198,7 @@ TEST_F(EditorUndoStyle, UndoingARestyleKeepsTheChosenStyleForTheNextNote)
 {
     struct Case {
         const char *name;
+        EditorTool tool;
         std::function<void(EditorView &)> choose;
         // The value as the note, the tool and the preferences hold it.
         std::function<QString(const Annotation &)> onNote;
@@ -206,22 +207,27 @@ TEST_F(EditorUndoStyle, UndoingARestyleKeepsTheChosenStyleForTheNextNote)
     };
     const auto number = [](auto value) { return QString::number(double(value)); };
     const Case cases[] = {
-        {"dash", [](EditorView &v) { v.setDashStyle(LineDashStyle::dotted); },
+        {"dash", EditorTool::rectangle,
+         [](EditorView &v) { v.setDashStyle(LineDashStyle::dotted); },
          [&](const Annotation &n) { return number(int(n.dashStyle)); },
          [&](const EditorView &v) { return number(int(v.dashStyle())); },
          [&] { return number(int(CapturePreferences::lastDashStyle())); }},
-        {"ink", [](EditorView &v) { v.applyInk(QColor(0, 128, 0)); },
+        {"ink", EditorTool::rectangle, [](EditorView &v) { v.applyInk(QColor(0, 128, 0)); },
          [](const Annotation &n) { return peltoHex(n.color); },
          [](const EditorView &v) { return peltoHex(v.ink()); },
          [] { return CapturePreferences::lastInkHex(); }},
-        {"width", [](EditorView &v) { v.setLineWidth(11); },
+        {"width", EditorTool::rectangle, [](EditorView &v) { v.setLineWidth(11); },
          [&](const Annotation &n) { return number(n.lineWidth); },
          [&](const EditorView &v) { return number(v.lineWidth()); },
          [&] { return number(CapturePreferences::lastLineWidth()); }},
-        {"fill", [](EditorView &v) { v.setShapeFill(ShapeFill::opaque); },
+        {"fill", EditorTool::rectangle, [](EditorView &v) { v.setShapeFill(ShapeFill::opaque); },
          [&](const Annotation &n) { return number(int(n.shapeFill)); },
          [&](const EditorView &v) { return number(int(v.shapeFill())); },
          [&] { return number(int(CapturePreferences::lastShapeFill())); }},
+        {"end cap", EditorTool::arrow, [](EditorView &v) { v.setEndCap(ArrowCap::circle); },
+         [&](const Annotation &n) { return number(int(n.endCap)); },
+         [&](const EditorView &v) { return number(int(v.endCap())); },
+         [&] { return number(int(CapturePreferences::lastEndCap())); }},
     };
     const auto undo = [&] { return type(Qt::Key_Z, "z", Qt::ControlModifier); };
     const auto redo = [&] { return type(Qt::Key_Z, "Z", Qt::ControlModifier | Qt::ShiftModifier); };
@@ -229,7 +235,7 @@ TEST_F(EditorUndoStyle, UndoingARestyleKeepsTheChosenStyleForTheNextNote)
         SCOPED_TRACE(c.name);
         present(solidImage(400, 300));
         makeView();
-        view().setTool(EditorTool::rectangle);
+        view().setTool(c.tool);
         drag({40, 40}, {140, 120});
         ASSERT_EQ(model().annotations().size(), 1u);
         const QUuid drawn = model().annotations().front().id;

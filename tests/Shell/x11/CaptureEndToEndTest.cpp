@@ -16,11 +16,51 @@
 #include <QScreen>
 #include <QSet>
 
+#include <algorithm>
 #include <csignal>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace vintrel;
 
 namespace {
+
+// A folder nobody may write into while this lives: immutable for root, who writes through any
+// mode, read-only by its mode for anyone else.
+class UnwritableFolder {
+public:
+    explicit UnwritableFolder(QString folder) : m_folder(std::move(folder)) { lock(true); }
+    ~UnwritableFolder() { lock(false); }
+    UnwritableFolder(const UnwritableFolder &) = delete;
+    UnwritableFolder &operator=(const UnwritableFolder &) = delete;
+
+    // Whether a file really cannot be made in it (a file system without attributes cannot lock
+    // it for root).
+    bool holds() const
+    {
+        const QByteArray probe = QFile::encodeName(QDir(m_folder).filePath("probe"));
+        const int fd = ::open(probe.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0)
+            return true;
+        ::close(fd);
+        ::unlink(probe.constData());
+        return false;
+    }
+
+private:
+    void lock(bool on) const
+    {
+        if (::geteuid() == 0)
+            QProcess::execute(QStringLiteral("chattr"),
+                              {on ? QStringLiteral("+i") : QStringLiteral("-i"), m_folder});
+        else
+            ::chmod(QFile::encodeName(m_folder).constData(), on ? 0555 : 0755);
+    }
+
+    QString m_folder;
+};
 
 class CaptureEndToEndTest : public vintrel::testing::EndToEndTest {
 protected:
@@ -119,6 +159,71 @@ protected:
     static QString clipboardText()
     {
         return QString::fromUtf8(clipboard(QStringLiteral("UTF8_STRING"))).simplified();
+    }
+
+    // "Save to folder" on, into `folder`, which the save cannot write: after a full-screen
+    // capture by URL the thumbnail panel says the save failed, as after its own Save, read off
+    // the screen, and the log names the folder and one of the `reasons`.
+    void expectAutomaticSaveFailureShown(const QString &folder, const QStringList &reasons)
+    {
+        startQuietly([&](PreferenceStore &store) {
+            store.setBool(QStringLiteral("autoSave"), true);
+            store.setString(QStringLiteral("screenshotsFolder"), folder);
+        });
+        ASSERT_EQ(launch({QStringLiteral("vintrel://grab/fullscreen")}), 0);
+        QString popover;
+        ASSERT_TRUE(waitFor(
+            [&] {
+                const QStringList ids = visibleWindows("--name", "^Capture$");
+                return !ids.isEmpty() && (popover = ids.front(), true);
+            },
+            10000))
+            << "no thumbnail panel after the capture";
+        const auto failureLines = [&] {
+            QStringList found;
+            const QDir logs(path("state/Vintrel/Logs"));
+            for (const QString &name : logs.entryList({QStringLiteral("*.log")}, QDir::Files)) {
+                QFile log(logs.filePath(name));
+                if (!log.open(QIODevice::ReadOnly))
+                    continue;
+                for (const QByteArray &line : log.readAll().split('\n'))
+                    if (line.contains("Automatic save into " + folder.toUtf8() + " failed: "))
+                        found << QString::fromUtf8(line);
+            }
+            return found;
+        };
+        ASSERT_TRUE(waitFor([&] { return !failureLines().isEmpty(); }, 15000))
+            << "no log line names the folder";
+        const QString line = failureLines().front();
+        EXPECT_TRUE(std::any_of(reasons.begin(), reasons.end(), [&](const QString &reason) {
+            return line.contains(reason);
+        })) << line.toStdString();
+
+        // The notice shows for its usual 1.4 s from the moment it was logged: the panel is read
+        // off the screen a few times meanwhile, and the text is recognised afterwards.
+        const QRect frame = frameOf(popover);
+        std::vector<QImage> seen;
+        for (int i = 0; i < 6; ++i) {
+            const QPixmap screen = QGuiApplication::primaryScreen()->grabWindow(
+                0, frame.x(), frame.y(), frame.width(), frame.height());
+            seen.push_back(screen.toImage().scaled(frame.size() * 3, Qt::IgnoreAspectRatio,
+                                                   Qt::SmoothTransformation));
+            waitFor([] { return false; }, 100);
+        }
+        QStringList read;
+        for (const QImage &picture : seen) {
+            std::optional<Result<QString, OCRError>> text;
+            QObject context;
+            OCRService::recognize(
+                Image::fromQImage(picture), &context,
+                [&](Result<QString, OCRError> result) { text = std::move(result); });
+            ASSERT_TRUE(waitFor([&] { return text.has_value(); }, 20000));
+            ASSERT_TRUE(*text) << text->error().message().toStdString();
+            read << text->value().simplified();
+        }
+        EXPECT_TRUE(read.join(u'\n').contains(QStringLiteral("Save failed")))
+            << read.join(u'\n').toStdString();
+        EXPECT_TRUE(QDir(shotsFolder()).entryList({"*.png"}, QDir::Files).isEmpty());
     }
 
     QProcess m_page;
@@ -353,75 +458,33 @@ TEST_F(CaptureEndToEndTest, ThePopoverCopiesOnCtrlCAndClosesOnEsc)
     EXPECT_EQ(m_first.state(), QProcess::Running);
 }
 
-// "Save to folder" with a folder that cannot be made: the popover says the save failed, as its
-// own Save would, the log names the folder and why, and no picture is written anywhere.
-TEST_F(CaptureEndToEndTest, AFailedAutomaticSaveShowsInThePopoverAndTheLog)
+// "Save to folder" with a file where the folder should be, so the folder cannot be made.
+TEST_F(CaptureEndToEndTest, AnAutomaticSaveIntoAFolderBlockedByAFileShowsItsFailure)
 {
-    // A file stands where the screenshots folder should be.
     const QString blocker = QDir(shotsFolder()).filePath("Screenshots");
     ASSERT_TRUE(QDir().mkpath(shotsFolder()));
     {
         QFile file(blocker);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
-    startQuietly([&](PreferenceStore &store) {
-        store.setBool(QStringLiteral("autoSave"), true);
-        store.setString(QStringLiteral("screenshotsFolder"), blocker);
-    });
-    ASSERT_EQ(launch({QStringLiteral("vintrel://grab/fullscreen")}), 0);
-    QString popover;
-    ASSERT_TRUE(waitFor(
-        [&] {
-            const QStringList ids = visibleWindows("--name", "^Capture$");
-            return !ids.isEmpty() && (popover = ids.front(), true);
-        },
-        10000))
-        << "no popover after the capture";
-    const auto failureLines = [&] {
-        QStringList found;
-        for (const QString &name :
-             QDir(path("state/Vintrel/Logs")).entryList({QStringLiteral("*.log")}, QDir::Files)) {
-            QFile log(QDir(path("state/Vintrel/Logs")).filePath(name));
-            if (!log.open(QIODevice::ReadOnly))
-                continue;
-            for (const QByteArray &line : log.readAll().split('\n'))
-                if (line.contains("Automatic save") && line.contains(blocker.toUtf8()))
-                    found << QString::fromUtf8(line);
-        }
-        return found;
-    };
-    ASSERT_TRUE(waitFor([&] { return !failureLines().isEmpty(); }, 15000))
-        << "no log line names the folder";
-    // The reason follows the folder: here the file that stands in its place.
-    EXPECT_TRUE(failureLines().front().contains(QStringLiteral("failed: ")) &&
-                failureLines().front().contains(QStringLiteral("File exists")))
-        << failureLines().front().toStdString();
-
-    // The notice shows for its usual 1.4 s from the moment it was logged: the popover is read
-    // off the screen a few times meanwhile, and the text is recognised afterwards.
-    const QRect frame = frameOf(popover);
-    std::vector<QImage> seen;
-    for (int i = 0; i < 6; ++i) {
-        const QPixmap screen = QGuiApplication::primaryScreen()->grabWindow(
-            0, frame.x(), frame.y(), frame.width(), frame.height());
-        seen.push_back(screen.toImage().scaled(frame.size() * 3, Qt::IgnoreAspectRatio,
-                                               Qt::SmoothTransformation));
-        waitFor([] { return false; }, 100);
-    }
-    QStringList read;
-    for (const QImage &picture : seen) {
-        std::optional<Result<QString, OCRError>> text;
-        QObject context;
-        OCRService::recognize(Image::fromQImage(picture), &context,
-                              [&](Result<QString, OCRError> result) { text = std::move(result); });
-        ASSERT_TRUE(waitFor([&] { return text.has_value(); }, 20000));
-        ASSERT_TRUE(*text) << text->error().message().toStdString();
-        read << text->value().simplified();
-    }
-    EXPECT_TRUE(read.join(u'\n').contains(QStringLiteral("Save failed")))
-        << read.join(u'\n').toStdString();
+    expectAutomaticSaveFailureShown(blocker, {QStringLiteral("File exists")});
     EXPECT_TRUE(QFileInfo(blocker).isFile());
-    EXPECT_TRUE(QDir(shotsFolder()).entryList({"*.png"}, QDir::Files).isEmpty());
+    EXPECT_EQ(QFileInfo(blocker).size(), 0);
+}
+
+// "Save to folder" with a folder that is there but cannot be written, as on a read-only mount.
+TEST_F(CaptureEndToEndTest, AnAutomaticSaveIntoAFolderThatCannotBeWrittenShowsItsFailure)
+{
+    const QString folder = QDir(shotsFolder()).filePath("Screenshots");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const UnwritableFolder locked(folder);
+    if (!locked.holds())
+        GTEST_SKIP() << "this file system lets the test's user write into any folder";
+    expectAutomaticSaveFailureShown(
+        folder, {QStringLiteral("Operation not permitted"), QStringLiteral("Permission denied")});
+    EXPECT_TRUE(
+        QDir(folder).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+        << QDir(folder).entryList(QDir::AllEntries | QDir::Hidden).join(' ').toStdString();
 }
 
 // Ctrl+P in the popover pins its preview and closes it: the pin of a 1920 × 1080 capture
