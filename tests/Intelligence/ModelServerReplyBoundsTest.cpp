@@ -13,6 +13,7 @@
 #include "support/TestPaths.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QUuid>
 #include <gtest/gtest.h>
@@ -30,10 +31,12 @@ constexpr qint64 kMiB = 1024 * 1024;
 const QString kUnreadable =
     QStringLiteral("The local model server sent a reply that could not be read.");
 
-// Samples the resident memory of `pid` while it runs the event loop until `condition` holds,
-// and returns the largest figure seen.
+// The most resident memory `pid` holds while the event loop runs until `condition` holds: the
+// kernel's own peak, counted from now where it can be restarted (else from the process's start,
+// which only overstates), and the samples taken meanwhile.
 qint64 peakResidentWhile(pid_t pid, const std::function<bool()> &condition, int ms, bool &held)
 {
+    resetPeakResident(pid);
     qint64 peak = residentBytes(pid);
     held = waitUntil(
         [&] {
@@ -41,7 +44,7 @@ qint64 peakResidentWhile(pid_t pid, const std::function<bool()> &condition, int 
             return condition();
         },
         ms);
-    return peak;
+    return std::max(peak, peakResidentBytes(pid));
 }
 
 } // namespace
@@ -75,6 +78,8 @@ TEST(ModelServerReplyBounds, TheServiceRefusesAReplyThatNeverEndsAtTheCapAndGive
     ASSERT_GT(before, 0);
 
     std::optional<Result<PeltoAIGenerateResponse, PeltoAIError>> generated;
+    QElapsedTimer answering;
+    answering.start();
     client.generate({text::uuidText(QUuid::createUuid()), QByteArray("jpeg"), "text", "app"},
                     &context, [&](Result<PeltoAIGenerateResponse, PeltoAIError> result) {
                         generated = std::move(result);
@@ -82,16 +87,17 @@ TEST(ModelServerReplyBounds, TheServiceRefusesAReplyThatNeverEndsAtTheCapAndGive
     bool answered = false;
     const qint64 peak = peakResidentWhile(
         service, [&] { return generated.has_value(); }, 20000, answered);
+    const qint64 answeredMs = answering.elapsed();
     ASSERT_TRUE(answered);
     ASSERT_FALSE(generated->ok());
     EXPECT_EQ(generated->error().message(), kUnreadable);
-    std::printf("service resident memory: %.1f MiB before, %.1f MiB at the peak (growth %.1f "
-                "MiB)\n",
-                double(before) / kMiB, double(peak) / kMiB, double(peak - before) / kMiB);
     EXPECT_LT(peak - before, 32 * kMiB);
     // What was read is let go once the request has ended.
-    EXPECT_TRUE(waitUntil([&] { return residentBytes(service) - before < 8 * kMiB; }, 10000))
-        << "resident after: " << residentBytes(service) / kMiB << " MiB";
+    EXPECT_TRUE(waitUntil([&] { return residentBytes(service) - before < 8 * kMiB; }, 10000));
+    std::printf("service resident memory: %.1f MiB before, %.1f MiB at the peak, %.1f MiB "
+                "after; answered after %lld ms\n",
+                double(before) / kMiB, double(peak) / kMiB, double(residentBytes(service)) / kMiB,
+                answeredMs);
     // The server saw its reply closed rather than read to an end.
     EXPECT_TRUE(waitUntil([&] { return http.abandonedCount() == 1; }));
     endServiceListeningOn(socket);

@@ -1,9 +1,11 @@
 #include "Intelligence/Translation/TranslateService.h"
 
 #include "Foundation/Brand.h"
+#include "Foundation/Json.h"
 #include "Intelligence/Translation/TranslateCache.h"
 #include "Intelligence/Translation/TranslateSettings.h"
 #include "TranslationFixture.h"
+#include "support/BadFiles.h"
 #include "support/EventWait.h"
 #include "support/ManualScheduler.h"
 #include "support/TestHttpServer.h"
@@ -110,6 +112,11 @@ TEST_F(TranslateCloudTest, FailuresCarryTheServicesTextOrAFixedOne)
     };
     Response huge;
     huge.bodySize = (1 << 20) + 1;
+    // A sound translation beside a member that makes the reply `depth` levels deep.
+    const auto nested = [](int depth) {
+        return Response::withBody(R"({"translated":"Hallo","deep":)" + deeplyNested(depth - 1) +
+                                  "}");
+    };
     const std::vector<Case> cases{
         {"error text", json({{"error", "Quota used up"}}, 503), "Quota used up"},
         {"html error", Response::withBody("<html>busy</html>", 503),
@@ -123,6 +130,10 @@ TEST_F(TranslateCloudTest, FailuresCarryTheServicesTextOrAFixedOne)
         {"blank translation", json({{"translated", " \n\t"}}),
          "Translate API returned an empty translation."},
         {"over a mebibyte", huge, "Translate API returned an unexpected response."},
+        {"nested one past the bound", nested(json::maximumDepth + 1),
+         "Translate API returned an unexpected response."},
+        {"nested as deep as a mebibyte allows", nested(500'000),
+         "Translate API returned an unexpected response."},
     };
     stopEchoing();
     int n = 0;
@@ -134,6 +145,12 @@ TEST_F(TranslateCloudTest, FailuresCarryTheServicesTextOrAFixedOne)
                   c.message);
     }
     EXPECT_EQ(TranslateCache::sizeForTesting(), 0);
+
+    // Nested exactly to the bound, the reply is read.
+    m_server.respond(path, nested(json::maximumDepth));
+    const Outcome atTheBound = cloud(QStringLiteral("text at the bound"), std::nullopt, "de");
+    ASSERT_TRUE(atTheBound.ok()) << failure(atTheBound).toStdString();
+    EXPECT_EQ(atTheBound->translated, "Hallo");
 }
 
 TEST_F(TranslateCloudTest, ReportedSourceWinsUnlessEmpty)

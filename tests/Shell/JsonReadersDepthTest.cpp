@@ -1,7 +1,8 @@
-// Every reader of a JSON text from a file, a peer or a message, given its own sound document
-// with one member nested 3,000,000 levels deep (or as deep as the reader's size cap allows),
-// 100,000 levels, exactly the bound, and one past it: the deep documents are refused with the
-// reader's own error at once, and the one at the bound reads as the sound document does.
+// Every reader of a JSON text from a file, a peer (the model server too) or a message, given its
+// own sound document with one member nested 3,000,000 levels deep (or as deep as the reader's size
+// cap allows), 100,000 levels, exactly the bound, and one past it: the deep documents are refused
+// with the reader's own error at once, and the one at the bound reads as the sound document does.
+#include "AIContract/LocalModelServerClient.h"
 #include "AIContract/PeltoAIMessage.h"
 #include "AIContract/PeltoAIMetadataParser.h"
 #include "AIContract/PeltoAIRecords.h"
@@ -12,6 +13,8 @@
 #include "Update/InstallTree.h"
 #include "Update/UpdateFeed.h"
 #include "support/BadFiles.h"
+#include "support/EventWait.h"
+#include "support/TestHttpServer.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,6 +28,7 @@
 
 using namespace vintrel;
 using vintrel::testing::deeplyNested;
+using vintrel::testing::TestHttpServer;
 
 namespace {
 
@@ -63,8 +67,23 @@ QByteArray withDeepMember(const QByteArray &sound, int depth)
     return text.replace("\"@DEEP@\"", deeplyNested(memberDepth));
 }
 
-std::vector<Reader> readers(const QString &folder)
+// What the client made of `reply` to one of its calls, made by `call` with the handler it takes.
+template <typename T, typename Call>
+Reading modelServerReading(TestHttpServer &server, const QString &path, const QByteArray &reply,
+                           Call call)
 {
+    server.respond(path, TestHttpServer::Response::withBody(reply));
+    std::optional<Result<T, LocalModelServerError>> answer;
+    call([&](Result<T, LocalModelServerError> result) { answer.emplace(std::move(result)); });
+    if (!vintrel::testing::waitUntil([&] { return answer.has_value(); }, 30000))
+        return QStringLiteral("the client never answered");
+    return answer->ok() ? Reading() : answer->error().text;
+}
+
+std::vector<Reader> readers(const QString &folder, TestHttpServer &server,
+                            LocalModelServerClient &client)
+{
+    const QUrl base = server.url(QStringLiteral("/v1"));
     return {
         {"annotation file",
          annotationJson::toBytes(
@@ -104,6 +123,23 @@ std::vector<Reader> readers(const QString &folder)
          [](const QByteArray &bytes) {
              return readingOf(PeltoAIGenerateRequest::fromJson(bytes));
          }},
+        {"model server's list of models", R"({"object":"list","data":[{"id":"llava"}]})",
+         LocalModelServerClient::maxReplyBytes,
+         [&server, &client, base](const QByteArray &bytes) {
+             return modelServerReading<QStringList>(
+                 server, QStringLiteral("/v1/models"), bytes,
+                 [&](auto done) { client.listModels(base, 30, std::move(done)); });
+         }},
+        {"model server's chat reply",
+         R"({"object":"chat.completion","choices":[{"message":{"content":"Report"}}]})",
+         LocalModelServerClient::maxReplyBytes,
+         [&server, &client, base](const QByteArray &bytes) {
+             return modelServerReading<QString>(
+                 server, QStringLiteral("/v1/chat/completions"), bytes, [&](auto done) {
+                     client.chat(base, {"llava", "Name it.", "text", std::nullopt, std::nullopt},
+                                 30, std::move(done));
+                 });
+         }},
         {"naming the model gave", R"({"title":"Report","summary":"Sales."})", qint64(8) << 20,
          [](const QByteArray &bytes) -> Reading {
              const auto named = PeltoAIMetadataParser::parse(QString::fromUtf8(bytes), "id");
@@ -119,7 +155,9 @@ std::vector<Reader> readers(const QString &folder)
 TEST(JsonReadersDepth, EachReaderRefusesNestingPastTheBoundAndReadsUpToIt)
 {
     QTemporaryDir folder;
-    for (const Reader &reader : readers(folder.path())) {
+    TestHttpServer server;
+    LocalModelServerClient client;
+    for (const Reader &reader : readers(folder.path(), server, client)) {
         SCOPED_TRACE(reader.name);
         ASSERT_FALSE(reader.read(reader.sound).has_value()) << "the sound document";
         const int withinCap =

@@ -46,17 +46,38 @@ inline void endServiceListeningOn(const QString &socketPath)
     ::kill(service, SIGTERM);
 }
 
-// The resident memory of process `pid` in bytes (VmRSS), or -1 when it cannot be read.
-inline qint64 residentBytes(pid_t pid)
+// One figure in kB of /proc/<pid>/status, in bytes, or -1 when it cannot be read.
+inline qint64 statusBytes(pid_t pid, QByteArrayView field)
 {
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+        if (line.startsWith(field))
+            return line.mid(field.size()).trimmed().split(' ').value(0).toLongLong() * 1024;
     }
     return -1;
+}
+
+// The resident memory of process `pid` in bytes (VmRSS), or -1 when it cannot be read.
+inline qint64 residentBytes(pid_t pid)
+{
+    return statusBytes(pid, "VmRSS:");
+}
+
+// The most resident memory process `pid` has held in bytes (VmHWM), since it started or since
+// resetPeakResident(); -1 when it cannot be read. Unlike samples, it misses no short peak.
+inline qint64 peakResidentBytes(pid_t pid)
+{
+    return statusBytes(pid, "VmHWM:");
+}
+
+// Starts peakResidentBytes() of `pid` again from its present resident memory; false when the
+// kernel does not let it, and the peak then counts from the start.
+inline bool resetPeakResident(pid_t pid)
+{
+    QFile clearRefs(QStringLiteral("/proc/%1/clear_refs").arg(pid));
+    return clearRefs.open(QIODevice::WriteOnly) && clearRefs.write("5") == 1;
 }
 
 } // namespace vintrel::testing

@@ -302,12 +302,13 @@ TEST_F(CaptureEndToEndTest, AModelServerAnsweringNestedWithoutEndLeavesTheProgra
     });
     ASSERT_TRUE(waitFor([&] { return server.requestCount("/v1/models") > 0; }, 10000));
 
-    // The program read the list at start; it keeps answering URLs and taking captures.
+    // The program read the list at start; it keeps answering URLs and taking captures for a
+    // minute, well past the half minute after which the list is asked for again.
     const auto pictures = [&] { return QDir(shotsFolder()).entryList({"*.png"}, QDir::Files); };
     QElapsedTimer soak;
     soak.start();
     int captures = 0;
-    while (soak.elapsed() < 20000) {
+    while (soak.elapsed() < 60000) {
         SCOPED_TRACE(captures);
         ASSERT_EQ(launch({QStringLiteral("vintrel://grab/fullscreen?then=save")}), 0);
         ASSERT_TRUE(waitFor([&] { return pictures().size() == captures + 1; }, 15000))
@@ -315,6 +316,7 @@ TEST_F(CaptureEndToEndTest, AModelServerAnsweringNestedWithoutEndLeavesTheProgra
         ++captures;
     }
     EXPECT_GE(captures, 2);
+    EXPECT_GE(server.requestCount("/v1/models"), 2) << "the list was not asked for again";
     EXPECT_EQ(m_first.state(), QProcess::Running);
     if (QFileInfo::exists(path("run/vintrel/ai-service.sock")))
         vintrel::testing::endServiceListeningOn(path("run/vintrel/ai-service.sock"));
