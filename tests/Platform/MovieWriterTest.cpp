@@ -176,16 +176,7 @@ TEST(MovieWriter, ColoursComeBackInEveryPlayerThatHonoursTheFilesTags)
 
     EXPECT_EQ(vintrel::testing::colourTags(path), vintrel::testing::bt709LimitedTags());
     EXPECT_TRUE(vintrel::testing::containerNamesColours(path));
-    // FFmpeg's tools as a player, and our own reader, which the zoomed export and the review
-    // window's first picture decode with.
-    auto reader = MovieReader::open(path);
-    ASSERT_TRUE(reader);
-    auto first = reader.value()->nextVideoFrame();
-    ASSERT_TRUE(first && first.value());
-    const std::pair<const char *, QImage> decoders[] = {
-        {"ffmpeg", vintrel::testing::decodedByFfmpeg(path, 1.0)},
-        {"MovieReader", first.value()->image}};
-    for (const auto &[decoder, shown] : decoders) {
+    for (const auto &[decoder, shown] : vintrel::testing::shownByEachDecoder(path, 1.0)) {
         SCOPED_TRACE(decoder);
         ASSERT_FALSE(shown.isNull());
         for (size_t i = 0; i < vintrel::testing::colourPatches.size(); ++i) {

@@ -3,6 +3,8 @@
 // Known colours to put on a screen or into a movie, and FFmpeg's own tools to read a movie back
 // as any player that honours the file's colour tags would show it.
 
+#include "Platform/MovieReader.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QImage>
@@ -18,6 +20,8 @@
 #include <array>
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace vintrel::testing {
 
@@ -100,6 +104,20 @@ inline QImage decodedByFfmpeg(const QString &path, double seconds)
     if (!ffmpeg.waitForFinished(30000) || ffmpeg.exitCode() != 0)
         return {};
     return QImage(png);
+}
+
+// A movie's picture as each decoder a user meets shows it: FFmpeg's tools as a player (the frame
+// at `seconds`), and our own reader (the first frame), which the zoomed export and the review
+// window's first picture decode with. A decoder that fails gives a null image.
+inline std::vector<std::pair<const char *, QImage>> shownByEachDecoder(const QString &path,
+                                                                       double seconds)
+{
+    QImage first;
+    if (auto reader = MovieReader::open(path)) {
+        if (auto frame = reader.value()->nextVideoFrame(); frame && frame.value())
+            first = frame.value()->image;
+    }
+    return {{"ffmpeg", decodedByFfmpeg(path, seconds)}, {"MovieReader", first}};
 }
 
 // The colour tags of the first video stream as ffprobe reads them (from the H.264 stream and

@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
+#include <optional>
 
 using namespace vintrel;
 using namespace vintrel::testing;
@@ -31,6 +33,22 @@ protected:
         return found == windows.end() ? -1 : int(found - windows.begin());
     }
 
+    // Opens a settings window of another program, makes it the active one and locates it, as
+    // the coach finds the window it points into.
+    void showSettingsWindow()
+    {
+        DisplayServer &server = DisplayServer::shared();
+        m_settings = std::make_unique<X11TestWindow>(*x, Rect(200, 150, 900, 600), 0x3060a0,
+                                                     "gnome-control-center");
+        ASSERT_TRUE(m_settings->waitUntilShown(server));
+        server.activateWindow(m_settings->id());
+        ASSERT_TRUE(waitFor([&] { return server.activeWindow() == m_settings->id(); }));
+        m_found = SettingsWindowLocator::frontmostWindow();
+        ASSERT_TRUE(m_found) << "the settings window was not located";
+    }
+
+    std::unique_ptr<X11TestWindow> m_settings;
+    std::optional<SettingsWindowSnapshot> m_found;
     QTemporaryDir m_dir;
     ScopedShared<PreferenceStore> m_preferences{
         std::make_shared<PreferenceStore>(m_dir.filePath("preferences.json"))};
@@ -41,17 +59,14 @@ protected:
 TEST_F(PermissionCoachX11Test, TheCardStaysAboveOnEveryDesktopAndNeverTakesTheFocus)
 {
     DisplayServer &server = DisplayServer::shared();
-    X11TestWindow settings(*x, Rect(200, 150, 900, 600), 0x3060a0, "gnome-control-center");
-    ASSERT_TRUE(settings.waitUntilShown(server));
-    server.activateWindow(settings.id());
-    ASSERT_TRUE(waitFor([&] { return server.activeWindow() == settings.id(); }));
-    const std::optional<SettingsWindowSnapshot> found = SettingsWindowLocator::frontmostWindow();
-    ASSERT_TRUE(found) << "the settings window was not located";
+    ASSERT_NO_FATAL_FAILURE(showSettingsWindow());
+    const X11TestWindow &settings = *m_settings;
+    const SettingsWindowSnapshot &found = *m_found;
 
     bool closed = false;
     PermissionCoachOverlayController overlay(
         PermissionKind::screenRecording, [&] { closed = true; }, [] {});
-    overlay.present(found->frame, found->visibleFrame);
+    overlay.present(found.frame, found.visibleFrame);
     const auto card = uint32_t(overlay.panel()->winId());
     ASSERT_TRUE(waitFor([&] { return depth(card) >= 0; })) << "the manager never took the card";
 
@@ -91,18 +106,15 @@ TEST_F(PermissionCoachX11Test, WithoutACompositorTheCardIsRoundAndSaysWhatAlread
 {
     DisplayServer &server = DisplayServer::shared();
     ASSERT_FALSE(server.providesWindowPixmaps()) << "needs no compositor";
-    X11TestWindow settings(*x, Rect(200, 150, 900, 600), 0xff3060a0, "gnome-control-center");
-    ASSERT_TRUE(settings.waitUntilShown(server));
-    server.activateWindow(settings.id());
-    ASSERT_TRUE(waitFor([&] { return server.activeWindow() == settings.id(); }));
-    const std::optional<SettingsWindowSnapshot> found = SettingsWindowLocator::frontmostWindow();
-    ASSERT_TRUE(found) << "the settings window was not located";
+    ASSERT_NO_FATAL_FAILURE(showSettingsWindow());
+    const X11TestWindow &settings = *m_settings;
+    const SettingsWindowSnapshot &found = *m_found;
 
     // "Show guide…" on a granted row starts the coach all the same.
     ASSERT_TRUE(permissionKinds::isGranted(PermissionKind::screenRecording));
     PermissionCoachOverlayController overlay(
         PermissionKind::screenRecording, [] {}, [] {});
-    overlay.present(found->frame, found->visibleFrame);
+    overlay.present(found.frame, found.visibleFrame);
     const auto *sentence = overlay.panel()->findChild<DesignText *>("coachInstruction");
     ASSERT_NE(sentence, nullptr);
     EXPECT_EQ(sentence->text().toStdString(),

@@ -667,14 +667,7 @@ TEST_F(RecordingX11Test, ARecordingShowsTheScreensColoursInEveryPlayerAndItsExpo
 
     EXPECT_EQ(vintrel::testing::colourTags(path), vintrel::testing::bt709LimitedTags());
     EXPECT_TRUE(vintrel::testing::containerNamesColours(path));
-    auto reader = MovieReader::open(path);
-    ASSERT_TRUE(reader);
-    auto first = reader.value()->nextVideoFrame();
-    ASSERT_TRUE(first && first.value());
-    const std::pair<const char *, QImage> decoders[] = {
-        {"ffmpeg", vintrel::testing::decodedByFfmpeg(path, 1.0)},
-        {"MovieReader", first.value()->image}};
-    for (const auto &[decoder, shown] : decoders) {
+    for (const auto &[decoder, shown] : vintrel::testing::shownByEachDecoder(path, 1.0)) {
         SCOPED_TRACE(decoder);
         ASSERT_EQ(shown.size(), QSize(1920, 1080));
         for (const auto &patch : vintrel::testing::colourPatches) {

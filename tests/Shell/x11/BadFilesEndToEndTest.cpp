@@ -8,8 +8,6 @@
 #include "Foundation/Files.h"
 #include "support/BadFiles.h"
 
-#include <QDirIterator>
-
 #include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -77,22 +75,6 @@ protected:
         return info.dir().entryList({info.fileName() + QStringLiteral(".corrupt-*")},
                                     QDir::AllEntries | QDir::System | QDir::Hidden);
     }
-    // The lines of the diagnostic log that name a kept-aside file.
-    QStringList logLinesAbout(const QString &name) const
-    {
-        QStringList found;
-        QDirIterator logs(path("state/Vintrel/Logs"), {QStringLiteral("*.log")}, QDir::Files);
-        while (logs.hasNext()) {
-            QFile log(logs.next());
-            if (!log.open(QIODevice::ReadOnly))
-                continue;
-            for (const QByteArray &line : log.readAll().split('\n')) {
-                if (line.contains(name.toUtf8()))
-                    found << QString::fromUtf8(line);
-            }
-        }
-        return found;
-    }
 };
 
 TEST_P(BadFilesEndToEndTest, TheProgramStartsAnswersCapturesQuitsAndKeepsTheBadFileAside)
@@ -141,8 +123,8 @@ TEST_P(BadFilesEndToEndTest, TheProgramStartsAnswersCapturesQuitsAndKeepsTheBadF
     }
     const QStringList aside = keptAside(file);
     ASSERT_EQ(aside.size(), 1);
-    EXPECT_TRUE(waitFor([&] { return logLinesAbout(aside.front()).size() == 1; }, 10000))
-        << logLinesAbout(aside.front()).join('\n').toStdString();
+    EXPECT_TRUE(waitFor([&] { return logLinesWith(aside.front()).size() == 1; }, 10000))
+        << logLinesWith(aside.front()).join('\n').toStdString();
 
     EXPECT_TRUE(quit()) << "the program never quit";
 
@@ -155,7 +137,7 @@ TEST_P(BadFilesEndToEndTest, TheProgramStartsAnswersCapturesQuitsAndKeepsTheBadF
             EXPECT_TRUE(quit()) << "the program never quit";
         }
         EXPECT_EQ(keptAside(file).size(), 1);
-        EXPECT_EQ(logLinesAbout(QStringLiteral("preferences.json.corrupt-")).size(), 1);
+        EXPECT_EQ(logLinesWith(QStringLiteral("preferences.json.corrupt-")).size(), 1);
     }
 }
 

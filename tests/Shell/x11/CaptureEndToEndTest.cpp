@@ -180,17 +180,7 @@ protected:
             10000))
             << "no thumbnail panel after the capture";
         const auto failureLines = [&] {
-            QStringList found;
-            const QDir logs(path("state/Vintrel/Logs"));
-            for (const QString &name : logs.entryList({QStringLiteral("*.log")}, QDir::Files)) {
-                QFile log(logs.filePath(name));
-                if (!log.open(QIODevice::ReadOnly))
-                    continue;
-                for (const QByteArray &line : log.readAll().split('\n'))
-                    if (line.contains("Automatic save into " + folder.toUtf8() + " failed: "))
-                        found << QString::fromUtf8(line);
-            }
-            return found;
+            return logLinesWith(QStringLiteral("Automatic save into %1 failed: ").arg(folder));
         };
         ASSERT_TRUE(waitFor([&] { return !failureLines().isEmpty(); }, 15000))
             << "no log line names the folder";

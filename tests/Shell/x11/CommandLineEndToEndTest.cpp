@@ -7,7 +7,6 @@
 #include "Platform/SingleInstance.h"
 #include "support/TestPaths.h"
 
-#include <QDirIterator>
 #include <QFile>
 
 #include <algorithm>
@@ -47,23 +46,6 @@ protected:
         return {launch.exitStatus() == QProcess::NormalExit ? launch.exitCode() : -1,
                 QString::fromLocal8Bit(launch.readAllStandardOutput()),
                 QString::fromLocal8Bit(launch.readAllStandardError())};
-    }
-
-    // The lines of the diagnostic log that contain `text`.
-    QStringList logLinesWith(const QString &text) const
-    {
-        QStringList found;
-        QDirIterator logs(path("state/Vintrel/Logs"), {QStringLiteral("*.log")}, QDir::Files);
-        while (logs.hasNext()) {
-            QFile log(logs.next());
-            if (!log.open(QIODevice::ReadOnly))
-                continue;
-            for (const QByteArray &line : log.readAll().split('\n')) {
-                if (QString::fromUtf8(line).contains(text))
-                    found << QString::fromUtf8(line);
-            }
-        }
-        return found;
     }
 };
 

@@ -9,6 +9,8 @@
 #include "support/WaitFor.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -84,6 +86,23 @@ protected:
 
     // The program's private runtime folder: its socket and temporary files.
     QString runtimeFolder() const { return m_sandbox.filePath("run/vintrel"); }
+
+    // The lines of the program's diagnostic log that contain `text`.
+    QStringList logLinesWith(const QString &text) const
+    {
+        QStringList found;
+        QDirIterator logs(path("state/Vintrel/Logs"), {QStringLiteral("*.log")}, QDir::Files);
+        while (logs.hasNext()) {
+            QFile log(logs.next());
+            if (!log.open(QIODevice::ReadOnly))
+                continue;
+            for (const QByteArray &line : log.readAll().split('\n')) {
+                if (QString::fromUtf8(line).contains(text))
+                    found << QString::fromUtf8(line);
+            }
+        }
+        return found;
+    }
 
     QStringList socketFiles() const
     {
