@@ -3,6 +3,7 @@
 #include "Foundation/Json.h"
 
 #include <QCoreApplication>
+#include <QHostInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
@@ -98,6 +99,34 @@ readingServerObject(LocalModelServerClient::Handler<T> done,
     };
 }
 
+LocalModelServerError unreachableServer(const QString &address)
+{
+    return {LocalModelServerError::Kind::unreachable,
+            clientText("No local model server answers at %1.").arg(address)};
+}
+
+// `request` sent to `address` while it still names the host of its URL to the server: in
+// the Host header, and as the name the server's certificate must carry.
+QNetworkRequest directedTo(QNetworkRequest request, const QHostAddress &address)
+{
+    const QUrl url = request.url();
+    if (QHostAddress(url.host()) == address)
+        return request;
+    QUrl target = url;
+    target.setHost(address.protocol() == QAbstractSocket::IPv6Protocol
+                       ? u'[' + address.toString() + u']'
+                       : address.toString());
+    request.setUrl(target);
+    QByteArray host = QUrl::toAce(url.host());
+    if (url.port() != -1)
+        host += ':' + QByteArray::number(url.port());
+    request.setRawHeader("Host", host);
+    request.setPeerVerifyName(url.host());
+    // HTTP/2 names the server by the URL, not by the Host header.
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    return request;
+}
+
 } // namespace
 
 LocalModelServerClient::LocalModelServerClient(QObject *parent)
@@ -117,6 +146,8 @@ LocalModelServerClient::~LocalModelServerClient()
 {
     // Handlers are not called during destruction: their owners are going too.
     for (auto &[id, call] : m_calls) {
+        if (call.lookup)
+            QHostInfo::abortHostLookup(*call.lookup);
         if (call.reply) {
             call.reply->disconnect(this);
             call.reply->abort();
@@ -160,13 +191,10 @@ LocalModelServerClient::CallID LocalModelServerClient::listModels(const QUrl &ba
                                                                   double timeoutSeconds,
                                                                   Handler<QStringList> done)
 {
-    if (auto refusal = untrustedServer(base))
-        return refuse(std::move(*refusal), [done](LocalModelServerError error) { done(error); });
-    const QUrl url = endpointPath(base, QStringLiteral("/models"));
-    QNetworkRequest request(url);
+    QNetworkRequest request(endpointPath(base, QStringLiteral("/models")));
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::ManualRedirectPolicy);
-    return start(m_network->get(request), url, timeoutSeconds,
+    return start(base, request, std::nullopt, timeoutSeconds,
                  readingServerObject<QStringList>(
                      std::move(done), [](const json::Json &object) -> std::optional<QStringList> {
                          const auto data = json::readArray(object, "data");
@@ -188,14 +216,11 @@ LocalModelServerClient::CallID LocalModelServerClient::chat(const QUrl &base,
                                                             double timeoutSeconds,
                                                             Handler<QString> done)
 {
-    if (auto refusal = untrustedServer(base))
-        return refuse(std::move(*refusal), [done](LocalModelServerError error) { done(error); });
-    const QUrl url = endpointPath(base, QStringLiteral("/chat/completions"));
-    QNetworkRequest request(url);
+    QNetworkRequest request(endpointPath(base, QStringLiteral("/chat/completions")));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::ManualRedirectPolicy);
-    return start(m_network->post(request, chatBody(chatRequest)), url, timeoutSeconds,
+    return start(base, request, chatBody(chatRequest), timeoutSeconds,
                  readingServerObject<QString>(
                      std::move(done), [](const json::Json &object) -> std::optional<QString> {
                          const auto choices = json::readArray(object, "choices");
@@ -209,52 +234,19 @@ LocalModelServerClient::CallID LocalModelServerClient::chat(const QUrl &base,
                      }));
 }
 
-std::optional<LocalModelServerError> LocalModelServerClient::untrustedServer(const QUrl &base) const
-{
-    if (!m_ownerCheck)
-        return std::nullopt;
-    const auto owner = m_ownerCheck(base);
-    const QString address = serverAddressText(base);
-    if (!owner)
-        return LocalModelServerError{
-            LocalModelServerError::Kind::untrusted,
-            clientText("Who runs the model server at %1 could not be checked, so captures are "
-                       "not sent to it.")
-                .arg(address)};
-    if (!owner->has_value())
-        return std::nullopt;
-    return LocalModelServerError{
-        LocalModelServerError::Kind::untrusted,
-        clientText("The model server at %1 belongs to another user (%2), so captures are not "
-                   "sent to it.")
-            .arg(address, **owner)};
-}
-
 LocalModelServerClient::CallID
-LocalModelServerClient::refuse(LocalModelServerError error,
-                               std::function<void(LocalModelServerError)> fail)
-{
-    const CallID id = m_nextID++;
-    Call &call = m_calls[id];
-    // A refused call can only end in an error: this one, or a cancel.
-    call.done = [fail = std::move(fail)](Result<QByteArray, LocalModelServerError> result) {
-        fail(result.error());
-    };
-    // Ends from the event loop, as a call that was sent does, so the caller has its id first.
-    QMetaObject::invokeMethod(
-        this, [this, id, error = std::move(error)] { finish(id, error); }, Qt::QueuedConnection);
-    return id;
-}
-
-LocalModelServerClient::CallID
-LocalModelServerClient::start(QNetworkReply *reply, const QUrl &url, double timeoutSeconds,
+LocalModelServerClient::start(const QUrl &base, const QNetworkRequest &request,
+                              std::optional<QByteArray> upload, double timeoutSeconds,
                               std::function<void(Result<QByteArray, LocalModelServerError>)> done)
 {
     const CallID id = m_nextID++;
     Call &call = m_calls[id];
-    call.reply = reply;
+    call.request = request;
+    call.upload = std::move(upload);
     call.done = std::move(done);
-    call.address = serverAddressText(url);
+    call.server = serverAddressText(base);
+    call.address = serverAddressText(request.url());
+    // The time allowed covers the lookup of the host too.
     call.deadline = Scheduler::shared().after(timeoutSeconds, this, [this, id, timeoutSeconds] {
         const auto found = m_calls.find(id);
         if (found == m_calls.end())
@@ -264,6 +256,70 @@ LocalModelServerClient::start(QNetworkReply *reply, const QUrl &url, double time
                        clientText("The local model server did not answer within %1 seconds.")
                            .arg(timeoutSeconds)});
     });
+    if (!m_ownerCheck) {
+        send(id, std::nullopt);
+        return id;
+    }
+    // The name is looked up here, once, so that the address checked is the address used.
+    const QString host = request.url().host();
+    const QHostAddress literal(host);
+    if (!literal.isNull())
+        QMetaObject::invokeMethod(
+            this, [this, id, literal] { route(id, {literal}); }, Qt::QueuedConnection);
+    else
+        call.lookup = QHostInfo::lookupHost(
+            host, this, [this, id](const QHostInfo &info) { hostLookedUp(id, info); });
+    return id;
+}
+
+void LocalModelServerClient::hostLookedUp(CallID id, const QHostInfo &info)
+{
+    const auto found = m_calls.find(id);
+    if (found == m_calls.end())
+        return;
+    found->second.lookup.reset();
+    if (info.error() != QHostInfo::NoError || info.addresses().isEmpty()) {
+        finish(id, unreachableServer(found->second.address));
+        return;
+    }
+    route(id, info.addresses());
+}
+
+void LocalModelServerClient::route(CallID id, const QList<QHostAddress> &addresses)
+{
+    const auto found = m_calls.find(id);
+    if (found == m_calls.end())
+        return;
+    const QUrl url = found->second.request.url();
+    const QString &address = found->second.server;
+    const auto chosen =
+        m_ownerCheck(addresses, quint16(url.port(url.scheme() == u"https" ? 443 : 80)));
+    if (!chosen) {
+        finish(id, LocalModelServerError{
+                       LocalModelServerError::Kind::untrusted,
+                       clientText("Who runs the model server at %1 could not be checked, so "
+                                  "captures are not sent to it.")
+                           .arg(address)});
+        return;
+    }
+    if (chosen->foreignOwner) {
+        finish(id, LocalModelServerError{
+                       LocalModelServerError::Kind::untrusted,
+                       clientText("The model server at %1 belongs to another user (%2), so "
+                                  "captures are not sent to it.")
+                           .arg(address, *chosen->foreignOwner)});
+        return;
+    }
+    send(id, chosen->address);
+}
+
+void LocalModelServerClient::send(CallID id, const std::optional<QHostAddress> &address)
+{
+    Call &call = m_calls.at(id);
+    const QNetworkRequest request = address ? directedTo(call.request, *address) : call.request;
+    QNetworkReply *reply =
+        call.upload ? m_network->post(request, *call.upload) : m_network->get(request);
+    call.reply = reply;
     reply->setReadBufferSize(kReadBufferBytes);
     // A request with a body is started from the event loop, and the network thread hears of
     // the bound only from a reply that has started: tell it again once it has.
@@ -271,7 +327,6 @@ LocalModelServerClient::start(QNetworkReply *reply, const QUrl &url, double time
         reply, [reply] { reply->setReadBufferSize(kReadBufferBytes); }, Qt::QueuedConnection);
     connect(reply, &QNetworkReply::readyRead, this, [this, id] { readArrived(id); });
     connect(reply, &QNetworkReply::finished, this, [this, id] { replyFinished(id); });
-    return id;
 }
 
 void LocalModelServerClient::abort(CallID id)
@@ -326,9 +381,7 @@ void LocalModelServerClient::answer(CallID id)
     const QByteArray body = std::move(found->second.body);
     if (status == 0) {
         // No HTTP answer at all: refused, reset, or a name that does not resolve.
-        finish(id, LocalModelServerError{
-                       LocalModelServerError::Kind::unreachable,
-                       clientText("No local model server answers at %1.").arg(address)});
+        finish(id, unreachableServer(address));
         return;
     }
     if (!isSuccessStatus(status)) {
@@ -359,6 +412,8 @@ void LocalModelServerClient::finish(CallID id, Result<QByteArray, LocalModelServ
     Call call = std::move(found->second);
     m_calls.erase(found);
     call.deadline.cancel();
+    if (call.lookup)
+        QHostInfo::abortHostLookup(*call.lookup);
     if (call.reply) {
         call.reply->disconnect(this);
         if (call.reply->isRunning())

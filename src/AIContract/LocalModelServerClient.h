@@ -4,6 +4,9 @@
 #include "Foundation/Scheduler.h"
 
 #include <QByteArray>
+#include <QHostAddress>
+#include <QList>
+#include <QNetworkRequest>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -15,6 +18,7 @@
 #include <map>
 #include <optional>
 
+class QHostInfo;
 class QNetworkAccessManager;
 class QNetworkReply;
 
@@ -42,9 +46,11 @@ struct LocalModelServerError {
 };
 
 // Speaks the OpenAI-compatible API of a local model server: the list of models and one chat
-// completion at a time per call, never streamed. Every call ends exactly once, with its
-// result or an error. A reply is read as it arrives through a bounded buffer and refused once
-// it passes maxReplyBytes, so no reply, however long, fills the memory; of an error reply only
+// completion at a time per call, never streamed. With an owner check, the server's host name
+// is looked up once per call and the request goes to the address that the check chose, under
+// the host's own name (Host header, TLS name). Every call ends exactly once, with its result or
+// an error. A reply is read as it arrives through a bounded buffer and refused once it passes
+// maxReplyBytes, so no reply, however long, fills the memory; of an error reply only
 // the start that can hold the server's explanation is read. Timeouts run on
 // Scheduler::shared(). Lives on the thread that created it.
 class LocalModelServerClient : public QObject {
@@ -63,10 +69,16 @@ public:
 
     static constexpr qint64 maxReplyBytes = 8 * 1024 * 1024;
 
-    // Asked before anything is sent to the server at `base`: the name of another user who
-    // holds its port, nothing when it may be sent to, or an error text when who holds it cannot
-    // be told. Nothing is sent in either of the first and last cases.
-    using OwnerCheck = std::function<Result<std::optional<QString>, QString>(const QUrl &base)>;
+    // Where a request goes once the server's addresses have been checked.
+    struct Route {
+        QHostAddress address; // one of the addresses checked, and the one the request goes to
+        std::optional<QString> foreignOwner; // another user who would take it: nothing is sent
+    };
+    // Asked before anything is sent, with the addresses the server's host gave (a literal
+    // address alone) and its port: the route, or an error text when who would take the
+    // request cannot be told, in which case nothing is sent either.
+    using OwnerCheck =
+        std::function<Result<Route, QString>(const QList<QHostAddress> &addresses, quint16 port)>;
 
     // Sends without asking whom the server belongs to.
     explicit LocalModelServerClient(QObject *parent = nullptr);
@@ -90,19 +102,28 @@ public:
 
 private:
     struct Call {
+        QNetworkRequest request;
+        std::optional<QByteArray> upload; // the body of a POST; nothing for a GET
+        std::optional<int> lookup;        // the host lookup under way
         QPointer<QNetworkReply> reply;
         std::function<void(Result<QByteArray, LocalModelServerError>)> done;
         ScopedTask deadline;
-        QString address;
+        QString server;  // the server's address as the user gave it
+        QString address; // the address of the request
         QByteArray body; // what has arrived so far
     };
 
-    // The refusal of a server that `m_ownerCheck` does not trust.
-    std::optional<LocalModelServerError> untrustedServer(const QUrl &base) const;
-    // A call that ends with `error` without sending anything.
-    CallID refuse(LocalModelServerError error, std::function<void(LocalModelServerError)> fail);
-    CallID start(QNetworkReply *reply, const QUrl &url, double timeoutSeconds,
+    // Starts a call of `request`: its host is looked up and checked first when there is an
+    // owner check. The call ends from the event loop at the earliest, so the caller has its id
+    // first.
+    CallID start(const QUrl &base, const QNetworkRequest &request, std::optional<QByteArray> upload,
+                 double timeoutSeconds,
                  std::function<void(Result<QByteArray, LocalModelServerError>)> done);
+    void hostLookedUp(CallID id, const QHostInfo &info);
+    // Asks the owner check about `addresses`, and sends the request on the route it gives.
+    void route(CallID id, const QList<QHostAddress> &addresses);
+    // Sends the call's request, to `address` when given.
+    void send(CallID id, const std::optional<QHostAddress> &address);
     void finish(CallID id, Result<QByteArray, LocalModelServerError> result);
     void replyFinished(CallID id);
     // Takes what has arrived into the call's body; ends the call once the reply is too large,

@@ -5,12 +5,24 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QList>
+#include <QNetworkInterface>
+#include <QScopeGuard>
 #include <QtEndian>
 
 #include <array>
+#include <cerrno>
 #include <cstring>
+#include <optional>
+#include <unordered_set>
 
+#include <linux/inet_diag.h>
+#include <linux/netlink.h>
+#include <linux/rtnetlink.h>
+#include <linux/sock_diag.h>
+#include <netinet/in.h>
 #include <pwd.h>
+#include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 namespace vintrel {
@@ -20,6 +32,11 @@ namespace {
 constexpr std::uint32_t kDefaultFirstRegularUser = 1000;
 // The kernel's number for a socket in the LISTEN state.
 constexpr int kListenState = 0x0A;
+
+struct KernelTableLine {
+    ListeningSocket socket;
+    std::uint64_t inode = 0;
+};
 
 SharedInstance<ListeningSockets> &listeningSocketsSlot()
 {
@@ -47,14 +64,13 @@ std::optional<QHostAddress> kernelAddress(QByteArrayView hex)
     return QHostAddress(bytes.data());
 }
 
-} // namespace
-
-std::vector<ListeningSocket> ListeningSockets::parseKernelTable(QByteArrayView table)
+// The listening sockets of one kernel table, with the inode that names each socket.
+std::vector<KernelTableLine> kernelTableLines(QByteArrayView table)
 {
-    std::vector<ListeningSocket> sockets;
+    std::vector<KernelTableLine> sockets;
     const QList<QByteArray> lines = table.toByteArray().split('\n');
     for (const QByteArray &line : lines) {
-        // sl local_address rem_address st tx:rx tr:when retrnsmt uid …
+        // sl local_address rem_address st tx:rx tr:when retrnsmt uid timeout inode …
         const QList<QByteArray> fields = line.simplified().split(' ');
         if (fields.size() < 8 || !fields[0].endsWith(':'))
             continue; // the heading, or a blank line
@@ -71,8 +87,77 @@ std::vector<ListeningSocket> ListeningSockets::parseKernelTable(QByteArrayView t
         const qulonglong owner = fields[7].toULongLong(&uidOk);
         if (!address || !portOk || port > 0xFFFF || !uidOk || owner > 0xFFFFFFFFull)
             continue;
-        sockets.push_back({*address, quint16(port), std::uint32_t(owner)});
+        const std::uint64_t inode = fields.size() > 9 ? fields[9].toULongLong() : 0;
+        sockets.push_back({{*address, quint16(port), std::uint32_t(owner)}, inode});
     }
+    return sockets;
+}
+
+// The inodes of the listening IPv6 TCP sockets that are IPv6-only, as the kernel's socket
+// diagnostics tell (the tables in /proc do not); nothing when they cannot be asked.
+std::optional<std::unordered_set<std::uint64_t>> v6OnlyListeners()
+{
+    const int netlink = ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
+    if (netlink < 0)
+        return std::nullopt;
+    const auto closing = qScopeGuard([netlink] { ::close(netlink); });
+    // The kernel answers at once; the bound keeps an odd sandbox from stopping the caller.
+    const timeval patience{1, 0};
+    ::setsockopt(netlink, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+    struct {
+        nlmsghdr header;
+        inet_diag_req_v2 body;
+    } request{};
+    request.header.nlmsg_len = sizeof request;
+    request.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
+    request.header.nlmsg_flags = NLM_F_REQUEST | NLM_F_DUMP;
+    request.body.sdiag_family = AF_INET6;
+    request.body.sdiag_protocol = IPPROTO_TCP;
+    request.body.idiag_states = 1u << kListenState;
+    sockaddr_nl kernel{};
+    kernel.nl_family = AF_NETLINK;
+    if (::sendto(netlink, &request, sizeof request, 0, reinterpret_cast<const sockaddr *>(&kernel),
+                 sizeof kernel) < 0)
+        return std::nullopt;
+
+    std::unordered_set<std::uint64_t> v6Only;
+    alignas(nlmsghdr) std::array<char, 32768> buffer;
+    for (;;) {
+        const ssize_t got = ::recv(netlink, buffer.data(), buffer.size(), 0);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return std::nullopt;
+        int left = int(got);
+        for (auto *message = reinterpret_cast<nlmsghdr *>(buffer.data()); NLMSG_OK(message, left);
+             message = NLMSG_NEXT(message, left)) {
+            if (message->nlmsg_type == NLMSG_DONE)
+                return v6Only;
+            if (message->nlmsg_type == NLMSG_ERROR)
+                return std::nullopt;
+            if (message->nlmsg_type != SOCK_DIAG_BY_FAMILY ||
+                message->nlmsg_len < NLMSG_LENGTH(sizeof(inet_diag_msg)))
+                continue;
+            auto *socket = static_cast<inet_diag_msg *>(NLMSG_DATA(message));
+            int attributesLeft = int(message->nlmsg_len - NLMSG_LENGTH(sizeof *socket));
+            for (auto *attribute = reinterpret_cast<rtattr *>(socket + 1);
+                 RTA_OK(attribute, attributesLeft);
+                 attribute = RTA_NEXT(attribute, attributesLeft)) {
+                if (attribute->rta_type == INET_DIAG_SKV6ONLY && RTA_PAYLOAD(attribute) >= 1 &&
+                    *static_cast<const std::uint8_t *>(RTA_DATA(attribute)) != 0)
+                    v6Only.insert(socket->idiag_inode);
+            }
+        }
+    }
+}
+
+} // namespace
+
+std::vector<ListeningSocket> ListeningSockets::parseKernelTable(QByteArrayView table)
+{
+    std::vector<ListeningSocket> sockets;
+    for (const KernelTableLine &line : kernelTableLines(table))
+        sockets.push_back(line.socket);
     return sockets;
 }
 
@@ -113,8 +198,13 @@ Result<std::vector<ListeningSocket>, QString> ProcListeningSockets::listening() 
     // Without IPv6 the second table is not there, and nothing listens on it.
     QFile ipv6(QStringLiteral("/proc/net/tcp6"));
     if (ipv6.open(QIODevice::ReadOnly)) {
-        const auto more = parseKernelTable(ipv6.readAll());
-        sockets.insert(sockets.end(), more.begin(), more.end());
+        const auto lines = kernelTableLines(ipv6.readAll());
+        const auto v6Only = lines.empty() ? std::nullopt : v6OnlyListeners();
+        for (const KernelTableLine &line : lines) {
+            ListeningSocket socket = line.socket;
+            socket.v6Only = v6Only && v6Only->contains(line.inode);
+            sockets.push_back(socket);
+        }
     }
     return sockets;
 }
@@ -142,6 +232,11 @@ QString ProcListeningSockets::userName(std::uint32_t uid) const
         found->pw_name && *found->pw_name)
         return QString::fromLocal8Bit(found->pw_name);
     return QString::number(uid);
+}
+
+QList<QHostAddress> ProcListeningSockets::localAddresses() const
+{
+    return QNetworkInterface::allAddresses();
 }
 
 } // namespace vintrel

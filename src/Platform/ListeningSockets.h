@@ -4,6 +4,7 @@
 
 #include <QByteArrayView>
 #include <QHostAddress>
+#include <QList>
 #include <QString>
 
 #include <cstdint>
@@ -17,6 +18,9 @@ struct ListeningSocket {
     QHostAddress address; // IPv4, or IPv6 as the kernel lists it (v4-mapped addresses too)
     quint16 port = 0;
     std::uint32_t owner = 0; // uid
+    // An IPv6 socket that takes no IPv4 connections (IPV6_V6ONLY). False where the kernel
+    // does not tell, so a socket on :: is then taken to serve IPv4 too, as Linux's default is.
+    bool v6Only = false;
 
     friend bool operator==(const ListeningSocket &, const ListeningSocket &) = default;
 };
@@ -36,9 +40,12 @@ public:
     virtual std::uint32_t firstRegularUser() const = 0;
     // The account name of `uid`, or its number when it has none.
     virtual QString userName(std::uint32_t uid) const = 0;
+    // The addresses of this computer's network interfaces, loopback ones included.
+    virtual QList<QHostAddress> localAddresses() const = 0;
 
     // The listening sockets of one table in the kernel's text form (/proc/net/tcp or
-    // /proc/net/tcp6): lines in another state and lines that cannot be read are left out.
+    // /proc/net/tcp6): lines in another state and lines that cannot be read are left out. Which
+    // IPv6 sockets are IPv6-only the tables do not say.
     static std::vector<ListeningSocket> parseKernelTable(QByteArrayView table);
     // UID_MIN of a login.defs text; 1000 when it names none.
     static std::uint32_t parseFirstRegularUser(QByteArrayView loginDefs);
@@ -48,13 +55,16 @@ public:
 };
 
 // ListeningSockets from /proc/net/tcp and /proc/net/tcp6 (which is absent when IPv6 is off),
-// /etc/login.defs (1000 when it cannot be read) and the password database.
+// the kernel's socket diagnostics for which IPv6 sockets are IPv6-only (none, when they cannot
+// be asked), Qt's list of network interfaces, /etc/login.defs (1000 when it cannot be read)
+// and the password database.
 class ProcListeningSockets : public ListeningSockets {
 public:
     Result<std::vector<ListeningSocket>, QString> listening() const override;
     std::uint32_t currentUser() const override;
     std::uint32_t firstRegularUser() const override;
     QString userName(std::uint32_t uid) const override;
+    QList<QHostAddress> localAddresses() const override;
 };
 
 } // namespace vintrel

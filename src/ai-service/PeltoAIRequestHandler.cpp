@@ -35,7 +35,10 @@ PeltoAIRequestHandler::PeltoAIRequestHandler(Setup setup, QObject *parent)
       m_server(new LocalModelServerClient(
           m_setup.ownerCheck
               ? m_setup.ownerCheck
-              : [](const QUrl &base) { return loopbackListener::foreignOwner(base); },
+              : [](const QList<QHostAddress> &addresses, quint16 port) {
+                    return loopbackListener::routeAs<LocalModelServerClient::Route>(addresses,
+                                                                                   port);
+                },
           this))
 {
 }

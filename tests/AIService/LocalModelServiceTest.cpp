@@ -67,8 +67,10 @@ protected:
         m_settings = {m_http.url(QStringLiteral("/v1")).toString(), QStringLiteral("qwen2.5vl:3b")};
         PeltoAIService::Setup setup{socketPath(), 60, {}};
         setup.requests.settings = [this] { return m_settings; };
-        setup.requests.ownerCheck = [this](const QUrl &base) {
-            return m_ownerCheck ? m_ownerCheck(base) : loopbackListener::foreignOwner(base);
+        setup.requests.ownerCheck = [this](const QList<QHostAddress> &addresses, quint16 port) {
+            return m_ownerCheck
+                       ? m_ownerCheck(addresses, port)
+                       : loopbackListener::routeAs<LocalModelServerClient::Route>(addresses, port);
         };
         m_service = std::make_unique<PeltoAIService>(setup);
         EXPECT_TRUE(m_service->listen().ok());
@@ -268,14 +270,15 @@ TEST_F(LocalModelServiceTest, AGenerationTheServerFailsIsAnsweredWithTheReason)
 
 TEST_F(LocalModelServiceTest, NothingGoesToAServerWhoseOwnerIsNotTrusted)
 {
-    using Owner = Result<std::optional<QString>, QString>;
+    using Route = Result<LocalModelServerClient::Route, QString>;
     const QString server = m_http.url(QStringLiteral("/v1")).toString();
+    const QHostAddress loopback(QStringLiteral("127.0.0.1"));
     const struct {
         const char *name;
-        Owner owner;
+        Route route;
         QString error;
     } cases[] = {
-        {"another user", std::optional<QString>("mallory"),
+        {"another user", LocalModelServerClient::Route{loopback, QStringLiteral("mallory")},
          "The model server at " + server +
              " belongs to another user (mallory), so captures are not sent to it."},
         {"not known", QStringLiteral("no table"),
@@ -285,10 +288,10 @@ TEST_F(LocalModelServiceTest, NothingGoesToAServerWhoseOwnerIsNotTrusted)
     std::uint64_t id = 0;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<QUrl> asked;
-        m_ownerCheck = [&](const QUrl &base) {
-            asked.push_back(base);
-            return c.owner;
+        std::vector<std::pair<QList<QHostAddress>, quint16>> asked;
+        m_ownerCheck = [&](const QList<QHostAddress> &addresses, quint16 port) {
+            asked.emplace_back(addresses, port);
+            return c.route;
         };
         send(++id, PeltoAIMethod::prepare, "/models/any");
         EXPECT_EQ(replyTo(id).error, c.error);
@@ -297,15 +300,45 @@ TEST_F(LocalModelServiceTest, NothingGoesToAServerWhoseOwnerIsNotTrusted)
         const PeltoAITranslateRequest translation{"R-1", "Hola", "Spanish", "en", "English"};
         send(++id, PeltoAIMethod::translate, QString::fromUtf8(translation.toJson()));
         EXPECT_EQ(replyTo(id).error, c.error);
-        // Asked before each request, with the address the user set.
-        EXPECT_EQ(asked, std::vector<QUrl>(3, QUrl(server)));
+        // Asked before each request, with the address and port the user set.
+        EXPECT_EQ(asked, (std::vector<std::pair<QList<QHostAddress>, quint16>>(
+                             3, {{loopback}, m_http.port()})));
     }
     EXPECT_TRUE(m_http.requests().empty());
 
     // The user's own server is used again as soon as its owner is.
-    m_ownerCheck = [](const QUrl &) { return Owner(std::optional<QString>()); };
+    m_ownerCheck = [&](const QList<QHostAddress> &, quint16) {
+        return Route(LocalModelServerClient::Route{loopback, std::nullopt});
+    };
     send(++id, PeltoAIMethod::prepare, "/models/any");
     EXPECT_TRUE(replyTo(id).ok);
+}
+
+TEST_F(LocalModelServiceTest, ANamedServerIsAskedAtTheAddressThatWasCheckedUnderItsName)
+{
+    // /etc/hosts names this computer "localhost" on every Debian system.
+    const QString server = QStringLiteral("http://localhost:%1/v1").arg(m_http.port());
+    m_settings.endpoint = server;
+    QList<QHostAddress> looked;
+    QHostAddress routeTo(QStringLiteral("127.0.0.1"));
+    m_ownerCheck = [&](const QList<QHostAddress> &addresses, quint16 port) {
+        looked = addresses;
+        EXPECT_EQ(port, m_http.port());
+        return Result<LocalModelServerClient::Route, QString>(
+            LocalModelServerClient::Route{routeTo, std::nullopt});
+    };
+    send(1, PeltoAIMethod::prepare, "/models/any");
+    EXPECT_TRUE(replyTo(1).ok) << replyTo(1).error.value_or("").toStdString();
+    EXPECT_TRUE(looked.contains(QHostAddress(QStringLiteral("127.0.0.1"))));
+    ASSERT_EQ(m_http.requests().size(), 1u);
+    EXPECT_EQ(m_http.requests().front().headers.value("host"),
+              QByteArray("localhost:") + QByteArray::number(m_http.port()));
+
+    // The request goes where the check said, not where another lookup of the name leads.
+    routeTo = QHostAddress(QStringLiteral("127.0.0.2"));
+    send(2, PeltoAIMethod::prepare, "/models/any");
+    EXPECT_EQ(replyTo(2).error, "No local model server answers at " + server + "/models.");
+    EXPECT_EQ(m_http.requests().size(), 1u);
 }
 
 TEST_F(LocalModelServiceTest, AnAnswerTheModelGarbledNamesNothing)

@@ -62,8 +62,9 @@ protected:
         };
         // Nothing listens there. Reading the kernel's socket tables before each of the many
         // requests these tests send would only slow them down.
-        setup.requests.ownerCheck = [](const QUrl &) {
-            return Result<std::optional<QString>, QString>(std::optional<QString>());
+        setup.requests.ownerCheck = [](const QList<QHostAddress> &addresses, quint16) {
+            return Result<LocalModelServerClient::Route, QString>(
+                LocalModelServerClient::Route{addresses.front(), std::nullopt});
         };
         return setup;
     }

@@ -17,11 +17,13 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHostInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QUuid>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 
 #include <grp.h>
@@ -55,12 +57,11 @@ Account currentAccount()
 }
 
 // A regular account of the test's own, made with useradd while running as root and removed
-// again at the end; one left behind by an interrupted run is taken over and removed too.
+// again at the end; one left behind by an interrupted run is taken over and removed too. Tests
+// that may run at once take accounts of different names.
 class ScratchAccount {
 public:
-    static constexpr const char *name = "vintrel-peer";
-
-    ScratchAccount()
+    explicit ScratchAccount(const char *name = "vintrel-peer") : m_name(name)
     {
         if (::geteuid() != 0) {
             m_missing = "making another account needs root";
@@ -82,7 +83,7 @@ public:
     ~ScratchAccount()
     {
         if (m_account)
-            QProcess::execute(QStringLiteral("userdel"), {QString::fromLatin1(name)});
+            QProcess::execute(QStringLiteral("userdel"), {QString::fromLatin1(m_name)});
     }
     ScratchAccount(const ScratchAccount &) = delete;
     ScratchAccount &operator=(const ScratchAccount &) = delete;
@@ -91,17 +92,20 @@ public:
     const char *missing() const { return m_missing; }
 
 private:
+    const char *const m_name;
     std::optional<Account> m_account;
     const char *m_missing = "";
 };
 
-// The model server child run as `account`: it listens on a loopback port and logs what
-// reaches it.
+// The model server child run as `account`: it listens on a loopback port (at `address`, and at
+// `atPort` when one is given) and logs what reaches it.
 class ServerOf {
 public:
-    explicit ServerOf(const Account &account)
+    explicit ServerOf(const Account &account, const QString &address = QStringLiteral("127.0.0.1"),
+                      quint16 atPort = 0)
     {
         m_process.setProgram(testPaths::modelServerChild());
+        m_process.setArguments({address, QString::number(atPort)});
         const uid_t uid = account.uid;
         const gid_t gid = account.gid;
         if (uid != ::geteuid()) {
@@ -128,12 +132,26 @@ public:
         }
         return 0;
     }
-    QString endpoint() { return QStringLiteral("http://127.0.0.1:%1/v1").arg(port()); }
+    QString endpoint(const QString &host = QStringLiteral("127.0.0.1"))
+    {
+        return QStringLiteral("http://%1:%2/v1").arg(host).arg(port());
+    }
     // The connections that reached it.
     int connections()
     {
         read();
         return int(m_lines.count(QStringLiteral("connection")));
+    }
+    // The Host headers of the requests that reached it.
+    QStringList hosts()
+    {
+        read();
+        QStringList found;
+        for (const QString &line : m_lines) {
+            if (line.startsWith(u"host "))
+                found.append(line.mid(5));
+        }
+        return found;
     }
 
 private:
@@ -146,6 +164,132 @@ private:
     QProcess m_process;
     QStringList m_lines;
 };
+
+// A name that /etc/hosts gives to a loopback address of this computer, other than "localhost"
+// and the names under it, which need no lookup: Debian gives the computer's own name 127.0.1.1.
+// Without one, a name of the test's own is added to /etc/hosts while running as root and
+// removed again at the end; one left behind by an interrupted run is removed too.
+class LoopbackName {
+public:
+    static constexpr const char *added = "vintrel-model-server.test";
+
+    LoopbackName() : m_added(::geteuid() == 0 && hostsLines().contains(addedLine()))
+    {
+        if (find())
+            return;
+        if (::geteuid() != 0) {
+            m_missing = "no name in /etc/hosts leads to a loopback address, and adding one "
+                        "needs root";
+            return;
+        }
+        const QList<QByteArray> lines = hostsLines();
+        const QByteArray separator = lines.isEmpty() || lines.back().isEmpty() ? "" : "\n";
+        QFile hosts(QStringLiteral("/etc/hosts"));
+        if (!hosts.open(QIODevice::Append) || hosts.write(separator + addedLine() + '\n') < 0) {
+            m_missing = "/etc/hosts could not be written";
+            return;
+        }
+        hosts.close();
+        m_added = true;
+        if (!find())
+            m_missing = "the name added to /etc/hosts does not resolve";
+    }
+    ~LoopbackName()
+    {
+        if (!m_added)
+            return;
+        QList<QByteArray> lines = hostsLines();
+        lines.removeAll(addedLine());
+        // Written in place: a container's /etc/hosts is a mount that cannot be replaced.
+        QFile hosts(QStringLiteral("/etc/hosts"));
+        if (hosts.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            hosts.write(lines.join('\n'));
+    }
+    LoopbackName(const LoopbackName &) = delete;
+    LoopbackName &operator=(const LoopbackName &) = delete;
+
+    const QString &name() const { return m_name; }
+    // The loopback address it resolves to.
+    const QString &address() const { return m_address; }
+    const char *missing() const { return m_name.isEmpty() ? m_missing : nullptr; }
+
+private:
+    static QByteArray addedLine() { return QByteArray("127.0.0.1\t") + added; }
+    static QList<QByteArray> hostsLines()
+    {
+        QFile hosts(QStringLiteral("/etc/hosts"));
+        return hosts.open(QIODevice::ReadOnly) ? hosts.readAll().split('\n') : QList<QByteArray>();
+    }
+
+    bool find()
+    {
+        for (const QByteArray &line : hostsLines()) {
+            const QList<QByteArray> fields = line.split('#').front().simplified().split(' ');
+            const QHostAddress address(QString::fromLatin1(fields.front()));
+            if (fields.size() < 2 || address.protocol() != QAbstractSocket::IPv4Protocol ||
+                (address.toIPv4Address() >> 24) != 127)
+                continue;
+            for (const QByteArray &field : fields.mid(1)) {
+                const QString name = QString::fromLatin1(field).toLower();
+                if (name == u"localhost" || name.endsWith(u".localhost"))
+                    continue;
+                const QHostInfo info = QHostInfo::fromName(name);
+                const QList<QHostAddress> found = info.addresses();
+                const bool loopbackOnly =
+                    !found.isEmpty() && std::all_of(found.begin(), found.end(), [](const auto &a) {
+                        return a.protocol() == QAbstractSocket::IPv4Protocol &&
+                               (a.toIPv4Address() >> 24) == 127;
+                    });
+                if (info.error() == QHostInfo::NoError && loopbackOnly) {
+                    m_name = name;
+                    m_address = found.front().toString();
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+
+    bool m_added;
+    QString m_name;
+    QString m_address;
+    const char *m_missing = "";
+};
+
+// What the program says of a server that another user runs.
+QString refusalOf(const QString &endpoint, const QString &owner)
+{
+    return "The model server at " + endpoint + " belongs to another user (" + owner +
+           "), so captures are not sent to it.";
+}
+
+// The real service's answer to a prepare with the preferences as they are.
+Result<Done, PeltoAIError> preparedByTheService()
+{
+    PeltoAIAnnotationClient client({{}, testPaths::aiService()});
+    QObject context;
+    std::optional<Result<Done, PeltoAIError>> prepared;
+    client.prepare(QStringLiteral("/m"), &context,
+                   [&](Result<Done, PeltoAIError> result) { prepared = std::move(result); });
+    if (!waitUntil([&] { return prepared.has_value(); }, 20000))
+        return PeltoAIError{PeltoAIError::Kind::unreachable, QStringLiteral("no answer")};
+    return *prepared;
+}
+
+// The real service's answer to the naming of a capture with the preferences as they are.
+Result<PeltoAIGenerateResponse, PeltoAIError> generatedByTheService()
+{
+    PeltoAIAnnotationClient client({{}, testPaths::aiService()});
+    QObject context;
+    std::optional<Result<PeltoAIGenerateResponse, PeltoAIError>> generated;
+    client.generate({text::uuidText(QUuid::createUuid()), QByteArray("jpeg"), "text", "app"},
+                    &context, [&](Result<PeltoAIGenerateResponse, PeltoAIError> result) {
+                        generated = std::move(result);
+                    });
+    if (!waitUntil([&] { return generated.has_value(); }, 20000))
+        return PeltoAIError{PeltoAIError::Kind::unreachable, QStringLiteral("no answer")};
+    return *generated;
+}
 
 class ModelServerOwnerTest : public ::testing::Test {
 protected:
@@ -244,4 +388,70 @@ TEST_F(ModelServerOwnerTest, NothingIsSentToAServerOfAnotherUserAndTheFormSaysWh
     }
     if (!scratch.account())
         GTEST_SKIP() << "only the user's own server was tried: " << scratch.missing();
+}
+
+TEST_F(ModelServerOwnerTest, AServerAtANameOfThisComputerIsJudgedAtTheAddressTheNameGives)
+{
+    ScratchAccount scratch("vintrel-named");
+    if (!scratch.account())
+        GTEST_SKIP() << "no other account to listen: " << scratch.missing();
+    LoopbackName name;
+    if (name.missing())
+        GTEST_SKIP() << "no name for a loopback address: " << name.missing();
+    LocalModelServerForm form;
+    form.show();
+
+    // The user's own server there is asked under its name.
+    {
+        ServerOf own(currentAccount(), name.address());
+        ASSERT_NE(own.port(), 0) << "the user's server did not start at "
+                                 << name.address().toStdString();
+        useServer(own.endpoint(name.name()));
+        EXPECT_TRUE(m_status->isReady()) << m_status->problem().toStdString();
+        EXPECT_EQ(formSays(form), "Ready: the server offers “llava”.");
+        EXPECT_TRUE(own.hosts().contains(name.name() + ":" + QString::number(own.port())))
+            << own.hosts().join(", ").toStdString();
+    }
+
+    ServerOf other(*scratch.account(), name.address());
+    ASSERT_NE(other.port(), 0) << "the other account's server did not start";
+    const QString endpoint = other.endpoint(name.name());
+    useServer(endpoint);
+    const QString refusal = refusalOf(endpoint, scratch.account()->name);
+    EXPECT_FALSE(m_status->isReady());
+    EXPECT_EQ(formSays(form), refusal);
+    // The real service refuses too, the folder and the capture alike.
+    const auto prepared = preparedByTheService();
+    ASSERT_FALSE(prepared.ok());
+    EXPECT_EQ(prepared.error().message(), refusal);
+    const auto generated = generatedByTheService();
+    ASSERT_FALSE(generated.ok());
+    EXPECT_EQ(generated.error().message(), refusal);
+    EXPECT_EQ(other.connections(), 0);
+}
+
+TEST_F(ModelServerOwnerTest, AnotherUsersServerOnAnotherLoopbackAddressIsNotBlamed)
+{
+    ScratchAccount scratch("vintrel-beside");
+    if (!scratch.account())
+        GTEST_SKIP() << "no other account to listen: " << scratch.missing();
+    LocalModelServerForm form;
+    form.show();
+    ServerOf own(currentAccount());
+    ASSERT_NE(own.port(), 0);
+    ServerOf other(*scratch.account(), QStringLiteral("127.0.0.2"), own.port());
+    ASSERT_EQ(other.port(), own.port()) << "127.0.0.2 could not be listened on";
+
+    useServer(own.endpoint());
+    EXPECT_TRUE(m_status->isReady()) << m_status->problem().toStdString();
+    EXPECT_EQ(formSays(form), "Ready: the server offers “llava”.");
+    const auto prepared = preparedByTheService();
+    EXPECT_TRUE(prepared.ok()) << prepared.error().message().toStdString();
+    EXPECT_GE(own.connections(), 2);
+
+    // The other account's server is named where it does listen.
+    const QString endpoint = other.endpoint(QStringLiteral("127.0.0.2"));
+    useServer(endpoint);
+    EXPECT_EQ(formSays(form), refusalOf(endpoint, scratch.account()->name));
+    EXPECT_EQ(other.connections(), 0);
 }

@@ -11,6 +11,8 @@
 
 #include <algorithm>
 
+#include <linux/netlink.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 using namespace vintrel;
@@ -79,91 +81,177 @@ TEST(ListeningSockets, TheFirstRegularUidComesFromLoginDefs)
     }
 }
 
-TEST(LoopbackListener, AnotherRegularUsersListenerOnTheLoopbackPortIsNamed)
+TEST(LoopbackListener, TheListenerThatWouldTakeTheConnectionIsTheOneJudged)
 {
-    // The listeners, as the kernel lists them, on the port of the default address.
+    constexpr quint16 port = 11434;
+    constexpr std::uint32_t user = 1000, mallory = 1001, nobody = 65534, system = 998;
+    const auto on = [](const char *address, std::uint32_t owner, bool v6Only = false) {
+        return ListeningSocket{QHostAddress(QString::fromLatin1(address)), port, owner, v6Only};
+    };
+    const auto addresses = [](std::initializer_list<const char *> texts) {
+        QList<QHostAddress> list;
+        for (const char *text : texts)
+            list.append(QHostAddress(QString::fromLatin1(text)));
+        return list;
+    };
+    const std::optional<QString> none;
+    const QString refused = QStringLiteral("mallory");
     const struct {
         const char *name;
-        QByteArray line; // with the uid left to the owner below
-        bool ipv6;
-        bool takesTheCall; // whether a connection to 127.0.0.1:11434 could reach it
-    } listeners[] = {
-        {"127.0.0.1", "0100007F:2CAA", false, true},
-        {"every IPv4 address", "00000000:2CAA", false, true},
-        {"another loopback address", "0200007F:2CAA", false, true},
-        {"::1", "00000000000000000000000001000000:2CAA", true, true},
-        {"every address", "00000000000000000000000000000000:2CAA", true, true},
-        {"IPv4-mapped 127.0.0.1", "0000000000000000FFFF00000100007F:2CAA", true, true},
-        {"a network address", "0501A8C0:2CAA", false, false},
-        {"another port", "0100007F:2CAB", false, false},
+        std::vector<ListeningSocket> listeners;
+        QList<QHostAddress> server; // the address given, or what its name resolved to
+        const char *routeTo;
+        std::optional<QString> owner;
+    } cases[] = {
+        {"mallory on the address",
+         {on("127.0.0.1", mallory)},
+         addresses({"127.0.0.1"}),
+         "127.0.0.1",
+         refused},
+        {"the user's own on the address, mallory on another loopback address",
+         {on("127.0.0.1", user), on("127.0.0.2", mallory)},
+         addresses({"127.0.0.1"}),
+         "127.0.0.1",
+         none},
+        {"mallory alone on another loopback address",
+         {on("127.0.0.2", mallory)},
+         addresses({"127.0.0.1"}),
+         "127.0.0.1",
+         none},
+        {"mallory on 127.0.0.1, the user's own on the address 127.0.0.2",
+         {on("127.0.0.1", mallory), on("127.0.0.2", user)},
+         addresses({"127.0.0.2"}),
+         "127.0.0.2",
+         none},
+        {"mallory on every IPv4 address",
+         {on("0.0.0.0", mallory)},
+         addresses({"127.0.0.1"}),
+         "127.0.0.1",
+         refused},
+        {"the user's own on the address, mallory on every IPv4 address",
+         {on("0.0.0.0", mallory), on("127.0.0.1", user)},
+         addresses({"127.0.0.1"}),
+         "127.0.0.1",
+         none},
+        {"mallory on the address, the user's own on every IPv4 address",
+         {on("0.0.0.0", user), on("127.0.0.1", mallory)},
+         addresses({"127.0.0.1"}),
+         "127.0.0.1",
+         refused},
+        {"mallory on a dual-stack ::",
+         {on("::", mallory)},
+         addresses({"127.0.0.1"}),
+         "127.0.0.1",
+         refused},
+        {"mallory on an IPv6-only ::, an IPv4 address",
+         {on("::", mallory, true)},
+         addresses({"127.0.0.1"}),
+         "127.0.0.1",
+         none},
+        {"mallory on an IPv6-only ::, an IPv6 address",
+         {on("::", mallory, true)},
+         addresses({"::1"}),
+         "::1",
+         refused},
+        {"mallory on ::1, an IPv4 address",
+         {on("::1", mallory)},
+         addresses({"127.0.0.1"}),
+         "127.0.0.1",
+         none},
+        {"mallory on IPv4-mapped 127.0.0.1",
+         {on("::ffff:127.0.0.1", mallory)},
+         addresses({"127.0.0.1"}),
+         "127.0.0.1",
+         refused},
+        {"the IPv4-mapped form of the address",
+         {on("127.0.0.1", mallory)},
+         addresses({"::ffff:127.0.0.1"}),
+         "::ffff:127.0.0.1",
+         refused},
+        {"the unspecified IPv4 address",
+         {on("127.0.0.1", mallory)},
+         addresses({"0.0.0.0"}),
+         "0.0.0.0",
+         refused},
+        {"the unspecified IPv6 address", {on("::1", mallory)}, addresses({"::"}), "::", refused},
+        {"a name on Debian's address of this computer",
+         {on("127.0.1.1", mallory)},
+         addresses({"127.0.1.1"}),
+         "127.0.1.1",
+         refused},
+        {"a name for both families, the user's own on the second",
+         {on("127.0.0.1", mallory), on("::1", user)},
+         addresses({"127.0.0.1", "::1"}),
+         "::1",
+         none},
+        {"a name for both families, nothing on the first, mallory on the second",
+         {on("::1", mallory)},
+         addresses({"127.0.0.1", "::1"}),
+         "127.0.0.1",
+         refused},
+        {"a name for both families, nothing on either",
+         {},
+         addresses({"127.0.0.1", "::1"}),
+         "127.0.0.1",
+         none},
+        {"a name that resolves elsewhere",
+         {on("0.0.0.0", mallory), on("::", mallory)},
+         addresses({"192.0.2.7"}),
+         "192.0.2.7",
+         none},
+        {"a name elsewhere first, then here",
+         {on("127.0.0.1", mallory)},
+         addresses({"192.0.2.7", "127.0.0.1"}),
+         "192.0.2.7",
+         none},
+        {"this computer's network address",
+         {on("0.0.0.0", mallory)},
+         addresses({"192.168.1.5"}),
+         "192.168.1.5",
+         refused},
+        {"mallory on another port",
+         {{QHostAddress("127.0.0.1"), port + 1, mallory}},
+         addresses({"127.0.0.1"}),
+         "127.0.0.1",
+         none},
+        {"root on the address", {on("127.0.0.1", 0)}, addresses({"127.0.0.1"}), "127.0.0.1", none},
+        {"a system account on every address",
+         {on("::", system)},
+         addresses({"127.0.0.1"}),
+         "127.0.0.1",
+         none},
+        {"nobody on every address",
+         {on("::", nobody)},
+         addresses({"127.0.0.1"}),
+         "127.0.0.1",
+         QStringLiteral("nobody")},
     };
-    const struct {
-        const char *name;
-        std::uint32_t uid;
-        std::optional<QString> refused; // the name given
-    } owners[] = {
-        {"the user", 1000, std::nullopt},
-        {"root", 0, std::nullopt},
-        {"a system account", 998, std::nullopt},
-        {"another regular account", 1001, QStringLiteral("mallory")},
-        {"nobody", 65534, QStringLiteral("nobody")},
-    };
-    const QUrl endpoint(QStringLiteral("http://127.0.0.1:11434/v1"));
-    for (const auto &listener : listeners) {
-        for (const auto &owner : owners) {
-            SCOPED_TRACE(std::string(listener.name) + ", " + owner.name);
-            FakeListeningSockets sockets;
-            sockets.names = {{1001, "mallory"}, {65534, "nobody"}, {998, "ollama"}};
-            // A listener of the user on the same port does not hide the other one.
-            sockets.sockets = ListeningSockets::parseKernelTable(
-                kTableHeading + tableLine("0100007F:2CAA", "0A", 1000) +
-                tableLine(listener.line, "0A", owner.uid));
-            ASSERT_EQ(sockets.sockets.size(), 2u);
-            const auto found = loopbackListener::foreignOwner(endpoint, sockets);
-            ASSERT_TRUE(found.ok());
-            EXPECT_EQ(*found, listener.takesTheCall ? owner.refused : std::nullopt);
-        }
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeListeningSockets sockets;
+        sockets.names = {{mallory, "mallory"}, {nobody, "nobody"}, {system, "ollama"}};
+        sockets.interfaces = addresses({"127.0.0.1", "192.168.1.5", "::1"});
+        sockets.sockets = c.listeners;
+        const auto found = loopbackListener::route(c.server, port, sockets);
+        ASSERT_TRUE(found.ok()) << found.error().toStdString();
+        EXPECT_EQ(found->address, QHostAddress(QString::fromLatin1(c.routeTo)));
+        EXPECT_EQ(found->foreignOwner, c.owner);
     }
 }
 
-TEST(LoopbackListener, OnlyAddressesOfThisComputerAreChecked)
+TEST(LoopbackListener, WithoutTheKernelsTableOnlyAddressesElsewhereAreUsed)
 {
     FakeListeningSockets sockets;
-    sockets.names = {{1001, "mallory"}};
-    sockets.sockets = {{QHostAddress("0.0.0.0"), 11434, 1001},
-                       {QHostAddress("::"), 11434, 1001},
-                       {QHostAddress("0.0.0.0"), 80, 1001}};
-    const struct {
-        const char *endpoint;
-        bool checked;
-    } cases[] = {
-        {"http://127.0.0.1:11434/v1", true},
-        {"http://127.1.2.3:11434/v1", true},
-        {"http://localhost:11434/v1", true},
-        {"http://LocalHost.:11434/v1", true},
-        {"http://models.localhost:11434/v1", true},
-        {"http://[::1]:11434/v1", true},
-        {"http://[::ffff:127.0.0.1]:11434/v1", true},
-        {"http://0.0.0.0:11434/v1", true},
-        {"http://[::]:11434/v1", true},
-        {"http://localhost/v1", true},   // port 80
-        {"https://localhost/v1", false}, // port 443: nothing listens
-        {"http://192.168.1.5:11434/v1", false},
-        {"http://models.example:11434/v1", false},
-        {"http://localhost.example:11434/v1", false},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.endpoint);
-        const auto found =
-            loopbackListener::foreignOwner(QUrl(QString::fromLatin1(c.endpoint)), sockets);
-        ASSERT_TRUE(found.ok());
-        EXPECT_EQ(*found, c.checked ? std::optional<QString>("mallory") : std::nullopt);
-    }
-
-    // Without the kernel's table nobody can be trusted, except far away.
     sockets.unreadable = QStringLiteral("no table");
-    EXPECT_FALSE(loopbackListener::foreignOwner(QUrl("http://127.0.0.1:11434/v1"), sockets).ok());
-    EXPECT_TRUE(loopbackListener::foreignOwner(QUrl("http://192.168.1.5:11434/v1"), sockets).ok());
+    sockets.interfaces = {QHostAddress("192.168.1.5")};
+    for (const char *here : {"127.0.0.1", "::1", "0.0.0.0", "192.168.1.5"}) {
+        SCOPED_TRACE(here);
+        EXPECT_FALSE(loopbackListener::route({QHostAddress(here)}, 11434, sockets).ok());
+    }
+    const auto elsewhere = loopbackListener::route({QHostAddress("192.0.2.7")}, 11434, sockets);
+    ASSERT_TRUE(elsewhere.ok());
+    EXPECT_EQ(elsewhere->address, QHostAddress("192.0.2.7"));
+    EXPECT_FALSE(loopbackListener::route({}, 11434, sockets).ok());
 }
 
 TEST(LoopbackListener, TheKernelShowsAListenerOfThisProcessAsTheUsersOwn)
@@ -177,8 +265,32 @@ TEST(LoopbackListener, TheKernelShowsAListenerOfThisProcessAsTheUsersOwn)
                         ListeningSocket{QHostAddress("127.0.0.1"), server.serverPort(),
                                         std::uint32_t(::geteuid())}),
               listening->end());
-    const QUrl endpoint(QStringLiteral("http://127.0.0.1:%1/v1").arg(server.serverPort()));
-    const auto owner = loopbackListener::foreignOwner(endpoint, sockets);
-    ASSERT_TRUE(owner.ok());
-    EXPECT_EQ(*owner, std::nullopt);
+    const auto route =
+        loopbackListener::route({QHostAddress("127.0.0.1")}, server.serverPort(), sockets);
+    ASSERT_TRUE(route.ok());
+    EXPECT_EQ(*route, (loopbackListener::Route{QHostAddress("127.0.0.1"), std::nullopt}));
+}
+
+TEST(LoopbackListener, TheKernelTellsWhichListenersOnEveryIPv6AddressServeIPv4Too)
+{
+    // Qt makes a socket on QHostAddress::Any dual-stack and one on AnyIPv6 IPv6-only.
+    QTcpServer dualStack;
+    QTcpServer v6Only;
+    if (!dualStack.listen(QHostAddress::Any, 0) || !v6Only.listen(QHostAddress::AnyIPv6, 0))
+        GTEST_SKIP() << "this computer has no IPv6";
+    const auto listening = ProcListeningSockets().listening();
+    ASSERT_TRUE(listening.ok()) << listening.error().toStdString();
+    const auto at = [&](quint16 port) {
+        return std::find_if(listening->begin(), listening->end(),
+                            [&](const ListeningSocket &socket) { return socket.port == port; });
+    };
+    ASSERT_NE(at(dualStack.serverPort()), listening->end());
+    ASSERT_NE(at(v6Only.serverPort()), listening->end());
+    EXPECT_FALSE(at(dualStack.serverPort())->v6Only);
+    const int diagnostics = ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
+    if (diagnostics < 0)
+        GTEST_SKIP() << "the kernel's socket diagnostics cannot be asked here, so every socket "
+                        "on :: is taken to serve IPv4 too";
+    ::close(diagnostics);
+    EXPECT_TRUE(at(v6Only.serverPort())->v6Only);
 }

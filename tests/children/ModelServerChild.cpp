@@ -1,16 +1,20 @@
 // A local model server that answers every request with the same list of models, for the tests
-// of whom such a server belongs to (they start it as another account). It listens on
-// 127.0.0.1 at a free port and writes, one line each on standard output: "port <n>" once it
-// listens, "connection" for each connection it takes and "request <first line>" for each
-// request. It ends by itself after two minutes, or when the test that started it ends.
+// of whom such a server belongs to (they start it as another account). It listens on the IPv4
+// address and port of its arguments (127.0.0.1 and a free port without them) and writes, one
+// line each on standard output: "port <n>" once it listens, "connection" for each connection
+// it takes, and "request <first line>" and "host <Host header>" for each request. It ends by
+// itself after two minutes, or when the test that started it ends.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -28,6 +32,15 @@ void answer(int connection)
         request.append(buffer, size_t(got));
     }
     std::printf("request %s\n", request.substr(0, request.find("\r\n")).c_str());
+    std::string lower = request;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    const size_t host = lower.find("\r\nhost:");
+    if (host != std::string::npos) {
+        const size_t start = request.find_first_not_of(' ', host + 7);
+        std::printf("host %s\n",
+                    request.substr(start, request.find("\r\n", start) - start).c_str());
+    }
     std::fflush(stdout);
     const std::string body = R"({"object":"list","data":[{"id":"llava:latest"}]})";
     const std::string response = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
@@ -45,7 +58,7 @@ void answer(int connection)
 
 } // namespace
 
-int main()
+int main(int argc, char **argv)
 {
     ::prctl(PR_SET_PDEATHSIG, SIGTERM);
     ::alarm(kLifetimeSeconds);
@@ -54,6 +67,12 @@ int main()
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (argc > 1 && ::inet_pton(AF_INET, argv[1], &address.sin_addr) != 1) {
+        std::fprintf(stderr, "model server child: not an IPv4 address: %s\n", argv[1]);
+        return 2;
+    }
+    if (argc > 2)
+        address.sin_port = htons(uint16_t(std::atoi(argv[2])));
     socklen_t length = sizeof address;
     if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr *>(&address), length) != 0 ||
         ::listen(listener, 16) != 0 ||

@@ -26,12 +26,14 @@ public:
         const auto found = names.find(uid);
         return found == names.end() ? QString::number(uid) : found->second;
     }
+    QList<QHostAddress> localAddresses() const override { return interfaces; }
 
     std::vector<ListeningSocket> sockets;
     std::optional<QString> unreadable;
     std::uint32_t user = 1000;
     std::uint32_t firstRegular = 1000;
     std::map<std::uint32_t, QString> names;
+    QList<QHostAddress> interfaces;
 };
 
 } // namespace vintrel::testing

@@ -25,7 +25,10 @@ LocalModelServerStatus::LocalModelServerStatus(Setup setup, QObject *parent)
       m_client(new LocalModelServerClient(
           m_setup.ownerCheck
               ? m_setup.ownerCheck
-              : [](const QUrl &base) { return loopbackListener::foreignOwner(base); },
+              : [](const QList<QHostAddress> &addresses, quint16 port) {
+                    return loopbackListener::routeAs<LocalModelServerClient::Route>(addresses,
+                                                                                   port);
+                },
           this))
 {
     localModelServerKeys::endpoint.follow(this, [this](const QString &) { refresh(); });
