@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRadialGradient>
+#include <QToolTip>
 
 namespace vintrel {
 
@@ -36,6 +37,18 @@ bool DelayedCaptureHUDView::onBadge(QPointF p) const
     const QPointF d = p - badgeRect().center();
     const qreal r = badgeSide / 2.0;
     return d.x() * d.x() + d.y() * d.y() <= r * r;
+}
+
+bool DelayedCaptureHUDView::event(QEvent *event)
+{
+    if (event->type() != QEvent::ToolTip)
+        return QWidget::event(event);
+    // Qt puts a tooltip just under the pointer and pushes it back inside the screen, which
+    // here is over the badge, and the badge comes to the front again every second. Anchored
+    // at the badge's lower edge, the tip lies wholly below it (or below and to its left).
+    const QPoint below = mapToGlobal(QPoint(int(badgeRect().left()), height()));
+    QToolTip::showText(below, toolTip(), this, badgeRect().toAlignedRect());
+    return true;
 }
 
 void DelayedCaptureHUDView::paintEvent(QPaintEvent *)

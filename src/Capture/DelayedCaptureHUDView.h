@@ -7,7 +7,8 @@
 namespace vintrel {
 
 // The countdown badge: the seconds left in white on a dark circle, with the tooltip "Click to
-// cancel". A click on the circle runs the cancel action; the badge never takes the focus.
+// cancel" below the badge, where the badge cannot cover it. A click on the circle runs the
+// cancel action; the badge never takes the focus.
 class DelayedCaptureHUDView : public QWidget {
 public:
     static constexpr int panelSide = 88; // points
@@ -25,6 +26,7 @@ public:
     QRectF badgeRect() const;
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;

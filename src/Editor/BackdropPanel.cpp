@@ -170,7 +170,8 @@ void BackdropPanel::pickBackdropImage()
     const std::optional<QString> chosen =
         OpenDialog::shared().ask({.directory = {},
                                   .message = tr("Choose a backdrop image"),
-                                  .mimeTypes = backdropImageImport::offeredMimeTypes()});
+                                  .mimeTypes = backdropImageImport::offeredMimeTypes(),
+                                  .opener = this});
     if (!chosen)
         return;
     const QString folder = CapturePreferences::backdropImagesDirectory();

@@ -1,9 +1,8 @@
 #include "Platform/FolderDialog.h"
 
 #include "Foundation/SharedInstance.h"
+#include "Platform/FileDialogs.h"
 
-#include <QApplication>
-#include <QDir>
 #include <QFileDialog>
 
 namespace vintrel {
@@ -14,26 +13,15 @@ class SystemFolderDialog final : public FolderDialog {
 public:
     std::optional<QString> ask(const Request &request) override
     {
-        if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
-            return std::nullopt;
-        QFileDialog dialog;
-        dialog.setFileMode(QFileDialog::Directory);
-        dialog.setOption(QFileDialog::ShowDirsOnly);
-        dialog.setAcceptMode(QFileDialog::AcceptOpen);
-        if (!request.directory.isEmpty())
-            dialog.setDirectory(request.directory);
-        if (!request.acceptLabel.isEmpty())
-            dialog.setLabelText(QFileDialog::Accept, request.acceptLabel);
-        dialog.setWindowTitle(request.message.isEmpty() ? QObject::tr("Choose a Folder")
-                                                        : request.message);
-        dialog.raise();
-        dialog.activateWindow();
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-            return std::nullopt;
-        const QString chosen = dialog.selectedFiles().constFirst();
-        if (chosen.isEmpty())
-            return std::nullopt;
-        return QDir::cleanPath(chosen);
+        return fileDialogs::ask(request.opener, request.directory, [&](QFileDialog &dialog) {
+            dialog.setFileMode(QFileDialog::Directory);
+            dialog.setOption(QFileDialog::ShowDirsOnly);
+            dialog.setAcceptMode(QFileDialog::AcceptOpen);
+            if (!request.acceptLabel.isEmpty())
+                dialog.setLabelText(QFileDialog::Accept, request.acceptLabel);
+            dialog.setWindowTitle(request.message.isEmpty() ? QObject::tr("Choose a Folder")
+                                                            : request.message);
+        });
     }
 };
 

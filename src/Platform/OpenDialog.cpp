@@ -1,9 +1,8 @@
 #include "Platform/OpenDialog.h"
 
 #include "Foundation/SharedInstance.h"
+#include "Platform/FileDialogs.h"
 
-#include <QApplication>
-#include <QDir>
 #include <QFileDialog>
 #include <QMimeDatabase>
 
@@ -29,24 +28,14 @@ class SystemOpenDialog final : public OpenDialog {
 public:
     std::optional<QString> ask(const Request &request) override
     {
-        if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
-            return std::nullopt;
-        QFileDialog dialog;
-        dialog.setFileMode(QFileDialog::ExistingFile);
-        dialog.setAcceptMode(QFileDialog::AcceptOpen);
-        if (!request.directory.isEmpty())
-            dialog.setDirectory(request.directory);
-        if (!request.mimeTypes.isEmpty())
-            dialog.setNameFilter(combinedFilter(request.mimeTypes));
-        dialog.setWindowTitle(request.message.isEmpty() ? QObject::tr("Open") : request.message);
-        dialog.raise();
-        dialog.activateWindow();
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-            return std::nullopt;
-        const QString chosen = dialog.selectedFiles().constFirst();
-        if (chosen.isEmpty())
-            return std::nullopt;
-        return QDir::cleanPath(chosen);
+        return fileDialogs::ask(request.opener, request.directory, [&](QFileDialog &dialog) {
+            dialog.setFileMode(QFileDialog::ExistingFile);
+            dialog.setAcceptMode(QFileDialog::AcceptOpen);
+            if (!request.mimeTypes.isEmpty())
+                dialog.setNameFilter(combinedFilter(request.mimeTypes));
+            dialog.setWindowTitle(request.message.isEmpty() ? QObject::tr("Open")
+                                                            : request.message);
+        });
     }
 };
 

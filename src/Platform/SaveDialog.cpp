@@ -1,9 +1,8 @@
 #include "Platform/SaveDialog.h"
 
 #include "Foundation/SharedInstance.h"
+#include "Platform/FileDialogs.h"
 
-#include <QApplication>
-#include <QDir>
 #include <QFileDialog>
 
 namespace vintrel {
@@ -14,27 +13,16 @@ class SystemSaveDialog final : public SaveDialog {
 public:
     std::optional<QString> ask(const Request &request) override
     {
-        if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
-            return std::nullopt;
-        QFileDialog dialog;
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setFileMode(QFileDialog::AnyFile);
-        if (!request.mimeType.isEmpty())
-            dialog.setMimeTypeFilters({request.mimeType});
-        if (!request.defaultSuffix.isEmpty())
-            dialog.setDefaultSuffix(request.defaultSuffix);
-        if (!request.directory.isEmpty())
-            dialog.setDirectory(request.directory);
-        dialog.selectFile(request.suggestedName);
-        dialog.setWindowTitle(QObject::tr("Save"));
-        dialog.raise();
-        dialog.activateWindow();
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-            return std::nullopt;
-        const QString chosen = dialog.selectedFiles().constFirst();
-        if (chosen.isEmpty())
-            return std::nullopt;
-        return QDir::cleanPath(chosen);
+        return fileDialogs::ask(request.opener, request.directory, [&](QFileDialog &dialog) {
+            dialog.setAcceptMode(QFileDialog::AcceptSave);
+            dialog.setFileMode(QFileDialog::AnyFile);
+            if (!request.mimeType.isEmpty())
+                dialog.setMimeTypeFilters({request.mimeType});
+            if (!request.defaultSuffix.isEmpty())
+                dialog.setDefaultSuffix(request.defaultSuffix);
+            dialog.selectFile(request.suggestedName);
+            dialog.setWindowTitle(QObject::tr("Save"));
+        });
     }
 };
 

@@ -85,8 +85,11 @@ AboutSettings::AboutSettings(QWidget *parent)
     names->addWidget(versionLine);
     column->addLayout(names);
 
-    auto *note = centredText(tr("Screenshots stay on this computer. Connect ChatGPT or Claude in "
-                                "Settings for higher-quality translation."),
+    // What holds on this build: no screenshot leaves the computer, and text goes only to the
+    // translation engine chosen in Settings.
+    auto *note = centredText(tr("Screenshots stay on this computer. Translation runs on this "
+                                "computer or through the service you set in Settings → "
+                                "Translate."),
                              designFont::system(13), DesignText::Tone::secondary);
     note->setObjectName(QStringLiteral("note"));
     note->setMaximumWidth(320);

@@ -204,7 +204,7 @@ void GeneralSettings::showQualityRow()
 
 void GeneralSettings::pickFolder()
 {
-    const std::optional<QString> chosen = FolderDialog::shared().ask({m_folder, {}, {}});
+    const std::optional<QString> chosen = FolderDialog::shared().ask({m_folder, {}, {}, this});
     if (!chosen || chosen->isEmpty())
         return;
     CapturePreferences::setScreenshotsFolder(*chosen);

@@ -222,7 +222,7 @@ void LocalAISetupPage::pickFolder()
 {
     const std::optional<QString> chosen = FolderDialog::shared().ask(
         {LocalAIPreferences::modelsFolder(), tr("Choose"),
-         tr("Vintrel will download the local AI model into this folder.")});
+         tr("Vintrel will download the local AI model into this folder."), this});
     if (!chosen || chosen->isEmpty())
         return;
     LocalAIPreferences::setModelsFolder(*chosen);

@@ -186,7 +186,7 @@ void PermissionSetupPage::quitAndReopen(const Permissions::RelaunchSetup &how)
 
 void PermissionSetupPage::pickFolder()
 {
-    const std::optional<QString> chosen = FolderDialog::shared().ask({m_folder, {}, {}});
+    const std::optional<QString> chosen = FolderDialog::shared().ask({m_folder, {}, {}, this});
     if (!chosen || chosen->isEmpty())
         return;
     CapturePreferences::setScreenshotsFolder(*chosen);

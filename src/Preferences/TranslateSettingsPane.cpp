@@ -33,13 +33,21 @@ TranslateSettingsPane::TranslateSettingsPane(QWidget *parent)
     : PeltoSettingsPage(parent), m_engine(TranslateSettings::engine())
 {
     setObjectName(QStringLiteral("translateSettings"));
-    addWidget(new PeltoSettingsCallout(
-        tr("Cloud translation privacy"),
-        tr("OCR stays on this computer. Translate API sends the recognized text—not the "
-           "screenshot—to Google Cloud Translation through Vintrel. On this computer and the "
-           "installed on-device model keep text on this computer."),
+    // The cloud engine is spoken of only where this build can reach it.
+    const bool cloud = TranslateSettings::cloudAvailable();
+    auto *privacy = new PeltoSettingsCallout(
+        cloud ? tr("Cloud translation privacy") : tr("Translation privacy"),
+        cloud ? tr("OCR stays on this computer. Translate API sends the recognized text—not the "
+                   "screenshot—to Google Cloud Translation through Vintrel. On this computer "
+                   "and the installed on-device model keep text on this computer.")
+              : tr("OCR stays on this computer. On this computer translates with Apertium and "
+                   "keeps the text here. The installed on-device model sends the recognized "
+                   "text—not the screenshot—to the local model server set in Settings → "
+                   "Intelligence."),
         QStringLiteral("exclamationmark.shield.fill"),
-        [](const QWidget *widget) { return DesignColors::orange(designContext::scheme(widget)); }));
+        [](const QWidget *widget) { return DesignColors::orange(designContext::scheme(widget)); });
+    privacy->setObjectName(QStringLiteral("privacy"));
+    addWidget(privacy);
     addWidget(makeLanguageSection());
     addWidget(makeEngineSection());
 }

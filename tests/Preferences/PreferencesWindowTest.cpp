@@ -1,11 +1,18 @@
+#include "Design/Controls/DesignText.h"
+#include "Intelligence/Translation/TranslateSettings.h"
 #include "Preferences/PreferenceTab.h"
 #include "Preferences/PreferencesView.h"
 #include "Preferences/SettingsTabBar.h"
 
 #include "SettingsFixture.h"
 
+#include <QAbstractButton>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QRegularExpression>
 #include <QScreen>
+
+#include <functional>
 
 using namespace vintrel;
 using namespace vintrel::testing;
@@ -20,6 +27,21 @@ protected:
     bool holdsSettings() const
     {
         return m_coordinator->regularWindowOwners().count(Owner::settings);
+    }
+    // Every text the shown page has on screen: its texts, labels and buttons.
+    QStringList shownTexts()
+    {
+        QStringList texts;
+        for (const DesignText *text : view().page()->findChildren<DesignText *>())
+            if (text->isVisible())
+                texts << text->text();
+        for (const QLabel *label : view().page()->findChildren<QLabel *>())
+            if (label->isVisible())
+                texts << label->text();
+        for (const QAbstractButton *button : view().page()->findChildren<QAbstractButton *>())
+            if (button->isVisible())
+                texts << button->text();
+        return texts;
     }
 };
 
@@ -173,5 +195,70 @@ TEST_F(PreferencesWindowTest, EveryTabBuildsItsPageAfresh)
             EXPECT_EQ(view().page()->objectName(), names.at(tab));
         }
         EXPECT_TRUE(view().page()->isVisible());
+    }
+}
+
+// What the panes say holds on this build: the screenshots stay on this computer, translation runs
+// on it or through the service that is set, the cloud engine is spoken of only where it can be
+// reached, and no browser is offered that this system cannot grant.
+TEST_F(PreferencesWindowTest, ThePanesSayWhatThisBuildDoes)
+{
+    const struct {
+        const char *name;
+        PreferenceTab tab;
+        std::function<void()> before;
+        QStringList shown;
+        QStringList absent; // words that no text holds
+    } cases[] = {
+        {"Translate without a cloud address",
+         PreferenceTab::translate,
+         [] {},
+         {"Translation privacy",
+          "OCR stays on this computer. On this computer translates with Apertium and keeps the "
+          "text here. The installed on-device model sends the recognized text—not the "
+          "screenshot—to the local model server set in Settings → Intelligence."},
+         {"Cloud translation privacy", "Google Cloud"}},
+        {"About",
+         PreferenceTab::about,
+         [] {},
+         {"Screenshots stay on this computer. Translation runs on this computer or through the "
+          "service you set in Settings → Translate."},
+         {"Mac", "ChatGPT", "Claude"}},
+        {"Translate with a cloud address and the on-device model chosen",
+         PreferenceTab::translate,
+         [this] {
+             store().setString(QStringLiteral("translateEndpoint"),
+                               QStringLiteral("https://translate.example/v1"));
+             TranslateSettings::setEngine(TranslateEngineKind::localModel);
+         },
+         {"Cloud translation privacy",
+          "OCR stays on this computer. Translate API sends the recognized text—not the "
+          "screenshot—to Google Cloud Translation through Vintrel. On this computer and the "
+          "installed on-device model keep text on this computer.",
+          "Uses the local model server that names your captures. Private while that server runs "
+          "on this computer; a few seconds for longer text."},
+         {"installed for naming"}},
+        {"Intelligence",
+         PreferenceTab::intelligence,
+         [] {},
+         {"Browser URL access", "Reading the browser’s address isn’t available on this system."},
+         {"Safari", "Google Chrome", "NOT SET UP", "Manage"}},
+    };
+    m_settings->show(QStringLiteral("general"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.before();
+        view().go(c.tab);
+        view().finishSlide();
+        const QStringList texts = shownTexts();
+        for (const QString &text : c.shown)
+            EXPECT_TRUE(texts.contains(text)) << text.toStdString() << "\nshown:\n"
+                                              << texts.join('\n').toStdString();
+        for (const QString &words : c.absent) {
+            const QStringList found = texts.filter(QRegularExpression(
+                QStringLiteral("\\b%1\\b").arg(QRegularExpression::escape(words))));
+            EXPECT_TRUE(found.isEmpty())
+                << words.toStdString() << " in: " << found.join('\n').toStdString();
+        }
     }
 }

@@ -387,9 +387,9 @@ void IntelligenceModelsBlock::pickFolder()
         top->raise();
         top->activateWindow();
     }
-    const auto chosen =
-        FolderDialog::shared().ask({LocalAIPreferences::modelsFolder(), tr("Choose"),
-                                    tr("Vintrel will keep the on-device model in this folder.")});
+    const auto chosen = FolderDialog::shared().ask(
+        {LocalAIPreferences::modelsFolder(), tr("Choose"),
+         tr("Vintrel will keep the on-device model in this folder."), this});
     if (!chosen || chosen->isEmpty())
         return;
     LocalAIPreferences::setModelsFolder(*chosen);

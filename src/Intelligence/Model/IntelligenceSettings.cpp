@@ -3,6 +3,7 @@
 #include "Design/Controls/DesignText.h"
 #include "Design/Controls/PeltoButton.h"
 #include "Design/SettingsKit/PeltoSettingsBlock.h"
+#include "Design/SettingsKit/PeltoSettingsNote.h"
 #include "Design/SettingsKit/PeltoSettingsToggleRow.h"
 #include "Design/Tokens/DesignColors.h"
 #include "Design/Tokens/DesignContext.h"
@@ -147,6 +148,19 @@ QWidget *IntelligenceSettings::makeMetadataBlock()
 
 QWidget *IntelligenceSettings::makeBrowserBlock()
 {
+    const QString title = tr("Browser URL access");
+    const QString subtitle =
+        tr("Use active browser page details to improve website names and summaries.");
+    if (!IntelligenceBrowserAccess::isAvailable()) {
+        // Rows of browsers that can never be set up here, and a Manage button that can never
+        // be pressed, would promise what this system does not have.
+        auto *block = new PeltoSettingsBlock(title, subtitle);
+        auto *note = new PeltoSettingsNote(
+            tr("Reading the browser’s address isn’t available on this system."));
+        note->setObjectName(QStringLiteral("browserAccessUnavailable"));
+        block->addContent(note);
+        return block;
+    }
     auto *manage = PeltoButton::make<PeltoCompactButtonStyle>(tr("Manage"));
     manage->setObjectName(QStringLiteral("manageBrowsers"));
     const bool ready = IntelligenceBrowserAccess::isReady();
@@ -154,9 +168,7 @@ QWidget *IntelligenceSettings::makeBrowserBlock()
     manage->setToolTip(ready ? tr("Choose which browsers Vintrel may read.")
                              : tr("Browser page details aren’t connected yet."));
     connect(manage, &QAbstractButton::clicked, this, [] { IntelligenceBrowserAccess::manage(); });
-    auto *block = new PeltoSettingsBlock(
-        tr("Browser URL access"),
-        tr("Use active browser page details to improve website names and summaries."), manage);
+    auto *block = new PeltoSettingsBlock(title, subtitle, manage);
     const auto browsers = allCases<IntelligenceBrowser>();
     for (std::size_t i = 0; i < browsers.size(); ++i)
         block->addContent(new BrowserRow(browsers[i], i + 1 < browsers.size()));

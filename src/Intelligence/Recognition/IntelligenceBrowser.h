@@ -56,6 +56,10 @@ class IntelligenceBrowserAccess {
 public:
     IntelligenceBrowserAccess() = delete;
 
+    // Whether a browser on this system can grant another program its page's address at all.
+    // None on X11 can, so the settings list no browser.
+    static bool isAvailable() { return false; }
+
     static bool isReady() { return false; }
     static IntelligenceBrowserStatus status(IntelligenceBrowser)
     {

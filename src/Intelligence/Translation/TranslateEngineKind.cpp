@@ -21,9 +21,11 @@ QString engineDetail(TranslateEngineKind engine)
             "TranslateEngineKind",
             "On-device via Apertium. Private; needs an Apertium language pair.");
     case TranslateEngineKind::localModel:
-        return QCoreApplication::translate("TranslateEngineKind",
-                                           "Uses the model you installed for naming. Private on "
-                                           "supported hardware; a few seconds for longer text.");
+        // The model runs in the local model server that also names captures.
+        return QCoreApplication::translate(
+            "TranslateEngineKind",
+            "Uses the local model server that names your captures. Private while that server "
+            "runs on this computer; a few seconds for longer text.");
     }
     return {};
 }

@@ -6,6 +6,8 @@
 #include "App/CapturePreferences.h"
 #include "Design/Tokens/DesignColors.h"
 #include "Design/Tokens/DesignContext.h"
+#include "Editor/BackdropImagePickerRow.h"
+#include "Editor/BackdropPanel.h"
 #include "Editor/EditorPopover.h"
 #include "Editor/EditorToolbar.h"
 #include "Editor/EditorView.h"
@@ -20,17 +22,24 @@
 #include "Platform/DisplayServer.h"
 #include "Rendering/ExportService.h"
 #include "support/RecordingHistoryStore.h"
+#include "support/ScopedEnvironment.h"
 #include "support/ScopedShared.h"
 #include "support/X11Input.h"
 #include "support/X11TestWindow.h"
 
 #include "EditorTestViews.h"
 
+#include <QAbstractButton>
 #include <QClipboard>
+#include <QDialogButtonBox>
+#include <QElapsedTimer>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QWindow>
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
@@ -81,6 +90,42 @@ protected:
         return QString::fromUtf8(
             static_cast<const char *>(xcb_get_property_value(reply.reply.get())),
             xcb_get_property_value_length(reply.reply.get()));
+    }
+
+    // The top-level window (a window manager's frame) that the X server shows at a point.
+    xcb_window_t topWindowAt(QPoint point)
+    {
+        const auto tree = xcbAsk<xcb_query_tree_reply_t>(x->get(), xcb_query_tree_reply,
+                                                         xcb_query_tree(x->get(), x->root()));
+        if (!tree)
+            return XCB_NONE;
+        const xcb_window_t *children = xcb_query_tree_children(tree.reply.get());
+        // Bottom to top: the last viewable one holding the point is in front.
+        for (int i = xcb_query_tree_children_length(tree.reply.get()) - 1; i >= 0; --i) {
+            const auto attributes = xcbAsk<xcb_get_window_attributes_reply_t>(
+                x->get(), xcb_get_window_attributes_reply,
+                xcb_get_window_attributes(x->get(), children[i]));
+            const auto geometry = xcbAsk<xcb_get_geometry_reply_t>(
+                x->get(), xcb_get_geometry_reply, xcb_get_geometry(x->get(), children[i]));
+            if (attributes && geometry && attributes->map_state == XCB_MAP_STATE_VIEWABLE &&
+                QRect(geometry->x, geometry->y, geometry->width + 2 * geometry->border_width,
+                      geometry->height + 2 * geometry->border_width)
+                    .contains(point))
+                return children[i];
+        }
+        return XCB_NONE;
+    }
+    // The child of the root that holds `window`: its frame, or itself when it has none.
+    xcb_window_t topLevelOf(xcb_window_t window)
+    {
+        for (int depth = 0; depth < 16; ++depth) {
+            const auto tree = xcbAsk<xcb_query_tree_reply_t>(x->get(), xcb_query_tree_reply,
+                                                             xcb_query_tree(x->get(), window));
+            if (!tree || tree->parent == x->root() || tree->parent == XCB_NONE)
+                return window;
+            window = tree->parent;
+        }
+        return window;
     }
 
     QTemporaryDir m_dir;
@@ -166,6 +211,110 @@ TEST_F(EditorX11Test, BackdropOpensItsPopoverBelowTheButton)
     EXPECT_TRUE(view().previewFrameInEditor());
     input->chord({XK_Escape});
     EXPECT_TRUE(waitFor([&] { return !popover->isVisible(); }));
+}
+
+// "Choose Image…" asks from the backdrop popover, which floats above ordinary windows: the
+// dialog comes up in front of it with its buttons in view, and in the user's Pictures folder
+// (the home folder when there is none), never in the program's working folder.
+TEST_F(EditorX11Test, ChooseImageOpensItsDialogInFrontOfThePopoverInThePicturesFolder)
+{
+    QTemporaryDir home;
+    const ScopedEnvironment homeVariable("HOME", QFile::encodeName(home.path()));
+    const ScopedEnvironment configVariable("XDG_CONFIG_HOME",
+                                           QFile::encodeName(home.filePath(".config")));
+    click(view().instrumentsBar()->backdropButton());
+    ASSERT_TRUE(
+        waitFor([&] { return view().backdropPopover() && view().backdropPopover()->isVisible(); }));
+    EditorPopover *popover = view().backdropPopover();
+    auto *panel = qobject_cast<BackdropPanel *>(popover->content());
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(waitFor([&] { return popover->windowHandle()->isExposed(); }));
+    auto *imageKind = panel->findChild<QAbstractButton *>(QStringLiteral("Image"));
+    ASSERT_TRUE(imageKind);
+    panel->ensureWidgetVisible(imageKind);
+    click(imageKind);
+    QAbstractButton *choose = panel->imagePickerRow()->pickButton();
+    ASSERT_TRUE(waitFor([&] { return choose->isVisible(); }))
+        << "style fill " << int(m_model->frameStyle().fill) << ", popover shown "
+        << popover->isVisible();
+    panel->ensureWidgetVisible(choose);
+
+    const struct {
+        const char *name;
+        bool pictures;
+        QString startsIn;
+    } cases[] = {
+        {"with a Pictures folder", true, home.filePath("Pictures")},
+        {"without one", false, home.path()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.pictures)
+            ASSERT_TRUE(QDir(home.path()).mkpath("Pictures"));
+        else
+            ASSERT_TRUE(QDir(home.filePath("Pictures")).removeRecursively());
+
+        // Read while the dialog is up (inside its modal loop), then dismissed.
+        bool inspected = false;
+        QString startedIn;
+        qsizetype buttonCount = 0;
+        QStringList notInFront;
+        QStringList coveredButtons;
+        QTimer inspector;
+        inspector.setInterval(50);
+        QElapsedTimer patience;
+        QObject::connect(&inspector, &QTimer::timeout, [&] {
+            QFileDialog *dialog = nullptr;
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (auto *d = qobject_cast<QFileDialog *>(top); d && d->isVisible())
+                    dialog = d;
+            if (!dialog || !dialog->windowHandle() || !dialog->windowHandle()->isExposed())
+                return;
+            if (!patience.isValid())
+                patience.start();
+            // Managed, stacked and focused by the window manager, or given up on.
+            const auto stacking =
+                windowProperty32(*x, x->root(), "_NET_CLIENT_LIST_STACKING", XCB_ATOM_WINDOW);
+            const auto place = [&](const QWidget *w) {
+                return std::find(stacking.begin(), stacking.end(), uint32_t(w->winId())) -
+                       stacking.begin();
+            };
+            const auto dialogPlace = place(dialog);
+            if ((dialogPlace == std::ssize(stacking) || !dialog->isActiveWindow()) &&
+                patience.elapsed() < 10000)
+                return;
+            inspector.stop();
+            inspected = true;
+            startedIn = dialog->directory().absolutePath();
+            for (const QWidget *ours : {&window(), static_cast<QWidget *>(popover)})
+                if (place(ours) >= dialogPlace)
+                    notInFront << ours->windowTitle() + QStringLiteral(" (") +
+                                      ours->metaObject()->className() + QLatin1Char(')');
+            const xcb_window_t frame = topLevelOf(xcb_window_t(dialog->winId()));
+            const auto *buttons = dialog->findChild<QDialogButtonBox *>();
+            buttonCount = buttons ? buttons->buttons().size() : 0;
+            for (QAbstractButton *button :
+                 buttons ? buttons->buttons() : QList<QAbstractButton *>{}) {
+                const QRect area(button->mapToGlobal(QPoint(0, 0)), button->size());
+                for (const QPoint point : {area.center(), area.topLeft() + QPoint(2, 2),
+                                           area.bottomRight() - QPoint(2, 2)})
+                    if (topWindowAt(point) != frame)
+                        coveredButtons << button->text();
+            }
+            coveredButtons.removeDuplicates();
+            dialog->reject();
+        });
+        inspector.start();
+        click(choose);
+        ASSERT_TRUE(waitFor([&] { return inspected && !QApplication::activeModalWidget(); }, 30000))
+            << "no file dialog came up";
+        EXPECT_EQ(startedIn.toStdString(), c.startsIn.toStdString());
+        EXPECT_TRUE(notInFront.isEmpty())
+            << "stacked over the dialog: " << notInFront.join(", ").toStdString();
+        EXPECT_TRUE(coveredButtons.isEmpty())
+            << "covered on screen: " << coveredButtons.join(", ").toStdString();
+        EXPECT_EQ(buttonCount, 2); // Open and Cancel
+    }
 }
 
 TEST_F(EditorX11Test, ASwatchPickedInThePaletteBecomesTheInk)

@@ -250,13 +250,10 @@ TEST_F(IntelligenceSettingsTest, SwitchesShowTheirDefaultsAndStoreAtOnce)
     m_pane->show();
     EXPECT_FALSE(find<PeltoSettingsToggleRow>("regenerateTitles")->isOn());
 
-    auto *manage = find<PeltoButton>("manageBrowsers");
-    EXPECT_FALSE(manage->isEnabled());
-    EXPECT_EQ(manage->toolTip(), "Browser page details aren’t connected yet.");
-    const auto titles = m_pane->findChildren<DesignText *>("statusTitle");
-    ASSERT_EQ(titles.size(), 2);
-    for (DesignText *title : titles)
-        EXPECT_EQ(title->text(), "NOT SET UP");
+    // No browser here can grant its address: none is listed, and nothing is there to manage.
+    EXPECT_FALSE(m_pane->findChild<PeltoButton *>("manageBrowsers"));
+    EXPECT_TRUE(m_pane->findChildren<DesignText *>("statusTitle").isEmpty());
+    EXPECT_TRUE(shown("browserAccessUnavailable"));
 }
 
 TEST_F(IntelligenceSettingsTest, DownloadShowsProgressCancelsAndFinishesInstalled)

@@ -21,7 +21,16 @@ using namespace vintrel;
 
 namespace {
 
-class ShellEndToEndTest : public vintrel::testing::EndToEndTest {};
+class ShellEndToEndTest : public vintrel::testing::EndToEndTest {
+protected:
+    // The text of the tooltip that shows while the pointer rests on `target`, as read from the
+    // screen; the pointer is moved off again and the tooltip gone before it returns.
+    // `settle` runs once the tooltip is up, before the screen is read.
+    static QString hoveredTooltip(const QRect &target, const std::function<void()> &settle = {});
+    // The text of the countdown badge's tooltip as the screen shows it, with a delayed capture
+    // started and cancelled again around it.
+    QString countdownTooltip();
+};
 
 } // namespace
 
@@ -74,10 +83,6 @@ protected:
                 return frame;
         return {};
     }
-
-    // The text of the tooltip that shows while the pointer rests on `icon`, as read from the
-    // screen; the pointer is moved off again and the tooltip gone before it returns.
-    static QString hoveredTooltip(const QRect &icon);
 
     QProcess m_trayer;
 };
@@ -289,22 +294,27 @@ int redPixels(const QImage &image)
 
 } // namespace
 
-QString TrayEndToEndTest::hoveredTooltip(const QRect &icon)
+QString ShellEndToEndTest::hoveredTooltip(const QRect &target, const std::function<void()> &settle)
 {
+    // A small window that was not there before the pointer came.
+    const QList<QRect> before = windowFrames();
     const auto tooltipFrame = [&] {
         for (const QRect &frame : windowFrames())
-            if (frame.isValid() && frame != icon && frame.height() < 60)
+            if (frame.isValid() && frame != target && !before.contains(frame) &&
+                frame.height() < 60)
                 return frame;
         return QRect();
     };
-    // Onto the icon, then a step within it, as a hand comes to rest.
-    xdotool({QStringLiteral("mousemove"), QString::number(icon.center().x() - 2),
-             QString::number(icon.center().y())});
-    xdotool({QStringLiteral("mousemove"), QString::number(icon.center().x()),
-             QString::number(icon.center().y())});
+    // Onto the target, then a step within it, as a hand comes to rest.
+    xdotool({QStringLiteral("mousemove"), QString::number(target.center().x() - 2),
+             QString::number(target.center().y())});
+    xdotool({QStringLiteral("mousemove"), QString::number(target.center().x()),
+             QString::number(target.center().y())});
     QRect frame;
     QString text;
     if (waitFor([&] { return (frame = tooltipFrame()).isValid(); }, 10000)) {
+        if (settle)
+            settle();
         // Small type reads better four times as large, and a lone word with room around it.
         const QImage shown = screenArea(frame);
         QImage page(shown.size() * 4 + QSize(80, 80), QImage::Format_RGB32);
@@ -346,6 +356,44 @@ TEST_F(TrayEndToEndTest, WhileARecordingRunsTheTrayIconCarriesARedDotUntilTheSto
         << "the recording never ended";
     EXPECT_TRUE(waitFor([&] { return screenArea(icon) == normal; }, 10000))
         << "the icon did not return to normal after the stop";
+}
+
+QString ShellEndToEndTest::countdownTooltip()
+{
+    // Long enough that the countdown never ends within the test.
+    if (launch({QStringLiteral("vintrel://grab/delayed?seconds=90")}) != 0)
+        return QStringLiteral("(the launch failed)");
+    const auto badgeFrame = [] {
+        for (const QRect &frame : windowFrames())
+            if (frame.size() == QSize(88, 88))
+                return frame;
+        return QRect();
+    };
+    QRect badge;
+    if (!waitFor([&] { return (badge = badgeFrame()).isValid(); }, 10000))
+        return QStringLiteral("(no badge came up)");
+    // Read once the badge has shown its next second, which brings it to the front again.
+    const QString text = hoveredTooltip(badge, [&] {
+        const QImage shown = screenArea(badge);
+        waitFor([&] { return screenArea(badge) != shown; }, 5000);
+    });
+    // A click on the badge cancels the capture.
+    xdotool({QStringLiteral("mousemove"), QString::number(badge.center().x()),
+             QString::number(badge.center().y()), QStringLiteral("click"), QStringLiteral("1")});
+    waitFor([&] { return !badgeFrame().isValid(); }, 10000);
+    return text;
+}
+
+// The badge comes to the front every second; its tooltip lies where the badge leaves all of it
+// in view, on a bare desktop as under a panel along the top.
+TEST_F(ShellEndToEndTest, TheCountdownBadgesTooltipCanBeReadWhole)
+{
+    EXPECT_EQ(countdownTooltip().toStdString(), "Click to cancel");
+}
+
+TEST_F(TrayEndToEndTest, TheCountdownBadgesTooltipCanBeReadWholeUnderATopPanel)
+{
+    EXPECT_EQ(countdownTooltip().toStdString(), "Click to cancel");
 }
 
 // Without a tray the panel window is always there; its title says what the icon would.
