@@ -75,6 +75,16 @@ TEST_F(CommandLineEndToEndTest, TheLauncherAnswersHelpVersionAndUnknownOptionsBy
          {},
          {"vintrel: unknown option --frobnicate\n", "Usage: vintrel", "vintrel://"}},
         {"an unknown short option", {"-x", "vintrel://grab/area"}, 2, {}, {"unknown option -x"}},
+        {"a report file without the self-test",
+         {"--selftest-out", "report.json"},
+         2,
+         {},
+         {"vintrel: --selftest-out is only taken with --selftest\n", "Usage: vintrel"}},
+        {"an unknown option before a report file without the self-test",
+         {"--frobnicate", "--selftest-out", "report.json"},
+         2,
+         {},
+         {"vintrel: unknown option --frobnicate\n"}},
     };
     const std::string key = instanceProtocol::displayKey(qgetenv("DISPLAY").toStdString());
     for (const bool running : {false, true}) {
