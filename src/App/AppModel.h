@@ -257,7 +257,7 @@ public:
     // The file's picture is presented with `then` as its after-capture actions, so loads
     // asked for together each keep their own list however their reads end. A file without a
     // picture leaves `then` pending for the next capture, unless a newer list was set
-    // meanwhile.
+    // meanwhile, and says why in the log and in a notice of the views.
     void loadFromFile(const QString &path, std::vector<ThenAction> then);
     // The editor on the current capture, else on the newest history image (without markup).
     void reopenEditor();
