@@ -176,7 +176,9 @@ bool PopoverPreview::event(QEvent *event)
     const auto *help = static_cast<QHelpEvent *>(event);
     const auto shown = capsule();
     if (shown && shown->elided && shown->rect.contains(help->pos()))
-        QToolTip::showText(help->globalPos(), shown->text, this, shown->rect.toAlignedRect());
+        QToolTip::showText(help->globalPos(),
+                           QStringLiteral("<p>%1</p>").arg(shown->text.toHtmlEscaped()), this,
+                           shown->rect.toAlignedRect());
     else
         QToolTip::hideText();
     return true;

@@ -243,7 +243,10 @@ TEST_F(CapturePopoverViewTest, AFailuresNoteKeepsTheEndOfItsReasonAndShowsAllOfI
     QHelpEvent over(QEvent::ToolTip, capsule->rect.center().toPoint(),
                     view().preview().mapToGlobal(capsule->rect.center().toPoint()));
     QCoreApplication::sendEvent(&view().preview(), &over);
-    EXPECT_TRUE(waitFor([&] { return QToolTip::isVisible() && QToolTip::text() == failure; }));
+    EXPECT_TRUE(waitFor([&] {
+        return QToolTip::isVisible() &&
+               QToolTip::text() == QStringLiteral("<p>%1</p>").arg(failure.toHtmlEscaped());
+    })) << QToolTip::text().toStdString();
     QToolTip::hideText();
 
     // A short failure fits: nothing is cut, nothing to hover for.
