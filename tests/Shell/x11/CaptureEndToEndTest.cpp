@@ -172,6 +172,8 @@ protected:
             store.setBool(QStringLiteral("autoSave"), true);
             store.setString(QStringLiteral("screenshotsFolder"), folder);
         });
+        // Words on the screen where the panel shows its preview of it, under the note.
+        showPage(QRect(560, 290, 800, 500), QStringLiteral("Receipt 42 Total 19.99"));
         ASSERT_EQ(launch({QStringLiteral("vintrel://grab/fullscreen")}), 0);
         const QString popover = windowTitledId(QStringLiteral("Capture"));
         ASSERT_FALSE(popover.isEmpty()) << "no thumbnail panel after the capture";
@@ -190,12 +192,19 @@ protected:
         EXPECT_TRUE(namesAReason(line)) << line.toStdString();
 
         const QRect frame = frameOf(popover);
+        // The note stands at the foot of the preview, above the 44-point row of actions; only
+        // its band is read, so the capture's own pixels above it mislead no reading.
+        const int noteBottom = frame.bottom() + 1 - 44;
+        const QRect note(frame.left(), noteBottom - 60, frame.width(), 60);
         for (const int second : {1, 5}) {
             SCOPED_TRACE(::testing::Message() << second << " s after the failure");
             waitFor([] { return false; },
                     int(std::max<qint64>(0, second * 1000 - sinceFailure.elapsed())));
             ASSERT_TRUE(windowTitled(QStringLiteral("Capture"))) << "the panel left";
-            const QString read = screenText(frame);
+            // The note's words are red; the capture shows faintly through its capsule.
+            const QString read = screenText(note, [](const QColor &c) {
+                return c.red() > c.green() + 60 && c.red() > c.blue() + 60;
+            });
             EXPECT_TRUE(read.contains(QStringLiteral("Save failed"))) << read.toStdString();
             EXPECT_TRUE(namesAReason(read)) << read.toStdString();
         }
@@ -205,9 +214,8 @@ protected:
 
         // The whole text, the folder's full path included, on hover over the note.
         const QStringList before = visibleWindows(QStringLiteral("--classname"), "^vintrel$");
-        // The note stands at the foot of the preview, above the 44-point row of actions.
-        const int noteY = frame.bottom() + 1 - 44 - 12;
-        xdotool({"mousemove", QString::number(frame.center().x()), QString::number(noteY)});
+        xdotool(
+            {"mousemove", QString::number(frame.center().x()), QString::number(noteBottom - 12)});
         QString tip;
         ASSERT_TRUE(waitFor(
             [&] {

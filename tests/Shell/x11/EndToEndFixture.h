@@ -230,12 +230,21 @@ protected:
     }
     // What `frame` of the screen shows, as the X server has it now: grabbed, enlarged three
     // times for the recogniser, and read as text on one line; empty when nothing is read.
-    static QString screenText(const QRect &frame)
+    // With `ink`, only the pixels it takes are read, as black on white, so that what shows
+    // faintly through a translucent note misleads no reading.
+    static QString screenText(const QRect &frame,
+                              const std::function<bool(const QColor &)> &ink = {})
     {
-        const QImage grabbed =
-            QGuiApplication::primaryScreen()
-                ->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
-                .toImage();
+        QImage grabbed = QGuiApplication::primaryScreen()
+                             ->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
+                             .toImage()
+                             .convertToFormat(QImage::Format_RGB32);
+        if (ink) {
+            for (int y = 0; y < grabbed.height(); ++y)
+                for (int x = 0; x < grabbed.width(); ++x)
+                    grabbed.setPixel(
+                        x, y, ink(grabbed.pixelColor(x, y)) ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
+        }
         return recognizedText(
             grabbed.scaled(frame.size() * 3, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     }
