@@ -257,7 +257,7 @@ public:
     // The file's picture is presented with `then` as its after-capture actions, so loads
     // asked for together each keep their own list however their reads end. A file without a
     // picture leaves `then` pending for the next capture, unless a newer list was set
-    // meanwhile.
+    // meanwhile, and says why in the log and in a notice of the views.
     void loadFromFile(const QString &path, std::vector<ThenAction> then);
     // The editor on the current capture, else on the newest history image (without markup).
     void reopenEditor();
@@ -462,6 +462,9 @@ private:
     void giveBackMemoryWhenQuiet();
     // Ends a region, window or display pick that produced nothing or failed.
     void pickEnded(const std::optional<QString> &error);
+    // A capture command ended without a capture for `reason`: the status line, the log and
+    // a notice of the views say so.
+    void captureFailed(const QString &reason);
     void countdownStep(std::int64_t remaining);
     void reportSave(const Result<QString, ExportError> &saved, bool announce);
     void reportExportFailure(ThenAction action, const ExportError &error);
@@ -524,6 +527,8 @@ private:
     QStringList m_lastQR;
     QString m_status;
     bool m_captureTranslateInFlight = false;
+    // Why the window picker ended its pick without a window, written just before it answers.
+    std::optional<QString> m_windowPickFailure;
     std::vector<CaptureShot> m_history;
     std::optional<LastRegion> m_lastRegion;
     std::optional<Image> m_previewImage;

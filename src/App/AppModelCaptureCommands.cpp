@@ -6,6 +6,7 @@
 #include "App/FrontmostTracker.h"
 #include "Capture/CaptureService.h"
 #include "Foundation/Background.h"
+#include "Foundation/DiagnosticLogger.h"
 
 #include <QPointer>
 
@@ -13,7 +14,18 @@ namespace vintrel {
 
 void AppModel::pickEnded(const std::optional<QString> &error)
 {
-    setStatus(error ? *error : QStringLiteral("Ready"));
+    if (error)
+        captureFailed(*error);
+    else
+        setStatus(QStringLiteral("Ready"));
+}
+
+void AppModel::captureFailed(const QString &reason)
+{
+    setStatus(reason);
+    // Nothing else on screen would tell of it: the command ends without a window.
+    DiagnosticLogger::log(QStringLiteral("No capture: %1").arg(reason));
+    captureViews().showNotice(reason);
 }
 
 void AppModel::captureRegion()
@@ -42,20 +54,23 @@ void AppModel::captureWindow()
         return;
     const QString picking = QStringLiteral("Select a window");
     setStatus(picking);
+    m_windowPickFailure.reset();
     const QPointer<AppModel> self(this);
-    CapturePickers::shared().pickWindow(CapturePreferences::captureSettings(),
-                                        [self, picking](std::optional<Image> image) {
-                                            if (!self)
-                                                return;
-                                            if (image) {
-                                                self->present(*image);
-                                                return;
-                                            }
-                                            // The picker writes why a pick failed just before it
-                                            // answers; that stays.
-                                            if (self->status() == picking)
-                                                self->pickEnded(std::nullopt);
-                                        });
+    CapturePickers::shared().pickWindow(
+        CapturePreferences::captureSettings(), [self, picking](std::optional<Image> image) {
+            if (!self)
+                return;
+            // The picker writes why a pick failed just before it answers; that stays, and is
+            // told.
+            const std::optional<QString> failure = self->m_windowPickFailure;
+            self->m_windowPickFailure.reset();
+            if (image)
+                self->present(*image);
+            else if (failure)
+                self->captureFailed(*failure);
+            else if (self->status() == picking)
+                self->pickEnded(std::nullopt);
+        });
 }
 
 void AppModel::captureFrontmostWindow()
@@ -77,7 +92,7 @@ void AppModel::captureFrontmostWindow()
             if (image)
                 present(*image);
             else
-                setStatus(image.error().message());
+                captureFailed(image.error().message());
         });
 }
 
@@ -105,7 +120,7 @@ void AppModel::captureDisplay()
                     if (image)
                         model->present(*image);
                     else
-                        model->setStatus(image.error().message());
+                        model->captureFailed(image.error().message());
                 });
         });
 }

@@ -12,6 +12,7 @@
 #include "Platform/Clipboard.h"
 #include "Rendering/BackdropImage.h"
 
+#include <QFileInfo>
 #include <QPointer>
 
 namespace vintrel {
@@ -53,9 +54,12 @@ void AppModel::loadFromFile(const QString &path, std::vector<ThenAction> then)
                 present(Image::fromQImage(*picture), std::move(then));
                 return;
             }
-            // Nothing is shown, so whoever asked can find out from the log.
-            DiagnosticLogger::log(
-                QStringLiteral("Did not load %1: %2").arg(path, picture.error().message()));
+            // The user asked for this file by a command: the log keeps the whole path, the
+            // notice names the file where the user looks.
+            const QString why = picture.error().message();
+            DiagnosticLogger::log(QStringLiteral("Did not load %1: %2").arg(path, why));
+            captureViews().showNotice(
+                QStringLiteral("Couldn’t open %1 — %2").arg(QFileInfo(path).fileName(), why));
             // As if the list had been set before the read: it waits for the next capture,
             // unless a newer request has set its own meanwhile.
             if (m_pendingActionsChanges == listAtStart)

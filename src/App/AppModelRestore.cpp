@@ -108,8 +108,10 @@ void AppModel::connectServices()
             [] { AppActivationCoordinator::shared().releaseRegularWindow(Owner::translation); },
         .showSettings = [this](const QString &tab) { showSettings(tab); },
     });
-    WindowPickerController::shared().setStatusHandler(
-        [this](const QString &text) { setStatus(text); });
+    WindowPickerController::shared().setStatusHandler([this](const QString &text) {
+        m_windowPickFailure = text;
+        setStatus(text);
+    });
 }
 
 } // namespace vintrel

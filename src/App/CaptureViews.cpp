@@ -26,6 +26,8 @@ void CaptureViews::presentRecording(const QString &) {}
 
 void CaptureViews::showSettings(const std::optional<QString> &) {}
 
+void CaptureViews::showNotice(const QString &) {}
+
 void CaptureViews::translate(const Image &image, const std::optional<Rect> &captureScreenFrame,
                              std::function<void()> onFinished)
 {

@@ -17,7 +17,8 @@ namespace vintrel {
 class AppModel;
 
 // Where the model hands its work to windows: the editor, the thumbnail popover, a pin, the
-// recording review, the settings, the translation panel and text recognition. Behind an
+// recording review, the settings, the translation panel, notices of failures and text
+// recognition. Behind an
 // interface so that the model never drives a window itself and tests can see what opened
 // without windows. Here the windows open nothing, and text is translated and recognised by the
 // engines themselves; the views the shell installs open the real windows. GUI thread only.
@@ -39,6 +40,9 @@ public:
     // fails or is cancelled. `captureScreenFrame` (y-up global points) chooses the screen.
     virtual void translate(const Image &image, const std::optional<Rect> &captureScreenFrame,
                            std::function<void()> onFinished);
+    // Tells the user that a request failed, `text` saying what and why, where the capture
+    // thumbnail shows: for a request that has no window of its own to say so.
+    virtual void showNotice(const QString &text);
     // The laid-out text of the image; `done` runs once on `context`'s thread.
     virtual void recognizeText(const Image &image, QObject *context, OCRService::TextHandler done);
 

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 
 #include <cerrno>
 #include <cstring>
@@ -44,6 +45,11 @@ std::optional<ReadError> refusal(const struct stat &info)
     return std::nullopt;
 }
 
+Result<QImage, backdropImage::Refusal> decodeWithinLimits(const QByteArray &bytes)
+{
+    return backdropImage::decode(bytes, {maxPixelSide, maxPixelArea});
+}
+
 ReadError fromErrno(int error)
 {
     if (error == ENOENT || error == ENOTDIR)
@@ -66,6 +72,16 @@ QString ReadError::message() const
         return QStringLiteral("cannot be read: %1").arg(detail);
     case Kind::notAnImage:
         return QStringLiteral("not an image Vintrel can read");
+    case Kind::tooManyPixels: {
+        const QString measured =
+            QStringLiteral("too large: %1 × %2 px").arg(size.width()).arg(size.height());
+        if (size.width() > maxPixelSide || size.height() > maxPixelSide)
+            return QStringLiteral("%1, the longest side Vintrel opens is %2 px")
+                .arg(measured)
+                .arg(maxPixelSide);
+        return QStringLiteral("%1, the most pixels Vintrel opens in one picture is %2")
+            .arg(measured, QLocale(QLocale::English).toString(maxPixelArea));
+    }
     }
     return detail;
 }
@@ -105,15 +121,21 @@ Result<QImage, ReadError> readFile(const QString &path)
         filled += got;
     }
     bytes.truncate(filled);
-    std::optional<QImage> picture = decode(bytes);
-    if (!picture)
+    Result<QImage, backdropImage::Refusal> picture = decodeWithinLimits(bytes);
+    if (!picture) {
+        if (picture.error().kind == backdropImage::Refusal::Kind::tooLarge)
+            return ReadError{ReadError::Kind::tooManyPixels, {}, picture.error().size};
         return ReadError{ReadError::Kind::notAnImage, {}};
-    return std::move(*picture);
+    }
+    return std::move(picture).value();
 }
 
 std::optional<QImage> decode(const QByteArray &bytes)
 {
-    return backdropImage::decode(bytes);
+    Result<QImage, backdropImage::Refusal> picture = decodeWithinLimits(bytes);
+    if (!picture)
+        return std::nullopt;
+    return std::move(picture).value();
 }
 
 } // namespace vintrel::imageImport

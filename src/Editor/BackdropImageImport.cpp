@@ -7,12 +7,37 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 
 namespace vintrel {
 
 QString BackdropImportError::message() const
 {
     return QCoreApplication::translate("BackdropImportError", "Couldn’t copy backdrop image");
+}
+
+QString BackdropImportError::notice() const
+{
+    QString why;
+    switch (kind) {
+    case Kind::unreadable:
+        why =
+            detail.isEmpty()
+                ? QCoreApplication::translate("BackdropImportError", "the file cannot be read")
+                : QCoreApplication::translate("BackdropImportError", "the file cannot be read: %1")
+                      .arg(detail);
+        break;
+    case Kind::notAnImage:
+        why = detail.isEmpty()
+                  ? QCoreApplication::translate("BackdropImportError",
+                                                "not a PNG, JPEG, HEIC, WebP or TIFF picture")
+                  : detail;
+        break;
+    case Kind::writeFailed:
+        why = detail;
+        break;
+    }
+    return why.isEmpty() ? message() : message() + QStringLiteral(" — ") + why;
 }
 
 namespace backdropImageImport {
@@ -55,11 +80,24 @@ Result<QString, BackdropImportError> importImage(const QString &sourcePath, cons
     if (bytes.size() != size)
         return BackdropImportError{Kind::unreadable, source.errorString()};
     // The reader the frame renderer uses: a file it would refuse is not taken.
-    if (!backdropImage::decode(bytes))
-        return BackdropImportError{Kind::notAnImage, {}};
+    const auto decoded = backdropImage::decode(bytes, backdropImage::PixelLimits{});
+    if (!decoded) {
+        if (decoded.error().kind != backdropImage::Refusal::Kind::tooLarge)
+            return BackdropImportError{Kind::notAnImage, {}};
+        const QSize size = decoded.error().size;
+        return BackdropImportError{
+            Kind::notAnImage,
+            QCoreApplication::translate("BackdropImportError",
+                                        "too large: %1 × %2 px, a backdrop has at most %3 px a "
+                                        "side and %4 pixels")
+                .arg(size.width())
+                .arg(size.height())
+                .arg(backdropImage::maxPixelSide)
+                .arg(QLocale(QLocale::English).toString(backdropImage::maxPixelArea))};
+    }
 
-    // A failure here is met again, and reported, by the write.
-    QDir().mkpath(folder);
+    if (const auto made = files::makeFolder(folder); !made)
+        return BackdropImportError{Kind::writeFailed, made.error().message()};
     const QString name = targetName(sourcePath);
     const QString target = QDir(folder).filePath(name);
     if (isSameFile(sourcePath, target))

@@ -17,7 +17,11 @@ struct BackdropImportError {
     Kind kind;
     QString detail; // the system's reason, for the log; may be empty
 
+    // "Couldn’t copy backdrop image", the status line's text.
     QString message() const;
+    // The message and why, for the notice the user reads: "Couldn’t copy backdrop image —
+    // “…/Backdrop” is a file, not a folder".
+    QString notice() const;
     friend bool operator==(const BackdropImportError &a, const BackdropImportError &b)
     {
         return a.kind == b.kind;

@@ -185,7 +185,7 @@ void BackdropPanel::pickBackdropImage()
                 DiagnosticLogger::shared().log(
                     QStringLiteral("Backdrop image import failed: %1").arg(outcome.error().detail));
                 m_model.setStatus(outcome.error().message());
-                emit noticeWanted(outcome.error().message());
+                emit noticeWanted(outcome.error().notice());
                 return;
             }
             const QString name = outcome.value();

@@ -72,7 +72,8 @@ public:
 
     // Asks for a picture file and imports it as the custom backdrop (see BackdropImageImport).
     // A dismissed dialog changes nothing; a failed import sets the status line to "Couldn’t
-    // copy backdrop image", announces it through noticeWanted and leaves the style as it was.
+    // copy backdrop image", announces it with its reason through noticeWanted and leaves the
+    // style as it was.
     void pickBackdropImage();
     bool isImporting() const { return m_import.isPending(); }
 

@@ -71,8 +71,8 @@ public:
     static constexpr int propertiesStripHeight = 34;
     // The screen is never smaller than this, in points.
     static constexpr QSize minimumScreenSize{520, 400};
-    // How long a toast and the Save check mark stay, and how long a copied colour stays
-    // marked, in seconds.
+    // How long a toast and the Save check mark stay (a failure's toast stays
+    // failureNotice::seconds), and how long a copied colour stays marked, in seconds.
     static constexpr double toastSeconds = 1.4;
     static constexpr double copiedColorSeconds = 1.6;
     // Stroke widths of the stroke menu and sizes of the counter and text menus, in points.
@@ -264,7 +264,8 @@ public:
     void copyTextColor();
 
     // ---- What the canvas and the commands share ----
-    // Shows a toast message for 1.4 s, unless a newer one replaces it.
+    // Shows a toast message for 1.4 s (a failure for failureNotice::seconds), unless a newer
+    // one replaces it.
     void flash(const QString &message);
     // Closes the window the view is shown in, as its close button would; nothing for a view
     // that is its own window or not on screen.

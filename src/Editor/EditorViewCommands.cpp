@@ -7,6 +7,8 @@
 #include "App/CapturePreferences.h"
 #include "App/CaptureViews.h"
 #include "App/ExportPreferences.h"
+#include "Design/Tokens/FailureNotice.h"
+#include "Editor/ToastBanner.h"
 #include "Foundation/DiagnosticLogger.h"
 #include "Foundation/Scheduler.h"
 #include "Platform/Clipboard.h"
@@ -179,8 +181,12 @@ void EditorView::flash(const QString &message)
 
 void EditorView::scheduleToastClear(const QString &message)
 {
-    // A newer message keeps its own full time: an older timer finds it changed.
-    Scheduler::shared().after(toastSeconds, this, [this, message] {
+    // A newer message keeps its own full time: an older timer finds it changed. A failure
+    // stays until it can be read.
+    const double seconds = ToastBanner::kindOf(message) == ToastBanner::Kind::failure
+                               ? failureNotice::seconds
+                               : toastSeconds;
+    Scheduler::shared().after(seconds, this, [this, message] {
         if (m_toast == message) {
             m_toast.reset();
             markDirty(dirtyToast);

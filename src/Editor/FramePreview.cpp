@@ -5,6 +5,7 @@
 #include "Rendering/BackdropImage.h"
 #include "Rendering/WallpaperPhotos.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QLinearGradient>
 #include <QPainter>
@@ -49,10 +50,19 @@ std::optional<Image> FramePreview::photo(const FrameStyle &style,
                 std::optional<Image> image;
                 if (const std::optional<QImage> read = backdropImage::read(*path))
                     image = Image::fromQImage(*read);
+                else if (m_picture && m_picture->path == *path)
+                    image = m_picture->image;
                 m_picture = Picture{*path, modified, size, std::move(image)};
             }
             if (m_picture->image)
                 return m_picture->image;
+        } else if (m_picture && m_picture->image &&
+                   m_picture->path ==
+                       QDir(backdropImagesDirectory).filePath(style.customImageName.trimmed())) {
+            // The picture went from under the preview (its folder was replaced, say): the one
+            // on the canvas stays until another is chosen, since painting only the exposed
+            // parts with another backdrop would tear the canvas in two.
+            return m_picture->image;
         }
         return WallpaperPhotos::shared().photo(style.wallpaper);
     case FrameFillKind::none:

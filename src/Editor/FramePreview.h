@@ -25,7 +25,8 @@ namespace vintrel {
 //
 // Painting touches only the exposed part. What is costly is kept: the shadow is blurred once
 // per radius, blur and opacity and stretched to any size, and the user's own backdrop picture
-// is decoded once per file path and modification time. View points of the shot area.
+// is decoded once per file path and modification time, and kept while its file cannot be
+// read, so that the canvas never shows two backdrops at once. View points of the shot area.
 // GUI thread only.
 class FramePreview {
 public:

@@ -1,5 +1,6 @@
 #include "Editor/ToastBanner.h"
 
+#include "Design/Controls/TextWrap.h"
 #include "Design/Surfaces/ContinuousCorners.h"
 #include "Design/Surfaces/SoftShadow.h"
 #include "Design/Tokens/AnimatedValue.h"
@@ -20,10 +21,17 @@ constexpr int sidePadding = 12;
 constexpr int toastVerticalPadding = 8;
 constexpr int toastSymbolSide = 13;
 constexpr int symbolGap = 6;
+// The widest a line of text gets before the message wraps, in points.
+constexpr int maxTextWidth = 320;
 
 // Messages that report a command that did not happen.
-const char *const failurePrefixes[] = {"Save failed", "Copy failed", "Pin failed",
-                                       "Text recognition failed"};
+const QStringView failurePrefixes[] = {u"Save failed", u"Copy failed", u"Pin failed",
+                                       u"Text recognition failed", u"Couldn’t copy"};
+
+QFontMetricsF metricsOf(const QWidget *widget)
+{
+    return QFontMetricsF(widget->font());
+}
 
 } // namespace
 
@@ -31,11 +39,22 @@ ToastBanner::Kind ToastBanner::kindOf(const QString &message)
 {
     if (message.startsWith(QLatin1String("Saved")))
         return Kind::success;
-    for (const char *prefix : failurePrefixes) {
-        if (message.startsWith(QLatin1String(prefix)))
+    for (const QStringView prefix : failurePrefixes) {
+        if (message.startsWith(prefix))
             return Kind::failure;
     }
     return Kind::neutral;
+}
+
+QStringList ToastBanner::lines() const
+{
+    // A long message (a failure with its reason) wraps rather than running under the popover
+    // that may stand on the right of the screen, or past the screen's edge.
+    qreal room = maxTextWidth;
+    if (m_screen.isValid())
+        room = std::min<qreal>(room, m_screen.width() - 2 * margin - 2 * sidePadding -
+                                         toastSymbolSide - symbolGap - 2);
+    return textWrap::lines(m_shown, font(), std::max<qreal>(room, 40));
 }
 
 QString ToastBanner::symbolOf(Kind kind)
@@ -81,9 +100,14 @@ void ToastBanner::setMessage(const std::optional<QString> &message)
 QSize ToastBanner::sizeHint() const
 {
     const QFontMetrics metrics(font());
-    const int text = metrics.horizontalAdvance(m_shown);
+    const QStringList shown = lines();
+    int text = 0;
+    for (const QString &line : shown)
+        text = std::max(text, metrics.horizontalAdvance(line));
+    const int height =
+        std::max(int(std::max<qsizetype>(shown.size(), 1)) * metrics.height(), toastSymbolSide);
     return {sidePadding * 2 + toastSymbolSide + symbolGap + text + 2,
-            toastVerticalPadding * 2 + std::max(metrics.height(), toastSymbolSide) + 2};
+            toastVerticalPadding * 2 + height + 2};
 }
 
 void ToastBanner::placeIn(const QRect &screen)
@@ -132,21 +156,40 @@ void ToastBanner::paintEvent(QPaintEvent *)
         painter.translate(-centre);
     }
     const QRectF capsule = QRectF(rect()).adjusted(1, 1, -1, -1);
-    const QPainterPath shape = continuousCorners::capsule(capsule);
+    // One line is a capsule; a wrapped message keeps the ends of one line's.
+    const QStringList shown = lines();
+    const qreal lineHeight = metricsOf(this).height();
+    const qreal radius =
+        shown.size() > 1
+            ? (toastVerticalPadding * 2 + std::max<qreal>(lineHeight, toastSymbolSide)) / 2
+            : capsule.height() / 2;
+    const QPainterPath shape = shown.size() > 1 ? continuousCorners::roundedRect(capsule, radius)
+                                                : continuousCorners::capsule(capsule);
     const bool dark = scheme == ColorScheme::dark;
     painter.fillPath(shape, dark ? QColor(0x32, 0x33, 0x38, 242) : QColor(0xfb, 0xfb, 0xfc, 242));
-    continuousCorners::strokeInside(painter, capsule, capsule.height() / 2, 0.5, borderColor());
+    continuousCorners::strokeInside(painter, capsule, radius, 0.5, borderColor());
 
     const QColor colour = textColor();
-    const QRectF symbol(capsule.left() + sidePadding, capsule.center().y() - toastSymbolSide / 2.0,
+    const qreal firstLine = shown.size() > 1 ? capsule.top() + toastVerticalPadding + lineHeight / 2
+                                             : capsule.center().y();
+    const QRectF symbol(capsule.left() + sidePadding, firstLine - toastSymbolSide / 2.0,
                         toastSymbolSide, toastSymbolSide);
     peltoSymbols::paint(painter, symbolOf(kind()), symbol, colour);
     painter.setPen(colour);
     painter.setFont(font());
-    const QRectF text(symbol.right() + symbolGap, capsule.top(),
-                      capsule.right() - symbol.right() - symbolGap - sidePadding + 1,
-                      capsule.height());
-    painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, m_shown);
+    const qreal left = symbol.right() + symbolGap;
+    const qreal width = capsule.right() - symbol.right() - symbolGap - sidePadding + 1;
+    if (shown.size() <= 1) {
+        painter.drawText(QRectF(left, capsule.top(), width, capsule.height()),
+                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, m_shown);
+        return;
+    }
+    qreal y = capsule.top() + toastVerticalPadding;
+    for (const QString &line : shown) {
+        painter.drawText(QRectF(left, y, width, lineHeight),
+                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, line);
+        y += lineHeight;
+    }
 }
 
 } // namespace vintrel

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <optional>
@@ -9,9 +10,10 @@ namespace vintrel {
 
 class AnimatedValue;
 
-// The capsule that briefly confirms an editor command, in the bottom-leading corner of the
-// editor screen, 12 points from its edges. It only shows the message it is given; the editor
-// decides when it goes. Outside text (a file name) is drawn as plain text.
+// The capsule that briefly confirms an editor command, or says why one failed, in the
+// bottom-leading corner of the editor screen, 12 points from its edges. It only shows the
+// message it is given; the editor decides when it goes. Outside text (a file name) is drawn as
+// plain text.
 class ToastBanner : public QWidget {
     Q_OBJECT
 public:
@@ -26,6 +28,9 @@ public:
     void setMessage(const std::optional<QString> &message);
     std::optional<QString> message() const { return m_message; }
     Kind kind() const { return kindOf(m_shown); }
+    // The message's lines as drawn: one, unless it is longer than 320 points or the width of
+    // the screen it is placed in.
+    QStringList lines() const;
     // Keeps the banner in the bottom-leading corner of `screen`.
     void placeIn(const QRect &screen);
 

@@ -461,6 +461,33 @@ void files::removeStaleTemporaries(const QString &folder)
     }
 }
 
+Result<Done, FileError> files::makeFolder(const QString &path)
+{
+    if (QDir().mkpath(path))
+        return Done{};
+    const int error = errno;
+    // The system only says "exists" or "not a directory": the user is told which file is in
+    // the way, the deepest part of the path that is there.
+    QString part = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    for (;;) {
+        struct stat status {};
+        if (::stat(QFile::encodeName(part).constData(), &status) == 0) {
+            if (!S_ISDIR(status.st_mode))
+                return FileError{
+                    FileError::Kind::notAFolder, part,
+                    QCoreApplication::translate("FileError", "“%1” is a file, not a folder")
+                        .arg(part)};
+            break;
+        }
+        const QString parent = QFileInfo(part).path();
+        if (parent == part)
+            break;
+        part = parent;
+    }
+    return ioError(path, QT_TRANSLATE_NOOP("FileError", "Could not create the folder “%1”: %2"),
+                   error);
+}
+
 Result<std::unique_ptr<QFile>, FileError> files::createExclusive(const QString &path, int mode)
 {
     Descriptor fd(openExclusive(QFile::encodeName(path), mode));

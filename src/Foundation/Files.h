@@ -20,6 +20,7 @@ struct FileError {
         missing,       // nothing lies at the path
         notRegular,    // a folder, link, FIFO, device or socket where a file was expected
         tooLarge,      // a file over the size its reader accepts
+        notAFolder,    // a file (or anything but a folder) stands where a folder should be
     };
     Kind kind;
     QString path;
@@ -75,6 +76,10 @@ Result<QString, FileError> publishNew(const QString &folder, const QByteArray &d
 // Removes from `folder` the temporary files publishNew left behind when its process was killed,
 // leaving those of writes still running in this process.
 void removeStaleTemporaries(const QString &folder);
+
+// Creates the folder at `path` and those above it that are missing; done when it is there.
+// When a file stands at `path` or above it, the error names that file (notAFolder).
+Result<Done, FileError> makeFolder(const QString &path);
 
 // Creates a new file and opens it for writing. Fails when anything, a link included,
 // already lies at `path`.

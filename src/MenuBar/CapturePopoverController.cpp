@@ -3,9 +3,11 @@
 #include "App/AppModel.h"
 #include "App/CapturePreferences.h"
 #include "Capture/OverlayController.h"
+#include "Design/Tokens/FailureNotice.h"
 #include "Foundation/SharedInstance.h"
 #include "Intelligence/Recognition/CaptureIntelligence.h"
 #include "MenuBar/CapturePopoverView.h"
+#include "MenuBar/FailureNoticePanel.h"
 #include "MenuBar/ThumbnailPanel.h"
 #include "Platform/DisplayServer.h"
 
@@ -48,6 +50,7 @@ CapturePopoverController::CapturePopoverController() = default;
 CapturePopoverController::~CapturePopoverController()
 {
     dismiss();
+    dismissNotice();
 }
 
 CapturePopoverController &CapturePopoverController::shared()
@@ -112,6 +115,8 @@ void CapturePopoverController::show(const Image &previewImage, const Image &base
                                     AppModel &model)
 {
     dismiss();
+    // The popover takes the place: a newer capture is what the user looks at now.
+    dismissNotice();
     const Size previewSize = fitted(previewImage.size());
     const double chromeWidth = std::max(previewSize.width, toolbarMinWidth);
     const double height = previewSize.height + toolbarHeight;
@@ -146,11 +151,50 @@ void CapturePopoverController::show(const Image &previewImage, const Image &base
 void CapturePopoverController::dismiss()
 {
     m_autoDismiss.cancel();
+    m_heldForFailure = false;
     m_monitor.reset();
     if (ThumbnailPanel *panel = m_panel.data()) {
         m_panel.clear();
         panel->retire();
     }
+}
+
+void CapturePopoverController::showNotice(const QString &text)
+{
+    if (m_panel && m_panel->view()) {
+        m_panel->view()->showFailure(text);
+        return;
+    }
+    dismissNotice();
+    auto *notice = new FailureNoticePanel(text);
+    QPointer<CapturePopoverController> self(this);
+    notice->onDismiss = [self] {
+        if (self)
+            self->dismissNotice();
+    };
+    place(*notice);
+    notice->show();
+    notice->raise();
+    m_notice = notice;
+    m_noticeTimeout = Scheduler::shared().after(failureNotice::seconds, notice, [self] {
+        if (self)
+            self->dismissNotice();
+    });
+}
+
+void CapturePopoverController::dismissNotice()
+{
+    m_noticeTimeout.cancel();
+    if (FailureNoticePanel *notice = m_notice.data()) {
+        m_notice.clear();
+        notice->hide();
+        notice->deleteLater();
+    }
+}
+
+FailureNoticePanel *CapturePopoverController::noticePanel() const
+{
+    return m_notice.data();
 }
 
 void CapturePopoverController::dismissPanel(ThumbnailPanel *panel)
@@ -166,13 +210,25 @@ void CapturePopoverController::holdForNaming()
     m_autoDismiss.cancel();
 }
 
+void CapturePopoverController::holdForFailure()
+{
+    if (!m_panel)
+        return;
+    m_heldForFailure = true;
+    // Counted afresh, unless the naming holds it or nothing counts ("until used", no timeout).
+    if (m_autoDismiss.isPending()) {
+        m_autoDismiss.cancel();
+        scheduleAutoDismiss();
+    }
+}
+
 void CapturePopoverController::resumeAutoDismissIfNeeded()
 {
     if (m_panel && !CapturePreferences::thumbnailUntilUsed() && !m_autoDismiss.isPending())
         scheduleAutoDismiss();
 }
 
-void CapturePopoverController::place(ThumbnailPanel &panel)
+void CapturePopoverController::place(QWidget &panel)
 {
     const ScreenLayout layout = ScreenLayout::current();
     const QSize size = panel.size();
@@ -213,9 +269,11 @@ void CapturePopoverController::outsidePress(const PointerPress &press)
 
 void CapturePopoverController::scheduleAutoDismiss()
 {
-    const double timeout = CapturePreferences::thumbnailTimeout();
+    double timeout = CapturePreferences::thumbnailTimeout();
     if (!(timeout > 0) || !m_panel)
         return;
+    if (m_heldForFailure)
+        timeout = std::max(timeout, failureNotice::seconds);
     QPointer<CapturePopoverController> self(this);
     m_autoDismiss = Scheduler::shared().after(timeout, m_panel.data(), [self] {
         if (self)

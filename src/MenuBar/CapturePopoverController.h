@@ -16,13 +16,15 @@
 namespace vintrel {
 
 class AppModel;
+class FailureNoticePanel;
 class ThumbnailPanel;
 
 // Shows the floating thumbnail popover after a capture, beside the captured area: at most one
 // at a time. It closes after the thumbnail timeout, on a press of the left or right button
 // outside it (on a window of another program), when an action or key of the popover asks, or
 // at the next show. With "until used" on, only the popover itself or the next show closes it.
-// While the AI names the capture the countdown is held (see CapturePopoverView).
+// While the AI names the capture the countdown is held (see CapturePopoverView), and while it
+// shows a failure the countdown is failureNotice::seconds at least.
 //
 // States: closed; counting down (panel, monitor, timer); waiting (panel, monitor, no timer:
 // held for naming, or timeout 0); until used (panel only). Delays run on the shared Scheduler
@@ -48,8 +50,20 @@ public:
     void show(const Image &previewImage, const Image &baseImage, AppModel &model);
     // Closes the open popover; nothing when none is open.
     void dismiss();
+    // Shows `text`, a failure the user should read, where the thumbnail shows: as the open
+    // popover's failure note, else on a FailureNoticePanel in the popover's place, which stays
+    // until it is clicked, the next notice or popover replaces it, or failureNotice::seconds
+    // pass.
+    void showNotice(const QString &text);
+    void dismissNotice();
+    // The open notice panel; null while none is open.
+    FailureNoticePanel *noticePanel() const;
     // Stops the countdown; the outside-click monitor stays.
     void holdForNaming();
+    // The open popover shows a failure: from now on it leaves by itself only after
+    // failureNotice::seconds (or the user's longer timeout), never sooner, counted afresh.
+    void holdForFailure();
+    bool isHeldForFailure() const { return m_heldForFailure; }
     // Starts the countdown afresh when a popover is open, not kept until used, and none runs.
     void resumeAutoDismissIfNeeded();
 
@@ -70,7 +84,7 @@ public:
 
 private:
     void dismissPanel(ThumbnailPanel *panel);
-    void place(ThumbnailPanel &panel);
+    static void place(QWidget &panel);
     void installDismissMonitor();
     void scheduleAutoDismiss();
     void outsidePress(const PointerPress &press);
@@ -78,6 +92,9 @@ private:
     QPointer<ThumbnailPanel> m_panel;
     std::unique_ptr<GlobalPressMonitor::Subscription> m_monitor;
     ScopedTask m_autoDismiss;
+    bool m_heldForFailure = false;
+    QPointer<FailureNoticePanel> m_notice;
+    ScopedTask m_noticeTimeout;
 };
 
 } // namespace vintrel

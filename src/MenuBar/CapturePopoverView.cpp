@@ -82,7 +82,7 @@ CapturePopoverView::CapturePopoverView(Image previewImage, Image baseImage, Size
     connect(&m_model, &AppModel::automaticSaveFailed, this,
             [this](const QUuid &shot, const QString &notice) {
                 if (!m_retired && m_shotID == shot)
-                    flash(notice);
+                    showFailure(notice);
             });
 }
 
@@ -131,6 +131,17 @@ void CapturePopoverView::flash(const QString &message)
     });
 }
 
+void CapturePopoverView::showFailure(const QString &message)
+{
+    if (m_retired)
+        return;
+    m_failure = message;
+    // A toast still showing would hide the news.
+    m_toast.reset();
+    m_controller.holdForFailure();
+    refresh();
+}
+
 void CapturePopoverView::hoverEntered(ThumbnailAction action)
 {
     m_hovered = action;
@@ -168,8 +179,13 @@ void CapturePopoverView::run(ThumbnailAction action)
         flash(ExportService::copyPNG(m_previewImage) ? tr("Copied") : tr("Copy failed"));
         return;
     case ThumbnailAction::save: {
-        static_cast<void>(m_model.save(m_previewImage, true));
+        const bool saved = m_model.save(m_previewImage, true).ok();
         const QString status = m_model.status();
+        if (!saved) {
+            showFailure(status);
+            return;
+        }
+        m_failure.reset();
         flash(status);
         if (status.startsWith(QLatin1String("Saved"))) {
             m_saveConfirmed = true;

@@ -20,10 +20,11 @@ class PopoverActionButton;
 class PopoverPreview;
 
 // What the capture popover shows and does: the preview of the capture with its AI title and
-// summary (or "Naming…") over it, a toast for short confirmations, and one row of eight action
-// buttons. It takes the popover's keys (Escape, Return, Backspace or Delete, Ctrl+C, Ctrl+S,
-// Ctrl+Shift+S, Ctrl+T, Ctrl+P), runs the actions, lets the preview be clicked (Edit) or
-// dragged out, and keeps the popover's auto-dismiss on hold while the AI names its capture.
+// summary (or "Naming…") over it, a toast for short confirmations, a note for a failure that
+// stays, and one row of eight action buttons. It takes the popover's keys (Escape, Return,
+// Backspace or Delete, Ctrl+C, Ctrl+S, Ctrl+Shift+S, Ctrl+T, Ctrl+P), runs the actions, lets the
+// preview be clicked (Edit) or dragged out, and keeps the popover's auto-dismiss on hold while the
+// AI names its capture.
 //
 // The popover belongs to one capture: the model's current shot when it opened. Titles, and
 // recognised text, are written or shown only for that shot. Outside texts (titles, summaries,
@@ -57,6 +58,10 @@ public:
     void syncNamingHold();
     // Shows `message` in the toast for feedbackSeconds, replacing one that shows.
     void flash(const QString &message);
+    // Shows `message`, a failure, as a note that stays while the popover does, under any
+    // toast that comes later, and keeps the popover from leaving by itself for
+    // failureNotice::seconds. A successful save takes it away.
+    void showFailure(const QString &message);
 
     // True while the AI names the model's current capture.
     bool namingThisShot() const;
@@ -70,6 +75,7 @@ public:
     // The capture this popover was opened for.
     const std::optional<QUuid> &shotID() const { return m_shotID; }
     const std::optional<QString> &toast() const { return m_toast; }
+    const std::optional<QString> &failure() const { return m_failure; }
     bool saveConfirmed() const { return m_saveConfirmed; }
     bool ocrBusy() const { return m_ocrBusy; }
     const std::optional<ThumbnailAction> &hovered() const { return m_hovered; }
@@ -114,6 +120,7 @@ private:
     const bool m_translucent;
 
     std::optional<QString> m_toast;
+    std::optional<QString> m_failure;
     bool m_saveConfirmed = false;
     bool m_ocrBusy = false;
     std::optional<ThumbnailAction> m_hovered;

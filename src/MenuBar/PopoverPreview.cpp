@@ -1,6 +1,7 @@
 #include "MenuBar/PopoverPreview.h"
 
 #include "App/AppModel.h"
+#include "Design/Controls/TextWrap.h"
 #include "Design/Surfaces/ContinuousCorners.h"
 #include "Design/Tokens/DesignColors.h"
 #include "Design/Tokens/DesignContext.h"
@@ -17,7 +18,8 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QTextLayout>
+#include <QRegularExpression>
+#include <QToolTip>
 #include <QUrl>
 
 #include <cmath>
@@ -47,37 +49,6 @@ QFont namingFont()
 QFont capsuleFont()
 {
     return designFont::system(12, QFont::DemiBold);
-}
-
-// The text broken into lines of at most `width`, at most `maxLines` of them; the last one
-// carries an ellipsis when text is left over.
-QStringList wrapped(const QString &text, const QFont &font, qreal width, int maxLines)
-{
-    QStringList lines;
-    if (text.isEmpty())
-        return lines;
-    QString plain = text;
-    plain.replace(QLatin1Char('\n'), QChar::LineSeparator);
-    QTextLayout layout(plain, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    for (;;) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(width);
-        if (lines.size() == maxLines - 1) {
-            const QString rest =
-                plain.mid(line.textStart()).replace(QChar::LineSeparator, QLatin1Char(' '));
-            lines.append(QFontMetricsF(font).elidedText(rest, Qt::ElideRight, width));
-            break;
-        }
-        lines.append(plain.mid(line.textStart(), line.textLength()).trimmed());
-    }
-    layout.endLayout();
-    return lines;
 }
 
 qreal lineHeight(const QFont &font)
@@ -115,21 +86,60 @@ bool PopoverPreview::showsMetadata() const
 
 QStringList PopoverPreview::titleLines() const
 {
-    return wrapped(m_view.currentMetadata().title, previewTitleFont(), width() - 2 * stripSide, 2);
+    return textWrap::lines(m_view.currentMetadata().title, previewTitleFont(),
+                           width() - 2 * stripSide, 2);
 }
 
 QStringList PopoverPreview::summaryLines() const
 {
-    return wrapped(m_view.currentMetadata().summary, summaryFont(), width() - 2 * stripSide, 2);
+    return textWrap::lines(m_view.currentMetadata().summary, summaryFont(), width() - 2 * stripSide,
+                           2);
 }
 
 std::optional<QString> PopoverPreview::capsuleText() const
 {
     if (m_view.toast())
         return m_view.toast();
+    if (m_view.failure())
+        return m_view.failure();
     if (m_view.hovered())
         return thumbnailActions::title(*m_view.hovered());
     return std::nullopt;
+}
+
+std::optional<PopoverPreview::Capsule> PopoverPreview::capsule() const
+{
+    const auto text = capsuleText();
+    if (!text)
+        return std::nullopt;
+    Capsule capsule;
+    capsule.text = *text;
+    const bool toast = m_view.toast().has_value();
+    capsule.saved = toast && text->startsWith(QLatin1String("Saved"));
+    capsule.failed = !toast && m_view.failure().has_value();
+    const QFontMetricsF metrics(capsuleFont());
+    const qreal symbol = (capsule.saved || capsule.failed) ? 14 + 6 : 0;
+    const qreal maxText = width() - 2 * 12 - 24 - symbol;
+    if (capsule.failed) {
+        // A failure keeps its reason: two lines, the second cut at its start when the text
+        // is longer, so that the end of the reason stays, and the whole text on hover.
+        capsule.lines = textWrap::lines(*text, capsuleFont(), maxText, 2, Qt::ElideLeft);
+        const auto withoutSpaces = [](QString words) {
+            return words.remove(QRegularExpression(QStringLiteral("\\s")));
+        };
+        capsule.elided = withoutSpaces(capsule.lines.join(QString())) != withoutSpaces(*text);
+    } else {
+        const QString line = metrics.elidedText(
+            QString(*text).replace(QLatin1Char('\n'), QLatin1Char(' ')), Qt::ElideMiddle, maxText);
+        capsule.lines = {line};
+        capsule.elided = line != *text;
+    }
+    qreal widest = 0;
+    for (const QString &line : std::as_const(capsule.lines))
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    const QSizeF size(symbol + widest + 24, capsule.lines.size() * metrics.height() + 12);
+    capsule.rect = QRectF(QPointF((width() - size.width()) / 2, height() - size.height()), size);
+    return capsule;
 }
 
 void PopoverPreview::refresh()
@@ -154,8 +164,24 @@ void PopoverPreview::paintEvent(QPaintEvent *)
     if (!image.isNull())
         painter.drawImage(imageRect(), image.bitmap());
     paintMetadata(painter);
-    if (const auto text = capsuleText())
-        paintCapsule(painter, *text, m_view.toast().has_value());
+    if (const auto shown = capsule())
+        paintCapsule(painter, *shown);
+}
+
+bool PopoverPreview::event(QEvent *event)
+{
+    if (event->type() != QEvent::ToolTip)
+        return QWidget::event(event);
+    // Only a note cut short names itself in full, and only over the note.
+    const auto *help = static_cast<QHelpEvent *>(event);
+    const auto shown = capsule();
+    if (shown && shown->elided && shown->rect.contains(help->pos()))
+        QToolTip::showText(help->globalPos(),
+                           QStringLiteral("<p>%1</p>").arg(shown->text.toHtmlEscaped()), this,
+                           shown->rect.toAlignedRect());
+    else
+        QToolTip::hideText();
+    return true;
 }
 
 void PopoverPreview::paintMetadata(QPainter &painter)
@@ -225,10 +251,10 @@ void PopoverPreview::paintMetadata(QPainter &painter)
     }
 }
 
-void PopoverPreview::paintCapsule(QPainter &painter, const QString &text, bool isToast)
+void PopoverPreview::paintCapsule(QPainter &painter, const Capsule &shown)
 {
-    const bool saved = isToast && text.startsWith(QLatin1String("Saved"));
-    const bool failed = isToast && text.startsWith(QLatin1String("Save failed"));
+    const bool saved = shown.saved;
+    const bool failed = shown.failed;
     const ColorScheme scheme = designContext::scheme(this);
     const QColor color = saved    ? PeltoSuccessGreen::color()
                          : failed ? QColor(0xd7, 0x3a, 0x2f)
@@ -236,29 +262,33 @@ void PopoverPreview::paintCapsule(QPainter &painter, const QString &text, bool i
     const QFont font = capsuleFont();
     const QFontMetricsF metrics(font);
     const qreal symbol = (saved || failed) ? 14 + 6 : 0;
-    const qreal maxText = width() - 2 * 12 - 24 - symbol;
-    const QString shown = metrics.elidedText(
-        QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')), Qt::ElideMiddle, maxText);
-    const qreal contentWidth = symbol + metrics.horizontalAdvance(shown);
-    const QSizeF size(contentWidth + 24, metrics.height() + 12);
-    const QRectF capsule(QPointF((width() - size.width()) / 2, height() - size.height()), size);
+    const QRectF capsule = shown.rect;
+    // One line is a capsule; a note of two keeps the ends of one line's.
+    const qreal radius = (metrics.height() + 12) / 2;
+    const QPainterPath outline = shown.lines.size() > 1
+                                     ? continuousCorners::roundedRect(capsule, radius)
+                                     : continuousCorners::capsule(capsule);
     QColor fill = DesignColors::material(DesignColors::Material::thin, scheme);
     fill.setAlphaF(std::max<qreal>(fill.alphaF(), 0.92));
-    painter.fillPath(continuousCorners::capsule(capsule.translated(0, 2)),
-                     DesignColors::black(0.18));
-    painter.fillPath(continuousCorners::capsule(capsule), fill);
+    painter.fillPath(outline.translated(0, 2), DesignColors::black(0.18));
+    painter.fillPath(outline, fill);
     qreal x = capsule.left() + 12;
     if (saved || failed) {
+        const qreal firstLine = capsule.top() + 6 + metrics.height() / 2;
         peltoSymbols::paint(painter,
                             saved ? QStringLiteral("checkmark.circle.fill")
                                   : QStringLiteral("xmark.circle.fill"),
-                            QRectF(x, capsule.center().y() - 7, 14, 14), color);
+                            QRectF(x, firstLine - 7, 14, 14), color);
         x += symbol;
     }
     painter.setFont(font);
     painter.setPen(color);
-    painter.drawText(QRectF(x, capsule.top(), capsule.right() - 12 - x, capsule.height()),
-                     Qt::AlignLeft | Qt::AlignVCenter, shown);
+    qreal y = capsule.top() + 6;
+    for (const QString &line : shown.lines) {
+        painter.drawText(QRectF(x, y, capsule.right() - 12 - x, metrics.height()),
+                         Qt::AlignLeft | Qt::AlignVCenter, line);
+        y += metrics.height();
+    }
 }
 
 void PopoverPreview::mousePressEvent(QMouseEvent *event)

@@ -2,6 +2,8 @@
 
 #include <QElapsedTimer>
 #include <QPoint>
+#include <QRectF>
+#include <QStringList>
 #include <QTimer>
 #include <QWidget>
 
@@ -29,13 +31,25 @@ public:
     // The lines of the title and of the summary as drawn: at most two each, the last elided.
     QStringList titleLines() const;
     QStringList summaryLines() const;
-    // The capsule's text: the toast, else the hovered action's name; none without either.
+    // The capsule's text: the toast, else the failure note, else the hovered action's name;
+    // none without any.
     std::optional<QString> capsuleText() const;
+    // The capsule as drawn: its text, lines, place and kind.
+    struct Capsule {
+        QString text;
+        QStringList lines; // one, or up to two for a failure
+        QRectF rect;
+        bool saved = false;  // a toast of a save: the check mark, in green
+        bool failed = false; // the failure note: the cross, in red
+        bool elided = false; // the lines do not hold the whole text, which shows on hover
+    };
+    std::optional<Capsule> capsule() const;
 
     // Brings the strip up to date with the view's state.
     void refresh();
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
@@ -43,7 +57,7 @@ protected:
 
 private:
     void paintMetadata(QPainter &painter);
-    void paintCapsule(QPainter &painter, const QString &text, bool isToast);
+    void paintCapsule(QPainter &painter, const Capsule &shown);
     void startDrag();
 
     CapturePopoverView &m_view;

@@ -9,6 +9,7 @@
 
 #include <libheif/heif.h>
 
+#include <climits>
 #include <cstring>
 #include <memory>
 
@@ -46,29 +47,42 @@ bool isHeic(QByteArrayView head)
     return false;
 }
 
-bool fitsLimits(qint64 width, qint64 height)
+using Decoded = Result<QImage, Refusal>;
+
+const Refusal notAnImage{Refusal::Kind::notAnImage, {}};
+
+// None when a picture of this size may be decoded, else why not: a size the file cannot have
+// is damage, one past the limits is too large.
+std::optional<Refusal> sizeRefusal(qint64 width, qint64 height, PixelLimits limits)
 {
-    return width > 0 && height > 0 && width <= maxPixelSide && height <= maxPixelSide &&
-           width * height <= maxPixelArea;
+    if (width <= 0 || height <= 0)
+        return notAnImage;
+    if (width > limits.maxSide || height > limits.maxSide || width * height > limits.maxArea)
+        return Refusal{Refusal::Kind::tooLarge, QSize(int(std::min<qint64>(width, INT_MAX)),
+                                                      int(std::min<qint64>(height, INT_MAX)))};
+    return std::nullopt;
 }
 
-std::optional<QImage> decodeWithQt(const QByteArray &bytes, const char *format)
+Decoded decodeWithQt(const QByteArray &bytes, const char *format, PixelLimits limits)
 {
     QBuffer buffer;
     buffer.setData(bytes);
     if (!buffer.open(QIODevice::ReadOnly))
-        return std::nullopt;
+        return notAnImage;
     QImageReader reader(&buffer, format);
     // Only the decoder of the format the signature named, never one chosen by probing.
     reader.setAutoDetectImageFormat(false);
     reader.setAutoTransform(true);
-    reader.setAllocationLimit(int((maxPixelArea * 4) >> 20));
+    // Four bytes a pixel, in mebibytes, rounded up.
+    reader.setAllocationLimit(int(((limits.maxArea * 4) >> 20) + 1));
     const QSize size = reader.size();
-    if (!fitsLimits(size.width(), size.height()))
-        return std::nullopt;
+    if (!size.isValid())
+        return notAnImage;
+    if (const auto refused = sizeRefusal(size.width(), size.height(), limits))
+        return *refused;
     QImage picture = reader.read();
     if (picture.isNull())
-        return std::nullopt;
+        return notAnImage;
     return picture;
 }
 
@@ -76,45 +90,47 @@ template <typename T, auto release> struct Released {
     void operator()(T *pointer) const { release(pointer); }
 };
 
-std::optional<QImage> decodeHeic(const QByteArray &bytes)
+Decoded decodeHeic(const QByteArray &bytes, PixelLimits limits)
 {
     // Loads the decoder plugins once for the whole run; never undone.
     static const bool initialised = heif_init(nullptr).code == heif_error_Ok;
     if (!initialised)
-        return std::nullopt;
+        return notAnImage;
     std::unique_ptr<heif_context, Released<heif_context, heif_context_free>> context(
         heif_context_alloc());
     if (!context)
-        return std::nullopt;
-    heif_context_set_maximum_image_size_limit(context.get(), maxPixelSide);
+        return notAnImage;
+    heif_context_set_maximum_image_size_limit(context.get(), limits.maxSide);
     if (heif_context_read_from_memory_without_copy(context.get(), bytes.constData(),
                                                    size_t(bytes.size()), nullptr)
             .code != heif_error_Ok)
-        return std::nullopt;
+        return notAnImage;
     heif_image_handle *rawHandle = nullptr;
     if (heif_context_get_primary_image_handle(context.get(), &rawHandle).code != heif_error_Ok)
-        return std::nullopt;
+        return notAnImage;
     std::unique_ptr<heif_image_handle, Released<heif_image_handle, heif_image_handle_release>>
         handle(rawHandle);
-    if (!fitsLimits(heif_image_handle_get_width(handle.get()),
-                    heif_image_handle_get_height(handle.get())))
-        return std::nullopt;
+    if (const auto refused = sizeRefusal(heif_image_handle_get_width(handle.get()),
+                                         heif_image_handle_get_height(handle.get()), limits))
+        return *refused;
     heif_image *rawImage = nullptr;
     if (heif_decode_image(handle.get(), &rawImage, heif_colorspace_RGB,
                           heif_chroma_interleaved_RGBA, nullptr)
             .code != heif_error_Ok)
-        return std::nullopt;
+        return notAnImage;
     std::unique_ptr<heif_image, Released<heif_image, heif_image_release>> image(rawImage);
     const int width = heif_image_get_width(image.get(), heif_channel_interleaved);
     const int height = heif_image_get_height(image.get(), heif_channel_interleaved);
     int stride = 0;
     const uint8_t *plane =
         heif_image_get_plane_readonly(image.get(), heif_channel_interleaved, &stride);
-    if (!plane || !fitsLimits(width, height) || stride < width * 4)
-        return std::nullopt;
+    if (const auto refused = sizeRefusal(width, height, limits))
+        return *refused;
+    if (!plane || stride < width * 4)
+        return notAnImage;
     QImage picture(width, height, QImage::Format_RGBA8888);
     if (picture.isNull())
-        return std::nullopt;
+        return notAnImage;
     for (int y = 0; y < height; ++y)
         std::memcpy(picture.scanLine(y), plane + size_t(y) * size_t(stride), size_t(width) * 4);
     return picture;
@@ -149,25 +165,33 @@ std::optional<QImage> read(const QString &path)
 
 std::optional<QImage> decode(const QByteArray &bytes)
 {
-    if (bytes.isEmpty() || bytes.size() > maxFileBytes)
+    Decoded picture = decode(bytes, PixelLimits{});
+    if (!picture)
         return std::nullopt;
+    return std::move(picture).value();
+}
+
+Result<QImage, Refusal> decode(const QByteArray &bytes, PixelLimits limits)
+{
+    if (bytes.isEmpty() || bytes.size() > maxFileBytes)
+        return notAnImage;
     const std::optional<Format> format =
         formatOf(QByteArrayView(bytes).first(std::min<qsizetype>(bytes.size(), 64)));
     if (!format)
-        return std::nullopt;
+        return notAnImage;
     switch (*format) {
     case Format::png:
-        return decodeWithQt(bytes, "png");
+        return decodeWithQt(bytes, "png", limits);
     case Format::jpeg:
-        return decodeWithQt(bytes, "jpeg");
+        return decodeWithQt(bytes, "jpeg", limits);
     case Format::webp:
-        return decodeWithQt(bytes, "webp");
+        return decodeWithQt(bytes, "webp", limits);
     case Format::tiff:
-        return decodeWithQt(bytes, "tiff");
+        return decodeWithQt(bytes, "tiff", limits);
     case Format::heic:
-        return decodeHeic(bytes);
+        return decodeHeic(bytes, limits);
     }
-    return std::nullopt;
+    return notAnImage;
 }
 
 } // namespace vintrel::backdropImage

@@ -6,26 +6,15 @@
 #include "Platform/Desktop.h"
 #include "Platform/SaveDialog.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QUrl>
 
-#include <cerrno>
-#include <cstring>
 #include <sys/stat.h>
 
 namespace vintrel {
 
 namespace {
-
-// `sourceText` is an ExportError template marked with QT_TRANSLATE_NOOP: %1 the path, %2 the
-// system's text for errno `error`.
-QString systemMessage(const char *sourceText, const QString &path, int error)
-{
-    return QCoreApplication::translate("ExportError", sourceText)
-        .arg(path, QString::fromLocal8Bit(strerror(error)));
-}
 
 // Whether two paths name the same file, links and other spellings included.
 bool sameFile(const QString &a, const QString &b)
@@ -55,10 +44,8 @@ ExportService::saveToFolder(const Image &image, const FileFormat &format, const 
     const auto bytes = data(image, format);
     if (!bytes)
         return ExportError::encodingFailed();
-    if (!QDir().mkpath(folder))
-        return ExportError::fileSystem(
-            systemMessage(QT_TRANSLATE_NOOP("ExportError", "Could not create the folder “%1”: %2"),
-                          folder, errno));
+    if (const auto made = files::makeFolder(folder); !made)
+        return ExportError::fileSystem(made.error().message());
     // A save killed part-way left only its temporary file; this one takes it away.
     files::removeStaleTemporaries(folder);
     const QString name = fileBaseName(suggestedName);

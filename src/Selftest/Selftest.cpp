@@ -2,6 +2,7 @@
 
 #include "App/AppModel.h"
 #include "Foundation/AppSupport.h"
+#include "Foundation/DiagnosticLogger.h"
 #include "Selftest/SelftestCanvasChecks.h"
 #include "Selftest/SelftestFixture.h"
 #include "Selftest/SelftestProfile.h"
@@ -62,6 +63,12 @@ bool Selftest::run(AppModel &model, bool writeLog)
     return run(model, writeLog, streams.console()).passed;
 }
 
+void Selftest::runAndLog(AppModel &model)
+{
+    StandardStreams streams;
+    DiagnosticLogger::log(run(model, true, streams.console()).summary);
+}
+
 int Selftest::runAndExitCode(const ModelSource &model, const Console &console)
 {
     // On the command line the checks run on an empty profile of their own, whatever the user
@@ -95,15 +102,29 @@ Selftest::Outcome Selftest::run(AppModel &model, bool writeLog, const Console &c
                                    [&model](const QString &text) { model.setStatus(text); });
 
     const SelftestReport report(records.cases(), startedAt, clock.elapsed());
-    Outcome outcome{report.ok(), true};
+    Outcome outcome{report.ok(), true, {}};
+    QStringList failed;
+    for (const SelftestCase &check : report.cases()) {
+        if (!check.ok)
+            failed << check.name;
+    }
+    outcome.summary = QStringLiteral("Self-test: %1 of %2 checks passed")
+                          .arg(report.checks() - report.failures())
+                          .arg(report.checks());
+    if (!failed.isEmpty())
+        outcome.summary += QStringLiteral(" (failed: %1)").arg(failed.join(QStringLiteral(", ")));
     if (writeLog) {
         const QString path = outputPath(console.arguments);
         const auto written = write(report, path);
         if (!written) {
             outcome.reportWritten = false;
+            outcome.summary += QStringLiteral("; the report could not be written to %1: %2")
+                                   .arg(path, written.error().message());
             put(console.err, QStringLiteral("selftest: could not write %1: %2\n")
                                  .arg(path, written.error().message())
                                  .toLocal8Bit());
+        } else {
+            outcome.summary += QStringLiteral("; report in %1").arg(path);
         }
     }
     put(console.out, report.json() + '\n');

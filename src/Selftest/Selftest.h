@@ -42,6 +42,9 @@ public:
     // report to standard output; true when no check failed. A report that cannot be written
     // gives one line on standard error and leaves the result to the checks.
     static bool run(AppModel &model, bool writeLog);
+    // The "selftest" URL route's run: as run(model, true), and the outcome's summary in the
+    // diagnostic log, since nothing on screen tells of it.
+    static void runAndLog(AppModel &model);
 
     // The same two with the process's arguments and standard streams passed in.
     struct Console {
@@ -53,6 +56,9 @@ public:
         bool passed = false;
         // False only when the report was to be written and could not be.
         bool reportWritten = true;
+        // What a person reads of the run: how many checks passed, which failed, and where
+        // the report went or why it could not be written there.
+        QString summary;
     };
     static int runAndExitCode(const ModelSource &model, const Console &console);
     static Outcome run(AppModel &model, bool writeLog, const Console &console);

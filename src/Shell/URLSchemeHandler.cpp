@@ -261,7 +261,7 @@ void run(const URLRequest &request, const QString &url)
     case URLRoute::loadFile:
         break; // without a path: only the list is stored
     case URLRoute::selftest:
-        (void)Selftest::run(model, true);
+        Selftest::runAndLog(model);
         break;
     }
 }

@@ -45,4 +45,9 @@ void WindowCaptureViews::showSettings(const std::optional<QString> &tab)
     PreferencesController::shared().show(tab);
 }
 
+void WindowCaptureViews::showNotice(const QString &text)
+{
+    CapturePopoverController::shared().showNotice(text);
+}
+
 } // namespace vintrel

@@ -9,7 +9,8 @@ namespace vintrel {
 class EditorWindowController;
 
 // The views of the program: its editor window (made on first use and kept), the thumbnail
-// popover, pins, recording review windows and the settings window. GUI thread only.
+// popover, pins, recording review windows, the settings window and notices of failures. GUI
+// thread only.
 class WindowCaptureViews : public CaptureViews {
 public:
     WindowCaptureViews();
@@ -20,6 +21,7 @@ public:
     void pin(const Image &image) override;
     void presentRecording(const QString &path) override;
     void showSettings(const std::optional<QString> &tab) override;
+    void showNotice(const QString &text) override;
 
     // The controller of the editor and review windows.
     EditorWindowController &editor();

@@ -44,6 +44,10 @@ std::string readmePlace()
 Reading read(int argc, const char *const *argv)
 {
     Reading reading;
+    bool selftest = false;
+    // Where the first --selftest-out stood and where the first unknown option did.
+    int reportAt = 0;
+    int unknownAt = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument(argv[i]);
         if (argument.size() < 2 || argument.front() != '-')
@@ -52,15 +56,25 @@ Reading read(int argc, const char *const *argv)
             return {Request::help, {}};
         if (argument == "--version")
             return {Request::version, {}};
-        if (argument == "--selftest")
+        if (argument == "--selftest") {
+            selftest = true;
             continue;
+        }
         if (argument == "--selftest-out") {
+            if (reportAt == 0)
+                reportAt = i;
             ++i; // its file, whatever its name
             continue;
         }
-        if (reading.request == Request::run)
-            reading = {Request::unknownOption, std::string(argument)};
+        if (unknownAt == 0) {
+            unknownAt = i;
+            reading = {Request::unknownOption, "unknown option " + std::string(argument)};
+        }
     }
+    // Without --selftest nothing would read the report's file, and the tray program would
+    // start instead of the self-test the user meant.
+    if (reportAt > 0 && !selftest && (unknownAt == 0 || reportAt < unknownAt))
+        reading = {Request::unknownOption, "--selftest-out is only taken with --selftest"};
     return reading;
 }
 

@@ -88,7 +88,7 @@ int main(int argc, char **argv)
         std::printf("%s %s\n", build::displayName, build::version);
         return 0;
     case commandLine::Request::unknownOption:
-        std::fprintf(stderr, "vintrel: unknown option %s\n\n%s", reading.unknown.c_str(),
+        std::fprintf(stderr, "vintrel: %s\n\n%s", reading.problem.c_str(),
                      commandLine::usage().c_str());
         return 2;
     case commandLine::Request::run:

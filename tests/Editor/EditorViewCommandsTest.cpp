@@ -1,9 +1,11 @@
 #include "EditorFixture.h"
 
+#include "Design/Tokens/FailureNotice.h"
 #include "Editor/BackdropImagePickerRow.h"
 #include "Editor/BackdropPanel.h"
 #include "Editor/EditorPopover.h"
 #include "Editor/EditorWindowController.h"
+#include "Editor/ToastBanner.h"
 #include "Rendering/ExportService.h"
 #include "support/ScopedEnvironment.h"
 #include "support/WaitFor.h"
@@ -107,8 +109,14 @@ TEST_F(EditorViewCommands, SavingShowsTheOutcomeAndTheCheckMarkOnlyOnSuccess)
     CapturePreferences::setScreenshotsFolder(m_dir.filePath("blocked/Shots"));
     view().saveImage();
     ASSERT_TRUE(view().toast());
-    EXPECT_TRUE(view().toast()->startsWith(QString::fromUtf8("Save failed — ")));
+    // The file in the way is named, and a failure stays past a confirmation's moment.
+    EXPECT_EQ(view().toast(), QStringLiteral("Save failed — “%1” is a file, not a folder")
+                                  .arg(m_dir.filePath("blocked")));
     EXPECT_FALSE(view().saveConfirmed());
+    advance(failureNotice::seconds - 0.1);
+    EXPECT_TRUE(view().toast());
+    advance(0.2);
+    EXPECT_FALSE(view().toast());
 }
 
 TEST_F(EditorViewCommands, PinHandsTheComposedImageOver)
@@ -201,7 +209,11 @@ TEST_F(EditorViewCommands, AFailedBackdropImportSaysSoInTheToast)
     ASSERT_TRUE(panel);
     panel->imagePickerRow()->pickButton()->click();
     ASSERT_TRUE(waitFor([&] { return !panel->isImporting(); }));
-    EXPECT_EQ(view().toast(), QString::fromUtf8("Couldn’t copy backdrop image"));
+    EXPECT_EQ(view().toast(), QStringLiteral("Couldn’t copy backdrop image — “%1” is a file, not "
+                                             "a folder")
+                                  .arg(data.filePath("Vintrel/Backdrop")));
+    EXPECT_EQ(view().toastBanner()->kind(), ToastBanner::Kind::failure);
+    EXPECT_EQ(model().status(), QString::fromUtf8("Couldn’t copy backdrop image"));
     EXPECT_EQ(model().frameStyle().fill, FrameStyle().fill) << "the style stays as it was";
 }
 

@@ -90,12 +90,14 @@ TEST_F(EditorViewReadouts, ToastsClearAfterTheirTimeUnlessReplacedAndShowTheirKi
         const char *message;
         ToastBanner::Kind kind;
     };
-    for (const Case &c : {Case{"Saved shot.png", ToastBanner::Kind::success},
-                          Case{"Save failed — disk full", ToastBanner::Kind::failure},
-                          Case{"Copy failed — no clipboard", ToastBanner::Kind::failure},
-                          Case{"Text recognition failed — no data", ToastBanner::Kind::failure},
-                          Case{"No text found", ToastBanner::Kind::neutral},
-                          Case{"Copied", ToastBanner::Kind::neutral}}) {
+    for (const Case &c :
+         {Case{"Saved shot.png", ToastBanner::Kind::success},
+          Case{"Save failed — disk full", ToastBanner::Kind::failure},
+          Case{"Copy failed — no clipboard", ToastBanner::Kind::failure},
+          Case{"Text recognition failed — no data", ToastBanner::Kind::failure},
+          Case{"Couldn’t copy backdrop image — disk full", ToastBanner::Kind::failure},
+          Case{"No text found", ToastBanner::Kind::neutral},
+          Case{"Copied", ToastBanner::Kind::neutral}}) {
         SCOPED_TRACE(c.message);
         EXPECT_EQ(ToastBanner::kindOf(c.message), c.kind);
     }

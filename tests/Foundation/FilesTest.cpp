@@ -76,6 +76,39 @@ TEST(FilesTest, AtomicWriteReportsAFolderThatCannotBeWritten)
     EXPECT_TRUE(result.error().message().contains("file.json"));
 }
 
+// A folder is made with the folders above it; a file in its way is named as such, at
+// whatever depth it stands, rather than with the system's "File exists".
+TEST(FilesTest, MakingAFolderNamesTheFileInItsWay)
+{
+    QTemporaryDir dir;
+    put(dir.filePath("Screenshots"), "a file, not a folder");
+    put(dir.filePath("Pictures"), "a file above the folder");
+    const struct {
+        const char *name;
+        QString folder;
+        QString inTheWay; // empty: made
+    } cases[] = {
+        {"a new folder and its parents", dir.filePath("a/b/c"), {}},
+        {"a folder that is there", dir.filePath("a/b"), {}},
+        {"a file at the folder's place", dir.filePath("Screenshots"), dir.filePath("Screenshots")},
+        {"a file above it", dir.filePath("Pictures/Screenshots/2026"), dir.filePath("Pictures")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto made = files::makeFolder(c.folder);
+        if (c.inTheWay.isEmpty()) {
+            EXPECT_TRUE(made.ok());
+            EXPECT_TRUE(QFileInfo(c.folder).isDir());
+            continue;
+        }
+        ASSERT_FALSE(made.ok());
+        EXPECT_EQ(made.error().kind, FileError::Kind::notAFolder);
+        EXPECT_EQ(made.error().message(),
+                  QStringLiteral("“%1” is a file, not a folder").arg(c.inTheWay));
+        EXPECT_TRUE(QFileInfo(c.inTheWay).isFile()) << "the file is left as it was";
+    }
+}
+
 TEST(FilesTest, AtomicCopyReplacesTheTargetWholeWithItsModeAndNeverThroughALink)
 {
     QTemporaryDir dir;

@@ -1,6 +1,11 @@
 #include "PopoverFixture.h"
 
+#include "Design/Tokens/FailureNotice.h"
+#include "MenuBar/FailureNoticePanel.h"
+#include "support/WidgetInput.h"
+
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 #include <gtest/gtest.h>
 
@@ -195,6 +200,91 @@ TEST_F(CapturePopoverControllerTest, HoldAndResumeStartTheTimeoutAfresh)
     EXPECT_FALSE(controller().isCountingDown());
     controller().dismiss();
     controller().dismiss();
+}
+
+// A failure on the popover keeps it up past its timeout, however the naming holds and resumes
+// meanwhile, and for failureNotice::seconds at most, counted from the failure.
+TEST_F(CapturePopoverControllerTest, AFailureKeepsThePopoverForItsOwnBound)
+{
+    CapturePreferences::setThumbnailTimeout(4);
+    present();
+    const Image image = *model().capturedImage();
+    controller().show(image, image, model());
+    advance(3);
+    view().showFailure(QStringLiteral("Save failed — disk full"));
+    EXPECT_TRUE(controller().isHeldForFailure());
+    advance(5);
+    EXPECT_TRUE(isOpen());
+    // Naming starts and ends: the countdown that follows is still the failure's.
+    nameRunning(*model().currentShotID());
+    advance(60);
+    EXPECT_TRUE(isOpen());
+    namingEnded();
+    advance(failureNotice::seconds - 0.1);
+    EXPECT_TRUE(isOpen());
+    advance(0.2);
+    EXPECT_FALSE(isOpen());
+    freeClosed();
+
+    // The next popover counts its own timeout again.
+    showPopover();
+    EXPECT_FALSE(controller().isHeldForFailure());
+    advance(4.1);
+    EXPECT_FALSE(isOpen());
+}
+
+// A failure of a request with no window of its own shows where the thumbnail shows: on the open
+// popover, else on a notice of its own in the popover's place until a click, the next notice or
+// popover, or its bound.
+TEST_F(CapturePopoverControllerTest, ANoticeShowsOnThePopoverOrInItsPlace)
+{
+    controller().showNotice(QStringLiteral("No windows available to capture."));
+    QPointer<FailureNoticePanel> notice = controller().noticePanel();
+    ASSERT_TRUE(notice);
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_EQ(notice->windowTitle(), QStringLiteral("Notice"));
+    EXPECT_EQ(notice->lines().join(u' '), QStringLiteral("No windows available to capture."));
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(notice->geometry().center().x(), area.center().x());
+
+    // A long text wraps within the panel and is there whole.
+    const QString reason = QStringLiteral(
+        "Couldn’t open /home/someone/Pictures/a-very-long-scrolling-capture-name.png — too large: "
+        "40000 × 10 px, the longest side Vintrel opens is 32768 px");
+    controller().showNotice(reason);
+    freeClosed();
+    EXPECT_TRUE(notice.isNull()) << "the newer notice replaces it";
+    notice = controller().noticePanel();
+    ASSERT_TRUE(notice);
+    EXPECT_GT(notice->lines().size(), 2);
+    QString joined = notice->lines().join(QString());
+    EXPECT_EQ(joined.remove(u' '), QString(reason).remove(u' '));
+    EXPECT_GT(notice->height(), 3 * notice->fontMetrics().height());
+
+    // A click takes it away.
+    sendPress(notice.data(), notice->rect().center());
+    sendRelease(notice.data(), notice->rect().center());
+    freeClosed();
+    EXPECT_TRUE(notice.isNull());
+
+    // Its bound takes it away too.
+    controller().showNotice(QStringLiteral("No window available to capture."));
+    notice = controller().noticePanel();
+    advance(failureNotice::seconds - 0.1);
+    EXPECT_TRUE(notice && notice->isVisible());
+    advance(0.2);
+    freeClosed();
+    EXPECT_TRUE(notice.isNull());
+
+    // A popover takes the place of a notice, and takes the next notice as its failure.
+    controller().showNotice(QStringLiteral("No window available to capture."));
+    notice = controller().noticePanel();
+    showPopover();
+    freeClosed();
+    EXPECT_TRUE(notice.isNull());
+    controller().showNotice(QStringLiteral("No windows available to capture."));
+    EXPECT_FALSE(controller().noticePanel());
+    EXPECT_EQ(view().failure(), QStringLiteral("No windows available to capture."));
 }
 
 TEST_F(CapturePopoverControllerTest, APopoverWithoutARegionIsCentred)

@@ -1,3 +1,4 @@
+#include "Design/Tokens/FailureNotice.h"
 #include "MenuBar/PinPanel.h"
 #include "MenuBar/PopoverActionButton.h"
 #include "MenuBar/PopoverPreview.h"
@@ -10,7 +11,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHelpEvent>
 #include <QPainter>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
 using namespace vintrel;
@@ -188,16 +191,68 @@ TEST_F(CapturePopoverViewTest, SaveShowsTheFileNameAndACheckMarkForItsTime)
     EXPECT_TRUE(isOpen());
 }
 
-TEST_F(CapturePopoverViewTest, AFailedSaveShowsWhyWithoutACheckMark)
+TEST_F(CapturePopoverViewTest, AFailedSaveShowsWhyWithoutACheckMarkUntilASaveSucceeds)
 {
     QFile blocker(m_dir.filePath("Shots"));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly)); // a file where the folder should be
     blocker.close();
     showPopover();
     view().run(ThumbnailAction::save);
-    ASSERT_TRUE(view().toast());
-    EXPECT_TRUE(view().toast()->startsWith(QString::fromUtf8("Save failed — ")));
+    ASSERT_TRUE(view().failure());
+    EXPECT_EQ(
+        *view().failure(),
+        QStringLiteral("Save failed — “%1” is a file, not a folder").arg(m_dir.filePath("Shots")));
     EXPECT_FALSE(view().saveConfirmed());
+    EXPECT_TRUE(view().preview().capsule()->failed);
+
+    // A confirmation shows over it for its moment, then the failure is back.
+    view().run(ThumbnailAction::copy);
+    EXPECT_EQ(view().preview().capsuleText(), QStringLiteral("Copied"));
+    advance(CapturePopoverView::feedbackSeconds);
+    EXPECT_EQ(view().preview().capsuleText(), view().failure());
+
+    // Once the folder can be made the next save succeeds, and the failure is over.
+    ASSERT_TRUE(blocker.remove());
+    view().run(ThumbnailAction::save);
+    EXPECT_FALSE(view().failure());
+    EXPECT_TRUE(view().saveConfirmed());
+    EXPECT_EQ(shots().size(), 1);
+}
+
+// The note of a failure keeps its reason readable in a narrow popover: two lines, the end of
+// the text kept, and the whole text over the note on hover.
+TEST_F(CapturePopoverViewTest, AFailuresNoteKeepsTheEndOfItsReasonAndShowsAllOfItOnHover)
+{
+    showPopover();
+    const QString folder = QStringLiteral("/home/someone/Pictures/A folder with a long name/"
+                                          "and another one under it/Screenshots");
+    const QString failure =
+        QStringLiteral("Save failed — “%1” is a file, not a folder").arg(folder);
+    view().showFailure(failure);
+    const auto capsule = view().preview().capsule();
+    ASSERT_TRUE(capsule);
+    ASSERT_EQ(capsule->lines.size(), 2);
+    EXPECT_TRUE(capsule->lines[0].startsWith(QStringLiteral("Save failed")));
+    EXPECT_TRUE(capsule->lines[1].startsWith(QStringLiteral("…")))
+        << capsule->lines[1].toStdString();
+    EXPECT_TRUE(capsule->lines[1].endsWith(QStringLiteral("/Screenshots” is a file, not a folder")))
+        << capsule->lines[1].toStdString();
+    EXPECT_TRUE(capsule->elided);
+    EXPECT_LE(capsule->rect.width(), view().preview().width());
+
+    QHelpEvent over(QEvent::ToolTip, capsule->rect.center().toPoint(),
+                    view().preview().mapToGlobal(capsule->rect.center().toPoint()));
+    QCoreApplication::sendEvent(&view().preview(), &over);
+    EXPECT_TRUE(waitFor([&] {
+        return QToolTip::isVisible() &&
+               QToolTip::text() == QStringLiteral("<p>%1</p>").arg(failure.toHtmlEscaped());
+    })) << QToolTip::text().toStdString();
+    QToolTip::hideText();
+
+    // A short failure fits: nothing is cut, nothing to hover for.
+    view().showFailure(QStringLiteral("Save failed — disk full"));
+    EXPECT_EQ(view().preview().capsule()->lines, QStringList{"Save failed — disk full"});
+    EXPECT_FALSE(view().preview().capsule()->elided);
 }
 
 // "Save to folder" saves each capture on its own: when that fails, the capture's popover says
@@ -212,16 +267,23 @@ TEST_F(CapturePopoverViewTest, AFailedAutomaticSaveShowsInItsCapturesPopoverAsTh
     const Image image = solidImage(400, 300, Qt::red);
     model().present(image);
     controller().show(image, image, model());
-    ASSERT_TRUE(waitFor([&] { return view().toast().has_value(); }, 10000));
-    const QString automatic = *view().toast();
+    ASSERT_TRUE(waitFor([&] { return view().failure().has_value(); }, 10000));
+    const QString automatic = *view().failure();
     EXPECT_TRUE(automatic.startsWith(QString::fromUtf8("Save failed — ")))
         << automatic.toStdString();
     EXPECT_EQ(automatic, model().status());
     EXPECT_FALSE(view().saveConfirmed());
-    advance(CapturePopoverView::feedbackSeconds);
-    EXPECT_FALSE(view().toast()) << "it lives as long as any toast";
+    // It stays while the popover does, and the popover stays past its own timeout.
+    advance(CapturePreferences::thumbnailTimeout() + 1);
+    EXPECT_TRUE(isOpen());
+    EXPECT_EQ(view().failure(), automatic);
     view().run(ThumbnailAction::save);
-    EXPECT_EQ(view().toast(), automatic);
+    EXPECT_EQ(view().failure(), automatic);
+    // Not for ever, though.
+    advance(failureNotice::seconds);
+    EXPECT_FALSE(isOpen());
+    freeClosed();
+    controller().show(image, image, model());
 
     // The next capture's automatic save fails too, but its popover only opens afterwards.
     CapturePreferences::setAfterCapture(AfterCaptureAction::editor);
@@ -229,7 +291,7 @@ TEST_F(CapturePopoverViewTest, AFailedAutomaticSaveShowsInItsCapturesPopoverAsTh
     advance(CapturePopoverView::feedbackSeconds);
     ASSERT_TRUE(waitFor([&] { return model().status() != "Ready"; }, 10000));
     drainEvents();
-    EXPECT_FALSE(view().toast()) << "the failure of another capture";
+    EXPECT_FALSE(view().failure()) << "the failure of another capture";
     EXPECT_TRUE(shots().isEmpty());
 }
 

@@ -6,6 +6,7 @@
 #include "App/CapturePreferences.h"
 #include "Design/Tokens/DesignColors.h"
 #include "Design/Tokens/DesignContext.h"
+#include "Editor/BackdropFillKindList.h"
 #include "Editor/BackdropImagePickerRow.h"
 #include "Editor/BackdropPanel.h"
 #include "Editor/EditorPopover.h"
@@ -16,11 +17,14 @@
 #include "Editor/InkWellButton.h"
 #include "Editor/InstrumentsBar.h"
 #include "Editor/PropertiesStrip.h"
+#include "Editor/ToastBanner.h"
 #include "Editor/ToolbarButton.h"
 #include "Foundation/PreferenceStore.h"
+#include "Intelligence/Recognition/OCRService.h"
 #include "Markup/HexColor.h"
 #include "Platform/DisplayServer.h"
 #include "Rendering/ExportService.h"
+#include "support/FakePlatform.h"
 #include "support/RecordingHistoryStore.h"
 #include "support/ScopedEnvironment.h"
 #include "support/ScopedShared.h"
@@ -32,7 +36,9 @@
 #include <QAbstractButton>
 #include <QClipboard>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -315,6 +321,108 @@ TEST_F(EditorX11Test, ChooseImageOpensItsDialogInFrontOfThePopoverInThePicturesF
             << "covered on screen: " << coveredButtons.join(", ").toStdString();
         EXPECT_EQ(buttonCount, 2); // Open and Cancel
     }
+}
+
+// A backdrop picture that cannot be copied (a file stands where the Backdrop folder should
+// be, the picture chosen before gone with it) is told as a failure, in red with its reason,
+// and the frame preview stays whole on the picture that was on it.
+TEST_F(EditorX11Test, AFailedBackdropCopySaysWhyAsAFailureAndLeavesThePreviewWhole)
+{
+    QTemporaryDir data;
+    ScopedEnvironment dataHome{"XDG_DATA_HOME", data.path().toUtf8()};
+    ScopedShared<OpenDialog, FakeOpenDialog> dialog;
+    const auto pictureOf = [&](const char *name, QColor colour) {
+        QImage picture(60, 40, QImage::Format_RGB32);
+        picture.fill(colour);
+        const QString path = m_dir.filePath(QString::fromLatin1(name));
+        EXPECT_TRUE(picture.save(path));
+        return path;
+    };
+    click(view().instrumentsBar()->backdropButton());
+    ASSERT_TRUE(
+        waitFor([&] { return view().backdropPopover() && view().backdropPopover()->isVisible(); }));
+    auto *panel = qobject_cast<BackdropPanel *>(view().backdropPopover()->content());
+    ASSERT_TRUE(panel);
+    dialog->answer = pictureOf("red.png", Qt::red);
+    panel->fillKindList()->row(FrameFillKind::image)->click();
+    panel->imagePickerRow()->pickButton()->click();
+    ASSERT_TRUE(waitFor([&] { return m_model->frameStyle().customImageName == "custom.png"; }));
+
+    // The canvas beside the popover, as the screen shows it.
+    QWidget *canvas = view().canvasArea();
+    const QRect shown(canvas->mapToGlobal(QPoint(0, 0)), canvas->size());
+    const QRect popover = view().backdropPopover()->frameGeometry();
+    const auto grabCanvas = [&] {
+        QImage screen =
+            DisplayServer::shared()
+                .grabArea(Rect(shown.x(), shown.y(), shown.width(), shown.height()), false)
+                .value();
+        // What the popover covers is not the canvas.
+        QPainter painter(&screen);
+        painter.fillRect(popover.translated(-shown.topLeft()), Qt::black);
+        return screen;
+    };
+    const auto redPixels = [](const QImage &image) {
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                count += image.pixel(x, y) == qRgb(255, 0, 0);
+        return count;
+    };
+    QImage before;
+    ASSERT_TRUE(waitFor([&] {
+        before = grabCanvas();
+        return redPixels(before) > 2000;
+    })) << "the picture never showed on the canvas";
+
+    ASSERT_TRUE(QDir(data.path()).rename("Vintrel/Backdrop", "Vintrel/Backdrop.kept"));
+    QFile blocker(data.filePath("Vintrel/Backdrop"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    dialog->answer = pictureOf("green.png", Qt::green);
+    panel->imagePickerRow()->pickButton()->click();
+    ToastBanner *toast = view().toastBanner();
+    ASSERT_TRUE(waitFor([&] { return toast->isVisible() && toast->message(); }));
+    waitFor([] { return false; }, 500); // faded in
+
+    // The failure's style: the cross and the text in red, over the capsule; and its words.
+    const QRect banner(toast->mapToGlobal(QPoint(0, 0)), toast->size());
+    const QImage capsule =
+        DisplayServer::shared()
+            .grabArea(Rect(banner.x(), banner.y(), banner.width(), banner.height()), false)
+            .value();
+    int reddish = 0;
+    for (int y = 0; y < capsule.height(); ++y)
+        for (int x = 0; x < capsule.width(); ++x) {
+            const QColor c = capsule.pixelColor(x, y);
+            reddish += c.red() > 170 && c.green() < 110 && c.blue() < 110;
+        }
+    EXPECT_GT(reddish, 20) << "no red in the notice";
+    QString read;
+    {
+        std::optional<Result<QString, OCRError>> text;
+        QObject context;
+        OCRService::recognize(
+            Image::fromQImage(capsule.scaled(capsule.size() * 3, Qt::IgnoreAspectRatio,
+                                             Qt::SmoothTransformation)),
+            &context, [&](Result<QString, OCRError> result) { text = std::move(result); });
+        ASSERT_TRUE(waitFor([&] { return text.has_value(); }, 20000));
+        ASSERT_TRUE(*text);
+        read = text->value().simplified();
+    }
+    EXPECT_TRUE(read.contains("copy backdrop image")) << read.toStdString();
+    EXPECT_TRUE(read.contains("is a file, not a folder")) << read.toStdString();
+
+    // Once the notice has gone the canvas shows what it showed before, whole.
+    view().flash("Copied");
+    ASSERT_TRUE(waitFor([&] { return !toast->isVisible(); }, 10000));
+    QImage after;
+    EXPECT_TRUE(waitFor([&] {
+        after = grabCanvas();
+        return after == before;
+    })) << redPixels(after)
+        << " red pixels after, " << redPixels(before) << " before";
+    EXPECT_EQ(m_model->frameStyle().customImageName, "custom.png");
 }
 
 TEST_F(EditorX11Test, ASwatchPickedInThePaletteBecomesTheInk)

@@ -162,57 +162,73 @@ protected:
     }
 
     // "Save to folder" on, into `folder`, which the save cannot write: after a full-screen
-    // capture by URL the thumbnail panel says the save failed, as after its own Save, read off
-    // the screen, and the log names the folder and one of the `reasons`.
+    // capture by URL the log names the folder and `reason`, and the thumbnail panel says the
+    // save failed and why, as after its own Save, read off the screen a second and five seconds
+    // after the failure, and still there once its usual six seconds have passed. Its note keeps
+    // the end of the reason in two lines, and the whole text shows on hover.
     void expectAutomaticSaveFailureShown(const QString &folder, const QStringList &reasons)
     {
         startQuietly([&](PreferenceStore &store) {
             store.setBool(QStringLiteral("autoSave"), true);
             store.setString(QStringLiteral("screenshotsFolder"), folder);
         });
+        // Words on the screen where the panel shows its preview of it, under the note.
+        showPage(QRect(560, 290, 800, 500), QStringLiteral("Receipt 42 Total 19.99"));
         ASSERT_EQ(launch({QStringLiteral("vintrel://grab/fullscreen")}), 0);
-        QString popover;
-        ASSERT_TRUE(waitFor(
-            [&] {
-                const QStringList ids = visibleWindows("--name", "^Capture$");
-                return !ids.isEmpty() && (popover = ids.front(), true);
-            },
-            10000))
-            << "no thumbnail panel after the capture";
+        const QString popover = windowTitledId(QStringLiteral("Capture"));
+        ASSERT_FALSE(popover.isEmpty()) << "no thumbnail panel after the capture";
         const auto failureLines = [&] {
             return logLinesWith(QStringLiteral("Automatic save into %1 failed: ").arg(folder));
         };
         ASSERT_TRUE(waitFor([&] { return !failureLines().isEmpty(); }, 15000))
             << "no log line names the folder";
+        QElapsedTimer sinceFailure;
+        sinceFailure.start();
         const QString line = failureLines().front();
-        EXPECT_TRUE(std::any_of(reasons.begin(), reasons.end(), [&](const QString &reason) {
-            return line.contains(reason);
-        })) << line.toStdString();
+        const auto namesAReason = [&](const QString &text) {
+            return std::any_of(reasons.begin(), reasons.end(),
+                               [&](const QString &reason) { return text.contains(reason); });
+        };
+        EXPECT_TRUE(namesAReason(line)) << line.toStdString();
 
-        // The notice shows for its usual 1.4 s from the moment it was logged: the panel is read
-        // off the screen a few times meanwhile, and the text is recognised afterwards.
         const QRect frame = frameOf(popover);
-        std::vector<QImage> seen;
-        for (int i = 0; i < 6; ++i) {
-            const QPixmap screen = QGuiApplication::primaryScreen()->grabWindow(
-                0, frame.x(), frame.y(), frame.width(), frame.height());
-            seen.push_back(screen.toImage().scaled(frame.size() * 3, Qt::IgnoreAspectRatio,
-                                                   Qt::SmoothTransformation));
-            waitFor([] { return false; }, 100);
+        // The note stands at the foot of the preview, above the 44-point row of actions; only
+        // its band is read, so the capture's own pixels above it mislead no reading.
+        const int noteBottom = frame.bottom() + 1 - 44;
+        const QRect note(frame.left(), noteBottom - 60, frame.width(), 60);
+        for (const int second : {1, 5}) {
+            SCOPED_TRACE(::testing::Message() << second << " s after the failure");
+            waitFor([] { return false; },
+                    int(std::max<qint64>(0, second * 1000 - sinceFailure.elapsed())));
+            ASSERT_TRUE(windowTitled(QStringLiteral("Capture"))) << "the panel left";
+            // The note's words are red; the capture shows faintly through its capsule.
+            const QString read = screenText(note, [](const QColor &c) {
+                return c.red() > c.green() + 60 && c.red() > c.blue() + 60;
+            });
+            EXPECT_TRUE(read.contains(QStringLiteral("Save failed"))) << read.toStdString();
+            EXPECT_TRUE(namesAReason(read)) << read.toStdString();
         }
-        QStringList read;
-        for (const QImage &picture : seen) {
-            std::optional<Result<QString, OCRError>> text;
-            QObject context;
-            OCRService::recognize(
-                Image::fromQImage(picture), &context,
-                [&](Result<QString, OCRError> result) { text = std::move(result); });
-            ASSERT_TRUE(waitFor([&] { return text.has_value(); }, 20000));
-            ASSERT_TRUE(*text) << text->error().message().toStdString();
-            read << text->value().simplified();
-        }
-        EXPECT_TRUE(read.join(u'\n').contains(QStringLiteral("Save failed")))
-            << read.join(u'\n').toStdString();
+        // Past the six seconds after which a panel without a failure leaves.
+        waitFor([] { return false; }, int(std::max<qint64>(0, 7000 - sinceFailure.elapsed())));
+        EXPECT_TRUE(windowTitled(QStringLiteral("Capture"))) << "the panel left with its failure";
+
+        // The whole text, the folder's full path included, on hover over the note.
+        const QStringList before = visibleWindows(QStringLiteral("--classname"), "^vintrel$");
+        xdotool(
+            {"mousemove", QString::number(frame.center().x()), QString::number(noteBottom - 12)});
+        QString tip;
+        ASSERT_TRUE(waitFor(
+            [&] {
+                for (const QString &id : visibleWindows(QStringLiteral("--classname"), "^vintrel$"))
+                    if (!before.contains(id))
+                        return (tip = id, true);
+                return false;
+            },
+            10000))
+            << "no text showed on hover";
+        const QString whole = screenText(frameOf(tip));
+        EXPECT_TRUE(whole.contains(QFileInfo(folder).fileName())) << whole.toStdString();
+        EXPECT_TRUE(namesAReason(whole)) << whole.toStdString();
         EXPECT_TRUE(QDir(shotsFolder()).entryList({"*.png"}, QDir::Files).isEmpty());
     }
 
@@ -459,7 +475,7 @@ TEST_F(CaptureEndToEndTest, AnAutomaticSaveIntoAFolderBlockedByAFileShowsItsFail
         QFile file(blocker);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
-    expectAutomaticSaveFailureShown(blocker, {QStringLiteral("File exists")});
+    expectAutomaticSaveFailureShown(blocker, {QStringLiteral("is a file, not a folder")});
     EXPECT_TRUE(QFileInfo(blocker).isFile());
     EXPECT_EQ(QFileInfo(blocker).size(), 0);
 }
@@ -477,6 +493,38 @@ TEST_F(CaptureEndToEndTest, AnAutomaticSaveIntoAFolderThatCannotBeWrittenShowsIt
     EXPECT_TRUE(
         QDir(folder).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
         << QDir(folder).entryList(QDir::AllEntries | QDir::Hidden).join(' ').toStdString();
+}
+
+// With no window of another program on the screen, the window commands end without a capture:
+// the log says why, and so does a notice where the thumbnail would have shown.
+TEST_F(CaptureEndToEndTest, WindowCommandsWithNoOtherProgramsWindowSaySoInTheLogAndANotice)
+{
+    startQuietly();
+    const struct {
+        const char *url;
+        QString why;
+    } cases[] = {
+        {"vintrel://grab/window", QStringLiteral("No windows available to capture.")},
+        {"vintrel://window/front", QStringLiteral("No window available to capture.")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.url);
+        ASSERT_EQ(launch({QString::fromLatin1(c.url)}), 0);
+        const QString line = QStringLiteral("No capture: %1").arg(c.why);
+        EXPECT_TRUE(waitFor([&] { return logLinesWith(line).size() == 1; }, 10000))
+            << logLinesWith(QStringLiteral("No capture")).join('\n').toStdString();
+        const QString notice = windowTitledId(QStringLiteral("Notice"));
+        ASSERT_FALSE(notice.isEmpty()) << "no notice showed";
+        const QString read = screenText(frameOf(notice));
+        EXPECT_TRUE(read.contains(c.why.chopped(1))) << read.toStdString();
+        const QRect frame = frameOf(notice);
+        xdotool({"mousemove", QString::number(frame.center().x()),
+                 QString::number(frame.center().y()), "click", "1"});
+        EXPECT_TRUE(waitFor([] { return !windowTitled(QStringLiteral("Notice")); }, 10000))
+            << "a click left the notice";
+    }
+    EXPECT_TRUE(QDir(shotsFolder()).entryList({"*.png"}, QDir::Files).isEmpty());
+    EXPECT_EQ(m_first.state(), QProcess::Running);
 }
 
 // Ctrl+P in the popover pins its preview and closes it: the pin of a 1920 × 1080 capture

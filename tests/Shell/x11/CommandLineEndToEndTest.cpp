@@ -7,15 +7,63 @@
 #include "Platform/SingleInstance.h"
 #include "support/TestPaths.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QUrl>
 
 #include <algorithm>
 
 #include <sys/stat.h>
+#include <zlib.h>
 
 using namespace vintrel;
 
 namespace {
+
+// Writes a valid grey PNG of `width` x `height` pixels, all black, without ever holding its
+// pixels: rows of zeros are deflated as they go, so even a picture of a gigabyte costs a few
+// kilobytes of memory and of disk.
+bool writeBlankPng(const QString &path, quint32 width, quint32 height)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    const auto bigEndian = [](quint32 value) {
+        const char bytes[4] = {char(value >> 24), char(value >> 16), char(value >> 8), char(value)};
+        return QByteArray(bytes, 4);
+    };
+    const auto chunk = [&](const char *type, const QByteArray &data) {
+        const QByteArray typed = QByteArray(type, 4) + data;
+        const uLong crc =
+            crc32(0, reinterpret_cast<const Bytef *>(typed.constData()), uInt(typed.size()));
+        file.write(bigEndian(quint32(data.size())) + typed + bigEndian(quint32(crc)));
+    };
+    file.write("\x89PNG\r\n\x1a\n", 8);
+    chunk("IHDR", bigEndian(width) + bigEndian(height) + QByteArray("\x08\x00\x00\x00\x00", 5));
+    z_stream stream{};
+    if (deflateInit(&stream, Z_BEST_SPEED) != Z_OK)
+        return false;
+    const QByteArray row(qsizetype(width) + 1, '\0'); // filter "none", then the pixels
+    QByteArray out(1 << 16, Qt::Uninitialized);
+    for (quint32 y = 0; y <= height; ++y) {
+        const bool last = y == height;
+        stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(row.constData()));
+        stream.avail_in = last ? 0 : uInt(row.size());
+        do {
+            stream.next_out = reinterpret_cast<Bytef *>(out.data());
+            stream.avail_out = uInt(out.size());
+            deflate(&stream, last ? Z_FINISH : Z_NO_FLUSH);
+            const qsizetype made = out.size() - qsizetype(stream.avail_out);
+            if (made > 0)
+                chunk("IDAT", out.first(made));
+        } while (stream.avail_out == 0);
+    }
+    deflateEnd(&stream);
+    chunk("IEND", {});
+    return file.error() == QFileDevice::NoError;
+}
 
 class CommandLineEndToEndTest : public vintrel::testing::EndToEndTest {
 protected:
@@ -75,6 +123,16 @@ TEST_F(CommandLineEndToEndTest, TheLauncherAnswersHelpVersionAndUnknownOptionsBy
          {},
          {"vintrel: unknown option --frobnicate\n", "Usage: vintrel", "vintrel://"}},
         {"an unknown short option", {"-x", "vintrel://grab/area"}, 2, {}, {"unknown option -x"}},
+        {"a report file without the self-test",
+         {"--selftest-out", "report.json"},
+         2,
+         {},
+         {"vintrel: --selftest-out is only taken with --selftest\n", "Usage: vintrel"}},
+        {"an unknown option before a report file without the self-test",
+         {"--frobnicate", "--selftest-out", "report.json"},
+         2,
+         {},
+         {"vintrel: unknown option --frobnicate\n"}},
     };
     const std::string key = instanceProtocol::displayKey(qgetenv("DISPLAY").toStdString());
     for (const bool running : {false, true}) {
@@ -196,4 +254,87 @@ TEST_F(CommandLineEndToEndTest, AFileThatIsNotLoadedLeavesALogLineSayingWhy)
     // Nothing was opened for them.
     EXPECT_TRUE(logLinesWith("Captured").isEmpty())
         << logLinesWith("Captured").join('\n').toStdString();
+}
+
+// A picture opens as large as the canvas takes it, a side up to 32768 px and 2^28 pixels in
+// all, as a capture the user saved (a long scrolling one, say) may be; past that the log and a
+// notice where the user looks say why, with the picture's real size.
+TEST_F(CommandLineEndToEndTest, AFileAsLargeAsTheCanvasTakesOpensAndALargerOneIsToldWhy)
+{
+    startProgram([](PreferenceStore &store) {
+        store.setBool("autoCopy", false);
+        // The saved file is the picture itself, so its size tells what was opened.
+        store.setBool("applyFrameOnExport", false);
+    });
+    QDir().mkpath(path("files"));
+    const struct {
+        const char *name;
+        QSize size;
+        QString why; // empty: it opens
+    } cases[] = {
+        {"as wide as a backdrop may be", {16384, 10}, {}},
+        {"one pixel wider", {16385, 10}, {}},
+        {"a long wide strip", {20000, 10}, {}},
+        {"a tall scrolling capture", {600, 17000}, {}},
+        {"as tall as the canvas goes", {10, 32768}, {}},
+        {"as many pixels as the canvas holds", {16384, 16384}, {}},
+        {"one pixel wider than the canvas goes",
+         {32769, 10},
+         "too large: 32769 × 10 px, the longest side Vintrel opens is 32768 px"},
+        {"far taller than the canvas goes",
+         {10, 40000},
+         "too large: 10 × 40000 px, the longest side Vintrel opens is 32768 px"},
+        {"each side within bounds, but more pixels than the canvas holds",
+         {16385, 16384},
+         "too large: 16385 × 16384 px, the most pixels Vintrel opens in one picture is "
+         "268,435,456"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file =
+            path("files/") + QStringLiteral("%1x%2.png").arg(c.size.width()).arg(c.size.height());
+        ASSERT_TRUE(writeBlankPng(file, c.size.width(), c.size.height()));
+        const QStringList before = QDir(shotsFolder()).entryList({"*.png"}, QDir::Files);
+        const QString url = QStringLiteral("vintrel://load/file?path=%1&then=save")
+                                .arg(QString::fromUtf8(QUrl::toPercentEncoding(file, "/")));
+        ASSERT_EQ(launch({url}), 0);
+        if (c.why.isEmpty()) {
+            // Saved whole: the new file's header states the picture's own size.
+            QString saved;
+            ASSERT_TRUE(waitFor(
+                [&] {
+                    QStringList now = QDir(shotsFolder()).entryList({"*.png"}, QDir::Files);
+                    for (const QString &name : before)
+                        now.removeOne(name);
+                    return now.size() == 1 && (saved = now.front(), true);
+                },
+                60000))
+                << logLinesWith(file).join('\n').toStdString();
+            ASSERT_TRUE(waitFor(
+                [&] { return QImageReader(QDir(shotsFolder()).filePath(saved)).size() == c.size; },
+                10000))
+                << QImageReader(QDir(shotsFolder()).filePath(saved)).size().width();
+            EXPECT_TRUE(logLinesWith(QStringLiteral("Did not load %1").arg(file)).isEmpty());
+            continue;
+        }
+        const QString expected = QStringLiteral("Did not load %1: %2").arg(file, c.why);
+        EXPECT_TRUE(waitFor([&] { return logLinesWith(expected).size() == 1; }, 10000))
+            << logLinesWith(file).join('\n').toStdString();
+        // The notice on the screen names the file and the same reason.
+        const QString notice = windowTitledId(QStringLiteral("Notice"));
+        ASSERT_FALSE(notice.isEmpty()) << "no notice showed";
+        const QString read = screenText(frameOf(notice));
+        const QString bound = c.why.section(u' ', -1) == QStringLiteral("px")
+                                  ? QStringLiteral("32768")
+                                  : QStringLiteral("268,435,456");
+        for (const QString &part : {QFileInfo(file).fileName(), QStringLiteral("too large"), bound})
+            EXPECT_TRUE(read.contains(part)) << part.toStdString() << " in " << read.toStdString();
+        EXPECT_EQ(QDir(shotsFolder()).entryList({"*.png"}, QDir::Files), before);
+        // A click on the notice takes it away.
+        const QRect frame = frameOf(notice);
+        xdotool({"mousemove", QString::number(frame.center().x()),
+                 QString::number(frame.center().y()), "click", "1"});
+        EXPECT_TRUE(waitFor([] { return !windowTitled(QStringLiteral("Notice")); }, 10000));
+    }
+    EXPECT_EQ(m_first.state(), QProcess::Running);
 }

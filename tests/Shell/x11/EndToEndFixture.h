@@ -5,16 +5,20 @@
 // through xclip.
 
 #include "Foundation/PreferenceStore.h"
+#include "Intelligence/Recognition/OCRService.h"
 #include "support/TestPaths.h"
 #include "support/WaitFor.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
+#include <QPixmap>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRect>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -210,6 +214,51 @@ protected:
             frames << frameOf(id);
         return frames;
     }
+    // The first visible window of ours titled exactly `title`, once one shows within `ms`;
+    // empty when none does.
+    static QString windowTitledId(const QString &title, int ms = 10000)
+    {
+        QString id;
+        waitFor(
+            [&] {
+                const QStringList ids =
+                    visibleWindows(QStringLiteral("--name"), QStringLiteral("^%1$").arg(title));
+                return !ids.isEmpty() && (id = ids.front(), true);
+            },
+            ms);
+        return id;
+    }
+    // What `frame` of the screen shows, as the X server has it now: grabbed, enlarged three
+    // times for the recogniser, and read as text on one line; empty when nothing is read.
+    // With `ink`, only the pixels it takes are read, as black on white, so that what shows
+    // faintly through a translucent note misleads no reading.
+    static QString screenText(const QRect &frame,
+                              const std::function<bool(const QColor &)> &ink = {})
+    {
+        QImage grabbed = QGuiApplication::primaryScreen()
+                             ->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
+                             .toImage()
+                             .convertToFormat(QImage::Format_RGB32);
+        if (ink) {
+            for (int y = 0; y < grabbed.height(); ++y)
+                for (int x = 0; x < grabbed.width(); ++x)
+                    grabbed.setPixel(
+                        x, y, ink(grabbed.pixelColor(x, y)) ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
+        }
+        return recognizedText(
+            grabbed.scaled(frame.size() * 3, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    }
+    static QString recognizedText(const QImage &picture)
+    {
+        std::optional<Result<QString, OCRError>> text;
+        QObject context;
+        OCRService::recognize(Image::fromQImage(picture), &context,
+                              [&](Result<QString, OCRError> result) { text = std::move(result); });
+        if (!waitFor([&] { return text.has_value(); }, 20000) || !*text)
+            return {};
+        return text->value().simplified();
+    }
+
     // The region picker covers the whole screen while it waits for a drag.
     static bool overlayShown()
     {

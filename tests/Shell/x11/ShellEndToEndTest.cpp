@@ -148,6 +148,14 @@ TEST_F(ShellEndToEndTest, TheSelfTestURLPassesItsExportChecksOnADefaultProfile)
             EXPECT_TRUE(check.value("ok", false)) << check.dump();
         }
     }
+    // Nothing on screen tells of the run, so the log does: its result and the report's place.
+    const int failures = report.value().value("failures", -1);
+    const QString result = QStringLiteral("Self-test: %1 of 25 checks passed").arg(25 - failures);
+    ASSERT_TRUE(waitFor([&] { return !logLinesWith(result).isEmpty(); }, 10000))
+        << logLinesWith("Self-test").join('\n').toStdString();
+    EXPECT_TRUE(logLinesWith(result).front().endsWith(
+        QStringLiteral("report in %1").arg(QFileInfo(written).absoluteFilePath())))
+        << logLinesWith(result).front().toStdString();
     EXPECT_EQ(m_first.state(), QProcess::Running);
 }
 

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QFont>
+#include <QString>
+#include <QStringList>
+
+namespace vintrel::textWrap {
+
+// `text` broken into lines no wider than `width` in `font`: at word boundaries, and anywhere
+// within a word (a long path) that a line cannot hold. Line breaks in the text start a new
+// line. With `maxLines` above 0 at most that many lines come back, and when text is left over
+// the last one holds all the rest, elided by `elide` to the width: ElideLeft keeps the end of
+// a message, where a reason usually stands. Each line is trimmed. GUI thread.
+QStringList lines(const QString &text, const QFont &font, qreal width, int maxLines = 0,
+                  Qt::TextElideMode elide = Qt::ElideRight);
+
+} // namespace vintrel::textWrap

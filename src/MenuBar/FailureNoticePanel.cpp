@@ -1,0 +1,111 @@
+#include "MenuBar/FailureNoticePanel.h"
+
+#include "Design/Controls/TextWrap.h"
+#include "Design/Surfaces/ContinuousCorners.h"
+#include "Design/Surfaces/OpaqueBacking.h"
+#include "Design/Tokens/DesignColors.h"
+#include "Design/Tokens/DesignContext.h"
+#include "Design/Tokens/DesignFont.h"
+#include "Design/Tokens/PeltoSymbols.h"
+#include "Platform/WindowHints.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWindow>
+
+#include <cmath>
+
+namespace vintrel {
+
+namespace {
+
+// Padding around the content, the cross's side and the gap after it, in points.
+constexpr qreal padding = 14;
+constexpr qreal symbolSide = 16;
+constexpr qreal symbolGap = 10;
+
+QFont noticeFont()
+{
+    return designFont::system(12, QFont::Medium);
+}
+
+qreal textWidth()
+{
+    return FailureNoticePanel::panelWidth - 2 * padding - symbolSide - symbolGap;
+}
+
+} // namespace
+
+FailureNoticePanel::FailureNoticePanel(const QString &text)
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                           Qt::WindowDoesNotAcceptFocus),
+      m_text(text)
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setWindowTitle(QStringLiteral("Notice"));
+    setCursor(Qt::PointingHandCursor);
+    const qreal lineHeight = QFontMetricsF(noticeFont()).height();
+    const qreal content = std::max<qreal>(symbolSide, lines().size() * lineHeight);
+    setFixedSize(panelWidth, int(std::ceil(content + 2 * padding)));
+    winId();
+    windowHints::keepOutOfTaskbar(windowHandle());
+}
+
+FailureNoticePanel::~FailureNoticePanel() = default;
+
+QStringList FailureNoticePanel::lines() const
+{
+    return textWrap::lines(m_text, noticeFont(), textWidth());
+}
+
+void FailureNoticePanel::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const ColorScheme scheme = designContext::scheme(this);
+    const QRectF bounds = rect();
+    QColor fill = DesignColors::windowMaterial(DesignColors::Material::ultraThin, scheme);
+    if (opaqueBacking::needed(this))
+        fill.setAlpha(255); // no compositor: nothing would show through anyway
+    painter.fillPath(continuousCorners::roundedRect(bounds, cornerRadius), fill);
+    continuousCorners::strokeInside(painter, bounds, cornerRadius, 1,
+                                    DesignColors::primary(scheme, 0.12));
+
+    const QFont font = noticeFont();
+    const qreal lineHeight = QFontMetricsF(font).height();
+    peltoSymbols::paint(
+        painter, QStringLiteral("xmark.circle.fill"),
+        QRectF(padding, padding + (lineHeight - symbolSide) / 2, symbolSide, symbolSide),
+        QColor(0xd7, 0x3a, 0x2f));
+    painter.setFont(font);
+    painter.setPen(DesignColors::primary(scheme));
+    qreal y = padding;
+    const qreal x = padding + symbolSide + symbolGap;
+    for (const QString &line : lines()) {
+        painter.drawText(QRectF(x, y, textWidth(), lineHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                         line);
+        y += lineHeight;
+    }
+}
+
+void FailureNoticePanel::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) &&
+        onDismiss)
+        onDismiss();
+}
+
+void FailureNoticePanel::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    windowHints::showOnEveryDesktop(windowHandle());
+}
+
+void FailureNoticePanel::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    opaqueBacking::fitRoundedShape(this, cornerRadius);
+}
+
+} // namespace vintrel
