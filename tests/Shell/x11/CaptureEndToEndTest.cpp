@@ -203,7 +203,9 @@ protected:
             ASSERT_TRUE(windowTitled(QStringLiteral("Capture"))) << "the panel left";
             // The note's words are red; the capture shows faintly through its capsule.
             const QString read = screenText(note, [](const QColor &c) {
-                return c.red() > c.green() + 60 && c.red() > c.blue() + 60;
+                // How much redder than grey: the note's words full, the capsule and the
+                // capture under it none.
+                return (c.red() - std::max(c.green(), c.blue()) - 30) * 2;
             });
             EXPECT_TRUE(read.contains(QStringLiteral("Save failed"))) << read.toStdString();
             EXPECT_TRUE(namesAReason(read)) << read.toStdString();

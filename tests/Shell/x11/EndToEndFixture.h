@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace vintrel::testing {
@@ -230,10 +231,11 @@ protected:
     }
     // What `frame` of the screen shows, as the X server has it now: grabbed, enlarged three
     // times for the recogniser, and read as text on one line; empty when nothing is read.
-    // With `ink`, only the pixels it takes are read, as black on white, so that what shows
-    // faintly through a translucent note misleads no reading.
+    // With `ink`, each pixel is drawn as dark as `ink` says it is ink (0 none, 255 all), black
+    // on white, so that what shows faintly through a translucent note misleads no reading and
+    // the glyphs keep their smoothed edges, which a cut at one threshold would thin.
     static QString screenText(const QRect &frame,
-                              const std::function<bool(const QColor &)> &ink = {})
+                              const std::function<int(const QColor &)> &ink = {})
     {
         QImage grabbed = QGuiApplication::primaryScreen()
                              ->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
@@ -241,9 +243,10 @@ protected:
                              .convertToFormat(QImage::Format_RGB32);
         if (ink) {
             for (int y = 0; y < grabbed.height(); ++y)
-                for (int x = 0; x < grabbed.width(); ++x)
-                    grabbed.setPixel(
-                        x, y, ink(grabbed.pixelColor(x, y)) ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
+                for (int x = 0; x < grabbed.width(); ++x) {
+                    const int paper = 255 - std::clamp(ink(grabbed.pixelColor(x, y)), 0, 255);
+                    grabbed.setPixel(x, y, qRgb(paper, paper, paper));
+                }
         }
         return recognizedText(
             grabbed.scaled(frame.size() * 3, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
