@@ -165,6 +165,19 @@ void CapturePopoverController::showNotice(const QString &text)
         m_panel->view()->showFailure(text);
         return;
     }
+    showNoticePanel(text);
+}
+
+void CapturePopoverController::showFailureOfShotWithoutPopover(const QUuid &shot,
+                                                               const QString &text)
+{
+    if (m_panel && m_panel->view() && m_panel->view()->shotID() == shot)
+        return;
+    showNoticePanel(text);
+}
+
+void CapturePopoverController::showNoticePanel(const QString &text)
+{
     dismissNotice();
     auto *notice = new FailureNoticePanel(text);
     QPointer<CapturePopoverController> self(this);

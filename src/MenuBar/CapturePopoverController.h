@@ -9,6 +9,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QUuid>
 
 #include <memory>
 #include <optional>
@@ -55,6 +56,11 @@ public:
     // until it is clicked, the next notice or popover replaces it, or failureNotice::seconds
     // pass.
     void showNotice(const QString &text);
+    // The failure of something done for the capture `shot` without a window asking (its
+    // automatic save): its own popover says it as its Save button would, so this tells it on a
+    // FailureNoticePanel only when no popover of that capture is open, as after a capture
+    // sent to the editor.
+    void showFailureOfShotWithoutPopover(const QUuid &shot, const QString &text);
     void dismissNotice();
     // The open notice panel; null while none is open.
     FailureNoticePanel *noticePanel() const;
@@ -84,6 +90,8 @@ public:
 
 private:
     void dismissPanel(ThumbnailPanel *panel);
+    // The FailureNoticePanel alone, replacing the one open.
+    void showNoticePanel(const QString &text);
     static void place(QWidget &panel);
     void installDismissMonitor();
     void scheduleAutoDismiss();

@@ -15,6 +15,7 @@
 #include "Foundation/Scheduler.h"
 #include "Foundation/SharedInstance.h"
 #include "Intelligence/Model/LocalAIDiscovery.h"
+#include "MenuBar/CapturePopoverController.h"
 #include "MenuBar/TrayController.h"
 #include "Platform/AppActivationCoordinator.h"
 #include "Platform/DesktopEntry.h"
@@ -93,6 +94,12 @@ void ApplicationShell::start(const QStringList &arguments)
                 [] { PermissionCoach::shared().start(PermissionKind::screenRecording); },
         });
     m_tray->install();
+    // A capture sent to the editor, or elsewhere, has no popover to tell its failed automatic
+    // save.
+    connect(&AppModel::shared(), &AppModel::automaticSaveFailed, this,
+            [](const QUuid &shot, const QString &notice) {
+                CapturePopoverController::shared().showFailureOfShotWithoutPopover(shot, notice);
+            });
     qApp->installEventFilter(this);
     desktopEntry::installSchemeHandlers(programFile::path());
 

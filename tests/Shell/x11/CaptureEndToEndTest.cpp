@@ -482,6 +482,37 @@ TEST_F(CaptureEndToEndTest, AnAutomaticSaveIntoAFolderBlockedByAFileShowsItsFail
     EXPECT_EQ(QFileInfo(blocker).size(), 0);
 }
 
+// A capture sent to the editor has no thumbnail panel: its failed automatic save is told by a
+// notice in the panel's place, beside the editor, not only in the log.
+TEST_F(CaptureEndToEndTest, AnAutomaticSaveThatFailsBehindTheEditorShowsANotice)
+{
+    const QString blocker = QDir(shotsFolder()).filePath("Screenshots");
+    ASSERT_TRUE(QDir().mkpath(shotsFolder()));
+    {
+        QFile file(blocker);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    startQuietly([&](PreferenceStore &store) {
+        store.setBool(QStringLiteral("autoSave"), true);
+        store.setString(QStringLiteral("screenshotsFolder"), blocker);
+    });
+    ASSERT_EQ(launch({QStringLiteral("vintrel://grab/fullscreen?then=edit")}), 0);
+    ASSERT_TRUE(waitFor(
+        [&] {
+            return !logLinesWith(QStringLiteral("Automatic save into %1 failed: ").arg(blocker))
+                        .isEmpty();
+        },
+        15000))
+        << "no log line names the folder";
+    const QString notice = windowTitledId(QStringLiteral("Notice"));
+    ASSERT_FALSE(notice.isEmpty()) << "the failed save was told nowhere on screen";
+    const QString read = screenText(frameOf(notice));
+    EXPECT_TRUE(read.contains(QStringLiteral("Save failed"))) << read.toStdString();
+    EXPECT_TRUE(read.contains(QStringLiteral("not a folder"))) << read.toStdString();
+    EXPECT_FALSE(windowTitled(QStringLiteral("Capture"))) << "then=edit showed the panel";
+    EXPECT_TRUE(QFileInfo(blocker).isFile());
+}
+
 // "Save to folder" with a folder that is there but cannot be written, as on a read-only mount.
 TEST_F(CaptureEndToEndTest, AnAutomaticSaveIntoAFolderThatCannotBeWrittenShowsItsFailure)
 {
