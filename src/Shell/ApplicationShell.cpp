@@ -171,6 +171,7 @@ QByteArray ApplicationShell::messageFor(const QStringList &arguments)
 
 void ApplicationShell::handleArguments(const QStringList &arguments)
 {
+    // Whoever sent an argument that is not run can find out why nothing happened.
     for (const QString &argument : arguments) {
         const QUrl url(argument, QUrl::StrictMode);
         if (url.isValid() && URLSchemeHandler::isOurs(url)) {
@@ -178,9 +179,10 @@ void ApplicationShell::handleArguments(const QStringList &arguments)
         } else if (!url.isValid() &&
                    URLSchemeHandler::isOurs(
                        QUrl(argument.section(QLatin1Char(':'), 0, 0) + QStringLiteral(":")))) {
-            // Meant for us, so whoever sent it can find out why nothing happened.
             URLSchemeHandler::refuseMalformed(
                 argument, QStringLiteral("it is not a valid URL (%1)").arg(url.errorString()));
+        } else {
+            URLSchemeHandler::refuseForeign(argument);
         }
     }
 }
@@ -189,15 +191,13 @@ void ApplicationShell::handleMessage(const QByteArray &message)
 {
     const QStringList arguments =
         QString::fromUtf8(message).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    bool anyURL = false;
-    for (const QString &argument : arguments)
-        anyURL = anyURL || URLSchemeHandler::isOurs(QUrl(argument));
-    if (!anyURL) {
-        // A launch without a URL is the user asking for the program.
+    if (arguments.isEmpty()) {
+        // A launch without arguments is the user asking for the program.
         if (m_tray)
             m_tray->showPanel();
         return;
     }
+    // One with arguments asks for them alone: those that are not ours are refused, and say so.
     handleArguments(arguments);
 }
 

@@ -33,7 +33,8 @@ public:
     // A message of a later launch: its arguments one per line; none at all asks for the panel.
     void handleMessage(const QByteArray &message);
     static QByteArray messageFor(const QStringList &arguments);
-    // Hands each URL of `arguments` to the URL handler, in order; other arguments are ignored.
+    // Hands each URL of `arguments` to the URL handler, in order; every other argument is
+    // refused with a line in the log.
     static void handleArguments(const QStringList &arguments);
 
     // Ends the event loop; the program then ends in order (see endInOrder) and without

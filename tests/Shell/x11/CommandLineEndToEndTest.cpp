@@ -143,6 +143,19 @@ TEST_F(CommandLineEndToEndTest, ARequestTheProgramTurnsDownLeavesALogLineSayingW
         {"a countdown that is no number",
          "vintrel://grab/delayed?seconds=soon",
          {"vintrel://grab/delayed?seconds=soon", "seconds \"soon\" is not a finite number"}},
+        {"a settings pane that is none",
+         "vintrel://settings?tab=../../etc/passwd",
+         {"Ignored in the URL vintrel://settings?tab=../../etc/passwd",
+          "tab \"../../etc/passwd\" names no pane"}},
+        {"a web address",
+         "http://example.com/",
+         {"Refused the URL http://example.com/", "not http:"}},
+        {"a script",
+         "javascript:alert(1)",
+         {"Refused the URL javascript:alert(1)", "not javascript:"}},
+        {"no scheme at all",
+         "settings?tab=../../etc/passwd",
+         {"Refused the URL settings?tab=../../etc/passwd", "names no scheme"}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
