@@ -141,6 +141,9 @@ void ApplicationShell::endForLostDisplay()
         QStringLiteral("The X display was lost; saving pending work and quitting."));
     AppModel::shared().flushForQuit();
     PreferenceStore::shared().flush();
+    // A recording still running is finished into a file that plays, and the log names it: the
+    // display goes away at a logout too. It needs no X server, only its writer.
+    AppModel::shared().stopForQuit();
     DiagnosticLogger::shared().waitUntilWritten();
     std::fputs("vintrel: The connection to the X display was lost.\n", stderr);
     std::fflush(nullptr);

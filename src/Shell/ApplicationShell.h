@@ -46,9 +46,9 @@ public:
     // Ends the program through endForLostDisplay() when `watch` sees the X server go; null
     // watches nothing.
     void watchForLostDisplay(std::unique_ptr<DisplayLossWatch> watch);
-    // The X server went away: saves the pending history, exports and settings, writes a line
-    // to the log and ends the process with status 1, without running the teardown of objects
-    // still tied to the dead server.
+    // The X server went away: saves the pending history, exports and settings, finishes a
+    // running recording into its file, writes a line to the log and ends the process with
+    // status 1, without running the teardown of objects still tied to the dead server.
     [[noreturn]] void endForLostDisplay();
 
     TrayController *tray() const { return m_tray.get(); }
