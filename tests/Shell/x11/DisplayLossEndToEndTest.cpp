@@ -150,7 +150,19 @@ TEST_P(DisplayLossEndToEndTest, ARecordingRunningWhenTheDisplayGoesIsFinishedAnd
     };
     ASSERT_EQ(launch({QStringLiteral("vintrel://record/demo")}), 0);
     ASSERT_TRUE(waitFor([&] { return movies().size() == 1; }, 20000)) << "no recording was started";
-    waitFor([] { return false; }, 2000); // two seconds of recording
+    // Two seconds recorded, as the panel window's title on that display counts them.
+    ASSERT_TRUE(waitFor(
+        [&] {
+            QProcess search;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("DISPLAY"), m_display);
+            search.setProcessEnvironment(env);
+            search.start(QStringLiteral("xdotool"),
+                         {"search", "--onlyvisible", "--name", "^Recording 0:0[2-9]"});
+            return search.waitForFinished(5000) && !search.readAllStandardOutput().isEmpty();
+        },
+        20000))
+        << "the recording never ran two seconds";
 
     ::kill(pid_t(m_server.processId()), signal);
     ASSERT_TRUE(m_first.waitForFinished(20000)) << "the program outlived its display";

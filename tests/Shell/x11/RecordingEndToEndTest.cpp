@@ -76,9 +76,10 @@ TEST_F(RecordingEndToEndTest, ARecordingEndedByALogoutIsKeptPlayableOutsideTheRu
     };
     ASSERT_EQ(launch({QStringLiteral("vintrel://record/demo")}), 0);
     ASSERT_TRUE(waitFor([&] { return movies().size() == 1; }, 20000)) << "no recording was started";
-    QElapsedTimer recorded;
-    recorded.start();
-    waitFor([&] { return recorded.elapsed() >= 2000; }, 3000);
+    // Two seconds recorded, as the panel window's title counts them.
+    ASSERT_TRUE(
+        waitFor([] { return !visibleWindows("--name", "^Recording 0:0[2-9]").isEmpty(); }, 20000))
+        << "the recording never ran two seconds";
 
     // A logout: the session's programs are sent SIGTERM, then the runtime folder is emptied.
     m_first.terminate();
