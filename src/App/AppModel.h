@@ -327,8 +327,9 @@ public:
     // written everything handed to it. Called on the way out.
     void flushForQuit();
     // The program's quit, after flushForQuit(): a recording still running is finished into its
-    // file in the temporary folder (no review window opens) and the grabbing and writing
-    // threads are done when this returns; a delayed capture's countdown ends.
+    // file in the recordings folder (no review window opens; the log names the file) and the
+    // grabbing and writing threads are done when this returns; a delayed capture's countdown
+    // ends.
     void stopForQuit();
 
     // ---- A new capture (the after-capture hub builds on these) ----

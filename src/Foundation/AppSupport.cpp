@@ -65,6 +65,11 @@ QString AppSupport::caches()
         QDir(xdgBase("XDG_CACHE_HOME", QStringLiteral(".cache"))).filePath(folderName()));
 }
 
+QString AppSupport::recordings()
+{
+    return QDir(caches()).filePath(QStringLiteral("Recordings"));
+}
+
 QString AppSupport::config()
 {
     return created(

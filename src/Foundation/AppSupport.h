@@ -19,6 +19,11 @@ public:
     static QString logs();
     // `$XDG_CACHE_HOME/Vintrel`: data that can be made again.
     static QString caches();
+    // `$XDG_CACHE_HOME/Vintrel/Recordings`: screen recordings and their zoomed exports until
+    // the user saves them elsewhere, kept where a logout leaves them (the runtime folder is
+    // emptied then). Only its parent is created here: the folder itself is made private by
+    // its users (files::ensurePrivateFolder).
+    static QString recordings();
     // `$XDG_CONFIG_HOME/Vintrel`: the preferences file.
     static QString config();
 

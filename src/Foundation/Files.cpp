@@ -37,6 +37,12 @@ FileError ioError(const QString &path, const char *sourceText, int error = errno
                 .arg(path, QString::fromLocal8Bit(strerror(error)))};
 }
 
+FileError alreadyExistsError(const QString &path)
+{
+    return {FileError::Kind::alreadyExists, path,
+            QCoreApplication::translate("FileError", "“%1” already exists.").arg(path)};
+}
+
 // Owns a file descriptor for the length of a scope.
 class Descriptor {
 public:
@@ -360,6 +366,15 @@ Result<Done, FileError> files::appendRegular(const QString &path, const QByteArr
     return Done{};
 }
 
+Result<Done, FileError> files::renameUnlessTaken(const QString &from, const QString &to)
+{
+    if (renameWithoutReplacing(QFile::encodeName(from), QFile::encodeName(to)))
+        return Done{};
+    if (errno == EEXIST)
+        return alreadyExistsError(to);
+    return ioError(from, QT_TRANSLATE_NOOP("FileError", "Could not rename “%1”: %2"));
+}
+
 Result<QString, FileError> files::moveAside(const QString &path)
 {
     const QFileInfo info(path);
@@ -493,9 +508,7 @@ Result<std::unique_ptr<QFile>, FileError> files::createExclusive(const QString &
     Descriptor fd(openExclusive(QFile::encodeName(path), mode));
     if (!fd.valid()) {
         if (errno == EEXIST)
-            return FileError{
-                FileError::Kind::alreadyExists, path,
-                QCoreApplication::translate("FileError", "“%1” already exists.").arg(path)};
+            return alreadyExistsError(path);
         return ioError(path, QT_TRANSLATE_NOOP("FileError", "Could not create “%1”: %2"));
     }
     auto file = std::make_unique<QFile>(path);

@@ -61,6 +61,10 @@ Result<std::unique_ptr<QFile>, FileError> openRegular(const QString &path);
 // missing, without ever waiting: a link, folder, FIFO, device or socket there is notRegular.
 Result<Done, FileError> appendRegular(const QString &path, const QByteArray &data);
 
+// Renames `from` to `to` within one file system unless something, a link included, lies at
+// `to` (alreadyExists then): nothing is ever replaced.
+Result<Done, FileError> renameUnlessTaken(const QString &from, const QString &to);
+
 // Moves whatever lies at `path` (a file, link or folder) aside within its folder as
 // `<name>.corrupt-<UTC time>`, numbered when that name is taken; its new path.
 Result<QString, FileError> moveAside(const QString &path);

@@ -1,5 +1,7 @@
 #include "Foundation/SerialQueue.h"
 
+#include <algorithm>
+
 #include <pthread.h>
 
 namespace vintrel {
@@ -30,6 +32,18 @@ void SerialQueue::async(std::function<void()> work)
     m_wake.notify_one();
 }
 
+void SerialQueue::asyncAfter(double seconds, std::function<void()> work)
+{
+    const auto due = std::chrono::steady_clock::now() +
+                     std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                         std::chrono::duration<double>(std::max(0.0, seconds)));
+    {
+        std::lock_guard lock(m_mutex);
+        m_later.emplace(due, std::move(work));
+    }
+    m_wake.notify_one();
+}
+
 void SerialQueue::sync(const std::function<void()> &work)
 {
     if (isCurrentThread()) {
@@ -55,9 +69,22 @@ void SerialQueue::run()
         std::function<void()> work;
         {
             std::unique_lock lock(m_mutex);
-            m_wake.wait(lock, [this] { return m_stopping || !m_work.empty(); });
-            if (m_work.empty())
-                return; // stopping, and everything queued has run
+            for (;;) {
+                // What has come due joins the queue; at the end, whatever still waits does.
+                const auto now = std::chrono::steady_clock::now();
+                while (!m_later.empty() && (m_stopping || m_later.begin()->first <= now)) {
+                    m_work.push_back(std::move(m_later.begin()->second));
+                    m_later.erase(m_later.begin());
+                }
+                if (!m_work.empty())
+                    break;
+                if (m_stopping)
+                    return; // everything queued has run
+                if (m_later.empty())
+                    m_wake.wait(lock);
+                else
+                    m_wake.wait_until(lock, m_later.begin()->first);
+            }
             work = std::move(m_work.front());
             m_work.pop_front();
         }

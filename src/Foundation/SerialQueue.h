@@ -2,16 +2,19 @@
 
 #include <QString>
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <thread>
 
 namespace vintrel {
 
 // One worker thread that runs submitted work one item at a time, in submission order.
-// Destruction runs everything still queued before the thread ends: work is never dropped.
+// Destruction runs everything still queued before the thread ends, work that waits for its
+// time included (at once): work is never dropped.
 class SerialQueue {
 public:
     explicit SerialQueue(QString label);
@@ -23,6 +26,9 @@ public:
 
     // Queues `work` and returns at once; callable from any thread.
     void async(std::function<void()> work);
+    // Queues `work` once `seconds` have passed (on the steady clock), behind what is queued by
+    // then; returns at once. drain() does not wait for it.
+    void asyncAfter(double seconds, std::function<void()> work);
     // Runs `work` on the queue after everything queued before it, and waits for it. Called
     // from the queue's own work it runs at once instead of waiting for itself.
     void sync(const std::function<void()> &work);
@@ -41,6 +47,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::deque<std::function<void()>> m_work;
+    std::multimap<std::chrono::steady_clock::time_point, std::function<void()>> m_later;
     bool m_stopping = false;
     std::thread m_worker;
 };

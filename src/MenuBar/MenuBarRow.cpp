@@ -152,8 +152,7 @@ void MenuBarRow::paintEvent(QPaintEvent *)
 
 void MenuBarRow::enterEvent(QEnterEvent *)
 {
-    m_hovered = true;
-    update();
+    setHovered(true);
 }
 
 void MenuBarRow::leaveEvent(QEvent *)
@@ -169,11 +168,11 @@ void MenuBarRow::hideEvent(QHideEvent *event)
     clearHover();
 }
 
-void MenuBarRow::clearHover()
+void MenuBarRow::setHovered(bool hovered)
 {
-    if (!m_hovered)
+    if (m_hovered == hovered)
         return;
-    m_hovered = false;
+    m_hovered = hovered;
     update();
 }
 

@@ -32,7 +32,9 @@ public:
     void setAction(std::function<void()> action) { m_action = std::move(action); }
     bool isHovered() const { return m_hovered; }
     // Drops the highlight: the pointer is known to be elsewhere, whatever events were missed.
-    void clearHover();
+    void clearHover() { setHovered(false); }
+    // Lights the row or not, for a pointer known to be over it or elsewhere.
+    void setHovered(bool hovered);
 
     // Where the title starts, from the row's leading edge.
     int titleOffset() const;

@@ -13,6 +13,7 @@
 #include "MenuBar/RecentCaptures.h"
 #include "Platform/Permissions.h"
 
+#include <QCursor>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -224,10 +225,35 @@ void MenuBarView::refreshScreenPermission()
     refresh();
 }
 
-void MenuBarView::refresh()
+MenuBarView::Parts MenuBarView::wantedParts() const
 {
-    const bool showStrip = CaptureHistoryStore::isEnabled() && !m_model.history().empty();
-    if (showStrip) {
+    return {.recent = CaptureHistoryStore::isEnabled() && !m_model.history().empty(),
+            .permission = !m_screenOK,
+            .reopen = m_model.capturedImage().has_value(),
+            .recording = m_model.isRecording()};
+}
+
+MenuBarView::Parts MenuBarView::shownParts() const
+{
+    return {.recent = !m_recent->isHidden(),
+            .permission = !m_permissionRow->isHidden(),
+            .reopen = !m_rows.at(AppCommand::reopenEditor)->isHidden(),
+            .recording = !m_recordingLine->isHidden()};
+}
+
+void MenuBarView::showParts(const Parts &parts)
+{
+    m_recent->setVisible(parts.recent);
+    m_recentDivider->setVisible(parts.recent);
+    m_permissionRow->setVisible(parts.permission);
+    m_permissionDivider->setVisible(parts.permission);
+    m_rows.at(AppCommand::reopenEditor)->setVisible(parts.reopen);
+    m_recordingLine->setVisible(parts.recording);
+}
+
+void MenuBarView::refreshRecent(bool shown)
+{
+    if (shown) {
         std::vector<CaptureShot> shots = m_model.history();
         if (shots.size() > std::size_t(CaptureHistoryStore::keepCount))
             shots.resize(std::size_t(CaptureHistoryStore::keepCount));
@@ -244,10 +270,17 @@ void MenuBarView::refresh()
         // A hidden strip keeps no captures alive.
         m_recent->setShots({});
     }
-    m_recent->setVisible(showStrip);
-    m_recentDivider->setVisible(showStrip);
-    m_permissionRow->setVisible(!m_screenOK);
-    m_permissionDivider->setVisible(!m_screenOK);
+}
+
+void MenuBarView::refresh()
+{
+    const Parts wanted = wantedParts();
+    m_layoutWaits = m_pointerRests && wanted != shownParts();
+    const Parts parts = m_layoutWaits ? shownParts() : wanted;
+    // A strip that waits to come or go keeps what it shows until then.
+    if (parts.recent == wanted.recent)
+        refreshRecent(wanted.recent);
+    showParts(parts);
 
     for (const auto &[command, row] : m_rows) {
         const auto hotkey = appCommands::hotkey(command);
@@ -259,13 +292,11 @@ void MenuBarView::refresh()
                          .inset = row->content().inset,
                          .isEnabled = appCommands::isEnabled(command, m_model)});
     }
-    m_rows[AppCommand::reopenEditor]->setVisible(m_model.capturedImage().has_value());
     MenuBarRow::Content more = m_moreRow->content();
     more.trailing = m_moreOpen ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right");
     m_moreRow->setContent(more);
     m_moreGroup->setVisible(m_moreOpen);
 
-    m_recordingLine->setVisible(m_model.isRecording());
     m_recordingText->setText(recordingLabel(m_model.recordingElapsed()));
     QTimer::singleShot(0, this, &MenuBarView::measure);
 }
@@ -295,14 +326,44 @@ void MenuBarView::dismissThen(std::function<void()> action)
     QTimer::singleShot(0, this, std::move(action));
 }
 
+void MenuBarView::releaseLayout()
+{
+    m_pointerRests = false;
+    if (m_layoutWaits)
+        refresh();
+}
+
 void MenuBarView::measure()
 {
     layout()->activate();
+    // Rows may have moved under a still pointer, which tells no row of it.
+    syncHover();
     const QSizeF size = QSizeF(sizeHint());
     if (size == m_contentSize)
         return;
     m_contentSize = size;
     emit contentSizeChanged(size);
+}
+
+bool MenuBarView::pointerIsOver() const
+{
+    return rect().contains(mapFromGlobal(QCursor::pos()));
+}
+
+void MenuBarView::syncHover()
+{
+    if (!m_pointerRests || !isVisible())
+        return;
+    const QPoint pointer = QCursor::pos();
+    for (MenuBarRow *row : m_allRows) {
+        row->setHovered(row->isVisible() && row->rect().contains(row->mapFromGlobal(pointer)));
+    }
+}
+
+void MenuBarView::enterEvent(QEnterEvent *event)
+{
+    QWidget::enterEvent(event);
+    m_pointerRests = true;
 }
 
 void MenuBarView::leaveEvent(QEvent *event)
@@ -312,6 +373,13 @@ void MenuBarView::leaveEvent(QEvent *event)
     QWidget::leaveEvent(event);
     for (MenuBarRow *row : m_allRows)
         row->clearHover();
+    // The leave that a hiding brings (the panel closing, or stepping aside for a screenshot)
+    // is no move of the pointer: the panel may come back under it as it was.
+    if (!isVisible())
+        return;
+    m_pointerRests = false;
+    if (m_layoutWaits)
+        refresh();
 }
 
 void MenuBarView::resizeEvent(QResizeEvent *event)
@@ -323,7 +391,20 @@ void MenuBarView::resizeEvent(QResizeEvent *event)
 void MenuBarView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    // Rows moved by the window manager or the fitter are lit anew where the pointer is.
+    if (window() != this)
+        window()->installEventFilter(this);
+    // Back on screen away from the pointer: nothing waits for it any more.
+    if (m_pointerRests && !pointerIsOver())
+        m_pointerRests = false;
     refreshScreenPermission();
+}
+
+bool MenuBarView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == window() && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+        QTimer::singleShot(0, this, &MenuBarView::syncHover);
+    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace vintrel

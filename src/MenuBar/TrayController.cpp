@@ -199,6 +199,10 @@ void TrayController::showPanel()
 {
     if (!m_window)
         return;
+    // Opened anew, the panel shows what changed while it waited for the pointer to leave; one
+    // that is only raised stays as it is under the pointer.
+    if (!m_window->isVisible())
+        m_view->releaseLayout();
     m_view->refreshScreenPermission();
     m_window->adjustSize();
     // A panel window keeps its top-left corner, wherever the window manager or the user put it.

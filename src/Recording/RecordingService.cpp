@@ -1,5 +1,6 @@
 #include "Recording/RecordingService.h"
 
+#include "Foundation/AppSupport.h"
 #include "Foundation/DiagnosticLogger.h"
 #include "Foundation/Files.h"
 #include "Platform/DisplayServer.h"
@@ -142,7 +143,7 @@ RecordingService::startOnQueue(const RecordingArea &area, std::shared_ptr<OwnWin
                                std::shared_ptr<std::atomic<double>> endsAt)
 {
     Started outcome;
-    const auto folder = files::privateTemporaryFolder();
+    const auto folder = files::ensurePrivateFolder(AppSupport::recordings());
     if (!folder) {
         outcome.error = RecordingError::file(folder.error().message());
         return outcome;
@@ -308,6 +309,10 @@ void RecordingService::stop()
     const double endsAt = m_endsAt ? m_endsAt->load() : std::numeric_limits<double>::infinity();
     m_writerQueue.async([this, samples = m_samples, generation, endsAt]() mutable {
         Finished outcome = finishOnQueue(std::move(samples), endsAt);
+        if (outcome.hadSession) {
+            const std::lock_guard lock(m_unheardMutex);
+            m_unheard = Unheard{outcome.path, outcome.error};
+        }
         QMetaObject::invokeMethod(
             this, [this, generation, outcome] { finished(generation, outcome); },
             Qt::QueuedConnection);
@@ -322,6 +327,25 @@ void RecordingService::finishForQuit()
     ++m_generation;
     m_writerQueue.drain();
     m_isActive = false;
+    std::optional<Unheard> unheard;
+    {
+        const std::lock_guard lock(m_unheardMutex);
+        unheard = std::exchange(m_unheard, std::nullopt);
+    }
+    // The review window will not open on it: the log is where the user finds it again.
+    if (!unheard)
+        return;
+    if (unheard->path.isEmpty())
+        DiagnosticLogger::log(QStringLiteral("Quitting ended a recording, and none of it could "
+                                             "be kept: ") +
+                              (unheard->error ? unheard->error->message() : QString()));
+    else if (unheard->error)
+        DiagnosticLogger::log(QStringLiteral("Quitting ended a recording; what was recorded is "
+                                             "kept at %1, though finishing it failed: %2")
+                                  .arg(unheard->path, unheard->error->message()));
+    else
+        DiagnosticLogger::log(
+            QStringLiteral("Quitting ended a recording; it is kept at %1").arg(unheard->path));
 }
 
 RecordingService::Finished RecordingService::finishOnQueue(std::vector<CursorSample> samples,
@@ -366,6 +390,10 @@ void RecordingService::finished(int generation, Finished outcome)
 {
     if (generation != m_generation)
         return;
+    {
+        const std::lock_guard lock(m_unheardMutex);
+        m_unheard.reset();
+    }
     m_isActive = false;
     if (!outcome.hadSession)
         return; // the start failed and said so

@@ -25,9 +25,9 @@ namespace vintrel {
 class RecordingSession;
 class RecordingStream;
 
-// Records one screen, or an area of one, to an MP4 file in the private temporary folder
-// ("pelto-<UUID>.mp4"), with the sound the computer plays when the preference asks for it, and
-// samples the pointer for the zoomed export. At most 120 s.
+// Records one screen, or an area of one, to an MP4 file in the recordings folder
+// (AppSupport::recordings, "pelto-<UUID>.mp4"), with the sound the computer plays when the
+// preference asks for it, and samples the pointer for the zoomed export. At most 120 s.
 //
 // Driven from the GUI thread. Set up and finished on its writer queue, which also encodes;
 // frames come from a capture thread of its own. It reports only through the four callbacks,
@@ -77,7 +77,8 @@ public:
     void stop();
     // For the program's quit: a recording still starting or running is stopped as stop() does
     // and finished into its file, and this returns once the writer and the grabbing are done.
-    // Nobody hears of the outcome; the file stays in the temporary folder.
+    // No callback hears of the outcome: a line in the log names the file, which stays in the
+    // recordings folder, or says why there is none.
     void finishForQuit();
 
     // Starting, running or finishing.
@@ -121,6 +122,15 @@ private:
     // hands nothing over from after it, so a writer that lags behind the screen neither
     // lengthens the file nor delays its end.
     std::shared_ptr<std::atomic<double>> m_endsAt;
+
+    // The outcome of the last finishing until the GUI thread takes it, so that a quit which
+    // takes it instead can name the file. Written on the writer queue.
+    struct Unheard {
+        QString path; // empty when nothing was kept
+        std::optional<RecordingError> error;
+    };
+    std::mutex m_unheardMutex;
+    std::optional<Unheard> m_unheard;
 
     // Writer queue.
     std::shared_ptr<RecordingSession> m_session;

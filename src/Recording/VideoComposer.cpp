@@ -1,5 +1,6 @@
 #include "Recording/VideoComposer.h"
 
+#include "Foundation/AppSupport.h"
 #include "Foundation/Files.h"
 #include "Platform/MovieReader.h"
 
@@ -101,7 +102,7 @@ VideoComposer::exportAutoZoom(const QString &sourcePath, const std::vector<Capti
     if (width < 2 || height < 2)
         return RecordingError::exportFailed();
 
-    const auto folder = files::privateTemporaryFolder();
+    const auto folder = files::ensurePrivateFolder(AppSupport::recordings());
     if (!folder)
         return RecordingError::file(folder.error().message());
     const QString path = folder.value() + QStringLiteral("/pelto-zoom-") +

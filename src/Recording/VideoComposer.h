@@ -25,9 +25,10 @@ public:
     static constexpr int captionPixelSize = 36;
     static constexpr int captionBottomMargin = 48;
 
-    // Writes "pelto-zoom-<UUID>.mp4" into the private temporary folder and returns its path.
-    // Calls `engine.cameraRect` once per frame, in order. Blocks: run it off the GUI thread.
-    // Any error ends the export and removes its partial file; so does `cancelled` turning true.
+    // Writes "pelto-zoom-<UUID>.mp4" into the recordings folder (AppSupport::recordings) and
+    // returns its path. Calls `engine.cameraRect` once per frame, in order. Blocks: run it off the
+    // GUI thread. Any error ends the export and removes its partial file; so does `cancelled`
+    // turning true.
     static Result<QString, RecordingError>
     exportAutoZoom(const QString &sourcePath, const std::vector<CaptionCue> &captions,
                    AutoZoomEngine &engine, const std::atomic<bool> *cancelled = nullptr,

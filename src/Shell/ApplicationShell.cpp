@@ -148,6 +148,9 @@ void ApplicationShell::endForLostDisplay()
         QStringLiteral("The X display was lost; saving pending work and quitting."));
     AppModel::shared().flushForQuit();
     PreferenceStore::shared().flush();
+    // A recording still running is finished into a file that plays, and the log names it: the
+    // display goes away at a logout too. It needs no X server, only its writer.
+    AppModel::shared().stopForQuit();
     DiagnosticLogger::shared().waitUntilWritten();
     std::fputs("vintrel: The connection to the X display was lost.\n", stderr);
     std::fflush(nullptr);
@@ -178,6 +181,7 @@ QByteArray ApplicationShell::messageFor(const QStringList &arguments)
 
 void ApplicationShell::handleArguments(const QStringList &arguments)
 {
+    // Whoever sent an argument that is not run can find out why nothing happened.
     for (const QString &argument : arguments) {
         const QUrl url(argument, QUrl::StrictMode);
         if (url.isValid() && URLSchemeHandler::isOurs(url)) {
@@ -185,9 +189,10 @@ void ApplicationShell::handleArguments(const QStringList &arguments)
         } else if (!url.isValid() &&
                    URLSchemeHandler::isOurs(
                        QUrl(argument.section(QLatin1Char(':'), 0, 0) + QStringLiteral(":")))) {
-            // Meant for us, so whoever sent it can find out why nothing happened.
             URLSchemeHandler::refuseMalformed(
                 argument, QStringLiteral("it is not a valid URL (%1)").arg(url.errorString()));
+        } else {
+            URLSchemeHandler::refuseForeign(argument);
         }
     }
 }
@@ -196,15 +201,13 @@ void ApplicationShell::handleMessage(const QByteArray &message)
 {
     const QStringList arguments =
         QString::fromUtf8(message).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    bool anyURL = false;
-    for (const QString &argument : arguments)
-        anyURL = anyURL || URLSchemeHandler::isOurs(QUrl(argument));
-    if (!anyURL) {
-        // A launch without a URL is the user asking for the program.
+    if (arguments.isEmpty()) {
+        // A launch without arguments is the user asking for the program.
         if (m_tray)
             m_tray->showPanel();
         return;
     }
+    // One with arguments asks for them alone: those that are not ours are refused, and say so.
     handleArguments(arguments);
 }
 

@@ -33,7 +33,8 @@ public:
     // A message of a later launch: its arguments one per line; none at all asks for the panel.
     void handleMessage(const QByteArray &message);
     static QByteArray messageFor(const QStringList &arguments);
-    // Hands each URL of `arguments` to the URL handler, in order; other arguments are ignored.
+    // Hands each URL of `arguments` to the URL handler, in order; every other argument is
+    // refused with a line in the log.
     static void handleArguments(const QStringList &arguments);
 
     // Ends the event loop; the program then ends in order (see endInOrder) and without
@@ -45,9 +46,9 @@ public:
     // Ends the program through endForLostDisplay() when `watch` sees the X server go; null
     // watches nothing.
     void watchForLostDisplay(std::unique_ptr<DisplayLossWatch> watch);
-    // The X server went away: saves the pending history, exports and settings, writes a line
-    // to the log and ends the process with status 1, without running the teardown of objects
-    // still tied to the dead server.
+    // The X server went away: saves the pending history, exports and settings, finishes a
+    // running recording into its file, writes a line to the log and ends the process with
+    // status 1, without running the teardown of objects still tied to the dead server.
     [[noreturn]] void endForLostDisplay();
 
     TrayController *tray() const { return m_tray.get(); }

@@ -3,6 +3,7 @@
 #include "App/AppModel.h"
 #include "App/CapturePreferences.h"
 #include "Foundation/DiagnosticLogger.h"
+#include "Preferences/PreferenceTab.h"
 #include "Selftest/Selftest.h"
 
 #include <QDir>
@@ -167,6 +168,13 @@ std::optional<URLRequest> parse(const QUrl &url)
                 << QStringLiteral("seconds \"%1\" is not a finite number").arg(shortened(*seconds));
     }
     request.tab = firstItem(items, QStringLiteral("tab"));
+    // The window ignores a name that is none; the log says so.
+    if (request.tab && request.route == URLRoute::settings &&
+        !preferenceTabs::fromId(*request.tab)) {
+        request.dropped << QStringLiteral("tab \"%1\" names no pane of the settings")
+                               .arg(shortened(*request.tab));
+        request.tab.reset();
+    }
     const auto pathItem = firstItem(items, QStringLiteral("path"));
     request.path = pathFrom(pathItem);
     if (pathItem && !request.path)
@@ -287,6 +295,16 @@ void handle(const QUrl &url)
 void refuseMalformed(const QString &text, const QString &why)
 {
     refuse(text, why);
+}
+
+void refuseForeign(const QString &text)
+{
+    const QString scheme = QUrl(text).scheme();
+    refuse(text,
+           scheme.isEmpty()
+               ? QStringLiteral("it names no scheme; Vintrel opens vintrel:// and pelto:// URLs")
+               : QStringLiteral("Vintrel opens only vintrel:// and pelto:// URLs, not %1:")
+                     .arg(shortened(scheme)));
 }
 
 } // namespace vintrel::URLSchemeHandler

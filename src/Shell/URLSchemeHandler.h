@@ -42,12 +42,12 @@ struct URLRequest {
     // The first `seconds` item when the whole value is a finite number, limited to
     // 0 … maxDelaySeconds.
     std::optional<double> seconds;
-    // The first `tab` item, handed on as it is.
+    // The first `tab` item of a settings URL when it names a pane of the settings window.
     std::optional<QString> tab;
     // The first `path` item when it is an absolute local path.
     std::optional<QString> path;
     // What of the query was dropped and why, for the log: action names that are none, a
-    // `seconds` that is no number, a `path` that is not absolute.
+    // `seconds` that is no number, a `tab` that names no pane, a `path` that is not absolute.
     QStringList dropped;
 };
 
@@ -72,6 +72,9 @@ void handle(const QUrl &url);
 // Logs that `text`, an argument of a launch that reads as one of our URLs but is none, was
 // refused, and why.
 void refuseMalformed(const QString &text, const QString &why);
+// Logs that `text`, an argument of a launch that is no URL of our schemes (another scheme,
+// or none), was refused.
+void refuseForeign(const QString &text);
 
 } // namespace URLSchemeHandler
 

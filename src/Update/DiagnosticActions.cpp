@@ -26,6 +26,8 @@ void DiagnosticActions::reportProblem(const QObject *context,
     if (running)
         return;
 
+    // The archive takes the log as it stands, a run of repeats counted.
+    DiagnosticLogger::shared().waitUntilWritten();
     ProblemReport::Setup setup;
     setup.logsFolder = DiagnosticLogger::shared().folder();
     const auto temporary = files::privateTemporaryFolder();

@@ -78,8 +78,8 @@ protected:
         return reviews().back();
     }
 
-    QTemporaryDir m_runtime;
-    ScopedEnvironment m_runtimeDir{"XDG_RUNTIME_DIR", m_runtime.path().toUtf8()};
+    QTemporaryDir m_cache;
+    ScopedEnvironment m_cacheDir{"XDG_CACHE_HOME", m_cache.path().toUtf8()};
     ScopedShared<GlobalPressMonitor, FakePressMonitor> m_presses;
     std::shared_ptr<WriterLog> m_writes = std::make_shared<WriterLog>();
     bool m_failOpen = false;

@@ -1,5 +1,6 @@
 #include "Foundation/DiagnosticLogger.h"
 #include "Foundation/PreferenceStore.h"
+#include "support/WaitFor.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,6 +15,7 @@
 #include <unistd.h>
 
 #include <deque>
+#include <map>
 #include <mutex>
 
 using namespace vintrel;
@@ -153,4 +155,147 @@ TEST_F(DiagnosticLoggerFileTest, WhatIsNotARegularFileAtTheDaysFileCostsOnlyTheL
             ADD_FAILURE() << "the logger waited on the " << name;
         }
     }
+}
+
+namespace {
+
+// A logger with small bounds whose clock reads `now`, set by the test between writes.
+class DiagnosticLoggerBoundsTest : public DiagnosticLoggerFileTest {
+protected:
+    std::unique_ptr<DiagnosticLogger> boundedLogger(qint64 maxFile, qint64 maxFolder)
+    {
+        DiagnosticLogger::Setup setup{&m_store, [this] { return logs(); },
+                                      [this] {
+                                          std::lock_guard lock(m_clockMutex);
+                                          return m_now;
+                                      }};
+        setup.maxFileBytes = maxFile;
+        setup.maxFolderBytes = maxFolder;
+        return std::make_unique<DiagnosticLogger>(std::move(setup));
+    }
+    void setNow(const QDateTime &now)
+    {
+        std::lock_guard lock(m_clockMutex);
+        m_now = now;
+    }
+    // Every file in the logs folder, by name, with its content.
+    std::map<QString, QByteArray> folderContent() const
+    {
+        std::map<QString, QByteArray> files;
+        const QDir dir(logs());
+        for (const QString &name : dir.entryList(QDir::Files)) {
+            QFile file(dir.filePath(name));
+            if (file.open(QIODevice::ReadOnly))
+                files[name] = file.readAll();
+        }
+        return files;
+    }
+    // The messages of a file's lines, without their timestamps.
+    static QStringList messagesOf(const QByteArray &content)
+    {
+        QStringList messages;
+        for (const QByteArray &line : content.split('\n')) {
+            if (!line.isEmpty())
+                messages << QString::fromUtf8(line.mid(line.indexOf("  ") + 2));
+        }
+        return messages;
+    }
+
+    QDateTime m_now = local(4, 10, 0);
+};
+
+} // namespace
+
+TEST_F(DiagnosticLoggerBoundsTest, AMessageThatComesAgainIsCountedAndTheCountWrittenWhenTheRunEnds)
+{
+    const struct {
+        const char *name;
+        QStringList written;
+        QStringList inFile; // after the logger was drained
+    } cases[] = {
+        {"a run ended by another message",
+         {"a", "b", "b", "b", "c"},
+         {"a", "b", "Repeated 2 more times: b", "c"}},
+        {"one repeat", {"a", "a", "b"}, {"a", "Repeated once more: a", "b"}},
+        {"a run still going when the log is drained",
+         {"a", "b", "b"},
+         {"a", "b", "Repeated once more: b"}},
+        {"the same message again after another one", {"a", "b", "a"}, {"a", "b", "a"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(logs()).removeRecursively();
+        auto log = boundedLogger(1 << 20, 4 << 20);
+        for (const QString &message : c.written)
+            log->write(message);
+        log->waitUntilWritten();
+        EXPECT_EQ(messagesOf(logFile(QDate(2024, 3, 4))), c.inFile);
+    }
+
+    // Nothing else comes: the count shows by itself, a moment after the run began, stamped
+    // with its last repeat.
+    QDir(logs()).removeRecursively();
+    const QString message = "Refused the URL http://example.com/: it is not a Vintrel URL";
+    auto log = boundedLogger(1 << 20, 4 << 20);
+    for (int second = 0; second <= 3; ++second) {
+        setNow(local(4, 10, 0).addSecs(second));
+        log->write(message);
+    }
+    EXPECT_TRUE(waitFor(
+        [&] {
+            return messagesOf(logFile(QDate(2024, 3, 4))) ==
+                   QStringList{message, "Repeated 3 more times: " + message};
+        },
+        10000))
+        << logFile(QDate(2024, 3, 4)).toStdString();
+    EXPECT_TRUE(
+        logFile(QDate(2024, 3, 4)).split('\n').at(1).startsWith(stamp(local(4, 10, 0).addSecs(3))));
+}
+
+TEST_F(DiagnosticLoggerBoundsTest, AFullFileIsSetAsideAndTheOldestFilesGoOnceTheFolderIsFull)
+{
+    // Another day's file and a file that is not ours, there before.
+    QDir().mkpath(logs());
+    const QByteArray older = QByteArray(150, 'o') + '\n';
+    for (const auto &[name, bytes] : {std::pair{QString("vintrel-2024-03-01.log"), older},
+                                      {QString("selftest.json"), QByteArray(500, 'j')}}) {
+        QFile file(QDir(logs()).filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    // Lines of 40 bytes: a stamp of 20, two spaces, 17 of message and the line feed.
+    auto log = boundedLogger(200, 600);
+    for (int n = 1; n <= 40; ++n)
+        log->write(QStringLiteral("line %1 .......").arg(n, 4, 10, QLatin1Char('0')));
+    log->waitUntilWritten();
+
+    const auto files = folderContent();
+    QStringList names;
+    qint64 ours = 0;
+    for (const auto &[name, content] : files) {
+        names << name;
+        if (name == "selftest.json") {
+            EXPECT_EQ(content.size(), 500) << "a file not of the log is left alone";
+            continue;
+        }
+        ours += content.size();
+        EXPECT_LE(content.size(), 200) << name.toStdString();
+        EXPECT_TRUE(content.endsWith('\n')) << name.toStdString();
+    }
+    EXPECT_LE(ours, 600);
+    // Five lines a file: the day's file holds the last five, its pieces the ones before, and
+    // what went first was the older day, then the day's first pieces.
+    EXPECT_EQ(names, (QStringList{"selftest.json", "vintrel-2024-03-04.6.log",
+                                  "vintrel-2024-03-04.7.log", "vintrel-2024-03-04.log"}));
+    EXPECT_EQ(messagesOf(files.at("vintrel-2024-03-04.log")).front(), "line 0036 .......");
+    EXPECT_EQ(messagesOf(files.at("vintrel-2024-03-04.6.log")).front(), "line 0026 .......");
+
+    // A later run goes on with the next piece.
+    auto again = boundedLogger(200, 600);
+    again->write(QStringLiteral("line 0041 ......."));
+    again->waitUntilWritten();
+    EXPECT_EQ(messagesOf(folderContent().at("vintrel-2024-03-04.log")),
+              QStringList{"line 0041 ......."});
+    EXPECT_EQ(messagesOf(folderContent().at("vintrel-2024-03-04.8.log")).front(),
+              "line 0036 .......");
 }

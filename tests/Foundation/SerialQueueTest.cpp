@@ -1,5 +1,6 @@
 #include "Foundation/SerialQueue.h"
 #include "Foundation/Completion.h"
+#include "support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -84,4 +85,22 @@ TEST(CompletionTest, AnswersNothingWhenTheLastCopyGoesUncalled)
     }
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls.front(), std::nullopt);
+}
+
+TEST(SerialQueueTest, LaterWorkRunsWhenDueBehindWhatIsQueuedAndIsNotDroppedAtTheEnd)
+{
+    std::vector<QString> steps; // touched only on the queue
+    std::atomic<bool> ranLate{false};
+    {
+        SerialQueue queue(QStringLiteral("test.later"));
+        queue.asyncAfter(0.05, [&] {
+            steps.push_back("due");
+            ranLate = true;
+        });
+        queue.async([&] { steps.push_back("now"); });
+        ASSERT_TRUE(waitFor([&] { return ranLate.load(); }, 10000));
+        queue.asyncAfter(3600, [&] { steps.push_back("at the end"); });
+        queue.async([&] { steps.push_back("after"); });
+    }
+    EXPECT_EQ(steps, (std::vector<QString>{"now", "due", "after", "at the end"}));
 }

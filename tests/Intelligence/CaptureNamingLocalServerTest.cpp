@@ -164,9 +164,12 @@ TEST_F(LocalServerNamingTest, AFailingServerLeavesTheCaptureUnnamedAndSaysWhy)
             [&] { return m_pipeline.phase().kind() == CaptureIntelligencePhase::Kind::failed; },
             20000));
         EXPECT_EQ(m_pipeline.phase(), CaptureIntelligencePhase::failed(c.message));
+        // The same failure right after itself is counted in a line of its own.
         const QStringList failures = m_log.messages().filter("AI metadata failed: ");
         ASSERT_EQ(failures.size(), failuresBefore + 1);
-        EXPECT_EQ(failures.last(), "AI metadata failed: " + c.message);
+        EXPECT_TRUE(failures.last() == "AI metadata failed: " + c.message ||
+                    failures.last() == "Repeated once more: AI metadata failed: " + c.message)
+            << failures.last().toStdString();
     }
     EXPECT_TRUE(m_applied.empty());
 }

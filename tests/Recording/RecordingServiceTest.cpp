@@ -90,8 +90,8 @@ public:
 
 class RecordingServiceTest : public ::testing::Test {
 protected:
-    QTemporaryDir runtime;
-    ScopedEnvironment runtimeDir{"XDG_RUNTIME_DIR", runtime.path().toUtf8()};
+    QTemporaryDir cache;
+    ScopedEnvironment cacheDir{"XDG_CACHE_HOME", cache.path().toUtf8()};
     ScopedShared<Scheduler, ManualScheduler> scheduler;
     ScopedShared<DisplayServer, ControlledDisplay> display;
     std::shared_ptr<WriterLog> log = std::make_shared<WriterLog>();
@@ -171,7 +171,9 @@ TEST_F(RecordingServiceTest, RecordsTicksAndSamplesThenHandsTheFileAndPathOver)
     EXPECT_FALSE(recorder->isActive());
     const QString path = stopped.front();
     EXPECT_TRUE(QFileInfo(path).fileName().startsWith(QStringLiteral("pelto-")));
-    EXPECT_TRUE(path.startsWith(runtime.path() + QStringLiteral("/vintrel/")));
+    // Kept where a logout leaves it, in a folder of the user's alone.
+    EXPECT_EQ(QFileInfo(path).absolutePath(), cache.filePath(QStringLiteral("Vintrel/Recordings")));
+    EXPECT_EQ(QFileInfo(QFileInfo(path).absolutePath()).permissions().toInt() & 0x0077, 0);
     EXPECT_TRUE(QFileInfo::exists(path));
     ASSERT_EQ(log->opened.size(), 1u);
     EXPECT_EQ(log->opened.front().width, 320);

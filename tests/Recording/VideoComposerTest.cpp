@@ -50,7 +50,7 @@ std::vector<VideoFrame> readAll(const QString &path)
 class VideoComposerTest : public ::testing::Test {
 protected:
     QTemporaryDir folder;
-    ScopedEnvironment runtimeDir{"XDG_RUNTIME_DIR", folder.path().toUtf8()};
+    ScopedEnvironment cacheDir{"XDG_CACHE_HOME", folder.path().toUtf8()};
     QString source = folder.filePath(QStringLiteral("source.mp4"));
 };
 
@@ -109,7 +109,8 @@ TEST_F(VideoComposerTest, ExportFollowsTheCursorBurnsCaptionsAtCueTimesAndKeepsT
     const auto exported = VideoComposer::exportAutoZoom(source, cues, engine);
     ASSERT_TRUE(exported) << exported.error().message().toStdString();
     EXPECT_TRUE(QFileInfo(exported.value()).fileName().startsWith(QStringLiteral("pelto-zoom-")));
-    EXPECT_TRUE(exported.value().startsWith(folder.path() + QStringLiteral("/vintrel/")));
+    EXPECT_TRUE(
+        exported.value().startsWith(folder.path() + QStringLiteral("/Vintrel/Recordings/")));
 
     auto reader = MovieReader::open(exported.value());
     ASSERT_TRUE(reader);

@@ -1,11 +1,14 @@
 // The tray panel on a real X server with a window manager: where it stays while its "More"
-// group opens and closes, how wide it is, and its rows' highlight under a real pointer.
+// group opens and closes, how wide it is, its rows' highlight under a real pointer, and what a
+// capture does to it under a resting pointer.
 
 #include "App/AppModel.h"
 #include "App/CaptureHistoryStore.h"
+#include "Foundation/Image.h"
 #include "Foundation/PreferenceStore.h"
 #include "MenuBar/MenuBarRow.h"
 #include "MenuBar/MenuBarView.h"
+#include "MenuBar/RecentCaptures.h"
 #include "MenuBar/TrayController.h"
 #include "support/RecordingHistoryStore.h"
 #include "support/ScopedShared.h"
@@ -168,6 +171,43 @@ TEST_F(TrayPanelX11Test, NoRowStaysHighlightedOnceThePointerHasLeftThePanel)
     const QColor middle = drawn.pixelColor(drawn.width() / 2, drawn.height() / 2);
     EXPECT_FALSE(middle.saturation() > 120 && middle.blue() > 150)
         << "accent at the row's middle: " << middle.name().toStdString();
+}
+
+TEST_F(TrayPanelX11Test, ACaptureUnderARestingPointerWaitsForItToLeaveBeforeTheStripShows)
+{
+    MenuBarRow *quit = row(QStringLiteral("Quit Vintrel"));
+    ASSERT_NE(quit, nullptr);
+    const QPoint on = centreOnScreen(*quit);
+    m_input->moveTo(on.x() - 20, on.y());
+    m_input->moveTo(on.x(), on.y());
+    ASSERT_TRUE(waitFor([&] { return quit->isHovered(); }));
+    const QRect before = xClientRect();
+
+    // The first capture of the history.
+    QImage pixels(40, 30, QImage::Format_ARGB32_Premultiplied);
+    pixels.fill(Qt::darkCyan);
+    const Image image = Image::fromQImage(pixels, 1);
+    m_model->resetEditorState(image);
+    m_model->beginShot(image);
+    ASSERT_EQ(m_model->history().size(), 1u);
+    for (int round = 0; round < 5; ++round)
+        QCoreApplication::processEvents();
+    MenuBarView &panel = *m_tray->panel();
+    EXPECT_TRUE(panel.isLayoutHeld());
+    EXPECT_FALSE(panel.recentStrip()->isVisible());
+    EXPECT_EQ(centreOnScreen(*quit), on) << "the row moved under the pointer";
+    EXPECT_TRUE(quit->isHovered());
+    EXPECT_EQ(xClientRect(), before);
+
+    // Off the panel: now it shows the capture, grown downwards from where it stands.
+    m_input->moveTo(before.right() + 120, on.y());
+    ASSERT_TRUE(waitFor([&] {
+        return panel.recentStrip()->isVisible() && xClientRect().height() > before.height() &&
+               xClientRect().height() == panel.height();
+    })) << "the strip never came";
+    EXPECT_EQ(xClientRect().topLeft(), before.topLeft());
+    EXPECT_FALSE(panel.isLayoutHeld());
+    EXPECT_FALSE(quit->isHovered());
 }
 
 } // namespace

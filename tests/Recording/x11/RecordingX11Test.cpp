@@ -121,7 +121,7 @@ private:
 class RecordingX11Test : public X11ConnectionTest {
 protected:
     QTemporaryDir runtime;
-    ScopedEnvironment runtimeDir{"XDG_RUNTIME_DIR", runtime.path().toUtf8()};
+    ScopedEnvironment cacheDir{"XDG_CACHE_HOME", runtime.path().toUtf8()};
     bool withAudio = false;
     std::unique_ptr<RecordingService> recorder;
     int started = 0;

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QRegularExpression>
 #include <QUrl>
 
 #include <algorithm>
@@ -199,6 +200,19 @@ TEST_F(CommandLineEndToEndTest, ARequestTheProgramTurnsDownLeavesALogLineSayingW
         {"a countdown that is no number",
          "vintrel://grab/delayed?seconds=soon",
          {"vintrel://grab/delayed?seconds=soon", "seconds \"soon\" is not a finite number"}},
+        {"a settings pane that is none",
+         "vintrel://settings?tab=../../etc/passwd",
+         {"Ignored in the URL vintrel://settings?tab=../../etc/passwd",
+          "tab \"../../etc/passwd\" names no pane"}},
+        {"a web address",
+         "http://example.com/",
+         {"Refused the URL http://example.com/", "not http:"}},
+        {"a script",
+         "javascript:alert(1)",
+         {"Refused the URL javascript:alert(1)", "not javascript:"}},
+        {"no scheme at all",
+         "settings?tab=../../etc/passwd",
+         {"Refused the URL settings?tab=../../etc/passwd", "names no scheme"}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -215,6 +229,62 @@ TEST_F(CommandLineEndToEndTest, ARequestTheProgramTurnsDownLeavesALogLineSayingW
             10000))
             << logLinesWith(c.url).join('\n').toStdString();
     }
+    EXPECT_EQ(m_first.state(), QProcess::Running);
+}
+
+TEST_F(CommandLineEndToEndTest, ARefusalThatComesAgainAndAgainIsCountedInOneLine)
+{
+    startProgram();
+    const QString url = QStringLiteral("vintrel://again-and-again");
+    ASSERT_EQ(launch(QStringList(150, url)), 0);
+    ASSERT_EQ(launch({QStringLiteral("vintrel://and-then-another")}), 0);
+    ASSERT_TRUE(
+        waitFor([&] { return !logLinesWith("vintrel://and-then-another").isEmpty(); }, 10000));
+    // One line and its count; a line of the program's own start that comes in between
+    // starts a new count.
+    const QStringList lines = logLinesWith(url);
+    EXPECT_LE(lines.size(), 4) << lines.join('\n').toStdString();
+    static const QRegularExpression repeated(QStringLiteral("  Repeated (\\d+) more times: "));
+    int told = 0;
+    for (const QString &line : lines) {
+        SCOPED_TRACE(line.toStdString());
+        EXPECT_TRUE(
+            line.endsWith("Refused the URL " + url + ": no route is named \"again-and-again\""));
+        const auto match = repeated.match(line);
+        told += match.hasMatch() ? match.captured(1).toInt() : 1;
+    }
+    EXPECT_EQ(told, 150);
+}
+
+// However many URLs are refused, the log's files stay within their bounds, the oldest going.
+TEST_F(CommandLineEndToEndTest, AFloodOfRefusedURLsKeepsTheLogWithinItsBounds)
+{
+    startProgram();
+    // Each line names the URL and its route, each cut to 300 characters: some 650 bytes a
+    // line, 180 lines a launch, 24 MiB in all.
+    const QString filler(300, QLatin1Char('x'));
+    const int launches = 24 * 1024 * 1024 / (650 * 180) + 1;
+    QString last;
+    for (int n = 0; n < launches; ++n) {
+        QStringList urls;
+        for (int i = 0; i < 180; ++i)
+            urls << (last = QStringLiteral("vintrel://flood/%1-%2-%3").arg(n).arg(i).arg(filler));
+        ASSERT_EQ(launch(urls), 0) << "launch " << n;
+    }
+    ASSERT_TRUE(waitFor([&] { return !logLinesWith(last.left(40)).isEmpty(); }, 60000))
+        << "the last refusal never reached the log";
+
+    const QDir logs(path("state/Vintrel/Logs"));
+    qint64 total = 0;
+    const QStringList names = logs.entryList({QStringLiteral("vintrel-*.log")}, QDir::Files);
+    for (const QString &name : names) {
+        const qint64 size = QFileInfo(logs.filePath(name)).size();
+        EXPECT_LE(size, qint64(4) << 20) << name.toStdString();
+        total += size;
+    }
+    EXPECT_LE(total, qint64(16) << 20) << names.join(' ').toStdString();
+    EXPECT_GT(names.size(), 1) << "the full file was never set aside";
+    EXPECT_TRUE(logLinesWith("vintrel://flood/0-0-").isEmpty()) << "the oldest lines stayed";
     EXPECT_EQ(m_first.state(), QProcess::Running);
 }
 

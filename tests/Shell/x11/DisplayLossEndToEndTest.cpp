@@ -1,5 +1,5 @@
 // The real program on an X server of its own, which then goes away under it, as when a session
-// ends or the server crashes with the editor open.
+// ends or the server crashes with the editor open or a recording running.
 
 #include "EndToEndFixture.h"
 #include "Foundation/Json.h"
@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 
 #include <csignal>
 
@@ -136,6 +137,42 @@ TEST_P(DisplayLossEndToEndTest, ALostDisplayEndsTheProgramWithStatusOneAndKeepsT
     ASSERT_TRUE(annotations.open(QIODevice::ReadOnly));
     EXPECT_TRUE(
         nlohmann::json::parse(annotations.readAll().toStdString(), nullptr, false).is_array());
+}
+
+TEST_P(DisplayLossEndToEndTest, ARecordingRunningWhenTheDisplayGoesIsFinishedAndNamedInTheLog)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("ffprobe")).isEmpty())
+        GTEST_SKIP() << "ffprobe is not installed";
+    const int signal = GetParam();
+    SCOPED_TRACE(signal == SIGKILL ? "server killed" : "server terminated");
+    const auto movies = [&] {
+        return QDir(recordingsFolder()).entryList({QStringLiteral("pelto-*.mp4")}, QDir::Files);
+    };
+    ASSERT_EQ(launch({QStringLiteral("vintrel://record/demo")}), 0);
+    ASSERT_TRUE(waitFor([&] { return movies().size() == 1; }, 20000)) << "no recording was started";
+    // Two seconds recorded, as the panel window's title on that display counts them.
+    ASSERT_TRUE(waitFor(
+        [&] {
+            QProcess search;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("DISPLAY"), m_display);
+            search.setProcessEnvironment(env);
+            search.start(QStringLiteral("xdotool"),
+                         {"search", "--onlyvisible", "--name", "^Recording 0:0[2-9]"});
+            return search.waitForFinished(5000) && !search.readAllStandardOutput().isEmpty();
+        },
+        20000))
+        << "the recording never ran two seconds";
+
+    ::kill(pid_t(m_server.processId()), signal);
+    ASSERT_TRUE(m_first.waitForFinished(20000)) << "the program outlived its display";
+    EXPECT_EQ(m_first.exitCode(), 1);
+    const QString movie = QDir(recordingsFolder()).filePath(movies().value(0));
+    const nlohmann::json probed = probeMovie(movie);
+    ASSERT_TRUE(probed.is_object()) << "the recording is not a playable movie";
+    ASSERT_EQ(probed["streams"].size(), 1u);
+    EXPECT_GE(std::stoi(probed["streams"][0].value("nb_read_frames", std::string("0"))), 1);
+    EXPECT_TRUE(logText().contains(QStringLiteral("kept at ") + movie)) << logText().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(EndedServers, DisplayLossEndToEndTest,

@@ -21,6 +21,7 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <functional>
@@ -91,6 +92,8 @@ protected:
 
     // The program's private runtime folder: its socket and temporary files.
     QString runtimeFolder() const { return m_sandbox.filePath("run/vintrel"); }
+    // Where recordings and their exports wait for the user.
+    QString recordingsFolder() const { return m_sandbox.filePath("cache/Vintrel/Recordings"); }
 
     // The lines of the program's diagnostic log that contain `text`.
     QStringList logLinesWith(const QString &text) const
@@ -152,6 +155,20 @@ protected:
         if (bytes)
             *bytes = out;
         return QString::fromUtf8(out).trimmed();
+    }
+    // What FFmpeg's own prober reads of the movie at `path` (streams with their frames
+    // counted, and the format); null when it cannot read it.
+    static nlohmann::json probeMovie(const QString &path)
+    {
+        QProcess ffprobe;
+        ffprobe.start(QStringLiteral("ffprobe"),
+                      {QStringLiteral("-v"), QStringLiteral("error"),
+                       QStringLiteral("-count_frames"), QStringLiteral("-show_streams"),
+                       QStringLiteral("-show_format"), QStringLiteral("-of"),
+                       QStringLiteral("json"), path});
+        if (!ffprobe.waitForFinished(30000) || ffprobe.exitCode() != 0)
+            return nullptr;
+        return nlohmann::json::parse(ffprobe.readAllStandardOutput().toStdString(), nullptr, false);
     }
     static QString xdotool(const QStringList &arguments)
     {

@@ -182,7 +182,7 @@ protected:
     }
     QStringList recordings() const
     {
-        return QDir(runtimeFolder()).entryList({QStringLiteral("pelto-*.mp4")}, QDir::Files);
+        return QDir(recordingsFolder()).entryList({QStringLiteral("pelto-*.mp4")}, QDir::Files);
     }
     // Another program's window: a page of text, or a page that scrolls.
     void showOtherProgram(const QString &program, const QStringList &arguments)
@@ -413,17 +413,12 @@ TEST_P(QuitTableEndToEndTest, EndsWithStatusZeroNoWarningAndTheHistoryIntact)
 
     if (row.state == State::recording &&
         !QStandardPaths::findExecutable(QStringLiteral("ffprobe")).isEmpty()) {
-        // The recording ended as a stop ends it: a movie in the temporary folder.
+        // The recording ended as a stop ends it: a movie in the recordings folder.
         ASSERT_EQ(recordings().size(), 1);
-        QProcess ffprobe;
-        ffprobe.start(QStringLiteral("ffprobe"),
-                      {"-v", "error", "-count_frames", "-show_streams", "-of", "json",
-                       QDir(runtimeFolder()).filePath(recordings().front())});
-        ASSERT_TRUE(ffprobe.waitForFinished(30000));
-        EXPECT_EQ(ffprobe.exitCode(), 0) << "the recording is not a playable movie";
-        const auto probed =
-            nlohmann::json::parse(ffprobe.readAllStandardOutput().toStdString(), nullptr, false);
-        ASSERT_TRUE(probed.is_object() && probed["streams"].size() == 1u);
+        const nlohmann::json probed =
+            probeMovie(QDir(recordingsFolder()).filePath(recordings().front()));
+        ASSERT_TRUE(probed.is_object()) << "the recording is not a playable movie";
+        ASSERT_EQ(probed["streams"].size(), 1u);
         EXPECT_GE(std::stoi(probed["streams"][0].value("nb_read_frames", std::string("0"))), 1);
     }
 }

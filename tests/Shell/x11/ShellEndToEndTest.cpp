@@ -421,6 +421,91 @@ TEST_F(ShellEndToEndTest, WithoutATrayThePanelWindowsTitleCountsTheRecordingAndR
     EXPECT_TRUE(titled("^Vintrel( — Vintrel)?$"));
 }
 
+namespace {
+
+// The rows of `image` (the panel as the screen shows it) that are lit in the accent colour
+// across most of their width.
+QList<int> litRows(const QImage &image)
+{
+    QList<int> rows;
+    for (int y = 0; y < image.height(); ++y) {
+        int lit = 0;
+        for (int x = 10; x < image.width() - 10; ++x) {
+            const QColor c = image.pixelColor(x, y);
+            lit += c.saturation() > 120 && c.blue() > 150;
+        }
+        if (lit > (image.width() - 20) / 2)
+            rows << y;
+    }
+    return rows;
+}
+
+// Where the X server shows the window's client area, in root coordinates.
+QRect clientArea(const QString &id)
+{
+    QProcess xwininfo;
+    xwininfo.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id});
+    if (!xwininfo.waitForFinished(5000))
+        return {};
+    QRect area;
+    for (const QString &line : QString::fromUtf8(xwininfo.readAllStandardOutput()).split(u'\n')) {
+        const int value = line.section(u':', 1).trimmed().toInt();
+        if (line.contains(QLatin1String("Absolute upper-left X:")))
+            area.moveLeft(value);
+        else if (line.contains(QLatin1String("Absolute upper-left Y:")))
+            area.moveTop(value);
+        else if (line.trimmed().startsWith(QLatin1String("Width:")))
+            area.setWidth(value);
+        else if (line.trimmed().startsWith(QLatin1String("Height:")))
+            area.setHeight(value);
+    }
+    return area;
+}
+
+} // namespace
+
+// A capture that ends while the pointer rests on the panel (a scrolling capture ends so when
+// the pointer comes onto it) gives the panel its first recent capture. The row under the
+// pointer stays where it is, lit, and the click takes it.
+TEST_F(ShellEndToEndTest, ARowThePointerRestsOnStaysUnderItWhenACaptureArrives)
+{
+    QString panelId;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            panelId = visibleWindows(QStringLiteral("--name"), "^Vintrel( — Vintrel)?$").value(0);
+            return !panelId.isEmpty();
+        },
+        10000));
+    QRect panel;
+    ASSERT_TRUE(waitFor([&] { return (panel = clientArea(panelId)).height() > 200; }, 10000));
+    // "Quit Vintrel" is the last row: 6 points of padding under it, rows about 30 high.
+    const QPoint quit(panel.left() + panel.width() / 2, panel.bottom() - 20);
+    xdotool({"mousemove", QString::number(quit.x() - 30), QString::number(quit.y() - 2)});
+    xdotool({"mousemove", QString::number(quit.x()), QString::number(quit.y())});
+    const auto litUnderPointer = [&] {
+        const QRect now = clientArea(panelId);
+        return litRows(screenArea(now)).contains(quit.y() - now.top());
+    };
+    ASSERT_TRUE(waitFor(litUnderPointer, 10000)) << "the row under the pointer never lit up";
+
+    ASSERT_EQ(launch({QStringLiteral("vintrel://grab/fullscreen?then=save")}), 0);
+    ASSERT_TRUE(waitFor([&] { return logLinesWith("Captured").size() == 1; }, 20000))
+        << "the capture never ended";
+    // Round the program's event loop once more: the panel has heard of the new capture.
+    ASSERT_EQ(launch({QStringLiteral("vintrel://after-the-capture")}), 0);
+    ASSERT_TRUE(
+        waitFor([&] { return !logLinesWith("vintrel://after-the-capture").isEmpty(); }, 10000));
+    // The panel would grow now, if it were to: it had better not.
+    waitFor([&] { return clientArea(panelId) != panel; }, 2000);
+    EXPECT_EQ(clientArea(panelId), panel) << "the panel changed under the pointer";
+    EXPECT_TRUE(litUnderPointer()) << "the lit row is not the one under the pointer";
+
+    xdotool({"click", "1"});
+    ASSERT_TRUE(m_first.waitForFinished(vintrel::testing::quitHangBoundMs))
+        << "the click under the pointer did not quit";
+    EXPECT_EQ(m_first.exitCode(), 0);
+}
+
 // Keeps the program's errors apart, to read what it says on its way out.
 class QuitEndToEndTest : public vintrel::testing::EndToEndTest {
 protected:
