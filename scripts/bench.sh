@@ -3,8 +3,10 @@
 # under a private Xvfb at each screen size below. The whole program is compared with other
 # screenshot programs doing the same work on the same screen by bench/shell/shell-bench.sh
 # (start-up, idle memory, hand-over, a full-screen capture to a PNG file), and its memory through
-# 200 captures by bench/shell/memory-bench.sh. Text and QR recognition are compared with the
-# tesseract and zbarimg programs inside their own benchmark.
+# 200 captures by bench/shell/memory-bench.sh; its capture on a desktop that picom draws is
+# timed beside the same capture without a compositor by bench/shell/compositor-bench.sh. Text
+# and QR recognition are compared with the tesseract and zbarimg programs inside their own
+# benchmark.
 # Arguments go to every benchmark program (`--benchmark_filter=Export`,
 # `--benchmark_repetitions=5`, ...).
 set -euo pipefail
@@ -29,7 +31,8 @@ declare -A screen_benches=()
 # Benchmarks that need an X screen but compare with no tool: run at each screen size.
 declare -A x_benches=([bench_RegionPickerBench]=1 [bench_CaptureGrab]=1)
 # Benchmarks of the program's windows as a desktop has them: under openbox, at each screen size.
-declare -A wm_benches=([bench_EditorWindowBench]=1 [bench_SettingsLocatorBench]=1)
+declare -A wm_benches=([bench_EditorWindowBench]=1 [bench_SettingsLocatorBench]=1
+  [bench_CompositorCaptureBench]=1)
 screen_sizes=(1920x1080 3840x2160)
 tool_runs=10
 
@@ -112,3 +115,6 @@ bash "$root/bench/shell/shell-bench.sh" "$build/src/vintrel"
 
 # What the running program holds through 200 captures, beside flameshot's daemon.
 bash "$root/bench/shell/memory-bench.sh" "$build/src/vintrel"
+
+# A full-screen capture under picom beside the same capture without a compositor.
+bash "$root/bench/shell/compositor-bench.sh" "$build/src/vintrel"

@@ -14,6 +14,7 @@ packages=(
   # X11
   libxcb1-dev libxcb-randr0-dev libxcb-shm0-dev libxcb-composite0-dev libxcb-xfixes0-dev
   libxcb-xtest0-dev libxcb-xinput-dev libxcb-keysyms1-dev libxcb-ewmh-dev libxcb-icccm4-dev
+  libxcb-damage0-dev
   libxcb-image0-dev libxcb-util-dev libx11-xcb-dev
   # recognition, codes, language, images
   libtesseract-dev tesseract-ocr-eng libzxing-dev libcld2-dev libheif-dev
@@ -37,6 +38,8 @@ packages=(
   xvfb openbox xdotool xclip x11-utils ffmpeg imagemagick time
   # a system tray for the tray icon's end-to-end test
   trayer
+  # a compositor, for the end-to-end tests of captures on a composited desktop
+  picom
   # recordings: the review window's player (Qt's GStreamer backend), and the sound server,
   # player and speech the recording tests use
   gstreamer1.0-libav gstreamer1.0-plugins-good pulseaudio pulseaudio-utils espeak-ng

@@ -187,9 +187,12 @@ public:
     virtual void releaseKeyboard(QWindow *window) = 0;
 
     // Hides this program's visible windows for a live grab and returns once the screen shows
-    // them no more. Counted across threads: while one hiding lasts, further calls return at
-    // once with the windows still gone, and only the last showOwnWindows brings them back,
-    // as they were stacked and without taking the focus from the active window.
+    // them no more: under a compositor, once it has drawn a frame without them and without
+    // those that left by their own code just before. Where a compositor draws no desktop, and
+    // so keeps showing what it drew last, grabs made while the windows are hidden show black.
+    // Counted across threads: while one hiding lasts, further calls return at once with the
+    // windows still gone, and only the last showOwnWindows brings them back, as they were
+    // stacked and without taking the focus from the active window.
     virtual void hideOwnWindows() = 0;
     virtual void showOwnWindows() = 0;
 

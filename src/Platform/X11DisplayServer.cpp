@@ -1,6 +1,7 @@
 #include "Platform/X11DisplayServer.h"
 
 #include "Foundation/Background.h"
+#include "Platform/X11CompositorFrames.h"
 #include "Platform/X11DisplayServerParts.h"
 #include "Platform/XcbWindowReader.h"
 
@@ -85,7 +86,8 @@ struct NamedPixmap {
 
 } // namespace
 
-X11DisplayServer::X11DisplayServer() = default;
+X11DisplayServer::X11DisplayServer() : m_frames(std::make_unique<X11CompositorFrames>()) {}
+
 X11DisplayServer::~X11DisplayServer() = default;
 
 std::shared_ptr<X11DisplayServer::Session> X11DisplayServer::session(QString *failure)
@@ -328,12 +330,7 @@ bool X11DisplayServer::providesWindowPixmaps()
     const auto s = session();
     if (!s || !s->composite)
         return false;
-    XcbConnection &x = *s->connection;
-    xcb_connection_t *c = x.get();
-    const std::string selection = "_NET_WM_CM_S" + std::to_string(x.screenNumber());
-    const auto owner = xcbAsk<xcb_get_selection_owner_reply_t>(
-        c, xcb_get_selection_owner_reply, xcb_get_selection_owner(c, x.atom(selection)));
-    return owner && owner->owner != XCB_WINDOW_NONE;
+    return x11::compositorOwner(*s->connection) != XCB_WINDOW_NONE;
 }
 
 namespace {
@@ -397,13 +394,17 @@ X11DisplayServer::lendArea(const Rect &nativeRect, bool includeCursor,
         return area.error();
     const Rect &a = area.value();
     const bool cursor = includeCursor && s->xfixes;
-    auto lent = s->reader->lend(x.root(), int(a.minX()), int(a.minY()), int(a.width()),
-                                int(a.height()), x.screen()->root_depth, [&](QImage &view) {
-                                    // Drawn straight into the grabbed pixels: no frame copy.
-                                    if (cursor)
-                                        drawCursor(x, view, a.origin);
-                                    use(view);
-                                });
+    // Only a grab that hid our windows sees what a compositor left of them.
+    const QRegion leftovers = hidden() ? m_frames->leftovers(a.toQt().toAlignedRect()) : QRegion();
+    auto lent =
+        s->reader->lend(x.root(), int(a.minX()), int(a.minY()), int(a.width()), int(a.height()),
+                        x.screen()->root_depth, [&](QImage &view) {
+                            // Drawn straight into the grabbed pixels: no frame copy.
+                            X11CompositorFrames::cover(view, a.origin.toQt().toPoint(), leftovers);
+                            if (cursor)
+                                drawCursor(x, view, a.origin);
+                            use(view);
+                        });
     if (!lent)
         return failureOf(*s, lent.error());
     return Done{};

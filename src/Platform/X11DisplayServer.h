@@ -10,6 +10,7 @@ namespace vintrel {
 
 class XcbConnection;
 class XcbImageReader;
+class X11CompositorFrames;
 
 // The display server of an X11 session, read over a connection of our own: RandR monitors,
 // the EWMH client list, shared-memory grabs of the root window, window pixmaps of the
@@ -68,6 +69,9 @@ private:
     // Waits while another thread hides or shows; keeps the GUI thread's events flowing.
     void waitWhileBusy(std::unique_lock<std::mutex> &lock);
 
+    // Whether a hiding of our windows is in force.
+    bool hidden();
+
     std::mutex m_mutex;
     std::shared_ptr<Session> m_session;
     bool m_hadSession = false; // a connection existed once, so a failure now means it was lost
@@ -77,6 +81,8 @@ private:
     int m_hideDepth = 0;
     bool m_hideBusy = false;
     std::shared_ptr<Hiding> m_hidden;
+
+    const std::unique_ptr<X11CompositorFrames> m_frames;
 };
 
 } // namespace vintrel

@@ -1,10 +1,13 @@
 #pragma once
 
-// Shared by the files that implement X11DisplayServer; no other code includes it.
+// Shared by the files that implement X11DisplayServer and X11CompositorFrames; no other code
+// includes it.
 
 #include "Platform/X11DisplayServer.h"
 #include "Platform/XcbConnection.h"
 #include "Platform/XcbImageReader.h"
+
+#include <QRect>
 
 #include <optional>
 #include <vector>
@@ -35,6 +38,18 @@ bool isViewable(XcbConnection &x, xcb_window_t window);
 std::optional<Rect> outerRect(XcbConnection &x, xcb_window_t window);
 // Neither the window nor the frame that holds it is on screen.
 bool isGone(XcbConnection &x, xcb_window_t window);
+
+// The compositing manager's selection owner on our screen; none when no compositor runs.
+uint32_t compositorOwner(XcbConnection &x);
+
+// A child of the root: a manager's frame, a window without one, a bypassing popup.
+struct RootChild {
+    uint32_t id = 0;
+    QRect frame;        // root pixels, border included
+    bool shown = false; // viewable and drawn (not input only)
+};
+// The root's children, bottom to top.
+std::vector<RootChild> rootChildren(XcbConnection &x);
 
 // Sleeps a little; on the GUI thread it lets Qt handle events meanwhile (but no input), so a
 // wait there never blocks work that other threads posted to it.

@@ -3,6 +3,7 @@
 #include "Platform/X11DisplayServer.h"
 
 #include "Foundation/Background.h"
+#include "Platform/X11CompositorFrames.h"
 #include "Platform/X11DisplayServerParts.h"
 #include "Platform/XcbWindowReader.h"
 
@@ -14,7 +15,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <thread>
 
 namespace vintrel {
@@ -81,6 +81,52 @@ bool isGone(XcbConnection &x, xcb_window_t window)
     return top == XCB_WINDOW_NONE || !isViewable(x, top);
 }
 
+uint32_t compositorOwner(XcbConnection &x)
+{
+    xcb_connection_t *c = x.get();
+    const std::string selection = "_NET_WM_CM_S" + std::to_string(x.screenNumber());
+    const auto owner = xcbAsk<xcb_get_selection_owner_reply_t>(
+        c, xcb_get_selection_owner_reply, xcb_get_selection_owner(c, x.atom(selection)));
+    return owner ? owner->owner : uint32_t(XCB_WINDOW_NONE);
+}
+
+std::vector<RootChild> rootChildren(XcbConnection &x)
+{
+    xcb_connection_t *c = x.get();
+    const auto tree =
+        xcbAsk<xcb_query_tree_reply_t>(c, xcb_query_tree_reply, xcb_query_tree(c, x.root()));
+    if (!tree)
+        return {};
+    const xcb_window_t *ids = xcb_query_tree_children(tree.reply.get());
+    const int count = xcb_query_tree_children_length(tree.reply.get());
+    // Every question goes out before the first answer is read: one round trip for all.
+    std::vector<xcb_get_window_attributes_cookie_t> attributes(count);
+    std::vector<xcb_get_geometry_cookie_t> geometries(count);
+    for (int i = 0; i < count; ++i) {
+        attributes[i] = xcb_get_window_attributes(c, ids[i]);
+        geometries[i] = xcb_get_geometry(c, ids[i]);
+    }
+    std::vector<RootChild> children;
+    children.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        const auto attribute = xcbAsk<xcb_get_window_attributes_reply_t>(
+            c, xcb_get_window_attributes_reply, attributes[i]);
+        const auto geometry =
+            xcbAsk<xcb_get_geometry_reply_t>(c, xcb_get_geometry_reply, geometries[i]);
+        if (!attribute || !geometry)
+            continue; // gone meanwhile
+        const int border = geometry->border_width;
+        RootChild child;
+        child.id = ids[i];
+        child.frame = QRect(geometry->x - border, geometry->y - border,
+                            geometry->width + 2 * border, geometry->height + 2 * border);
+        child.shown = attribute->map_state == XCB_MAP_STATE_VIEWABLE &&
+                      attribute->_class == XCB_WINDOW_CLASS_INPUT_OUTPUT;
+        children.push_back(child);
+    }
+    return children;
+}
+
 void pause(int milliseconds)
 {
     if (background::isGuiThread())
@@ -97,18 +143,6 @@ constexpr int goneLimitMs = 1000;
 constexpr int backLimitMs = 500;
 // How long the window manager's stacking must hold still before our windows count as back.
 constexpr int stackingQuietMs = 30;
-// How long a compositor may take to paint the screen without our windows.
-constexpr int repaintLimitMs = 300;
-// A compositor frame at the slowest usual rate, so two samples this far apart that agree
-// show that its painting has come to rest (a fading window changes between them).
-constexpr int frameMs = 20;
-
-// A thin strip across the middle of a window's place on screen: one row of pixels is enough
-// to see whether the compositor still paints the window there.
-Rect probeStrip(const Rect &frame)
-{
-    return Rect(frame.minX(), std::floor(frame.midY()), frame.width(), 1);
-}
 
 } // namespace
 
@@ -136,6 +170,12 @@ void X11DisplayServer::waitWhileBusy(std::unique_lock<std::mutex> &lock)
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         lock.lock();
     }
+}
+
+bool X11DisplayServer::hidden()
+{
+    const std::lock_guard lock(m_hideMutex);
+    return m_hidden != nullptr;
 }
 
 void X11DisplayServer::hideOwnWindows()
@@ -193,8 +233,8 @@ std::shared_ptr<X11DisplayServer::Hiding> X11DisplayServer::hideNow(const std::o
 {
     auto hiding = std::make_shared<Hiding>();
     hiding->everyWindow = !area;
-    std::vector<Rect> places; // where each window shows, in root pixels
     background::runOnGuiThreadAndWait([&] {
+        m_frames->followDepartures();
         for (QWindow *window : QGuiApplication::topLevelWindows()) {
             if (!window->isVisible() || window->type() == Qt::Desktop)
                 continue;
@@ -219,32 +259,36 @@ std::shared_ptr<X11DisplayServer::Hiding> X11DisplayServer::hideNow(const std::o
         hiding->windows = std::move(windows);
         hiding->ids = std::move(ids);
     }
-    if (hiding->windows.empty())
+    // A compositor shows our windows until its next frame, which is waited for, as for the
+    // windows of ours that left just before by their own code.
+    const bool composited = s && providesWindowPixmaps();
+    if (hiding->windows.empty()) {
+        if (composited)
+            m_frames->awaitFrame();
         return hiding;
-    const bool compositor = s && providesWindowPixmaps();
-    std::vector<QImage> before;
+    }
     if (s) {
         XcbConnection &x = *s->connection;
         hiding->stacking = x11::windowList(x, "_NET_CLIENT_LIST_STACKING");
         const auto active = x11::windowList(x, "_NET_ACTIVE_WINDOW");
         hiding->active = active.empty() ? 0 : active.front();
-        if (compositor) {
-            for (const auto &info : XcbWindowReader(x).describe(hiding->ids)) {
-                if (!info || !info->viewable)
-                    continue;
-                const Rect strip = probeStrip(info->nativeFrame);
-                if (auto pixels = grabArea(strip, false)) {
-                    places.push_back(strip);
-                    before.push_back(std::move(pixels).value());
-                }
+        if (composited) {
+            // Before the windows go, so that no frame drawn after is missed.
+            std::vector<uint32_t> frames;
+            for (const uint32_t id : hiding->ids) {
+                const xcb_window_t top = x11::topLevelAncestor(x, id);
+                frames.push_back(top != XCB_WINDOW_NONE ? top : id);
             }
+            m_frames->leaving(frames);
         }
     }
     background::runOnGuiThreadAndWait([&] {
+        m_frames->setHidingForGrab(true);
         for (const QPointer<QWindow> &window : hiding->windows) {
             if (window)
                 window->hide();
         }
+        m_frames->setHidingForGrab(false);
     });
     if (!s)
         return hiding;
@@ -258,31 +302,8 @@ std::shared_ptr<X11DisplayServer::Hiding> X11DisplayServer::hideNow(const std::o
     };
     while (anyShown() && waited.elapsed() < goneLimitMs)
         x11::pause(2);
-    if (places.empty())
-        return hiding;
-
-    // A compositor paints the screen without the windows at its next frame, or over several
-    // while it fades them out. Wait until every strip where a window showed has changed and
-    // then holds still; a window that was covered changes nothing, hence the bound.
-    waited.restart();
-    const auto sample = [&] {
-        std::vector<QImage> now;
-        for (const Rect &strip : places) {
-            auto pixels = grabArea(strip, false);
-            now.push_back(pixels ? std::move(pixels).value() : QImage());
-        }
-        return now;
-    };
-    std::vector<QImage> last = before;
-    while (waited.elapsed() < repaintLimitMs) {
-        x11::pause(frameMs);
-        std::vector<QImage> now = sample();
-        const bool allChanged = std::equal(now.begin(), now.end(), before.begin(),
-                                           [](const QImage &a, const QImage &b) { return a != b; });
-        if (allChanged && now == last)
-            break;
-        last = std::move(now);
-    }
+    if (composited)
+        m_frames->awaitFrame();
     return hiding;
 }
 
