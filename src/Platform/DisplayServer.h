@@ -189,7 +189,9 @@ public:
     // Hides this program's visible windows for a live grab and returns once the screen shows
     // them no more. Counted across threads: while one hiding lasts, further calls return at
     // once with the windows still gone, and only the last showOwnWindows brings them back,
-    // as they were stacked and without taking the focus from the active window.
+    // as they were stacked and without taking the focus from the active window. A window of
+    // ours that lost the keyboard to the hiding gets it back, unless another window of ours
+    // took it meanwhile.
     virtual void hideOwnWindows() = 0;
     virtual void showOwnWindows() = 0;
 
