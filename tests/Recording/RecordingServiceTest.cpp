@@ -4,6 +4,7 @@
 #include "Foundation/PreferenceStore.h"
 #include "Recording/AutoZoomEngine.h"
 #include "Recording/CursorSidecar.h"
+#include "Recording/RecordingStream.h"
 #include "support/FakeDisplayServer.h"
 #include "support/FakeMedia.h"
 #include "support/ManualScheduler.h"
@@ -278,6 +279,28 @@ TEST_F(RecordingServiceTest, StopDuringTheStartWaitsForItAndAFileWithoutFramesIs
     EXPECT_EQ(log->finishes, 1) << "finished after the start, not beside it";
     EXPECT_FALSE(QFileInfo::exists(log->opened.front().path));
     EXPECT_FALSE(recorder->isActive());
+}
+
+// A stop that comes before the capture thread's first grab still lets that grab in, so a
+// recording stopped the moment it started is a short movie rather than an empty file. Stopped
+// at once, the thread has often not run yet: tried a number of times.
+TEST_F(RecordingServiceTest, AStreamStoppedBeforeItsFirstGrabStillHandsThatFrameOver)
+{
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        SCOPED_TRACE(attempt);
+        std::atomic<int> frames{0};
+        RecordingStream::Settings settings;
+        settings.nativeRect = Rect(0, 0, 320, 240);
+        RecordingStream::Handlers handlers;
+        handlers.frame = [&](const QImage &frame, double) {
+            EXPECT_EQ(frame.size(), QSize(320, 240));
+            ++frames;
+        };
+        RecordingStream stream(*display, settings, nullptr, handlers);
+        stream.start();
+        stream.stop();
+        EXPECT_GE(frames, 1);
+    }
 }
 
 TEST_F(RecordingServiceTest, StopsByItselfAtTheTickThatReaches120Seconds)
