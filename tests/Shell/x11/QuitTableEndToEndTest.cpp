@@ -312,13 +312,15 @@ protected:
             ASSERT_EQ(launch({QStringLiteral("vintrel://record/demo")}), 0);
             ASSERT_TRUE(waitFor([&] { return !recordings().isEmpty(); }, 20000))
                 << "no recording was started";
-            {
-                // Two seconds of it: a recording without a single frame is discarded at its
-                // stop, and this one must end as a movie.
-                QElapsedTimer recorded;
-                recorded.start();
-                waitFor([&] { return recorded.elapsed() >= 2000; }, 3000);
-            }
+            // Under way: the panel's title counts its seconds.
+            ASSERT_TRUE(waitFor(
+                [] {
+                    return !visibleWindows(QStringLiteral("--name"),
+                                           QStringLiteral("^Recording 0:0[1-9]"))
+                                .isEmpty();
+                },
+                20000))
+                << "the recording never got under way";
             return;
         case State::delayedCountdown:
             return opensWindow(QStringLiteral("vintrel://grab/delayed?seconds=60"));
@@ -524,7 +526,7 @@ TEST_P(QuitTableEndToEndTest, EndsWithStatusZeroNoWarningAndTheHistoryIntact)
     if (row.state == State::recording &&
         !QStandardPaths::findExecutable(QStringLiteral("ffprobe")).isEmpty()) {
         // The recording ended as a stop ends it: a movie in the temporary folder.
-        ASSERT_EQ(recordings().size(), 1);
+        ASSERT_EQ(recordings().size(), 1) << log().toStdString();
         QProcess ffprobe;
         ffprobe.start(QStringLiteral("ffprobe"),
                       {"-v", "error", "-count_frames", "-show_streams", "-of", "json",
