@@ -1,4 +1,5 @@
 #include "Recording/RecordingService.h"
+#include "Recording/RecordingSession.h"
 
 #include "Foundation/DiagnosticLogger.h"
 #include "Foundation/PreferenceStore.h"
@@ -301,6 +302,32 @@ TEST_F(RecordingServiceTest, AStreamStoppedBeforeItsFirstGrabStillHandsThatFrame
         stream.stop();
         EXPECT_GE(frames, 1);
     }
+}
+
+// A writer held up for seconds (encoding on a busy machine) loses none of the sound that
+// waits for it meanwhile, however small the pieces the sound server hands over.
+TEST(RecordingSessionTest, SoundWaitsSecondsForAStalledWriterWhateverItsPieces)
+{
+    const auto log = std::make_shared<WriterLog>();
+    auto writer = FakeMovieWriter::opener(log)({});
+    ASSERT_TRUE(writer);
+    RecordingSession session(std::move(writer).value(), 64, 48);
+    QImage frame(64, 48, QImage::Format_RGB32);
+    frame.fill(Qt::darkCyan);
+    ASSERT_TRUE(session.offerFrame(frame, 100.0));
+    // Three seconds in pieces of 5 ms, and nothing written meanwhile.
+    constexpr int pieceFrames = SystemAudioCapture::sampleRate / 200;
+    for (int piece = 0; piece < 600; ++piece) {
+        SystemAudioCapture::Chunk chunk;
+        chunk.time = 100.0 + piece * 0.005;
+        chunk.samples.assign(size_t(pieceFrames * SystemAudioCapture::channels), 0.25f);
+        session.offerAudio(std::move(chunk));
+    }
+    session.writePending();
+    const std::lock_guard lock(log->mutex);
+    ASSERT_EQ(log->audioTimes.size(), 600u);
+    EXPECT_NEAR(log->audioTimes.front(), 0.0, 1e-9);
+    EXPECT_NEAR(log->audioTimes.back(), 2.995, 1e-9);
 }
 
 TEST_F(RecordingServiceTest, StopsByItselfAtTheTickThatReaches120Seconds)
