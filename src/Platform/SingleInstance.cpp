@@ -43,11 +43,12 @@ QString baseName(const QString &key)
     return QString::fromStdString(instanceProtocol::fileBase(key.toStdString()));
 }
 
-// The inode of the socket file at `path`; 0 when there is none.
-quint64 inodeOf(const QString &path)
+// The inode of the file of `type` (a socket unless told) at `path`; 0 when there is none.
+quint64 inodeOf(const QString &path, mode_t type = S_IFSOCK)
 {
     struct stat status {};
-    if (::lstat(QFile::encodeName(path).constData(), &status) != 0 || !S_ISSOCK(status.st_mode))
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0 ||
+        (status.st_mode & S_IFMT) != type)
         return 0;
     return quint64(status.st_ino);
 }
@@ -98,13 +99,13 @@ QString SingleInstanceError::message() const
 SingleInstance::SingleInstance(std::unique_ptr<InstanceLock> lock,
                                std::unique_ptr<QLocalServer> server, QString socketPath)
     : m_lock(std::move(lock)), m_server(std::move(server)), m_socketPath(std::move(socketPath)),
-      m_socketInode(inodeOf(m_socketPath)),
-      m_folderWatch(
-          std::make_unique<QFileSystemWatcher>(QStringList{QFileInfo(m_socketPath).absolutePath()}))
+      m_socketInode(inodeOf(m_socketPath)), m_folderWatch(std::make_unique<QFileSystemWatcher>())
 {
     connect(m_server.get(), &QLocalServer::newConnection, this, &SingleInstance::accept);
     // A cleaner of the runtime folder may remove the socket while we run; later launches
-    // could then never reach us.
+    // could then never reach us. The folder above is watched too: a watch ends when its folder
+    // is moved or removed, and only the folder above tells when it is back.
+    m_folderWatch->addPath(QFileInfo(QFileInfo(m_socketPath).absolutePath()).absolutePath());
     connect(m_folderWatch.get(), &QFileSystemWatcher::directoryChanged, this,
             &SingleInstance::checkSocket);
     // Removed before the watch began, it would be missed.
@@ -113,6 +114,26 @@ SingleInstance::SingleInstance(std::unique_ptr<InstanceLock> lock,
 
 void SingleInstance::checkSocket()
 {
+    const QString folder = QFileInfo(m_socketPath).absolutePath();
+    if (!QFileInfo(folder).isDir()) {
+        // Moved away or not yet back: the socket we bound may come back with it, and a socket
+        // cannot be made where there is no folder. Its return is seen in the folder above.
+        if (!m_folderGone)
+            DiagnosticLogger::log(QStringLiteral("The folder %1 of the socket is gone; the socket "
+                                                 "is looked for again once the folder is back")
+                                      .arg(folder));
+        m_folderGone = true;
+        return;
+    }
+    m_folderGone = false;
+    // The folder now at the path may not be the one watched (a watch follows its folder when
+    // that moves, and ends when that goes).
+    const quint64 folderInode = inodeOf(folder, S_IFDIR);
+    if (folderInode != m_folderInode || !m_folderWatch->directories().contains(folder)) {
+        m_folderWatch->removePath(folder);
+        m_folderWatch->addPath(folder);
+        m_folderInode = folderInode;
+    }
     if (m_socketInode != 0 && inodeOf(m_socketPath) == m_socketInode)
         return;
     // We hold the lock, so whatever is at the path now is not another instance's.

@@ -42,7 +42,8 @@ struct SingleInstanceError {
 // that won it: no child of it ever holds it, so a child that lives on cannot keep later
 // launches out. Lock and socket are opened close-on-exec. The socket accepts only peers of
 // our own user and messages of at most maxMessageBytes. A socket left behind by a program
-// that died is replaced, and a socket removed or replaced while we run is made again at once.
+// that died is replaced, and a socket removed or replaced while we run is made again at once
+// (once its folder is back, when the folder itself went).
 // GUI thread.
 class SingleInstance : public QObject {
     Q_OBJECT
@@ -88,6 +89,8 @@ private:
     const QString m_socketPath;
     quint64 m_socketInode = 0; // of the file we bound; 0 when not listening
     std::unique_ptr<QFileSystemWatcher> m_folderWatch;
+    quint64 m_folderInode = 0; // of the socket's folder as watched
+    bool m_folderGone = false; // the socket's folder was missing when last looked at
 };
 
 } // namespace vintrel

@@ -309,6 +309,7 @@ std::shared_ptr<X11DisplayServer::Hiding> X11DisplayServer::hideNow(const std::o
 
 void X11DisplayServer::showNow(const Hiding &hiding)
 {
+    std::vector<uint32_t> ours; // every window of this program on screen once they are back
     background::runOnGuiThreadAndWait([&] {
         for (const QPointer<QWindow> &window : hiding.windows) {
             if (!window)
@@ -319,6 +320,10 @@ void X11DisplayServer::showNow(const Hiding &hiding)
             window->setProperty("_q_showWithoutActivating", true);
             window->show();
             window->setProperty("_q_showWithoutActivating", had);
+        }
+        for (QWindow *window : QGuiApplication::topLevelWindows()) {
+            if (window->isVisible() && window->handle())
+                ours.push_back(uint32_t(window->winId()));
         }
     });
     const auto s = session();
@@ -408,9 +413,14 @@ void X11DisplayServer::showNow(const Hiding &hiding)
         x11::pause(2);
     }
 
+    // The keyboard goes back only where the hiding took it from: a window of ours that was
+    // active when it went. Another program's window active all along keeps it, and so does a
+    // window of ours that took it meanwhile, as the panel does when a launch brings it forward
+    // in the middle of a scrolling capture.
     const auto active = x11::windowList(x, "_NET_ACTIVE_WINDOW");
     const uint32_t activeNow = active.empty() ? 0 : active.front();
-    if (hiding.active != 0 && activeNow != hiding.active)
+    if (hiding.active != 0 && activeNow != hiding.active && contains(hiding.ids, hiding.active) &&
+        !contains(ours, activeNow))
         activateWindow(hiding.active);
 }
 

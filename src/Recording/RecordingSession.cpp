@@ -32,9 +32,14 @@ void RecordingSession::offerAudio(SystemAudioCapture::Chunk &&chunk)
     const std::lock_guard lock(m_mutex);
     if (m_closed)
         return;
-    if (m_audio.size() >= maxQueuedAudio)
-        m_audio.pop_front();
+    constexpr size_t bound = size_t(maxQueuedAudioSeconds) * SystemAudioCapture::sampleRate *
+                             SystemAudioCapture::channels;
+    m_queuedSamples += chunk.samples.size();
     m_audio.push_back(std::move(chunk));
+    while (m_queuedSamples > bound && m_audio.size() > 1) {
+        m_queuedSamples -= m_audio.front().samples.size();
+        m_audio.pop_front();
+    }
 }
 
 int RecordingSession::framesDropped() const
@@ -59,6 +64,7 @@ void RecordingSession::writePending()
             if (audioFirst) {
                 chunk = std::move(m_audio.front());
                 m_audio.pop_front();
+                m_queuedSamples -= chunk->samples.size();
             } else if (!m_frames.empty()) {
                 frame = std::move(m_frames.front());
                 m_frames.pop_front();
@@ -103,6 +109,7 @@ Result<Done, RecordingError> RecordingSession::finish(std::optional<double> endM
         m_closed = true;
         m_frames.clear();
         m_audio.clear();
+        m_queuedSamples = 0;
     }
     if (endMoment && m_startTime && !m_failure)
         m_writer->endVideoAt(*endMoment - *m_startTime);

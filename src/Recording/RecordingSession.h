@@ -23,8 +23,9 @@ namespace vintrel {
 class RecordingSession {
 public:
     static constexpr size_t maxQueuedFrames = 8;
-    // About two seconds of 20 ms audio pieces; a stalled writer drops older audio beyond it.
-    static constexpr size_t maxQueuedAudio = 100;
+    // Seconds of sound that wait for a stalled writer (a few megabytes); older sound beyond
+    // them is dropped. Counted in sound, as the server hands it over in pieces of any length.
+    static constexpr int maxQueuedAudioSeconds = 10;
 
     RecordingSession(std::unique_ptr<MovieWriter> writer, int width, int height);
 
@@ -58,6 +59,7 @@ private:
     mutable std::mutex m_mutex; // guards the queues, the drop count and m_closed
     std::deque<QueuedFrame> m_frames;
     std::deque<SystemAudioCapture::Chunk> m_audio;
+    size_t m_queuedSamples = 0; // in m_audio
     int m_dropped = 0;
     bool m_closed = false;
 

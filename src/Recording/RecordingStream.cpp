@@ -66,9 +66,11 @@ void RecordingStream::run()
     double due = steadySeconds();
     double failingSince = -1;
     bool reportedLost = false;
-    while (m_running) {
+    // The first moment is taken even when the stop came before this thread ran: a recording
+    // stopped at once is a short movie, not a file without a single frame.
+    for (bool first = true; first || m_running; first = false) {
         waitUntil(due);
-        if (!m_running)
+        if (!first && !m_running)
             break;
         const auto handOver = [&](const QImage &frame) {
             if (m_handlers.frame)

@@ -50,7 +50,8 @@ public:
     RecordingStream &operator=(const RecordingStream &) = delete;
 
     void start();
-    // Ends the capture thread and waits for it; nothing is handed over afterwards.
+    // Ends the capture thread and waits for it; nothing is handed over afterwards. The first
+    // moment is always grabbed: a stop before it waits for that one frame.
     void stop();
     // Frame moments given up because grabs fell an interval behind; read after stop().
     int missedMoments() const { return m_missed; }

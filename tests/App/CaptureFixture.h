@@ -49,10 +49,12 @@ protected:
         m_model.reset();
     }
 
-    // Runs the GUI thread's events until `condition` holds (work on worker threads).
+    // Runs the GUI thread's events until `condition` holds (work on worker threads). The bound
+    // only tells a hang: encoding and framing a large capture twice takes its time on a busy
+    // machine.
     static void until(const std::function<bool()> &condition)
     {
-        ASSERT_TRUE(waitFor(condition, 10000));
+        ASSERT_TRUE(waitFor(condition, 60000));
     }
 
     QStringList savedFiles() const

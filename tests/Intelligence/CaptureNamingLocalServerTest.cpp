@@ -48,7 +48,9 @@ Image whiteCapture(int width, int height)
 
 class LocalServerNamingTest : public ::testing::Test {
 protected:
-    LocalServerNamingTest()
+    // How long the program waits for the service's reply: a bound that only tells a hang, as
+    // reading and refusing a reply of megabytes takes its time on a busy machine.
+    explicit LocalServerNamingTest(double replySeconds = 60) : m_replySeconds(replySeconds)
     {
         QDir().mkpath(m_dir.filePath("config"));
         QDir().mkpath(m_dir.filePath("runtime"));
@@ -98,9 +100,16 @@ protected:
     ScopedShared<LocalModelServerStatus> m_status{std::make_shared<LocalModelServerStatus>()};
     LogCapture m_log;
     TestHttpServer m_http;
-    PeltoAIAnnotationClient m_client{{{}, testPaths::aiService(), 5, 1}};
+    const double m_replySeconds;
+    PeltoAIAnnotationClient m_client{{{}, testPaths::aiService(), 5, m_replySeconds}};
     CaptureIntelligence m_pipeline{{&m_client}};
     std::vector<std::pair<QUuid, PeltoAIGenerateResponse>> m_applied;
+};
+
+// The program gives up on the service after a second.
+class LocalServerNamingWaitTest : public LocalServerNamingTest {
+protected:
+    LocalServerNamingWaitTest() : LocalServerNamingTest(1) {}
 };
 
 } // namespace
@@ -174,7 +183,7 @@ TEST_F(LocalServerNamingTest, AFailingServerLeavesTheCaptureUnnamedAndSaysWhy)
     EXPECT_TRUE(m_applied.empty());
 }
 
-TEST_F(LocalServerNamingTest, AServerThatNeverAnswersLeavesTheCaptureUnnamed)
+TEST_F(LocalServerNamingWaitTest, AServerThatNeverAnswersLeavesTheCaptureUnnamed)
 {
     Response stalled = serverCompletion("{}");
     stalled.stallAfter = 0;

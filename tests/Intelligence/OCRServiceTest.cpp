@@ -4,10 +4,13 @@
 #include "support/EventWait.h"
 #include "support/TestPaths.h"
 
+#include <QFile>
 #include <QFont>
 #include <QObject>
 #include <QPainter>
 #include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <ZXing/BitMatrix.h>
@@ -153,10 +156,19 @@ TEST(OCRService, ResultsOfAForgottenContextAreDropped)
 // or the worker frees and reads that data with them: a double free, a crash on the way out.
 TEST(OCRService, QuittingWhileAnImageIsReadEndsCleanly)
 {
+    // The child's errors are its own only with a runtime folder of its own: without one, Qt
+    // warns of the folder it stands in with, however the tests were started.
+    QTemporaryDir runtime;
+    ASSERT_TRUE(runtime.isValid());
+    ASSERT_TRUE(QFile::setPermissions(
+        runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
     for (const char *stage : {"cold", "warm"}) {
         for (int run = 0; run < 3; ++run) {
             SCOPED_TRACE(::testing::Message() << stage << " run " << run);
             QProcess child;
+            child.setProcessEnvironment(environment);
             child.start(testPaths::recognitionQuitChild(), {QString::fromLatin1(stage)});
             ASSERT_TRUE(child.waitForFinished(120000));
             EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);

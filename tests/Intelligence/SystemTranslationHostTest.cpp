@@ -83,7 +83,9 @@ protected:
         std::optional<TextOutcome> outcome;
         AppleTranslateSessionView::translatePreservingLayout(
             text, session, [&](TextOutcome r) { outcome.emplace(std::move(r)); });
-        EXPECT_TRUE(waitUntil([&] { return outcome.has_value(); }));
+        // A bound that only tells a hang: the real Apertium starts a pipeline of programs,
+        // slow to come up on a busy machine.
+        EXPECT_TRUE(waitUntil([&] { return outcome.has_value(); }, 60000));
         return outcome ? std::move(*outcome) : TextOutcome(TranslateError::cancelledError());
     }
 };

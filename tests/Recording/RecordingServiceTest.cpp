@@ -1,9 +1,11 @@
 #include "Recording/RecordingService.h"
+#include "Recording/RecordingSession.h"
 
 #include "Foundation/DiagnosticLogger.h"
 #include "Foundation/PreferenceStore.h"
 #include "Recording/AutoZoomEngine.h"
 #include "Recording/CursorSidecar.h"
+#include "Recording/RecordingStream.h"
 #include "support/FakeDisplayServer.h"
 #include "support/FakeMedia.h"
 #include "support/ManualScheduler.h"
@@ -280,6 +282,54 @@ TEST_F(RecordingServiceTest, StopDuringTheStartWaitsForItAndAFileWithoutFramesIs
     EXPECT_EQ(log->finishes, 1) << "finished after the start, not beside it";
     EXPECT_FALSE(QFileInfo::exists(log->opened.front().path));
     EXPECT_FALSE(recorder->isActive());
+}
+
+// A stop that comes before the capture thread's first grab still lets that grab in, so a
+// recording stopped the moment it started is a short movie rather than an empty file. Stopped
+// at once, the thread has often not run yet: tried a number of times.
+TEST_F(RecordingServiceTest, AStreamStoppedBeforeItsFirstGrabStillHandsThatFrameOver)
+{
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        SCOPED_TRACE(attempt);
+        std::atomic<int> frames{0};
+        RecordingStream::Settings settings;
+        settings.nativeRect = Rect(0, 0, 320, 240);
+        RecordingStream::Handlers handlers;
+        handlers.frame = [&](const QImage &frame, double) {
+            EXPECT_EQ(frame.size(), QSize(320, 240));
+            ++frames;
+        };
+        RecordingStream stream(*display, settings, nullptr, handlers);
+        stream.start();
+        stream.stop();
+        EXPECT_GE(frames, 1);
+    }
+}
+
+// A writer held up for seconds (encoding on a busy machine) loses none of the sound that
+// waits for it meanwhile, however small the pieces the sound server hands over.
+TEST(RecordingSessionTest, SoundWaitsSecondsForAStalledWriterWhateverItsPieces)
+{
+    const auto log = std::make_shared<WriterLog>();
+    auto writer = FakeMovieWriter::opener(log)({});
+    ASSERT_TRUE(writer);
+    RecordingSession session(std::move(writer).value(), 64, 48);
+    QImage frame(64, 48, QImage::Format_RGB32);
+    frame.fill(Qt::darkCyan);
+    ASSERT_TRUE(session.offerFrame(frame, 100.0));
+    // Three seconds in pieces of 5 ms, and nothing written meanwhile.
+    constexpr int pieceFrames = SystemAudioCapture::sampleRate / 200;
+    for (int piece = 0; piece < 600; ++piece) {
+        SystemAudioCapture::Chunk chunk;
+        chunk.time = 100.0 + piece * 0.005;
+        chunk.samples.assign(size_t(pieceFrames * SystemAudioCapture::channels), 0.25f);
+        session.offerAudio(std::move(chunk));
+    }
+    session.writePending();
+    const std::lock_guard lock(log->mutex);
+    ASSERT_EQ(log->audioTimes.size(), 600u);
+    EXPECT_NEAR(log->audioTimes.front(), 0.0, 1e-9);
+    EXPECT_NEAR(log->audioTimes.back(), 2.995, 1e-9);
 }
 
 TEST_F(RecordingServiceTest, StopsByItselfAtTheTickThatReaches120Seconds)

@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
 #include <atomic>
 #include <limits>
 #include <optional>
@@ -327,6 +328,80 @@ TEST_F(X11DisplayServerTest, HidingsFromTwoThreadsBringTheWindowBackOnlyAfterThe
     EXPECT_FALSE(own.isVisible()) << "shown again while this thread still grabs";
     server.showOwnWindows();
     EXPECT_TRUE(own.isVisible());
+}
+
+namespace {
+
+// Returns once the window manager has handled whatever `server` asked of it so far: a state
+// change the test asks after it, set and taken back, shows in the window's state only when
+// the manager got there, with the focus events that its earlier work caused.
+bool managerCaughtUp(XcbConnection &x, X11DisplayServer &server, uint32_t window)
+{
+    server.activeWindow(); // a round trip: the server has passed on all it was sent
+    const xcb_atom_t state = x.atom("_NET_WM_STATE");
+    const xcb_atom_t skipPager = x.atom("_NET_WM_STATE_SKIP_PAGER");
+    for (const uint32_t add : {1u, 0u}) {
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = window;
+        message.type = state;
+        message.data.data32[0] = add;
+        message.data.data32[1] = skipPager;
+        message.data.data32[3] = 2;
+        xcb_send_event(x.get(), 0, x.root(),
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char *>(&message));
+        xcb_flush(x.get());
+        const bool done = waitFor([&] {
+            const auto states = windowProperty32(x, window, "_NET_WM_STATE", XCB_ATOM_ATOM);
+            const bool has = std::find(states.begin(), states.end(), skipPager) != states.end();
+            return has == (add == 1);
+        });
+        if (!done)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+// The keyboard goes back only where a hiding took it from; a window of ours that the program
+// brings forward while the hiding lasts (a launch showing the panel in the middle of a
+// scrolling capture) keeps it.
+TEST_F(X11DisplayServerTest, AfterAHidingTheKeyboardIsWhereItWouldBeWithoutIt)
+{
+    const X11TestWindow other(*x, Rect(200, 200, 500, 400), blue, "VintrelOtherProgram");
+    ASSERT_TRUE(other.waitUntilShown(server));
+    QWidget own;
+    own.setGeometry(600, 400, 200, 200);
+    own.show();
+    const auto ownId = [&] { return uint32_t(own.winId()); };
+    ASSERT_TRUE(waitFor([&] { return server.activeWindow() == ownId(); }))
+        << "the window manager did not activate the newest window";
+
+    {
+        SCOPED_TRACE("ours had the keyboard");
+        server.hideOwnWindows();
+        ASSERT_TRUE(waitFor([&] { return server.activeWindow() != ownId(); }));
+        server.showOwnWindows();
+        EXPECT_TRUE(waitFor([&] { return server.activeWindow() == ownId(); }));
+    }
+    {
+        SCOPED_TRACE("brought forward while another program had the keyboard");
+        server.activateWindow(other.id());
+        ASSERT_TRUE(waitFor([&] { return server.activeWindow() == other.id(); }));
+        server.hideOwnWindows();
+        // As a launch brings the panel forward: it shows once the hiding ends, and takes the
+        // keyboard then.
+        own.show();
+        own.raise();
+        own.activateWindow();
+        server.showOwnWindows();
+        EXPECT_TRUE(waitFor([&] { return server.activeWindow() == ownId(); }));
+        ASSERT_TRUE(managerCaughtUp(*x, server, other.id()));
+        EXPECT_EQ(server.activeWindow(), ownId()) << "the keyboard went back to the other program";
+    }
 }
 
 TEST_F(X11DisplayServerTest, RectanglesThatAreNotFiniteAreRefused)

@@ -170,9 +170,28 @@ protected:
             return nullptr;
         return nlohmann::json::parse(ffprobe.readAllStandardOutput().toStdString(), nullptr, false);
     }
-    static QString xdotool(const QStringList &arguments)
+    static QString xdotool(const QStringList &arguments) { return xdotoolOn({}, arguments); }
+    // xdotool on `display`; empty: the test's own. A search reads the window tree one window
+    // at a time, and a window that goes meanwhile (a frame the window manager drops as a window
+    // of ours hides for a grab) ends it with an X error and nothing found: it reads again then.
+    static QString xdotoolOn(const QString &display, const QStringList &arguments)
     {
-        return run(QStringLiteral("xdotool"), arguments);
+        const bool search = arguments.value(0) == QLatin1String("search");
+        for (int attempt = 1;; ++attempt) {
+            QProcess tool;
+            if (!display.isEmpty()) {
+                QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+                environment.insert(QStringLiteral("DISPLAY"), display);
+                tool.setProcessEnvironment(environment);
+            }
+            tool.start(QStringLiteral("xdotool"), arguments);
+            if (!tool.waitForFinished(5000))
+                tool.kill();
+            if (search && attempt < 10 &&
+                tool.readAllStandardError().contains("X Error of failed request"))
+                continue;
+            return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
+        }
     }
     // What another client reads from the clipboard as `type`.
     static QByteArray clipboard(const QString &type)

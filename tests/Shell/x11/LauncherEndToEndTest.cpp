@@ -134,6 +134,32 @@ TEST_F(LauncherEndToEndTest, ASocketRemovedWhileTheProgramRunsIsMadeAgain)
     EXPECT_EQ(executableOf(m_first.processId()), programFile()) << "the program is still the one";
 }
 
+// A runtime folder moved away for a moment (by the user, a cleaner, or the test below) comes
+// back with the socket the program bound: later launches still reach the program.
+TEST_F(LauncherEndToEndTest, ARuntimeFolderMovedAwayAndBackStillLeadsLaterLaunchesToTheProgram)
+{
+    const QString folder = runtimeFolder();
+    const QString aside = path("run/aside");
+    const struct {
+        const char *name;
+        bool linkMeanwhile; // a link to the moved folder stands in its place for a while
+    } cases[] = {{"moved away and back", false}, {"a link in its place meanwhile", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const qsizetype before = logLinesWith(folder).size();
+        ASSERT_TRUE(QDir().rename(folder, aside));
+        // The program has seen the folder go once its log says what it does about it.
+        EXPECT_TRUE(waitFor([&] { return logLinesWith(folder).size() > before; }, 20000))
+            << "the program never noticed its runtime folder go";
+        if (c.linkMeanwhile) {
+            ASSERT_TRUE(QFile::link(aside, folder));
+            ASSERT_TRUE(QFile::remove(folder));
+        }
+        ASSERT_TRUE(QDir().rename(aside, folder));
+        EXPECT_EQ(launch({}), 0) << logLinesWith(folder).join(u'\n').toStdString();
+    }
+}
+
 TEST_F(LauncherEndToEndTest, ALaterLaunchFindsTheProgramWhereverItsRuntimeFolderIs)
 {
     m_first.terminate();

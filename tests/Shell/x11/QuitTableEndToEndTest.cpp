@@ -14,8 +14,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include <X11/keysym.h>
+#include <xcb/xcb.h>
+#include <xcb/xcb_keysyms.h>
+
 #include <csignal>
 #include <iostream>
+#include <memory>
 
 using namespace vintrel;
 using namespace vintrel::testing;
@@ -95,6 +100,74 @@ void PrintTo(const Row &row, std::ostream *out)
 // Longest a quit may take on a busy machine; the quit's own speed is the benchmark's.
 constexpr int quitBoundMs = 15000;
 
+// Keys for a display without XTEST: each goes as an event sent to the window that holds the
+// keyboard, which is where a key typed now would go. (xdotool's --window turns to XTEST
+// exactly when the window it is given holds the keyboard, and the key is lost then.)
+class SentKeys {
+public:
+    explicit SentKeys(const QString &display)
+        : m_connection(xcb_connect(display.toLocal8Bit().constData(), nullptr), &xcb_disconnect)
+    {
+        if (xcb_connection_has_error(m_connection.get()) == 0)
+            m_symbols.reset(xcb_key_symbols_alloc(m_connection.get()));
+    }
+
+    // The window that holds the keyboard; empty when none does or the display is gone.
+    QString focus() const
+    {
+        if (!m_symbols)
+            return {};
+        xcb_connection_t *c = m_connection.get();
+        const std::unique_ptr<xcb_get_input_focus_reply_t, decltype(&std::free)> reply(
+            xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr), &std::free);
+        return reply && reply->focus > XCB_INPUT_FOCUS_POINTER_ROOT ? QString::number(reply->focus)
+                                                                    : QString();
+    }
+
+    // Ctrl and `key`, pressed and let go again, to `window`.
+    void controlChord(const QString &window, xcb_keysym_t key)
+    {
+        const xcb_window_t target = window.toUInt();
+        const uint8_t control = keycode(XK_Control_L);
+        const uint8_t other = keycode(key);
+        send(target, XCB_KEY_PRESS, control, 0);
+        send(target, XCB_KEY_PRESS, other, XCB_MOD_MASK_CONTROL);
+        send(target, XCB_KEY_RELEASE, other, XCB_MOD_MASK_CONTROL);
+        send(target, XCB_KEY_RELEASE, control, XCB_MOD_MASK_CONTROL);
+        free(xcb_get_input_focus_reply(m_connection.get(), xcb_get_input_focus(m_connection.get()),
+                                       nullptr));
+    }
+
+private:
+    uint8_t keycode(xcb_keysym_t symbol) const
+    {
+        const std::unique_ptr<xcb_keycode_t, decltype(&std::free)> codes(
+            xcb_key_symbols_get_keycode(m_symbols.get(), symbol), &std::free);
+        return codes ? codes.get()[0] : 0;
+    }
+    void send(xcb_window_t window, uint8_t type, uint8_t code, uint16_t state)
+    {
+        xcb_connection_t *c = m_connection.get();
+        xcb_key_press_event_t event{};
+        event.response_type = type;
+        event.detail = code;
+        event.time = XCB_CURRENT_TIME;
+        event.root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+        event.event = window;
+        event.child = XCB_WINDOW_NONE;
+        event.state = state;
+        event.same_screen = 1;
+        xcb_send_event(c, 1, window,
+                       type == XCB_KEY_PRESS ? XCB_EVENT_MASK_KEY_PRESS
+                                             : XCB_EVENT_MASK_KEY_RELEASE,
+                       reinterpret_cast<const char *>(&event));
+    }
+
+    std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> m_connection;
+    std::unique_ptr<xcb_key_symbols_t, decltype(&xcb_key_symbols_free)> m_symbols{
+        nullptr, &xcb_key_symbols_free};
+};
+
 class QuitTableEndToEndTest : public EndToEndTest, public ::testing::WithParamInterface<Row> {
 protected:
     void SetUp() override
@@ -141,19 +214,7 @@ protected:
     }
 
     // xdotool on the program's display.
-    QString xdo(const QStringList &arguments) const
-    {
-        QProcess tool;
-        if (!m_ownDisplay.isEmpty()) {
-            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-            environment.insert(QStringLiteral("DISPLAY"), m_ownDisplay);
-            tool.setProcessEnvironment(environment);
-        }
-        tool.start(QStringLiteral("xdotool"), arguments);
-        if (!tool.waitForFinished(5000))
-            tool.kill();
-        return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
-    }
+    QString xdo(const QStringList &arguments) const { return xdotoolOn(m_ownDisplay, arguments); }
 
     QStringList ourWindows() const
     {
@@ -201,7 +262,8 @@ protected:
         const QStringList before = ourWindows();
         const auto opensWindow = [&](const QString &url) {
             ASSERT_EQ(launch({url}), 0);
-            ASSERT_FALSE(newWindow(before).isEmpty()) << url.toStdString() << " showed nothing";
+            m_stateWindow = newWindow(before);
+            ASSERT_FALSE(m_stateWindow.isEmpty()) << url.toStdString() << " showed nothing";
         };
         switch (state) {
         case State::idle:
@@ -250,13 +312,15 @@ protected:
             ASSERT_EQ(launch({QStringLiteral("vintrel://record/demo")}), 0);
             ASSERT_TRUE(waitFor([&] { return !recordings().isEmpty(); }, 20000))
                 << "no recording was started";
-            {
-                // Two seconds of it: a recording without a single frame is discarded at its
-                // stop, and this one must end as a movie.
-                QElapsedTimer recorded;
-                recorded.start();
-                waitFor([&] { return recorded.elapsed() >= 2000; }, 3000);
-            }
+            // Under way: the panel's title counts its seconds.
+            ASSERT_TRUE(waitFor(
+                [] {
+                    return !visibleWindows(QStringLiteral("--name"),
+                                           QStringLiteral("^Recording 0:0[1-9]"))
+                                .isEmpty();
+                },
+                20000))
+                << "the recording never got under way";
             return;
         case State::delayedCountdown:
             return opensWindow(QStringLiteral("vintrel://grab/delayed?seconds=60"));
@@ -265,13 +329,26 @@ protected:
             ASSERT_TRUE(waitFor(overlayShown, 10000)) << "the area picker never showed";
             return;
         case State::scrollingCapture: {
-            // A long page of stripes at (300, 150), 600 × 400, scrolled 40 rows a click.
-            showOtherProgram(testPaths::stripePage(), {"600", "400", "400", "40", "300", "150"});
+            // A long page of stripes at (100, 150), 600 × 400, scrolled 40 rows a click, left
+            // of where the panel stands: the panel the quit's launch brings forward must
+            // neither come between the pointer and the page (the capture would end) nor stand
+            // over the area (each page would hide it for its grab, and a key sent then is lost).
+            showOtherProgram(testPaths::stripePage(), {"600", "400", "400", "40", "100", "150"});
             ASSERT_EQ(launch({QStringLiteral("vintrel://grab/scrolling")}), 0);
             ASSERT_TRUE(waitFor(overlayShown, 10000)) << "the area picker never showed";
-            drag(QPoint(350, 200), QPoint(850, 500));
-            // The pointer rests on the page, so the capture goes on scrolling it.
-            ASSERT_FALSE(newWindow(before).isEmpty()) << "the scrolling capture never started";
+            drag(QPoint(150, 200), QPoint(650, 500));
+            // The pointer rests on the page, so the capture goes on scrolling it, page after
+            // page, for some seconds: its panel shows while it runs.
+            ASSERT_TRUE(waitFor(
+                [&] {
+                    const QStringList panel = visibleWindows(QStringLiteral("--name"),
+                                                             QStringLiteral("^Scrolling capture$"));
+                    m_stateWindow = panel.value(0);
+                    return !panel.isEmpty();
+                },
+                15000))
+                << "the scrolling capture never started";
+            m_holds = [this] { return log().count("Captured") == 1; };
             return;
         }
         case State::afterSelftest:
@@ -294,6 +371,7 @@ protected:
     void quit(Route route)
     {
         if (route == Route::sigterm) {
+            expectStateHolds();
             ::kill(pid_t(m_first.processId()), SIGTERM);
             return;
         }
@@ -301,16 +379,42 @@ protected:
         // its Quit row's Ctrl+Q goes to whichever window of ours has the keyboard.
         ASSERT_EQ(launch({}), 0);
         if (!m_ownDisplay.isEmpty()) {
-            // Without XTEST the key goes to a window of ours as an event sent to it.
-            const QStringList windows = ourWindows();
-            ASSERT_FALSE(windows.isEmpty());
-            xdo({QStringLiteral("key"), QStringLiteral("--window"), windows.front(),
-                 QStringLiteral("ctrl+q")});
+            // No window manager there: the program gives the keyboard to its panel itself.
+            SentKeys keys(m_ownDisplay);
+            QString focus;
+            ASSERT_TRUE(waitFor([&] { return ourWindows().contains(focus = keys.focus()); }, 10000))
+                << "no window of ours took the keyboard; it is with " << focus.toStdString();
+            expectStateHolds();
+            keys.controlChord(focus, XK_q);
             return;
         }
-        waitFor([&] { return ourWindows().contains(xdo({QStringLiteral("getactivewindow")})); },
-                5000);
+        QString active;
+        ASSERT_TRUE(waitFor(
+            [&] {
+                return ourWindows().contains(active = xdo({QStringLiteral("getactivewindow")}));
+            },
+            10000))
+            << "the panel the launch brought forward never took the keyboard; active: "
+            << xdo({QStringLiteral("getactivewindow"), QStringLiteral("getwindowname")})
+                   .toStdString();
+        expectStateHolds();
         xdo({QStringLiteral("key"), QStringLiteral("ctrl+q")});
+    }
+
+    // The row's state still stands as the quit comes: its window is on screen, and what ends
+    // by itself has not ended.
+    void expectStateHolds()
+    {
+        if (!m_stateWindow.isEmpty()) {
+            ASSERT_TRUE(ourWindows().contains(m_stateWindow))
+                << "the state ended before the quit: " << m_stateWindow.toStdString()
+                << " is gone; windows of ours: " << ourWindows().join(u' ').toStdString()
+                << "\nlog:\n"
+                << log().toStdString();
+        }
+        if (m_holds) {
+            ASSERT_TRUE(m_holds()) << "the state ended before the quit: " << log().toStdString();
+        }
     }
 
     // The program's diagnostic log so far.
@@ -351,7 +455,9 @@ protected:
 
     QProcess m_page;
     QProcess m_server;
-    QString m_ownDisplay; // empty: the test's own display
+    QString m_ownDisplay;          // empty: the test's own display
+    QString m_stateWindow;         // the window that shows the row's state, when one does
+    std::function<bool()> m_holds; // whether a state that ends by itself still runs
 };
 
 } // namespace
@@ -373,7 +479,11 @@ TEST_P(QuitTableEndToEndTest, EndsWithStatusZeroNoWarningAndTheHistoryIntact)
         if (HasFatalFailure())
             return;
     }
-    startProgram([](PreferenceStore &) {}); // saves into the test's folder
+    startProgram([&](PreferenceStore &store) {
+        // The thumbnail panel stays until the quit rather than leaving after a few seconds.
+        if (row.state == State::thumbnailPanel)
+            store.setDouble(QStringLiteral("thumbnailTimeout"), 0);
+    }); // saves into the test's folder
 
     // One capture first: the history it makes must come through the quit whole.
     ASSERT_EQ(launch({QStringLiteral("vintrel://grab/fullscreen?then=save")}), 0);
@@ -387,6 +497,8 @@ TEST_P(QuitTableEndToEndTest, EndsWithStatusZeroNoWarningAndTheHistoryIntact)
     QElapsedTimer clock;
     clock.start();
     quit(row.route);
+    if (HasFatalFailure())
+        return;
     const bool ended = m_first.waitForFinished(quitBoundMs);
     if (!ended)
         std::cerr << whereItStands() << std::endl;
@@ -414,7 +526,7 @@ TEST_P(QuitTableEndToEndTest, EndsWithStatusZeroNoWarningAndTheHistoryIntact)
     if (row.state == State::recording &&
         !QStandardPaths::findExecutable(QStringLiteral("ffprobe")).isEmpty()) {
         // The recording ended as a stop ends it: a movie in the recordings folder.
-        ASSERT_EQ(recordings().size(), 1);
+        ASSERT_EQ(recordings().size(), 1) << log().toStdString();
         const nlohmann::json probed =
             probeMovie(QDir(recordingsFolder()).filePath(recordings().front()));
         ASSERT_TRUE(probed.is_object()) << "the recording is not a playable movie";

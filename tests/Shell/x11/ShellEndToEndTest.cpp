@@ -289,6 +289,16 @@ QImage screenArea(const QRect &area)
         .convertToFormat(QImage::Format_RGB32);
 }
 
+// Whether every pixel is of one colour.
+bool isPlain(const QImage &image)
+{
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != image.pixel(0, 0))
+                return false;
+    return true;
+}
+
 int redPixels(const QImage &image)
 {
     int count = 0;
@@ -346,8 +356,16 @@ TEST_F(TrayEndToEndTest, WhileARecordingRunsTheTrayIconCarriesARedDotUntilTheSto
     QRect icon;
     ASSERT_TRUE(waitFor([&] { return (icon = iconFrame()).isValid(); }, 10000))
         << "the icon never appeared in the tray";
+    // The idle icon as the tray shows it once painted: the icon's window is on screen before
+    // its picture is, showing only the tray's plain bar.
     QImage normal;
-    ASSERT_TRUE(waitFor([&] { return !(normal = screenArea(icon)).isNull(); }, 10000));
+    ASSERT_TRUE(waitFor(
+        [&] {
+            normal = screenArea(icon);
+            return !normal.isNull() && !isPlain(normal) && screenArea(icon) == normal;
+        },
+        10000))
+        << "the icon was never painted";
     ASSERT_LT(redPixels(normal), 4) << "the idle icon has no red dot";
 
     ASSERT_EQ(launch({QStringLiteral("vintrel://record/demo")}), 0);
