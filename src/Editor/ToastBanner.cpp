@@ -96,21 +96,23 @@ void ToastBanner::placeIn(const QRect &screen)
 
 QColor ToastBanner::textColor() const
 {
+    const ColorScheme scheme = designContext::scheme(this);
     switch (kind()) {
     case Kind::success:
-        return PeltoSuccessGreen::color();
+        return PeltoSuccessGreen::color(scheme);
     case Kind::failure:
-        return QColor(0xff, 0x3b, 0x30);
+        return DesignColors::red(scheme);
     case Kind::neutral:
         break;
     }
-    return DesignColors::secondary(designContext::scheme(this));
+    return DesignColors::secondary(scheme);
 }
 
 QColor ToastBanner::borderColor() const
 {
     if (kind() == Kind::success)
-        return DesignColors::withOpacity(PeltoSuccessGreen::color(), 0.22);
+        return DesignColors::withOpacity(PeltoSuccessGreen::color(designContext::scheme(this)),
+                                         0.22);
     return DesignColors::primary(designContext::scheme(this), 0.08);
 }
 

@@ -230,8 +230,8 @@ void PopoverPreview::paintCapsule(QPainter &painter, const QString &text, bool i
     const bool saved = isToast && text.startsWith(QLatin1String("Saved"));
     const bool failed = isToast && text.startsWith(QLatin1String("Save failed"));
     const ColorScheme scheme = designContext::scheme(this);
-    const QColor color = saved    ? PeltoSuccessGreen::color()
-                         : failed ? QColor(0xd7, 0x3a, 0x2f)
+    const QColor color = saved    ? PeltoSuccessGreen::color(scheme)
+                         : failed ? DesignColors::red(scheme)
                                   : DesignColors::primary(scheme);
     const QFont font = capsuleFont();
     const QFontMetricsF metrics(font);

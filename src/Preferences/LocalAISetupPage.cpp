@@ -3,6 +3,8 @@
 #include "Design/Controls/DesignText.h"
 #include "Design/Controls/PeltoButton.h"
 #include "Design/Surfaces/PeltoGlassSurface.h"
+#include "Design/Tokens/DesignColors.h"
+#include "Design/Tokens/DesignContext.h"
 #include "Design/Tokens/DesignFont.h"
 #include "Design/Tokens/PeltoSuccessGreen.h"
 #include "Intelligence/Model/LocalAICatalog.h"
@@ -80,8 +82,12 @@ QWidget *LocalAISetupPage::makeDownloadCard()
     auto *tile = new QLabel(QStringLiteral("📁"));
     tile->setFixedSize(48, 42);
     tile->setAlignment(Qt::AlignCenter);
-    tile->setStyleSheet(QStringLiteral("background: rgba(10,132,255,36); border-radius: 10px;"
-                                       "font-size: 22px;"));
+    // A style sheet keeps its colours: the glyph's follows the scheme.
+    designContext::followScheme(tile, [tile](ColorScheme scheme) {
+        tile->setStyleSheet(QStringLiteral("background: rgba(10,132,255,36); border-radius: 10px;"
+                                           "font-size: 22px; color: %1;")
+                                .arg(DesignColors::primary(scheme).name(QColor::HexArgb)));
+    });
     top->addWidget(tile, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(4);
@@ -121,11 +127,15 @@ QWidget *LocalAISetupPage::makeDownloadCard()
     done->setAlignment(Qt::AlignCenter);
     done->setFixedHeight(34);
     done->setFont(designFont::system(13, QFont::DemiBold));
-    QColor green = PeltoSuccessGreen::color();
-    done->setStyleSheet(QStringLiteral("background: rgba(%1,%2,%3,26); border-radius: 17px;")
-                            .arg(green.red())
-                            .arg(green.green())
-                            .arg(green.blue()));
+    designContext::followScheme(done, [done](ColorScheme scheme) {
+        const QColor green = PeltoSuccessGreen::color(scheme);
+        done->setStyleSheet(
+            QStringLiteral("background: rgba(%1,%2,%3,26); border-radius: 17px; color: %4;")
+                .arg(green.red())
+                .arg(green.green())
+                .arg(green.blue())
+                .arg(green.name()));
+    });
     m_status->addWidget(m_start);
     m_status->addWidget(m_progress);
     m_status->addWidget(done);
