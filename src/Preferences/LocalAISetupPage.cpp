@@ -30,8 +30,14 @@ LocalAISetupPage::LocalAISetupPage(std::function<void()> onBack, std::function<v
 {
     setObjectName(QStringLiteral("localAIPage"));
     QVBoxLayout *column = setupPage::column(this);
-    auto *title = new QLabel(tr("Setup local <span style=\"color: palette(mid)\">AI</span>"));
+    auto *title = new QLabel;
     title->setTextFormat(Qt::RichText);
+    // The second word in the scheme's quieter text colour, which a rich text keeps as given.
+    designContext::followScheme(title, [title](ColorScheme scheme) {
+        const QColor quiet = DesignColors::over(DesignColors::tertiary(scheme),
+                                                DesignColors::windowBackground(scheme));
+        title->setText(tr("Setup local <span style=\"color: %1\">AI</span>").arg(quiet.name()));
+    });
     title->setFont(designFont::system(28, QFont::DemiBold));
     column->addWidget(title);
     column->addSpacing(8);
@@ -102,7 +108,12 @@ QWidget *LocalAISetupPage::makeDownloadCard()
     m_folderButton->setObjectName(QStringLiteral("modelsFolder"));
     m_folderButton->setFlat(true);
     m_folderButton->setFont(designFont::system(12));
-    m_folderButton->setStyleSheet(QStringLiteral("text-align: left; border: none; padding: 0;"));
+    // A style sheet sets the text's colour as well: the scheme's, not the toolkit's.
+    designContext::followScheme(m_folderButton, [button = m_folderButton](ColorScheme scheme) {
+        button->setStyleSheet(
+            QStringLiteral("text-align: left; border: none; padding: 0; color: %1;")
+                .arg(DesignColors::secondary(scheme).name(QColor::HexArgb)));
+    });
     m_folderButton->setToolTip(tr("Choose a different folder"));
     m_folderButton->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     connect(m_folderButton, &QPushButton::clicked, this, [this] { pickFolder(); });

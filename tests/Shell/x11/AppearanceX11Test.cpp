@@ -89,6 +89,12 @@ std::optional<std::pair<QRect, double>> textArea(const QWidget &widget)
         return std::pair(box->style()->subElementRect(contents, &option, box),
                          neededFor(box->font()));
     }
+    if (const auto *push = qobject_cast<const QPushButton *>(&widget)) {
+        if (pictureOnly(push->text()))
+            return std::nullopt;
+        // Inside the button's edge, which is no text.
+        return std::pair(push->rect().adjusted(3, 3, -3, -3), neededFor(push->font()));
+    }
     if (const auto *popUp = qobject_cast<const QComboBox *>(&widget)) {
         if (pictureOnly(popUp->currentText()))
             return std::nullopt;
@@ -360,6 +366,7 @@ const std::map<QString, QStringList> &requiredTexts()
         {QStringLiteral("Settings advanced"),
          {QStringLiteral("\"Open Logs folder\""), QStringLiteral("\"Report a Problem…\"")}},
         {QStringLiteral("Settings about"), {QStringLiteral("\"Check for Updates…\"")}},
+        {QStringLiteral("Setup 1"), {QStringLiteral("modelsFolder")}},
         {QStringLiteral("Setup 0"),
          {QStringLiteral("\"Access granted\""), QStringLiteral("\"Later\"")}},
         {QStringLiteral("Permission guide"), {QStringLiteral("\"Vintrel\"")}},
