@@ -6,6 +6,7 @@
 
 #include "Design/Controls/PeltoButton.h"
 #include "Design/Controls/PeltoGrantedBadge.h"
+#include "MenuBar/MenuBarRow.h"
 #include "Platform/XcbConnection.h"
 #include "support/FakePortal.h"
 #include "support/StillScreen.h"
@@ -89,6 +90,9 @@ std::optional<std::pair<QRect, double>> textArea(const QWidget &widget)
         return std::pair(box->style()->subElementRect(contents, &option, box),
                          neededFor(box->font()));
     }
+    // A row of the panel: its title, symbol and shortcut; on the accent under the pointer.
+    if (const auto *row = qobject_cast<const MenuBarRow *>(&widget))
+        return std::pair(row->rect(), 4.5);
     if (const auto *push = qobject_cast<const QPushButton *>(&widget)) {
         if (pictureOnly(push->text()))
             return std::nullopt;
@@ -185,8 +189,30 @@ protected:
             Rect(screen.x(), screen.y(), screen.width(), screen.height());
         info.primary = true;
         m_display->screenList = {info};
-        // The pointer rests where no window of the table opens, so nothing shows hovered.
+    }
+
+    // The pointer rests where no window of the table opens, so nothing shows hovered.
+    static void parkPointer()
+    {
         QCursor::setPos(QGuiApplication::primaryScreen()->geometry().bottomRight() - QPoint(2, 2));
+    }
+
+    // The program's scenes, and those only a pointer on the screen shows.
+    std::vector<std::pair<QString, std::function<QWidget *()>>> scenesOnScreen()
+    {
+        auto all = scenes();
+        all.emplace_back(QStringLiteral("Tray panel, a row under the pointer"),
+                         [this]() -> QWidget * {
+                             QWidget *panel = openScene(QStringLiteral("Tray panel"));
+                             auto *row = panel ? panel->findChild<MenuBarRow *>() : nullptr;
+                             if (!row)
+                                 return panel;
+                             onScreen(*panel);
+                             QCursor::setPos(row->mapToGlobal(row->rect().center()));
+                             waitFor([row] { return row->isHovered(); });
+                             return panel;
+                         });
+        return all;
     }
 
     void TearDown() override
@@ -235,6 +261,7 @@ protected:
     std::vector<ShownText> read(const QString &scene, const std::function<QWidget *()> &open,
                                 const QString &label)
     {
+        parkPointer();
         QWidget *window = open();
         if (!window) {
             ADD_FAILURE() << scene.toStdString() << " opened no window";
@@ -372,6 +399,7 @@ const std::map<QString, QStringList> &requiredTexts()
         {QStringLiteral("Permission guide"), {QStringLiteral("\"Vintrel\"")}},
         {QStringLiteral("Permission guide, granted"), {QStringLiteral("\"Access granted\"")}},
         {QStringLiteral("Tray panel"), {QStringLiteral("\"Recent\"")}},
+        {QStringLiteral("Tray panel, a row under the pointer"), {QStringLiteral("MenuBarRow")}},
         {QStringLiteral("Translate panel"), {QStringLiteral("subtitle")}},
         {QStringLiteral("Popover, save failed"), {QStringLiteral("failed-save note")}},
         {QStringLiteral("Review"),
@@ -404,7 +432,7 @@ TEST_F(AppearanceOnScreen, EveryTextOfEveryWindowReadsInEitherScheme)
     for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
         SCOPED_TRACE(schemeName(scheme));
         startDesktop(scheme);
-        for (const auto &[scene, open] : scenes()) {
+        for (const auto &[scene, open] : scenesOnScreen()) {
             const std::vector<ShownText> texts =
                 read(scene, open, QString::fromLatin1(schemeName(scheme)));
             faults << faultsOf(texts, QString::fromLatin1(schemeName(scheme)));
@@ -445,7 +473,7 @@ QStringList AppearanceOnScreen::switchFaults(ColorScheme from)
         QStringLiteral("%1 to %2")
             .arg(QString::fromLatin1(schemeName(from)), QString::fromLatin1(schemeName(to)));
     startDesktop(from);
-    for (const auto &[scene, open] : scenes()) {
+    for (const auto &[scene, open] : scenesOnScreen()) {
         // Open before the switch, and read once the desktop has switched.
         bool switched = false;
         const std::vector<ShownText> turned = read(
