@@ -6,29 +6,17 @@
 #include "App/AppModel.h"
 #include "App/CapturePreferences.h"
 #include "App/CaptureViews.h"
+#include "App/CommandFeedback.h"
 #include "App/ExportPreferences.h"
 #include "Foundation/DiagnosticLogger.h"
 #include "Foundation/Scheduler.h"
 #include "Platform/Clipboard.h"
 #include "Rendering/ExportService.h"
 
-#include <QCoreApplication>
-
 namespace vintrel {
 
-namespace {
-
-QString failed(const char *what, const QString &reason)
-{
-    return QString::fromUtf8(what) + QStringLiteral(" failed — ") + reason;
-}
-
-QString clipboardRefused()
-{
-    return QCoreApplication::translate("EditorView", "The clipboard did not take it.");
-}
-
-} // namespace
+using commandFeedback::clipboardRefused;
+using commandFeedback::failed;
 
 Result<Image, ExportError> EditorView::composed() const
 {

@@ -1,5 +1,6 @@
 #include "Editor/ToastBanner.h"
 
+#include "App/CommandFeedback.h"
 #include "Design/Surfaces/ContinuousCorners.h"
 #include "Design/Surfaces/SoftShadow.h"
 #include "Design/Tokens/AnimatedValue.h"
@@ -21,19 +22,17 @@ constexpr int toastVerticalPadding = 8;
 constexpr int toastSymbolSide = 13;
 constexpr int symbolGap = 6;
 
-// Messages that report a command that did not happen.
-const char *const failurePrefixes[] = {"Save failed", "Copy failed", "Pin failed",
-                                       "Text recognition failed"};
-
 } // namespace
 
 ToastBanner::Kind ToastBanner::kindOf(const QString &message)
 {
-    if (message.startsWith(QLatin1String("Saved")))
+    switch (commandFeedback::toneOf(message)) {
+    case commandFeedback::Tone::success:
         return Kind::success;
-    for (const char *prefix : failurePrefixes) {
-        if (message.startsWith(QLatin1String(prefix)))
-            return Kind::failure;
+    case commandFeedback::Tone::failure:
+        return Kind::failure;
+    case commandFeedback::Tone::neutral:
+        break;
     }
     return Kind::neutral;
 }

@@ -1,6 +1,7 @@
 #include "MenuBar/PopoverPreview.h"
 
 #include "App/AppModel.h"
+#include "App/CommandFeedback.h"
 #include "Design/Surfaces/ContinuousCorners.h"
 #include "Design/Tokens/DesignColors.h"
 #include "Design/Tokens/DesignContext.h"
@@ -227,8 +228,10 @@ void PopoverPreview::paintMetadata(QPainter &painter)
 
 void PopoverPreview::paintCapsule(QPainter &painter, const QString &text, bool isToast)
 {
-    const bool saved = isToast && text.startsWith(QLatin1String("Saved"));
-    const bool failed = isToast && text.startsWith(QLatin1String("Save failed"));
+    const commandFeedback::Tone tone =
+        isToast ? commandFeedback::toneOf(text) : commandFeedback::Tone::neutral;
+    const bool saved = tone == commandFeedback::Tone::success;
+    const bool failed = tone == commandFeedback::Tone::failure;
     const ColorScheme scheme = designContext::scheme(this);
     const QColor color = saved    ? PeltoSuccessGreen::color(scheme)
                          : failed ? DesignColors::red(scheme)

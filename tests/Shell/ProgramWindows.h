@@ -21,6 +21,7 @@
 #include "Intelligence/Translation/TranslatePanelView.h"
 #include "Intelligence/Translation/TranslateSessionState.h"
 #include "MenuBar/CapturePopoverController.h"
+#include "MenuBar/CapturePopoverView.h"
 #include "MenuBar/MenuBarView.h"
 #include "MenuBar/MenuPanelSurface.h"
 #include "MenuBar/PinController.h"
@@ -242,6 +243,17 @@ protected:
         return m_views->editor().window();
     }
 
+    // The thumbnail panel of a new capture, as a capture opens it.
+    ThumbnailPanel *popover()
+    {
+        const Image capture = sampleCapture();
+        model().resetEditorState(capture);
+        model().beginShot(capture);
+        m_popover->show(capture, capture, model());
+        drainEvents();
+        return m_popover->panel();
+    }
+
     std::vector<std::pair<QString, std::function<QWidget *()>>> scenes()
     {
         std::vector<std::pair<QString, std::function<QWidget *()>>> all;
@@ -261,25 +273,24 @@ protected:
             drainEvents();
             return m_views->editor().view()->backdropPopover();
         });
-        all.emplace_back(QStringLiteral("Popover"), [this]() -> QWidget * {
-            const Image capture = sampleCapture();
-            model().resetEditorState(capture);
-            model().beginShot(capture);
-            m_popover->show(capture, capture, model());
-            drainEvents();
-            return m_popover->panel();
-        });
+        all.emplace_back(QStringLiteral("Popover"), [this] { return popover(); });
         all.emplace_back(QStringLiteral("Popover, save failed"), [this]() -> QWidget * {
-            const Image capture = sampleCapture();
-            model().resetEditorState(capture);
-            model().beginShot(capture);
-            m_popover->show(capture, capture, model());
-            drainEvents();
+            ThumbnailPanel *panel = popover();
             if (const auto shot = model().currentShotID())
                 emit model().automaticSaveFailed(
                     *shot, QStringLiteral("Save failed — the folder cannot be written"));
             drainEvents();
-            return m_popover->panel();
+            return panel;
+        });
+        all.emplace_back(QStringLiteral("Popover, copy failed"), [this]() -> QWidget * {
+            ThumbnailPanel *panel = popover();
+            if (auto *view = panel ? panel->findChild<CapturePopoverView *>() : nullptr) {
+                m_clipboard->accepts = false;
+                view->run(ThumbnailAction::copy);
+                m_clipboard->accepts = true;
+            }
+            drainEvents();
+            return panel;
         });
         all.emplace_back(QStringLiteral("Pin"), [this]() -> QWidget * {
             m_pins->pin(sampleCapture());

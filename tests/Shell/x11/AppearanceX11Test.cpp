@@ -284,11 +284,11 @@ protected:
             // Back at the top, where the next read of the same window starts.
             bar->setValue(0);
         }
-        // The note of a failed save is painted on the preview: what it adds to the plain
+        // The note of a failed save or copy is painted on the preview: what it adds to the plain
         // popover's picture is the note.
-        if (scene == QStringLiteral("Popover, save failed")) {
+        if (const auto name = noteOf(scene)) {
             if (const auto note = addedNote(m_pictures[label], shown))
-                texts.push_back(readText(shown, *note, QStringLiteral("failed-save note"), 4.5));
+                texts.push_back(readText(shown, *note, *name, 4.5));
         }
         if (scene == QStringLiteral("Popover"))
             m_pictures[label] = shown;
@@ -297,6 +297,17 @@ protected:
         note(texts, label);
         closeAll();
         return texts;
+    }
+
+    // The name of the note `scene` shows on the thumbnail panel's preview; none for a scene
+    // without one.
+    static std::optional<QString> noteOf(const QString &scene)
+    {
+        if (scene == QStringLiteral("Popover, save failed"))
+            return QStringLiteral("failed-save note");
+        if (scene == QStringLiteral("Popover, copy failed"))
+            return QStringLiteral("failed-copy note");
+        return std::nullopt;
     }
 
     // For looking at every window by eye: the pictures go to that folder, and every text read
@@ -402,6 +413,7 @@ const std::map<QString, QStringList> &requiredTexts()
         {QStringLiteral("Tray panel, a row under the pointer"), {QStringLiteral("MenuBarRow")}},
         {QStringLiteral("Translate panel"), {QStringLiteral("subtitle")}},
         {QStringLiteral("Popover, save failed"), {QStringLiteral("failed-save note")}},
+        {QStringLiteral("Popover, copy failed"), {QStringLiteral("failed-copy note")}},
         {QStringLiteral("Review"),
          {QStringLiteral("\"Demo recording\""), QStringLiteral("\"Raw capture ready\""),
           QStringLiteral("\"missing.mp4\"")}},
@@ -440,6 +452,38 @@ TEST_F(AppearanceOnScreen, EveryTextOfEveryWindowReadsInEitherScheme)
         }
     }
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+}
+
+// The thumbnail panel's note of a copy the clipboard refused shows as a failed save's does: in
+// the failure colour, not the plain text colour of a confirmation.
+TEST_F(AppearanceOnScreen, AFailedCopyOnTheThumbnailPanelShowsAsAFailure)
+{
+    const auto noteIn = [](const std::vector<ShownText> &texts) -> std::optional<ShownText> {
+        for (const ShownText &text : texts) {
+            if (text.widget.endsWith(QStringLiteral(" note")))
+                return text;
+        }
+        return std::nullopt;
+    };
+    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        SCOPED_TRACE(schemeName(scheme));
+        startDesktop(scheme);
+        const QString how = QString::fromLatin1(schemeName(scheme));
+        std::map<QString, std::optional<ShownText>> notes;
+        for (const QString &scene :
+             {QStringLiteral("Popover"), QStringLiteral("Popover, save failed"),
+              QStringLiteral("Popover, copy failed")}) {
+            notes[scene] = noteIn(read(
+                scene, [&] { return openScene(scene); }, how));
+        }
+        const auto &saveNote = notes[QStringLiteral("Popover, save failed")];
+        const auto &copyNote = notes[QStringLiteral("Popover, copy failed")];
+        ASSERT_TRUE(saveNote && copyNote) << "a note did not show";
+        EXPECT_TRUE(sameColour(copyNote->text, saveNote->text))
+            << "copy " << copyNote->text.name().toStdString() << ", save "
+            << saveNote->text.name().toStdString();
+        EXPECT_GE(copyNote->ratio(), 4.5);
+    }
 }
 
 // Where two reads of one window differ: in the texts read, or in a text's colour or what lies
