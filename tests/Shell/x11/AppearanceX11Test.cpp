@@ -20,6 +20,7 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
+#include <QToolButton>
 
 #include <cmath>
 #include <map>
@@ -484,6 +485,46 @@ TEST_F(AppearanceOnScreen, AFailedCopyOnTheThumbnailPanelShowsAsAFailure)
             << saveNote->text.name().toStdString();
         EXPECT_GE(copyNote->ratio(), 4.5);
     }
+}
+
+// The recording review's play button shows its picture against the button in either scheme,
+// opened in it or switched to it while open: a control's picture needs 3:1.
+TEST_F(AppearanceOnScreen, TheReviewsPlayButtonStandsOutInEitherScheme)
+{
+    const auto playGlyph = [this](const QString &how) -> std::optional<ShownText> {
+        QWidget *window = openScene(QStringLiteral("Review"));
+        if (!window)
+            return std::nullopt;
+        QToolButton *play = nullptr;
+        for (QToolButton *button : window->findChildren<QToolButton *>()) {
+            if (button->isVisible() && button->toolTip() == QStringLiteral("Play"))
+                play = button;
+        }
+        if (!play)
+            return std::nullopt;
+        QRect glyph(QPoint(0, 0), play->iconSize());
+        glyph.moveCenter(play->mapTo(window, play->rect().center()));
+        window->raise();
+        const QImage shown = onScreen(*window);
+        save(shown, QStringLiteral("Review play-") + how);
+        return readText(shown, glyph, QStringLiteral("play button"), 3.0);
+    };
+    QStringList faults;
+    const auto check = [&](const std::optional<ShownText> &glyph, const QString &how) {
+        if (!glyph)
+            faults << how + QStringLiteral(": no play button on screen");
+        else
+            faults << faultsOf({*glyph}, how);
+    };
+    startDesktop(ColorScheme::light);
+    check(playGlyph(QStringLiteral("light")), QStringLiteral("light"));
+    // The desktop turns dark while the review is open.
+    switchDesktop(ColorScheme::dark);
+    check(playGlyph(QStringLiteral("turned-dark")), QStringLiteral("light to dark"));
+    closeAll();
+    check(playGlyph(QStringLiteral("dark")), QStringLiteral("dark"));
+    closeAll();
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
 }
 
 // Where two reads of one window differ: in the texts read, or in a text's colour or what lies
