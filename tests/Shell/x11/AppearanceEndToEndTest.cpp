@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <tuple>
 
 using namespace vintrel;
@@ -30,8 +31,9 @@ protected:
     }
 
     // The client area of the visible window of ours titled `title` as the screen shows it,
-    // once it holds still for a while; null when there is no such window.
-    static QImage windowOnScreen(const QString &title)
+    // once it holds still for a while (and, given `size`, once it has grown to that size: its
+    // content has come); null when there is no such window.
+    static QImage windowOnScreen(const QString &title, std::optional<QSize> size = std::nullopt)
     {
         QStringList ids;
         waitFor([&] {
@@ -40,6 +42,8 @@ protected:
         });
         if (ids.isEmpty())
             return {};
+        if (size)
+            waitFor([&] { return clientArea(ids.front()).size() == *size; }, 20000);
         return stillScreenArea(clientArea(ids.front()));
     }
 
@@ -64,8 +68,9 @@ protected:
     }
 
     // The program's panel (a window of its own without a tray) and Settings, side by side where
-    // neither covers the other, the pointer away from both.
-    std::pair<QImage, QImage> panelAndSettings()
+    // neither covers the other, the pointer away from both. Given `panelSize`, the panel is
+    // taken once it has that size: after a start it lists the history only once it has read it.
+    std::pair<QImage, QImage> panelAndSettings(std::optional<QSize> panelSize = std::nullopt)
     {
         EXPECT_EQ(launch({QStringLiteral("vintrel://settings?tab=general")}), 0);
         waitFor([] { return windowTitled(QStringLiteral("Settings")); });
@@ -75,7 +80,7 @@ protected:
             xdotool({QStringLiteral("windowmove"), QStringLiteral("--sync"), settings.front(),
                      QStringLiteral("0"), QStringLiteral("0")});
         xdotool({QStringLiteral("mousemove"), QStringLiteral("1919"), QStringLiteral("1079")});
-        return {windowOnScreen(QStringLiteral("Vintrel")),
+        return {windowOnScreen(QStringLiteral("Vintrel"), panelSize),
                 windowOnScreen(QStringLiteral("Settings"))};
     }
 
@@ -136,7 +141,7 @@ TEST_F(AppearanceEndToEndTest, WindowsOpenWhileTheDesktopTurnsDarkShowAsAfterASt
     m_first.terminate();
     ASSERT_TRUE(m_first.waitForFinished(10000));
     startProgram([](PreferenceStore &) {});
-    const auto [freshPanel, freshSettings] = panelAndSettings();
+    const auto [freshPanel, freshSettings] = panelAndSettings(turnedPanel.size());
     for (const auto &[name, turned, fresh] :
          {std::tuple("panel", turnedPanel, freshPanel),
           std::tuple("Settings", turnedSettings, freshSettings)}) {
