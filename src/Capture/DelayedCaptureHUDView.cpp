@@ -72,9 +72,27 @@ void DelayedCaptureHUDView::paintEvent(QPaintEvent *)
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor::fromRgbF(0, 0, 0, 0.72));
     painter.drawEllipse(badge);
+    const QString number = QString::number(m_seconds);
     painter.setPen(Qt::white);
-    painter.setFont(designFont::system(36, QFont::DemiBold));
-    painter.drawText(badge, Qt::AlignCenter, QString::number(m_seconds));
+    painter.setFont(numberFont(number));
+    painter.drawText(badge, Qt::AlignCenter | Qt::TextDontClip, number);
+}
+
+QFont DelayedCaptureHUDView::numberFont(const QString &number) const
+{
+    // A long count (a delay given by URL may run to hours) steps down from the badge's size
+    // until its digits, centred, lie inside the circle clear of its edge.
+    const qreal room = badgeSide / 2.0 - digitMargin;
+    QFont font = designFont::system(numberPoints, QFont::DemiBold);
+    for (qreal size = numberPoints; size > 1; size -= 1) {
+        font.setPointSizeF(size);
+        const QRectF digits = QFontMetricsF(font).tightBoundingRect(number);
+        const qreal halfWidth = digits.width() / 2;
+        const qreal halfHeight = digits.height() / 2;
+        if (halfWidth * halfWidth + halfHeight * halfHeight <= room * room)
+            break;
+    }
+    return font;
 }
 
 void DelayedCaptureHUDView::mousePressEvent(QMouseEvent *event)

@@ -32,7 +32,13 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    static constexpr int numberPoints = 36;
+    // The least room between the digits and the circle's edge, in points.
+    static constexpr int digitMargin = 6;
+
     bool onBadge(QPointF p) const;
+    // The badge's font for `number`, smaller than its own size only as far as the number needs.
+    QFont numberFont(const QString &number) const;
 
     int m_seconds = 0;
     bool m_translucent;

@@ -6,6 +6,7 @@
 #include "App/AppModel.h"
 #include "App/CapturePreferences.h"
 #include "App/CaptureViews.h"
+#include "App/CommandFeedback.h"
 #include "App/ExportPreferences.h"
 #include "Design/Tokens/FailureNotice.h"
 #include "Editor/ToastBanner.h"
@@ -14,23 +15,10 @@
 #include "Platform/Clipboard.h"
 #include "Rendering/ExportService.h"
 
-#include <QCoreApplication>
-
 namespace vintrel {
 
-namespace {
-
-QString failed(const char *what, const QString &reason)
-{
-    return QString::fromUtf8(what) + QStringLiteral(" failed — ") + reason;
-}
-
-QString clipboardRefused()
-{
-    return QCoreApplication::translate("EditorView", "The clipboard did not take it.");
-}
-
-} // namespace
+using commandFeedback::clipboardRefused;
+using commandFeedback::failed;
 
 Result<Image, ExportError> EditorView::composed() const
 {

@@ -5,13 +5,12 @@
 #include "App/AppModel.h"
 #include "App/CapturePreferences.h"
 #include "App/ColorText.h"
+#include "App/CommandFeedback.h"
 #include "Editor/EditorCanvasArea.h"
 #include "Foundation/Scheduler.h"
 #include "Markup/ImageGeometry.h"
 #include "Platform/Clipboard.h"
 #include "Rendering/PixelTools.h"
-
-#include <QCoreApplication>
 
 #include <cmath>
 
@@ -57,8 +56,7 @@ void EditorView::copyColor(const QColor &color)
 {
     const QString text = colorText::formatted(color);
     if (!Clipboard::shared().setText(text)) {
-        flash(QStringLiteral("Copy failed — ") +
-              QCoreApplication::translate("EditorView", "The clipboard did not take it."));
+        flash(commandFeedback::failed("Copy", commandFeedback::clipboardRefused()));
         return;
     }
     Batch batch(*this);

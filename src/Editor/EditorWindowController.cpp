@@ -2,6 +2,7 @@
 
 #include "App/AppModel.h"
 #include "App/CapturePreferences.h"
+#include "Design/Tokens/DesignContext.h"
 #include "Editor/EditorToolbar.h"
 #include "Editor/EditorView.h"
 #include "Foundation/Brand.h"
@@ -40,6 +41,8 @@ public:
     {
         auto *layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
+        // What the content leaves unpainted shows the window's own background: the scheme's.
+        designContext::followSchemePalette(this);
     }
 
     std::function<void()> closing;

@@ -1,5 +1,6 @@
 #include "Editor/ToastBanner.h"
 
+#include "App/CommandFeedback.h"
 #include "Design/Controls/TextWrap.h"
 #include "Design/Surfaces/ContinuousCorners.h"
 #include "Design/Surfaces/SoftShadow.h"
@@ -24,10 +25,6 @@ constexpr int symbolGap = 6;
 // The widest a line of text gets before the message wraps, in points.
 constexpr int maxTextWidth = 320;
 
-// Messages that report a command that did not happen.
-const QStringView failurePrefixes[] = {u"Save failed", u"Copy failed", u"Pin failed",
-                                       u"Text recognition failed", u"Couldn’t copy"};
-
 QFontMetricsF metricsOf(const QWidget *widget)
 {
     return QFontMetricsF(widget->font());
@@ -37,11 +34,13 @@ QFontMetricsF metricsOf(const QWidget *widget)
 
 ToastBanner::Kind ToastBanner::kindOf(const QString &message)
 {
-    if (message.startsWith(QLatin1String("Saved")))
+    switch (commandFeedback::toneOf(message)) {
+    case commandFeedback::Tone::success:
         return Kind::success;
-    for (const QStringView prefix : failurePrefixes) {
-        if (message.startsWith(prefix))
-            return Kind::failure;
+    case commandFeedback::Tone::failure:
+        return Kind::failure;
+    case commandFeedback::Tone::neutral:
+        break;
     }
     return Kind::neutral;
 }
@@ -120,21 +119,23 @@ void ToastBanner::placeIn(const QRect &screen)
 
 QColor ToastBanner::textColor() const
 {
+    const ColorScheme scheme = designContext::scheme(this);
     switch (kind()) {
     case Kind::success:
-        return PeltoSuccessGreen::color();
+        return PeltoSuccessGreen::color(scheme);
     case Kind::failure:
-        return QColor(0xff, 0x3b, 0x30);
+        return DesignColors::red(scheme);
     case Kind::neutral:
         break;
     }
-    return DesignColors::secondary(designContext::scheme(this));
+    return DesignColors::secondary(scheme);
 }
 
 QColor ToastBanner::borderColor() const
 {
     if (kind() == Kind::success)
-        return DesignColors::withOpacity(PeltoSuccessGreen::color(), 0.22);
+        return DesignColors::withOpacity(PeltoSuccessGreen::color(designContext::scheme(this)),
+                                         0.22);
     return DesignColors::primary(designContext::scheme(this), 0.08);
 }
 

@@ -143,7 +143,7 @@ void ColorReadout::paintEvent(QPaintEvent *)
     painter.drawText(QRectF(left, top, width() - left, valueHeight),
                      Qt::AlignLeft | Qt::AlignVCenter, text());
     painter.setFont(captionFont);
-    painter.setPen(m_copied ? PeltoSuccessGreen::color() : DesignColors::tertiary(scheme));
+    painter.setPen(m_copied ? PeltoSuccessGreen::color(scheme) : DesignColors::tertiary(scheme));
     painter.drawText(QRectF(left, top + valueHeight, width() - left, captionHeight),
                      Qt::AlignLeft | Qt::AlignVCenter, m_caption);
 }

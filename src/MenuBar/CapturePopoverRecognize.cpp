@@ -1,6 +1,7 @@
 // Copy Text: the popover's preview read by text recognition, onto the clipboard.
 
 #include "App/AppModel.h"
+#include "App/CommandFeedback.h"
 #include "Intelligence/Recognition/OCRService.h"
 #include "MenuBar/CapturePopoverView.h"
 #include "Platform/Clipboard.h"
@@ -34,7 +35,7 @@ void CapturePopoverView::recognize()
             else if (Clipboard::shared().setText(output))
                 message = tr("Text copied");
             else
-                message = tr("Copy failed");
+                message = commandFeedback::failed("Copy", commandFeedback::clipboardRefused());
             if (!view)
                 return;
             view->m_ocrBusy = false;

@@ -3,6 +3,7 @@
 #include "App/AppModel.h"
 #include "App/CapturePreferences.h"
 #include "App/CaptureViews.h"
+#include "App/CommandFeedback.h"
 #include "Design/Surfaces/ContinuousCorners.h"
 #include "Design/Tokens/DesignColors.h"
 #include "Design/Tokens/DesignContext.h"
@@ -176,7 +177,9 @@ void CapturePopoverView::run(ThumbnailAction action)
     }
     case ThumbnailAction::copy:
         // Say so when nothing reached the clipboard.
-        flash(ExportService::copyPNG(m_previewImage) ? tr("Copied") : tr("Copy failed"));
+        flash(ExportService::copyPNG(m_previewImage)
+                  ? tr("Copied")
+                  : commandFeedback::failed("Copy", commandFeedback::clipboardRefused()));
         return;
     case ThumbnailAction::save: {
         const bool saved = m_model.save(m_previewImage, true).ok();

@@ -115,7 +115,8 @@ void MenuBarRow::paintEvent(QPaintEvent *)
     if (hovered) {
         QPainterPath background;
         background.addRoundedRect(QRectF(rect()), rowCornerRadius, rowCornerRadius);
-        painter.fillPath(background, accent);
+        // White text reads on it.
+        painter.fillPath(background, DesignColors::accentFill(accent));
     }
     const QColor primary = hovered ? Qt::white : DesignColors::primary(scheme);
     const QColor secondary = hovered ? DesignColors::white(0.85) : DesignColors::secondary(scheme);

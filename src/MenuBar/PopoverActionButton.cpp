@@ -36,7 +36,7 @@ QColor PopoverActionButton::foreground() const
 {
     const ColorScheme scheme = designContext::scheme(this);
     if (isConfirmed())
-        return PeltoSuccessGreen::color();
+        return PeltoSuccessGreen::color(scheme);
     return m_action == ThumbnailAction::discard ? DesignColors::secondary(scheme)
                                                 : DesignColors::primary(scheme);
 }

@@ -1,6 +1,7 @@
 #include "MenuBar/PopoverPreview.h"
 
 #include "App/AppModel.h"
+#include "App/CommandFeedback.h"
 #include "Design/Controls/TextWrap.h"
 #include "Design/Surfaces/ContinuousCorners.h"
 #include "Design/Tokens/DesignColors.h"
@@ -115,8 +116,12 @@ std::optional<PopoverPreview::Capsule> PopoverPreview::capsule() const
     Capsule capsule;
     capsule.text = *text;
     const bool toast = m_view.toast().has_value();
-    capsule.saved = toast && text->startsWith(QLatin1String("Saved"));
-    capsule.failed = !toast && m_view.failure().has_value();
+    // A toast of a command that did not happen (a copy the clipboard refused) reads as the
+    // failure note does.
+    const commandFeedback::Tone tone =
+        toast ? commandFeedback::toneOf(*text) : commandFeedback::Tone::neutral;
+    capsule.saved = tone == commandFeedback::Tone::success;
+    capsule.failed = tone == commandFeedback::Tone::failure || (!toast && m_view.failure());
     const QFontMetricsF metrics(capsuleFont());
     const qreal symbol = (capsule.saved || capsule.failed) ? 14 + 6 : 0;
     const qreal maxText = width() - 2 * 12 - 24 - symbol;
@@ -256,8 +261,8 @@ void PopoverPreview::paintCapsule(QPainter &painter, const Capsule &shown)
     const bool saved = shown.saved;
     const bool failed = shown.failed;
     const ColorScheme scheme = designContext::scheme(this);
-    const QColor color = saved    ? PeltoSuccessGreen::color()
-                         : failed ? QColor(0xd7, 0x3a, 0x2f)
+    const QColor color = saved    ? PeltoSuccessGreen::color(scheme)
+                         : failed ? DesignColors::red(scheme)
                                   : DesignColors::primary(scheme);
     const QFont font = capsuleFont();
     const QFontMetricsF metrics(font);

@@ -112,11 +112,10 @@ RecentCaptures::RecentCaptures(std::vector<CaptureShot> shots,
     column->setSpacing(6);
     auto *header = new QLabel(QStringLiteral("Recent"));
     header->setFont(designFont::system(11, QFont::DemiBold));
-    QPalette palette = header->palette();
-    palette.setColor(QPalette::WindowText, DesignColors::secondary(designContext::scheme(this)));
-    header->setPalette(palette);
     header->setContentsMargins(10, 0, 10, 0);
     column->addWidget(header);
+    designContext::followTextColour(
+        header, [](ColorScheme scheme) { return DesignColors::secondary(scheme); });
 
     auto *scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);

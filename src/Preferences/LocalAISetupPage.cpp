@@ -3,6 +3,8 @@
 #include "Design/Controls/DesignText.h"
 #include "Design/Controls/PeltoButton.h"
 #include "Design/Surfaces/PeltoGlassSurface.h"
+#include "Design/Tokens/DesignColors.h"
+#include "Design/Tokens/DesignContext.h"
 #include "Design/Tokens/DesignFont.h"
 #include "Design/Tokens/PeltoSuccessGreen.h"
 #include "Intelligence/Model/LocalAICatalog.h"
@@ -28,8 +30,14 @@ LocalAISetupPage::LocalAISetupPage(std::function<void()> onBack, std::function<v
 {
     setObjectName(QStringLiteral("localAIPage"));
     QVBoxLayout *column = setupPage::column(this);
-    auto *title = new QLabel(tr("Setup local <span style=\"color: palette(mid)\">AI</span>"));
+    auto *title = new QLabel;
     title->setTextFormat(Qt::RichText);
+    // The second word in the scheme's quieter text colour, which a rich text keeps as given.
+    designContext::followScheme(title, [title](ColorScheme scheme) {
+        const QColor quiet = DesignColors::over(DesignColors::tertiary(scheme),
+                                                DesignColors::windowBackground(scheme));
+        title->setText(tr("Setup local <span style=\"color: %1\">AI</span>").arg(quiet.name()));
+    });
     title->setFont(designFont::system(28, QFont::DemiBold));
     column->addWidget(title);
     column->addSpacing(8);
@@ -80,8 +88,12 @@ QWidget *LocalAISetupPage::makeDownloadCard()
     auto *tile = new QLabel(QStringLiteral("📁"));
     tile->setFixedSize(48, 42);
     tile->setAlignment(Qt::AlignCenter);
-    tile->setStyleSheet(QStringLiteral("background: rgba(10,132,255,36); border-radius: 10px;"
-                                       "font-size: 22px;"));
+    // A style sheet keeps its colours: the glyph's follows the scheme.
+    designContext::followScheme(tile, [tile](ColorScheme scheme) {
+        tile->setStyleSheet(QStringLiteral("background: rgba(10,132,255,36); border-radius: 10px;"
+                                           "font-size: 22px; color: %1;")
+                                .arg(DesignColors::primary(scheme).name(QColor::HexArgb)));
+    });
     top->addWidget(tile, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(4);
@@ -96,7 +108,12 @@ QWidget *LocalAISetupPage::makeDownloadCard()
     m_folderButton->setObjectName(QStringLiteral("modelsFolder"));
     m_folderButton->setFlat(true);
     m_folderButton->setFont(designFont::system(12));
-    m_folderButton->setStyleSheet(QStringLiteral("text-align: left; border: none; padding: 0;"));
+    // A style sheet sets the text's colour as well: the scheme's, not the toolkit's.
+    designContext::followScheme(m_folderButton, [button = m_folderButton](ColorScheme scheme) {
+        button->setStyleSheet(
+            QStringLiteral("text-align: left; border: none; padding: 0; color: %1;")
+                .arg(DesignColors::secondary(scheme).name(QColor::HexArgb)));
+    });
     m_folderButton->setToolTip(tr("Choose a different folder"));
     m_folderButton->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     connect(m_folderButton, &QPushButton::clicked, this, [this] { pickFolder(); });
@@ -121,11 +138,15 @@ QWidget *LocalAISetupPage::makeDownloadCard()
     done->setAlignment(Qt::AlignCenter);
     done->setFixedHeight(34);
     done->setFont(designFont::system(13, QFont::DemiBold));
-    QColor green = PeltoSuccessGreen::color();
-    done->setStyleSheet(QStringLiteral("background: rgba(%1,%2,%3,26); border-radius: 17px;")
-                            .arg(green.red())
-                            .arg(green.green())
-                            .arg(green.blue()));
+    designContext::followScheme(done, [done](ColorScheme scheme) {
+        const QColor green = PeltoSuccessGreen::color(scheme);
+        done->setStyleSheet(
+            QStringLiteral("background: rgba(%1,%2,%3,26); border-radius: 17px; color: %4;")
+                .arg(green.red())
+                .arg(green.green())
+                .arg(green.blue())
+                .arg(green.name()));
+    });
     m_status->addWidget(m_start);
     m_status->addWidget(m_progress);
     m_status->addWidget(done);

@@ -180,11 +180,11 @@ void PermissionCoachSuccessView::paintEvent(QPaintEvent *)
     painter.drawRoundedRect(bounds, cardRadius, cardRadius);
     painter.setBrush(DesignColors::material(DesignColors::Material::ultraThin, scheme));
     painter.drawRoundedRect(bounds, cardRadius, cardRadius);
-    QColor wash = PeltoSuccessGreen::color();
+    QColor wash = PeltoSuccessGreen::color(scheme);
     wash.setAlphaF(0.06f);
     painter.setBrush(wash);
     painter.drawRoundedRect(bounds, cardRadius, cardRadius);
-    QColor edge = PeltoSuccessGreen::color();
+    QColor edge = PeltoSuccessGreen::color(scheme);
     edge.setAlphaF(0.22f);
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(edge, 0.75));

@@ -2,6 +2,7 @@
 
 #include "Capture/ScreenLayout.h"
 #include "Design/Surfaces/OpaqueBacking.h"
+#include "Design/Tokens/DesignContext.h"
 #include "Platform/WindowHints.h"
 #include "Preferences/PermissionCoachCards.h"
 
@@ -20,6 +21,8 @@ PermissionCoachPanel::PermissionCoachPanel(QWidget *parent)
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_TranslucentBackground);
     setFocusPolicy(Qt::NoFocus);
+    // The cards' toolkit labels (the app's name on its chip) take the scheme's text colour.
+    designContext::followSchemePalette(this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     winId();
@@ -31,6 +34,8 @@ void PermissionCoachPanel::setCard(QWidget *card)
 {
     if (m_card) {
         layout()->removeWidget(m_card);
+        // Gone from the panel at once; the success card, partly see-through, would show it.
+        m_card->hide();
         m_card->deleteLater();
     }
     m_card = card;

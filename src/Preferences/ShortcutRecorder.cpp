@@ -120,11 +120,11 @@ void ShortcutRecorder::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const ColorScheme scheme = designContext::scheme(this);
     const QColor accent = designContext::accent(this);
-    const QColor red(255, 59, 48);
+    const QColor red = DesignColors::red(scheme);
 
     QColor textColor, fill, stroke;
     if (m_recording) {
-        textColor = accent;
+        textColor = DesignColors::textTint(accent, scheme);
         fill = DesignColors::withOpacity(accent, 0.16);
         stroke = DesignColors::withOpacity(accent, 0.45);
     } else if (m_conflicted) {

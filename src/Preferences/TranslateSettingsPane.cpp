@@ -22,9 +22,9 @@ namespace vintrel {
 
 namespace {
 
-QColor red(const QWidget *)
+QColor red(const QWidget *widget)
 {
-    return {255, 59, 48};
+    return DesignColors::red(designContext::scheme(widget));
 }
 
 } // namespace

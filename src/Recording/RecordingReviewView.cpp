@@ -1,5 +1,6 @@
 #include "Recording/RecordingReviewView.h"
 
+#include "Design/Tokens/DesignColors.h"
 #include "Design/Tokens/DesignContext.h"
 #include "Foundation/Background.h"
 #include "Platform/MovieReader.h"
@@ -51,6 +52,24 @@ protected:
         setMask(QRegion(rounded.toFillPolygon().toPolygon()));
     }
 };
+
+// The style's play and pause pictures are black; drawn in `color` they read on a button of
+// either scheme.
+QIcon tinted(const QIcon &icon, const QColor &color)
+{
+    QIcon result;
+    for (const int side : {16, 24, 32, 48}) {
+        QPixmap pixmap = icon.pixmap(QSize(side, side));
+        if (pixmap.isNull())
+            continue;
+        QPainter painter(&pixmap);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        painter.fillRect(pixmap.rect(), color);
+        painter.end();
+        result.addPixmap(pixmap);
+    }
+    return result;
+}
 
 // A picture of the recording fitted on black: the file's first one until the player hands over
 // its own.
@@ -195,8 +214,8 @@ RecordingReviewView::RecordingReviewView(const QString &path, std::vector<Cursor
     videoColumn->addWidget(m_screen, 1);
     auto *controls = new QHBoxLayout;
     m_playButton = new QToolButton(m_videoArea);
-    m_playButton->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
     m_playButton->setToolTip(uiText("Play"));
+    designContext::followScheme(m_playButton, [this](ColorScheme) { updatePlayIcon(); });
     m_position = new QSlider(Qt::Horizontal, m_videoArea);
     controls->addWidget(m_playButton);
     controls->addWidget(m_position, 1);
@@ -265,6 +284,13 @@ void RecordingReviewView::showEvent(QShowEvent *event)
         playFile(m_path);
 }
 
+void RecordingReviewView::updatePlayIcon()
+{
+    m_playButton->setIcon(
+        tinted(style()->standardIcon(m_playing ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay),
+               DesignColors::primary(designContext::scheme(m_playButton))));
+}
+
 void RecordingReviewView::playFile(const QString &path)
 {
     // A new player for each file; nothing starts playing until the user asks.
@@ -294,10 +320,9 @@ void RecordingReviewView::playFile(const QString &path)
         }
     });
     connect(m_player, &QMediaPlayer::playbackStateChanged, this, [this](auto state) {
-        const bool playing = state == QMediaPlayer::PlayingState;
-        m_playButton->setIcon(
-            style()->standardIcon(playing ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
-        m_playButton->setToolTip(playing ? uiText("Pause") : uiText("Play"));
+        m_playing = state == QMediaPlayer::PlayingState;
+        updatePlayIcon();
+        m_playButton->setToolTip(m_playing ? uiText("Pause") : uiText("Play"));
     });
     connect(m_player, &QMediaPlayer::durationChanged, m_position,
             [this](qint64 duration) { m_position->setRange(0, int(duration)); });

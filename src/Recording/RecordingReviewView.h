@@ -76,6 +76,8 @@ private:
     // pictures come.
     void showFirstFrame(const QString &path);
     void updateFileLine();
+    // The play button's picture for the player's state, in the scheme's text colour.
+    void updatePlayIcon();
 
     const QString m_path;
     Setup m_setup;
@@ -97,6 +99,7 @@ private:
     bool m_playerPictureShown = false;
     QVideoSink *m_sink = nullptr;
     QToolButton *m_playButton = nullptr;
+    bool m_playing = false;
     QSlider *m_position = nullptr;
     QMediaPlayer *m_player = nullptr;
     QAudioOutput *m_audio = nullptr;

@@ -4,7 +4,10 @@
 #include "support/ScopedShared.h"
 #include "support/WidgetInput.h"
 
+#include <QImage>
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using namespace vintrel;
 using namespace vintrel::testing;
@@ -58,4 +61,42 @@ TEST(DelayedCaptureHUD, CountsDownInOneWindowThatAClickDoesNotClose)
     hud.show(5, [] {});
     EXPECT_TRUE(hud.isShown());
     hud.hide();
+}
+
+// The number as the badge draws it: every pixel of the digits lies inside the circle, clear of
+// its edge, whatever the count; a short count keeps the badge's full size.
+TEST(DelayedCaptureHUD, TheNumberFitsInsideTheCircle)
+{
+    struct Case {
+        int seconds;
+        int tallest; // the digits' height in pixels at least
+    };
+    const Case cases[] = {{3, 25}, {30, 25}, {598, 12}, {86400, 6}, {2147483647, 2}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.seconds);
+        DelayedCaptureHUDView view(false);
+        view.setSeconds(c.seconds);
+        // Drawn on green, which neither the circle nor the digits use.
+        QImage drawn(view.size(), QImage::Format_RGB32);
+        drawn.fill(Qt::green);
+        view.render(&drawn, QPoint(), QRegion(), QWidget::DrawChildren);
+        const QRectF badge = view.badgeRect();
+        const qreal radius = badge.width() / 2;
+        QRect digits;
+        int outside = 0;
+        for (int y = 0; y < drawn.height(); ++y) {
+            for (int x = 0; x < drawn.width(); ++x) {
+                const QColor pixel = drawn.pixelColor(x, y);
+                if (pixel.red() < 128 || pixel.blue() < 128)
+                    continue; // the circle, the green around it, or the faint edge of a glyph
+                digits |= QRect(x, y, 1, 1);
+                const QPointF d = QPointF(x + 0.5, y + 0.5) - badge.center();
+                if (std::hypot(d.x(), d.y()) > radius - 4)
+                    ++outside;
+            }
+        }
+        EXPECT_EQ(outside, 0) << "digit pixels at the circle's edge or beyond; digits span "
+                              << digits.width() << "x" << digits.height();
+        EXPECT_GE(digits.height(), c.tallest);
+    }
 }

@@ -16,6 +16,7 @@
 #include "Design/SettingsKit/PeltoSettingsSection.h"
 #include "Design/SettingsKit/PeltoSettingsToggleRow.h"
 #include "Design/Surfaces/PeltoGlassSurface.h"
+#include "Design/Tokens/DesignColors.h"
 #include "Design/Tokens/DesignContext.h"
 #include "Design/Tokens/DesignFont.h"
 #include "Design/Tokens/PeltoSymbols.h"
@@ -293,7 +294,8 @@ TEST(DesignState, ButtonLooksPerState)
     EXPECT_NEAR(disabledLight.gradientTop.alphaF(), 0.28, 0.01);
     const auto enabled = primary.look({true, false, false}, ColorScheme::light, accent);
     EXPECT_NEAR(enabled.shadow.alphaF(), 0.26, 0.01);
-    EXPECT_EQ(enabled.gradientTop, accent);
+    // The accent's hue, dark enough under white text.
+    EXPECT_EQ(enabled.gradientTop, DesignColors::accentFill(accent));
     const auto pressed = primary.look({true, false, true}, ColorScheme::light, accent);
     EXPECT_EQ(pressed.shadow.alpha(), 0);
     EXPECT_DOUBLE_EQ(pressed.scale, 0.975);
@@ -315,7 +317,7 @@ TEST(DesignState, ButtonLooksPerState)
     const PeltoCompactButtonStyle compactStyle;
     const auto compactOn = compactStyle.look({true, false, false}, ColorScheme::light, accent);
     const auto compactOff = compactStyle.look({false, true, true}, ColorScheme::light, accent);
-    EXPECT_NEAR(compactOn.label.alphaF(), 0.88, 0.01);
+    EXPECT_EQ(compactOn.label, DesignColors::textTint(accent, ColorScheme::light));
     EXPECT_LT(compactOff.label.alphaF(), 0.5);
     EXPECT_EQ(compactOff.wash, compactOn.wash);
     EXPECT_DOUBLE_EQ(compactOff.scale, 1.0);

@@ -7,6 +7,7 @@
 #include "Design/Controls/PeltoToolChip.h"
 #include "Design/Surfaces/PeltoAmbientBackground.h"
 #include "Design/Surfaces/PeltoGlassSurface.h"
+#include "Design/Tokens/DesignColors.h"
 #include "Design/Tokens/DesignContext.h"
 #include "Design/Tokens/PeltoSuccessGreen.h"
 
@@ -53,7 +54,8 @@ TEST(DesignRender, PrimaryButtonIsAccentWhenEnabledAndGreyWhenDisabled)
     // Sample the capsule's fill beside the text, near the top where the gradient is fullest.
     const QPoint sample(8, button.height() / 2);
     const QColor enabled = render(button).pixelColor(sample);
-    EXPECT_LT(distance(enabled, renderAccent), 40) << enabled.name().toStdString();
+    EXPECT_LT(distance(enabled, DesignColors::accentFill(renderAccent)), 40)
+        << enabled.name().toStdString();
     button.setEnabled(false);
     const QColor disabled = render(button).pixelColor(sample);
     EXPECT_LT(std::abs(disabled.red() - disabled.blue()), 12) << disabled.name().toStdString();

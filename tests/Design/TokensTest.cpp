@@ -1,4 +1,5 @@
 #include "Design/Surfaces/ContinuousCorners.h"
+#include "Design/Tokens/DesignColors.h"
 #include "Design/Tokens/DesktopAppearance.h"
 #include "Design/Tokens/PeltoGlassMetrics.h"
 #include "Design/Tokens/PeltoGlassPalette.h"
@@ -20,10 +21,62 @@ TEST(DesignTokens, MetricsAndSuccessGreen)
     EXPECT_EQ(PeltoGlassMetrics::insetRadius, 12);
     EXPECT_EQ(PeltoGlassMetrics::buttonHeight, 34);
     EXPECT_EQ(PeltoGlassMetrics::iconWell, 42);
-    const QColor green = PeltoSuccessGreen::color();
+    const QColor green = PeltoSuccessGreen::base();
     EXPECT_NEAR(green.redF(), 0.12, 1e-3);
     EXPECT_NEAR(green.greenF(), 0.58, 1e-3);
     EXPECT_NEAR(green.blueF(), 0.34, 1e-3);
+}
+
+// Tints as text: each keeps its hue and moves its lightness no further than 4.5:1 on the
+// scheme's text surface takes; one that reads already stays as it is.
+TEST(DesignTokens, TintsAsTextReadKeepingTheirHue)
+{
+    const QColor tints[] = {QColor(0, 122, 255),       QColor(48, 140, 198), QColor(255, 59, 48),
+                            PeltoSuccessGreen::base(), QColor(255, 149, 0),  QColor(53, 132, 228),
+                            QColor(20, 20, 24),        QColor(235, 235, 240)};
+    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        const QColor surface = DesignColors::textSurface(scheme);
+        for (const QColor &tint : tints) {
+            SCOPED_TRACE(tint.name().toStdString() +
+                         (scheme == ColorScheme::dark ? " dark" : " light"));
+            const QColor text = DesignColors::textTint(tint, scheme);
+            EXPECT_GE(DesignColors::contrast(text, surface), 4.5) << text.name().toStdString();
+            if (DesignColors::contrast(tint, surface) >= 4.5) {
+                EXPECT_EQ(text, tint);
+                continue;
+            }
+            EXPECT_NEAR(text.hslHueF(), tint.hslHueF(), 0.02);
+            EXPECT_NEAR(text.hslSaturationF(), tint.hslSaturationF(), 0.06);
+            // A little less of the move would not do.
+            const float back = text.lightnessF() < tint.lightnessF() ? 0.02f : -0.02f;
+            const QColor less =
+                QColor::fromHslF(text.hslHueF(), text.hslSaturationF(), text.lightnessF() + back);
+            EXPECT_LT(DesignColors::contrast(less, surface), 4.5) << less.name().toStdString();
+        }
+    }
+    EXPECT_NEAR(DesignColors::contrast(Qt::white, Qt::black), 21, 1e-9);
+    EXPECT_EQ(PeltoSuccessGreen::color(ColorScheme::dark),
+              DesignColors::textTint(PeltoSuccessGreen::base(), ColorScheme::dark));
+    EXPECT_EQ(DesignColors::red(ColorScheme::light),
+              DesignColors::textTint(QColor(255, 59, 48), ColorScheme::light));
+}
+
+// White text on an accent's fill reads at both ends of the fill, where it lets a sixth of a
+// white window through; a fill dark enough already is the accent itself.
+TEST(DesignTokens, AccentFillsCarryWhiteText)
+{
+    const QColor white(255, 255, 255);
+    for (const QColor &accent : {QColor(0, 122, 255), QColor(48, 140, 198), QColor(61, 174, 233),
+                                 QColor(233, 84, 32), QColor(10, 60, 120)}) {
+        SCOPED_TRACE(accent.name().toStdString());
+        const QColor fill = DesignColors::accentFill(accent);
+        EXPECT_GE(DesignColors::contrast(white, fill), 4.5);
+        EXPECT_GE(DesignColors::contrast(
+                      white, DesignColors::over(DesignColors::withOpacity(fill, 0.84), white)),
+                  4.5);
+        EXPECT_NEAR(fill.hslHueF(), accent.hslHueF(), 0.02);
+    }
+    EXPECT_EQ(DesignColors::accentFill(QColor(10, 60, 120)), QColor(10, 60, 120));
 }
 
 TEST(DesignTokens, PaletteFollowsScheme)

@@ -39,9 +39,9 @@ TEST(IntelligenceBrowser, RowsNamePathAndStatusBadge)
         {IntelligenceBrowserStatus::notSetUp, "NOT SET UP", "circle.dotted",
          DesignColors::secondary(ColorScheme::light)},
         {IntelligenceBrowserStatus::verify, "VERIFY BROWSER", "arrow.triangle.2.circlepath",
-         DesignColors::orange(ColorScheme::light)},
+         DesignColors::textTint(DesignColors::orange(ColorScheme::light), ColorScheme::light)},
         {IntelligenceBrowserStatus::hasAccess, "HAS ACCESS", "checkmark",
-         PeltoSuccessGreen::color()},
+         PeltoSuccessGreen::color(ColorScheme::light)},
     };
     for (const auto &b : badges) {
         SCOPED_TRACE(b.title);

@@ -167,7 +167,7 @@ TEST_F(CapturePopoverViewTest, CopySaysWhenTheClipboardRefused)
     showPopover();
     m_clipboard->accepts = false;
     view().run(ThumbnailAction::copy);
-    EXPECT_EQ(view().toast(), QString("Copy failed"));
+    EXPECT_EQ(view().toast(), QString::fromUtf8("Copy failed — The clipboard did not take it."));
     EXPECT_TRUE(isOpen());
 }
 

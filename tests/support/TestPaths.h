@@ -23,5 +23,6 @@ QString recognitionQuitChild(); // quits while it reads the text of a page
 QString buildTree();            // this build's folder, for `cmake --install`
 QString cmake();                // the cmake that configured it
 QString modelServerChild();     // a local model server that logs what reaches it
+QString fakePortal();           // the desktop portal's settings, switched light or dark
 
 } // namespace testPaths

@@ -92,7 +92,7 @@ QColor DesignText::resolvedColor() const
         color = DesignColors::tertiary(scheme);
         break;
     case Tone::accent:
-        color = designContext::accent(this);
+        color = DesignColors::textTint(designContext::accent(this), scheme);
         break;
     case Tone::custom:
         color = m_custom ? m_custom(this) : DesignColors::primary(scheme);

@@ -1,6 +1,7 @@
 #include "Design/Controls/PeltoAnimatedCheckmark.h"
 
 #include "Design/Controls/PeltoCheckmarkShape.h"
+#include "Design/Tokens/DesignContext.h"
 #include "Design/Tokens/PeltoSuccessGreen.h"
 
 #include <QPainter>
@@ -20,7 +21,7 @@ void PeltoAnimatedCheckmark::setTrim(qreal trim)
 }
 
 void PeltoAnimatedCheckmark::paint(QPainter &painter, const QRectF &rect, qreal trim,
-                                   qreal lineWidth)
+                                   qreal lineWidth, const QColor &green)
 {
     const QPainterPath path = PeltoCheckmarkShape::trimmed(PeltoCheckmarkShape::path(rect), trim);
     if (path.elementCount() < 2)
@@ -28,7 +29,7 @@ void PeltoAnimatedCheckmark::paint(QPainter &painter, const QRectF &rect, qreal 
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.translate(rect.topLeft());
-    QPen pen(PeltoSuccessGreen::color(), lineWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    QPen pen(green, lineWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     pen.setMiterLimit(10);
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
@@ -39,7 +40,8 @@ void PeltoAnimatedCheckmark::paint(QPainter &painter, const QRectF &rect, qreal 
 void PeltoAnimatedCheckmark::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    paint(painter, QRectF(rect()), m_trim, m_lineWidth);
+    paint(painter, QRectF(rect()), m_trim, m_lineWidth,
+          PeltoSuccessGreen::color(designContext::scheme(this)));
 }
 
 } // namespace vintrel

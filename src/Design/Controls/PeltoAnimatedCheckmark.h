@@ -13,7 +13,8 @@ public:
     void setTrim(qreal trim);
     qreal lineWidth() const { return m_lineWidth; }
 
-    static void paint(QPainter &painter, const QRectF &rect, qreal trim, qreal lineWidth);
+    static void paint(QPainter &painter, const QRectF &rect, qreal trim, qreal lineWidth,
+                      const QColor &green);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -3,6 +3,7 @@
 #include "Design/Controls/PeltoAnimatedCheckmark.h"
 #include "Design/Surfaces/ContinuousCorners.h"
 #include "Design/Tokens/DesignColors.h"
+#include "Design/Tokens/DesignContext.h"
 #include "Design/Tokens/PeltoAnimation.h"
 #include "Design/Tokens/PeltoSuccessGreen.h"
 
@@ -108,7 +109,7 @@ void PeltoAnimatedGrantMark::showEvent(QShowEvent *event)
 void PeltoAnimatedGrantMark::paintEvent(QPaintEvent *)
 {
     const Dimensions d = dimensions(m_size);
-    const QColor green = PeltoSuccessGreen::color();
+    const QColor green = PeltoSuccessGreen::color(designContext::scheme(this));
     const QRectF bounds(rect());
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -127,7 +128,7 @@ void PeltoAnimatedGrantMark::paintEvent(QPaintEvent *)
     painter.restore();
     const QRectF check(bounds.center() - QPointF(d.checkmark / 2, d.checkmark / 2),
                        QSizeF(d.checkmark, d.checkmark));
-    PeltoAnimatedCheckmark::paint(painter, check, m_state.checkTrim, d.checkStroke);
+    PeltoAnimatedCheckmark::paint(painter, check, m_state.checkTrim, d.checkStroke, green);
 }
 
 } // namespace vintrel

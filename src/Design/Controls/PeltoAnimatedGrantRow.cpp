@@ -4,6 +4,7 @@
 #include "Design/Controls/PeltoAnimatedGrantMark.h"
 #include "Design/Controls/PeltoButton.h"
 #include "Design/Tokens/AnimatedValue.h"
+#include "Design/Tokens/DesignContext.h"
 #include "Design/Tokens/DesignFont.h"
 #include "Design/Tokens/PeltoSuccessGreen.h"
 
@@ -18,7 +19,9 @@ PeltoAnimatedGrantRow::PeltoAnimatedGrantRow(std::function<void()> showGuide, QW
       m_labelOpacity(new AnimatedValue(0, this, [this] { applyOpacity(); }))
 {
     setAttribute(Qt::WA_TranslucentBackground);
-    m_label->setCustomColor([](const QWidget *) { return PeltoSuccessGreen::color(); });
+    m_label->setCustomColor([](const QWidget *label) {
+        return PeltoSuccessGreen::color(designContext::scheme(label));
+    });
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);

@@ -31,14 +31,17 @@ ButtonLook PeltoPrimaryButtonStyle::look(const ButtonInteraction &state, ColorSc
     look.label = DesignColors::white(state.enabled ? 1.0 : 0.55);
     look.backing = ButtonLook::Backing::gradient;
     if (state.enabled) {
-        look.gradientTop = accent;
-        look.gradientBottom = DesignColors::withOpacity(accent, 0.84);
+        // White text on it reaches 4.5:1 at both ends.
+        const QColor fill = DesignColors::accentFill(accent);
+        look.gradientTop = fill;
+        look.gradientBottom = DesignColors::withOpacity(fill, 0.84);
         look.stroke = DesignColors::white(0.24);
     } else {
         look.gradientTop = DesignColors::grey(dark ? 0.32 : 0.28);
         look.gradientBottom = DesignColors::grey(dark ? 0.24 : 0.22);
     }
-    look.shadow = DesignColors::withOpacity(accent, state.enabled && !state.pressed ? 0.26 : 0.0);
+    look.shadow = DesignColors::withOpacity(DesignColors::accentFill(accent),
+                                            state.enabled && !state.pressed ? 0.26 : 0.0);
     look.shadowBlur = 12;
     look.shadowOffsetY = 4;
     return look;
@@ -61,8 +64,10 @@ ButtonLook PeltoGhostButtonStyle::look(const ButtonInteraction &state, ColorSche
                                        const QColor &) const
 {
     ButtonLook look = largeLook(state, designFont::system(13, QFont::Medium), 12);
-    const qreal opacity = !state.enabled ? 0.40 : state.hovered ? 0.95 : 0.78;
-    look.label = DesignColors::secondary(scheme, opacity);
+    // Secondary text at rest is as faint as text may be; the pointer brings it forward.
+    look.label = !state.enabled  ? DesignColors::secondary(scheme, 0.40)
+                 : state.hovered ? DesignColors::primary(scheme)
+                                 : DesignColors::secondary(scheme);
     look.backing = ButtonLook::Backing::fill;
     look.wash = DesignColors::primary(scheme, state.hovered ? 0.06 : 0.0);
     look.tracksHover = true;
@@ -77,7 +82,8 @@ ButtonLook PeltoCompactButtonStyle::look(const ButtonInteraction &state, ColorSc
     const bool hovered = state.hovered && state.enabled;
     ButtonLook look;
     look.font = designFont::system(12, QFont::DemiBold);
-    look.label = DesignColors::withOpacity(accent, !state.enabled ? 0.40 : hovered ? 1.0 : 0.88);
+    look.label = state.enabled ? DesignColors::textTint(accent, scheme)
+                               : DesignColors::withOpacity(accent, 0.40);
     look.horizontalPadding = 12;
     look.verticalPadding = 5;
     look.backing = ButtonLook::Backing::material;

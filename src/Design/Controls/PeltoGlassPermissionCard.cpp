@@ -8,6 +8,7 @@
 #include "Design/Surfaces/ForegroundLayer.h"
 #include "Design/Tokens/AnimatedValue.h"
 #include "Design/Tokens/DesignColors.h"
+#include "Design/Tokens/DesignContext.h"
 #include "Design/Tokens/DesignFont.h"
 #include "Design/Tokens/PeltoSuccessGreen.h"
 
@@ -56,7 +57,8 @@ PeltoGlassPermissionCard::PeltoGlassPermissionCard(const QString &title, const Q
             return;
         continuousCorners::strokeInside(
             painter, bounds, PeltoGlassMetrics::cardRadius, 1,
-            DesignColors::withOpacity(PeltoSuccessGreen::color(), 0.2 * strength));
+            DesignColors::withOpacity(PeltoSuccessGreen::color(designContext::scheme(this)),
+                                      0.2 * strength));
     });
     if (m_allow)
         m_allow->setGraphicsEffect(new QGraphicsOpacityEffect);

@@ -2,6 +2,7 @@
 
 #include "Design/Surfaces/ContinuousCorners.h"
 #include "Design/Tokens/DesignColors.h"
+#include "Design/Tokens/DesignContext.h"
 #include "Design/Tokens/DesignFont.h"
 #include "Design/Tokens/PeltoSuccessGreen.h"
 #include "Design/Tokens/PeltoSymbols.h"
@@ -40,7 +41,7 @@ QSize PeltoGrantedBadge::sizeHint() const
 
 void PeltoGrantedBadge::paintEvent(QPaintEvent *)
 {
-    const QColor green = PeltoSuccessGreen::color();
+    const QColor green = PeltoSuccessGreen::color(designContext::scheme(this));
     const QRectF bounds(rect());
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);

@@ -1,6 +1,8 @@
 #include "Design/Tokens/DesignColors.h"
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 
 namespace vintrel {
 
@@ -17,7 +19,7 @@ QColor DesignColors::primary(ColorScheme scheme, qreal opacity)
     return withOpacity(base, opacity);
 }
 
-// Secondary text reaches 4.5:1 and tertiary text 3:1 on the surfaces they are drawn on (window
+// Secondary and tertiary text reach 4.5:1 on the surfaces they are drawn on (window
 // backgrounds, cards and materials of the scheme): without a blur behind the windows, the
 // paler values of the toolkit these stand in for could not be read.
 QColor DesignColors::secondary(ColorScheme scheme, qreal opacity)
@@ -29,8 +31,8 @@ QColor DesignColors::secondary(ColorScheme scheme, qreal opacity)
 
 QColor DesignColors::tertiary(ColorScheme scheme, qreal opacity)
 {
-    const QColor base = scheme == ColorScheme::dark ? QColor::fromRgbF(0.92f, 0.92f, 0.96f, 0.48f)
-                                                    : QColor::fromRgbF(0.24f, 0.24f, 0.27f, 0.62f);
+    const QColor base = scheme == ColorScheme::dark ? QColor::fromRgbF(0.92f, 0.92f, 0.96f, 0.58f)
+                                                    : QColor::fromRgbF(0.24f, 0.24f, 0.27f, 0.78f);
     return withOpacity(base, opacity);
 }
 
@@ -100,8 +102,11 @@ QPalette DesignColors::palette(ColorScheme scheme, const QPalette &base)
     set(QPalette::Shadow, QColor(0, 0, 0));
     set(QPalette::Link, dark ? QColor(100, 170, 255) : QColor(0, 100, 210));
     set(QPalette::LinkVisited, dark ? QColor(190, 140, 255) : QColor(120, 60, 180));
-    // Disabled controls: their text recedes, the surfaces stay those of the scheme.
-    const QColor receding = over(tertiary(scheme), window);
+    // Disabled controls: their text recedes below what text to be read may be, the surfaces
+    // stay those of the scheme.
+    const QColor receding = over(dark ? QColor::fromRgbF(0.92f, 0.92f, 0.96f, 0.48f)
+                                      : QColor::fromRgbF(0.24f, 0.24f, 0.27f, 0.62f),
+                                 window);
     for (const QPalette::ColorRole role :
          {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::PlaceholderText})
         palette.setColor(QPalette::Disabled, role, receding);
@@ -111,6 +116,83 @@ QPalette DesignColors::palette(ColorScheme scheme, const QPalette &base)
         palette.setColor(QPalette::Disabled, role, palette.color(QPalette::Active, role));
     palette.setColor(QPalette::Disabled, QPalette::Base, window);
     return palette;
+}
+
+namespace {
+
+double relativeLuminance(const QColor &color)
+{
+    const auto linear = [](double channel) {
+        return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(color.redF()) + 0.7152 * linear(color.greenF()) +
+           0.0722 * linear(color.blueF());
+}
+
+// `color` at the lightness nearest its own, towards black or white, for which `enough` holds;
+// the end of the way when none does. Colours are judged as 8-bit colours, as they are drawn.
+QColor nearestLightness(const QColor &color, bool darker,
+                        const std::function<bool(const QColor &)> &enough)
+{
+    if (enough(color))
+        return color;
+    float hue = 0, saturation = 0, lightness = 0, alpha = 1;
+    color.getHslF(&hue, &saturation, &lightness, &alpha);
+    const auto at = [&](float l) {
+        const QColor shade = QColor::fromHslF(hue, saturation, l, alpha);
+        return QColor(shade.red(), shade.green(), shade.blue(), shade.alpha());
+    };
+    // Contrast grows steadily along the way, so halving finds the nearest lightness.
+    float near = lightness;
+    float far = darker ? 0.f : 1.f;
+    if (!enough(at(far)))
+        return at(far);
+    for (int step = 0; step < 24; ++step) {
+        const float middle = (near + far) / 2;
+        (enough(at(middle)) ? far : near) = middle;
+    }
+    return at(far);
+}
+
+} // namespace
+
+double DesignColors::contrast(const QColor &a, const QColor &b)
+{
+    const double first = relativeLuminance(a);
+    const double second = relativeLuminance(b);
+    return (std::max(first, second) + 0.05) / (std::min(first, second) + 0.05);
+}
+
+QColor DesignColors::readableOn(const QColor &color, const QColor &surface, double ratio)
+{
+    // Away from the surface: darker text on a surface lighter than middle grey.
+    const bool darker = relativeLuminance(surface) > 0.18;
+    return nearestLightness(color, darker,
+                            [&](const QColor &shade) { return contrast(shade, surface) >= ratio; });
+}
+
+QColor DesignColors::textSurface(ColorScheme scheme)
+{
+    return scheme == ColorScheme::dark ? QColor(64, 66, 74) : QColor(212, 214, 220);
+}
+
+QColor DesignColors::textTint(const QColor &tint, ColorScheme scheme)
+{
+    return readableOn(tint, textSurface(scheme));
+}
+
+QColor DesignColors::accentFill(const QColor &accent)
+{
+    // The fill's lower end lets a sixth of a white window through.
+    const QColor white(255, 255, 255);
+    return nearestLightness(accent, true, [&](const QColor &fill) {
+        return contrast(white, over(withOpacity(fill, 0.84), white)) >= 4.5;
+    });
+}
+
+QColor DesignColors::red(ColorScheme scheme)
+{
+    return textTint(QColor(255, 59, 48), scheme);
 }
 
 QColor DesignColors::over(const QColor &top, const QColor &bottom)

@@ -36,6 +36,26 @@ public:
     // check boxes, buttons) in the scheme, so they match the design components beside them
     // when the desktop's scheme and Qt's palette differ. The highlight (the accent) is kept.
     static QPalette palette(ColorScheme scheme, const QPalette &base);
+    // Tints as text. Small text of the scheme reaches 4.5:1 on what it is drawn on: a tint keeps
+    // its hue and saturation, and its lightness moves as far as that takes.
+    //
+    // The contrast ratio of two opaque colours as the web's accessibility guidelines define
+    // it: 1 (none) to 21 (black on white).
+    static double contrast(const QColor &a, const QColor &b);
+    // `color` (opaque) moved in lightness, as little as it takes, to reach `ratio`:1 against the
+    // opaque `surface`: darker on a light surface, lighter on a dark one.
+    static QColor readableOn(const QColor &color, const QColor &surface, double ratio = 4.5);
+    // The surface tinted text is held against in the scheme: the darkest a light surface under
+    // such text gets, the lightest a dark one does (cards, capsules and the tint's own wash over
+    // the window's background).
+    static QColor textSurface(ColorScheme scheme);
+    // `tint` (the accent, a status colour) as the colour of text and its symbols in the scheme.
+    static QColor textTint(const QColor &tint, ColorScheme scheme);
+    // `accent` as the fill under white text, where the fill lets a little of a white window
+    // through.
+    static QColor accentFill(const QColor &accent);
+    // The error and failure red as text.
+    static QColor red(ColorScheme scheme);
     // `top` laid over the opaque `bottom`: the opaque colour a painter leaves.
     static QColor over(const QColor &top, const QColor &bottom);
     // `from` moved `fraction` of the way to `to`, alpha included.

@@ -5,8 +5,9 @@
 
 #include <QApplication>
 #include <QEvent>
-
 #include <QWidget>
+
+#include <vector>
 
 namespace vintrel {
 
@@ -45,50 +46,82 @@ void applySchemePalette(QWidget *window)
         DesignColors::palette(designContext::scheme(window), QApplication::palette()));
 }
 
-// Puts the scheme's palette on its window each time the window is shown and whenever the
+constexpr const char *paletteFollowerName = "vintrelSchemePalette";
+constexpr const char *coloursFollowerName = "vintrelSchemeColours";
+
+// Applies a widget's scheme colours when it is made, each time it is shown and whenever the
 // desktop's scheme changes while it exists.
-class SchemePaletteFollower final : public QObject {
+class SchemeFollower final : public QObject {
 public:
-    explicit SchemePaletteFollower(QWidget *window) : QObject(window), m_window(window)
+    SchemeFollower(QWidget *widget, const char *name, std::function<void()> apply)
+        : QObject(widget), m_widget(widget), m_apply(std::move(apply))
     {
-        setObjectName(QString::fromLatin1(followerName));
-        window->installEventFilter(this);
+        setObjectName(QString::fromLatin1(name));
+        widget->installEventFilter(this);
         connect(&DesktopAppearance::shared(), &DesktopAppearance::changed, this,
-                [this] { applySchemePalette(m_window); });
-        applySchemePalette(window);
+                [this] { m_apply(); });
+        m_apply();
     }
 
-    static constexpr const char *followerName = "vintrelSchemePalette";
+    void apply() { m_apply(); }
+
+    // The followers of `root` and of everything inside it.
+    static std::vector<SchemeFollower *> within(QWidget *root)
+    {
+        std::vector<SchemeFollower *> found;
+        for (QObject *object : root->findChildren<QObject *>()) {
+            if (object->objectName() == QLatin1String(paletteFollowerName) ||
+                object->objectName() == QLatin1String(coloursFollowerName))
+                found.push_back(static_cast<SchemeFollower *>(object));
+        }
+        return found;
+    }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == m_window && event->type() == QEvent::Show)
-            applySchemePalette(m_window);
+        if (watched == m_widget && event->type() == QEvent::Show)
+            m_apply();
         return false;
     }
 
 private:
-    QWidget *m_window;
+    QWidget *m_widget;
+    std::function<void()> m_apply;
 };
 
 } // namespace
 
 void designContext::followSchemePalette(QWidget *window)
 {
-    if (window->findChild<QObject *>(QString::fromLatin1(SchemePaletteFollower::followerName),
+    if (window->findChild<QObject *>(QString::fromLatin1(paletteFollowerName),
                                      Qt::FindDirectChildrenOnly))
         applySchemePalette(window);
     else
-        new SchemePaletteFollower(window);
+        new SchemeFollower(window, paletteFollowerName, [window] { applySchemePalette(window); });
+}
+
+void designContext::followScheme(QWidget *widget, std::function<void(ColorScheme)> apply)
+{
+    new SchemeFollower(widget, coloursFollowerName,
+                       [widget, apply = std::move(apply)] { apply(scheme(widget)); });
+}
+
+void designContext::followTextColour(QWidget *label, std::function<QColor(ColorScheme)> colour)
+{
+    followScheme(label, [label, colour = std::move(colour)](ColorScheme scheme) {
+        QPalette palette = label->palette();
+        for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text})
+            palette.setColor(role, colour(scheme));
+        label->setPalette(palette);
+    });
 }
 
 void designContext::setScheme(QWidget *root, std::optional<ColorScheme> scheme)
 {
     root->setProperty(schemeProperty, scheme ? QVariant(int(*scheme)) : QVariant());
-    if (root->findChild<QObject *>(QString::fromLatin1(SchemePaletteFollower::followerName),
-                                   Qt::FindDirectChildrenOnly))
-        applySchemePalette(root);
+    for (SchemeFollower *follower : SchemeFollower::within(root))
+        follower->apply();
     root->update();
     for (QWidget *child : root->findChildren<QWidget *>())
         child->update();

@@ -4,6 +4,7 @@
 
 #include <QColor>
 
+#include <functional>
 #include <optional>
 
 class QWidget;
@@ -23,6 +24,12 @@ void setScheme(QWidget *root, std::optional<ColorScheme> scheme);
 // Gives `window`'s toolkit controls the palette of its scheme (DesignColors::palette), now and
 // whenever the desktop's scheme changes.
 void followSchemePalette(QWidget *window);
+// Calls `apply` with `widget`'s scheme now, whenever the desktop's scheme changes and whenever
+// the widget is shown (an ancestor may fix another scheme): for colours a widget keeps, as in
+// its palette or a style sheet, rather than reads at each paint.
+void followScheme(QWidget *widget, std::function<void(ColorScheme)> apply);
+// Through followScheme: `label`'s palette text colours are those `colour` picks for its scheme.
+void followTextColour(QWidget *label, std::function<QColor(ColorScheme)> colour);
 
 } // namespace designContext
 

@@ -45,7 +45,10 @@ bool sessionBusLikely()
 SharedInstance<DesktopAppearance> &desktopAppearanceSlot()
 {
     static SharedInstance<DesktopAppearance> instance([] {
-        return std::make_shared<DesktopAppearance>(DesktopAppearance::portalReader(), true);
+        if (!sessionBusLikely())
+            return std::make_shared<DesktopAppearance>(DesktopAppearance::portalReader());
+        const QDBusConnection bus = QDBusConnection::sessionBus();
+        return std::make_shared<DesktopAppearance>(DesktopAppearance::portalReader(), &bus);
     });
     return instance;
 }
@@ -66,12 +69,13 @@ std::optional<bool> toBool(const std::optional<QVariant> &value)
 
 } // namespace
 
-DesktopAppearance::DesktopAppearance(SettingReader reader, bool watchPortal, QObject *parent)
+DesktopAppearance::DesktopAppearance(SettingReader reader, const QDBusConnection *watched,
+                                     QObject *parent)
     : QObject(parent), m_reader(std::move(reader))
 {
     refresh();
-    if (watchPortal && sessionBusLikely()) {
-        QDBusConnection::sessionBus().connect(
+    if (watched) {
+        QDBusConnection(*watched).connect(
             portalService, portalPath, portalInterface, QStringLiteral("SettingChanged"), this,
             SLOT(onPortalSettingChanged(QString, QString, QDBusVariant)));
     }
@@ -92,10 +96,17 @@ DesktopAppearance::SettingReader DesktopAppearance::portalReader()
     return [](const QString &nameSpace, const QString &key) -> std::optional<QVariant> {
         if (!sessionBusLikely())
             return std::nullopt;
+        return portalReader(QDBusConnection::sessionBus())(nameSpace, key);
+    };
+}
+
+DesktopAppearance::SettingReader DesktopAppearance::portalReader(const QDBusConnection &bus)
+{
+    return [bus](const QString &nameSpace, const QString &key) -> std::optional<QVariant> {
         QDBusMessage call = QDBusMessage::createMethodCall(portalService, portalPath,
                                                            portalInterface, QStringLiteral("Read"));
         call << nameSpace << key;
-        const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 300);
+        const QDBusMessage reply = bus.call(call, QDBus::Block, 300);
         if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
             return std::nullopt;
         return unwrap(reply.arguments().constFirst());

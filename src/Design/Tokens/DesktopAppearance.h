@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+class QDBusConnection;
 class QDBusVariant;
 class QPalette;
 
@@ -25,14 +26,17 @@ public:
     using SettingReader =
         std::function<std::optional<QVariant>(const QString &nameSpace, const QString &key)>;
 
-    // `watchPortal` subscribes to the portal's change signal as well.
-    explicit DesktopAppearance(SettingReader reader, bool watchPortal = false,
+    // With `watched`, the portal's change signal on that bus is followed as well.
+    explicit DesktopAppearance(SettingReader reader, const QDBusConnection *watched = nullptr,
                                QObject *parent = nullptr);
 
+    // Reads the portal on the session bus and follows its changes.
     static DesktopAppearance &shared();
     static void setSharedForTesting(std::shared_ptr<DesktopAppearance> appearance);
     // Reads the settings through org.freedesktop.portal.Settings on the session bus.
     static SettingReader portalReader();
+    // The same on `bus`.
+    static SettingReader portalReader(const QDBusConnection &bus);
 
     ColorScheme colorScheme() const;
     bool reduceMotion() const;

@@ -199,8 +199,9 @@ IntelligenceModelsBlock::IntelligenceModelsBlock(LocalAIDownloader &downloader,
     panelColumn->addWidget(m_progressRow);
     m_failedDivider = new InsetDivider;
     panelColumn->addWidget(m_failedDivider);
-    m_failedNote =
-        new PeltoSettingsNote(QString(), [](const QWidget *) { return QColor(255, 59, 48); });
+    m_failedNote = new PeltoSettingsNote(QString(), [](const QWidget *note) {
+        return DesignColors::red(designContext::scheme(note));
+    });
     m_failedNote->setObjectName(QStringLiteral("failedNote"));
     panelColumn->addWidget(m_failedNote);
     m_installedDivider = new InsetDivider;

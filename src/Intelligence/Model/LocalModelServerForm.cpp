@@ -3,6 +3,7 @@
 #include "AIContract/LocalModelServerSettings.h"
 #include "Design/Controls/DesignText.h"
 #include "Design/Controls/PeltoButton.h"
+#include "Design/Tokens/DesignContext.h"
 #include "Design/Tokens/DesignFont.h"
 #include "Design/Tokens/PeltoSuccessGreen.h"
 #include "Intelligence/Model/LocalModelServerStatus.h"
@@ -120,11 +121,14 @@ void LocalModelServerForm::refreshView()
         m_status->setText(tr("Asking the server…"));
     } else if (status.isReady()) {
         m_status->setTone(DesignText::Tone::custom);
-        m_status->setCustomColor([](const QWidget *) { return PeltoSuccessGreen::color(); });
+        m_status->setCustomColor([](const QWidget *line) {
+            return PeltoSuccessGreen::color(designContext::scheme(line));
+        });
         m_status->setText(tr("Ready: the server offers “%1”.").arg(status.settings().model));
     } else {
         m_status->setTone(DesignText::Tone::custom);
-        m_status->setCustomColor([](const QWidget *) { return QColor(255, 59, 48); });
+        m_status->setCustomColor(
+            [](const QWidget *line) { return DesignColors::red(designContext::scheme(line)); });
         m_status->setText(status.problem());
     }
     m_check->setEnabled(!status.isChecking());

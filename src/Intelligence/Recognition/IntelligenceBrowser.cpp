@@ -86,11 +86,11 @@ QColor intelligenceBrowsers::tint(IntelligenceBrowserStatus status, ColorScheme 
     case IntelligenceBrowserStatus::notSetUp:
         return DesignColors::secondary(scheme);
     case IntelligenceBrowserStatus::verify:
-        return DesignColors::orange(scheme);
+        return DesignColors::textTint(DesignColors::orange(scheme), scheme);
     case IntelligenceBrowserStatus::hasAccess:
         break;
     }
-    return PeltoSuccessGreen::color();
+    return PeltoSuccessGreen::color(scheme);
 }
 
 } // namespace vintrel

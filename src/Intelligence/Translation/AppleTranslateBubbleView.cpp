@@ -44,9 +44,8 @@ AppleTranslateBubbleView::AppleTranslateBubbleView(AppleTranslateBubbleState &st
     m_pair->setTextFormat(Qt::PlainText);
     m_pair->setFont(designFont::system(10));
     m_pair->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    QPalette palette = m_pair->palette();
-    palette.setColor(QPalette::WindowText, DesignColors::secondary(designContext::scheme(this)));
-    m_pair->setPalette(palette);
+    designContext::followTextColour(
+        m_pair, [](ColorScheme scheme) { return DesignColors::secondary(scheme); });
     texts->addWidget(m_pair);
     texts->addStretch(1);
     row->addLayout(texts, 1);

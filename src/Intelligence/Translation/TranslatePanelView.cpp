@@ -45,14 +45,6 @@ QFont callout()
     return designFont::system(12);
 }
 
-void setTextColour(QWidget *widget, const QColor &colour)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    palette.setColor(QPalette::Text, colour);
-    widget->setPalette(palette);
-}
-
 QLabel *plainLabel(const QFont &font, QWidget *parent)
 {
     auto *label = new QLabel(parent);
@@ -177,11 +169,12 @@ QWidget *divider(QWidget *parent)
     auto *line = new QWidget(parent);
     line->setFixedHeight(1);
     line->setAutoFillBackground(true);
-    QPalette palette = line->palette();
-    palette.setColor(
-        QPalette::Window,
-        DesignColors::withOpacity(DesignColors::separator(designContext::scheme(parent)), 0.5));
-    line->setPalette(palette);
+    designContext::followScheme(line, [line](ColorScheme scheme) {
+        QPalette palette = line->palette();
+        palette.setColor(QPalette::Window,
+                         DesignColors::withOpacity(DesignColors::separator(scheme), 0.5));
+        line->setPalette(palette);
+    });
     return line;
 }
 
@@ -239,7 +232,8 @@ QWidget *TranslatePanelView::makeHeader()
     subtitle->setFont(caption());
     subtitle->setObjectName(QStringLiteral("subtitle"));
     m_subtitle = subtitle;
-    setTextColour(m_subtitle, DesignColors::secondary(designContext::scheme(this)));
+    designContext::followTextColour(
+        m_subtitle, [](ColorScheme scheme) { return DesignColors::secondary(scheme); });
     texts->addWidget(m_title);
     texts->addWidget(m_subtitle);
     row->addLayout(texts, 1);
@@ -279,7 +273,8 @@ QWidget *TranslatePanelView::makeProgressPage()
     m_preview->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     // At most four lines; the rest is cut off.
     m_preview->setMaximumHeight(QFontMetrics(m_preview->font()).lineSpacing() * 4);
-    setTextColour(m_preview, DesignColors::tertiary(designContext::scheme(this)));
+    designContext::followTextColour(
+        m_preview, [](ColorScheme scheme) { return DesignColors::tertiary(scheme); });
     column->addWidget(m_preview);
     column->addStretch(1);
     return page;
@@ -295,7 +290,8 @@ QWidget *TranslatePanelView::makeErrorPage()
     m_errorMessage->setObjectName(QStringLiteral("errorMessage"));
     m_errorMessage->setWordWrap(true);
     m_errorMessage->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    setTextColour(m_errorMessage, DesignColors::primary(designContext::scheme(this)));
+    designContext::followTextColour(
+        m_errorMessage, [](ColorScheme scheme) { return DesignColors::primary(scheme); });
     column->addWidget(m_errorMessage);
     auto *settings = new QPushButton(tr("Open Settings…"), page);
     settings->setObjectName(QStringLiteral("openSettings"));

@@ -3,8 +3,10 @@
 #include "Platform/Desktop.h"
 
 #include <QCursor>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QPalette>
+#include <QScrollBar>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QToolTip>
@@ -58,21 +60,40 @@ TranslationTextView::TranslationTextView(QWidget *parent) : QTextBrowser(parent)
 
 void TranslationTextView::setFormattedText(const FormattedText &text, const QFont &baseFont)
 {
+    m_text = text;
+    m_baseFont = baseFont;
+    fill();
+    moveCursor(QTextCursor::Start);
+}
+
+void TranslationTextView::changeEvent(QEvent *event)
+{
+    QTextBrowser::changeEvent(event);
+    // The runs' colours are the palette's at the time they were laid: a new palette (another
+    // appearance) lays them again, where the reader was.
+    if (event->type() == QEvent::PaletteChange && !m_text.text.isEmpty()) {
+        const int scrolled = verticalScrollBar()->value();
+        fill();
+        verticalScrollBar()->setValue(scrolled);
+    }
+}
+
+void TranslationTextView::fill()
+{
     QTextDocument *document = this->document();
     document->clear();
-    document->setDefaultFont(baseFont);
+    document->setDefaultFont(m_baseFont);
     QTextCursor cursor(document);
     const QPalette colours = palette();
     qsizetype at = 0;
-    for (const TextRun &run : text.runs) {
+    for (const TextRun &run : m_text.runs) {
         if (run.start > at)
-            cursor.insertText(text.text.mid(at, run.start - at), QTextCharFormat());
-        cursor.insertText(text.text.mid(run.start, run.length), charFormat(run.style, colours));
+            cursor.insertText(m_text.text.mid(at, run.start - at), QTextCharFormat());
+        cursor.insertText(m_text.text.mid(run.start, run.length), charFormat(run.style, colours));
         at = run.start + run.length;
     }
-    if (at < text.text.size())
-        cursor.insertText(text.text.mid(at), QTextCharFormat());
-    moveCursor(QTextCursor::Start);
+    if (at < m_text.text.size())
+        cursor.insertText(m_text.text.mid(at), QTextCharFormat());
 }
 
 bool TranslationTextView::opensLink(const QUrl &url)

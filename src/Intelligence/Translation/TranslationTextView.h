@@ -22,9 +22,16 @@ public:
     // The text a hover over a link to `url` shows.
     static QString linkToolTip(const QUrl &url);
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
+    void fill();
     void followLink(const QUrl &url);
     void showLinkTarget(const QUrl &url);
+
+    FormattedText m_text;
+    QFont m_baseFont;
 };
 
 } // namespace vintrel
