@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Configures and builds into build/ (or $VINTREL_BUILD_DIR). Extra arguments go to CMake.
+# Configures and builds into build/ (or $VINTREL_BUILD_DIR) with $VINTREL_JOBS compilers at once
+# (all cores by default). Extra arguments go to CMake.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${VINTREL_BUILD_DIR:-$root/build}"
@@ -10,4 +11,4 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
 else
   cmake -S "$root" -B "$build" "$@" >/dev/null
 fi
-cmake --build "$build" --parallel "$(nproc)"
+cmake --build "$build" --parallel "${VINTREL_JOBS:-$(nproc)}"

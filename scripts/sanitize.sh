@@ -2,12 +2,15 @@
 # Builds the tests with AddressSanitizer and UndefinedBehaviorSanitizer into build-sanitize/
 # (or $VINTREL_SANITIZE_DIR) and runs the offscreen tests under them. A memory error, a leak
 # or undefined behaviour fails the test that caused it. Extra arguments go to ctest.
+# VINTREL_JOBS sets how many compilers and tests run at once (all cores by default).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${VINTREL_SANITIZE_DIR:-$root/build-sanitize}"
 
+jobs="${VINTREL_JOBS:-$(nproc)}"
+
 bash "$root/scripts/deps.sh"
-VINTREL_BUILD_DIR="$build" bash "$root/scripts/build.sh" \
+VINTREL_JOBS="$jobs" VINTREL_BUILD_DIR="$build" bash "$root/scripts/build.sh" \
   -DVINTREL_BUILD_TESTS=ON -DVINTREL_TEST_ALLOWANCE=ON -DVINTREL_SANITIZE=ON
 
 source "$root/scripts/sandbox.sh" sanitize
@@ -24,4 +27,4 @@ export LSAN_OPTIONS="suppressions=$root/scripts/lsan-suppressions.txt:print_supp
 
 echo "== offscreen tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 cd "$build"
-QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)" -LE x11 --no-tests=ignore "$@"
+QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs" -LE x11 --no-tests=ignore "$@"

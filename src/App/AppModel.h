@@ -269,13 +269,15 @@ public:
     // ---- The history ----
     // Makes a history entry the current capture again, with its markup, title and summary.
     // An entry whose image can no longer be read changes nothing but the status, which says so.
-    void restore(const CaptureShot &shot);
+    // Taken by value: the caller may pass one of the history's own entries, which this replaces.
+    void restore(CaptureShot shot);
     // The image of a history entry: the one it holds, else the one the history store has
     // (read synchronously); none when neither has it.
     std::optional<Image> historyImage(const CaptureShot &shot) const;
     // Stores the title and summary that naming produced: in the model while that capture is
-    // current, and in its history entry (memory and disk) while it is listed.
-    void applyAIMetadata(const QUuid &shotID, const PeltoAIGenerateResponse &response);
+    // current, and in its history entry (memory and disk) while it is listed. The identifier is
+    // taken by value for the same reason as restore's entry.
+    void applyAIMetadata(QUuid shotID, const PeltoAIGenerateResponse &response);
 
     // ---- Saving and the after-capture actions ----
     // Writes the image into the screenshots folder in the preferred format, named from the

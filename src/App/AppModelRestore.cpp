@@ -17,7 +17,7 @@
 
 namespace vintrel {
 
-void AppModel::restore(const CaptureShot &shot)
+void AppModel::restore(CaptureShot shot)
 {
     // Edits of the last 0.4 s reach the store before it is read below: the store's queue
     // runs this write first.
@@ -63,7 +63,7 @@ void AppModel::restore(const CaptureShot &shot)
     detectCodes(*image);
 }
 
-void AppModel::applyAIMetadata(const QUuid &shotID, const PeltoAIGenerateResponse &response)
+void AppModel::applyAIMetadata(QUuid shotID, const PeltoAIGenerateResponse &response)
 {
     if (response.isEmpty())
         return;

@@ -42,9 +42,11 @@ BackdropPanel::BackdropPanel(AppModel &model, Binding<bool> previewInEditor, QWi
     viewport()->setAutoFillBackground(false);
     buildBody();
 
-    connect(&m_model, &AppModel::frameStyleChanged, this, &BackdropPanel::refresh);
-    capturePreferenceKeys::applyFrameOnExport.follow(this, [this](bool) { refresh(); });
-    capturePreferenceKeys::previewFrameInEditor.follow(this, [this](bool) { refresh(); });
+    m_followed += connect(&m_model, &AppModel::frameStyleChanged, this, &BackdropPanel::refresh);
+    m_followed +=
+        capturePreferenceKeys::applyFrameOnExport.follow(this, [this](bool) { refresh(); });
+    m_followed +=
+        capturePreferenceKeys::previewFrameInEditor.follow(this, [this](bool) { refresh(); });
     refresh();
 }
 

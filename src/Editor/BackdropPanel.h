@@ -2,6 +2,7 @@
 
 #include "Foundation/Background.h"
 #include "Foundation/Binding.h"
+#include "Foundation/ScopedConnections.h"
 #include "Rendering/FrameStyle.h"
 
 #include <QScrollArea>
@@ -147,6 +148,7 @@ private:
     BackdropSliderRow *m_thickness = nullptr;
     BackdropSliderRow *m_shadowOpacity = nullptr;
     BackdropSliderRow *m_shadowBlur = nullptr;
+    ScopedConnections m_followed;
 };
 
 } // namespace vintrel

@@ -235,14 +235,16 @@ void EditorView::observeModel()
 {
     // Only what the screen shows: the status line, the history and the recording never
     // redraw the editor.
-    connect(&m_model, &AppModel::markupChanged, this, &EditorView::followMarkup);
-    connect(&m_model, &AppModel::selectionChanged, this, &EditorView::followSelection);
-    connect(&m_model, &AppModel::captureChanged, this, &EditorView::followCapture);
-    connect(&m_model, &AppModel::frameStyleChanged, this, &EditorView::followFrameStyle);
+    m_followed += connect(&m_model, &AppModel::markupChanged, this, &EditorView::followMarkup);
+    m_followed +=
+        connect(&m_model, &AppModel::selectionChanged, this, &EditorView::followSelection);
+    m_followed += connect(&m_model, &AppModel::captureChanged, this, &EditorView::followCapture);
+    m_followed +=
+        connect(&m_model, &AppModel::frameStyleChanged, this, &EditorView::followFrameStyle);
     auto retitle = [this] { markDirty(dirtyTitle); };
-    connect(&intelligence(), &CaptureIntelligence::phaseChanged, this, retitle);
+    m_followed += connect(&intelligence(), &CaptureIntelligence::phaseChanged, this, retitle);
     // A change of units redraws the sizes and rulers at once.
-    capturePreferenceKeys::showLogicalPixels.follow(
+    m_followed += capturePreferenceKeys::showLogicalPixels.follow(
         this, [this](bool) { markDirty(dirtyToolbar | dirtyCanvas | dirtyStrip); });
 }
 

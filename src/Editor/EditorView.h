@@ -5,6 +5,7 @@
 #include "Editor/Tools/CanvasGestureState.h"
 #include "Foundation/Image.h"
 #include "Foundation/Result.h"
+#include "Foundation/ScopedConnections.h"
 #include "Intelligence/Recognition/OCRService.h"
 #include "Markup/Annotation.h"
 #include "Markup/EditorTool.h"
@@ -435,6 +436,7 @@ private:
     EditorCanvasArea *m_canvasArea = nullptr;
     ToastBanner *m_toastBanner = nullptr;
     EditorPopover *m_backdropPopover = nullptr;
+    ScopedConnections m_followed;
 };
 
 } // namespace vintrel

@@ -47,6 +47,16 @@ Registry &registry()
     return instance;
 }
 
+// Drops what belongs to the application, from its destructor while it still stands: its event
+// dispatcher still runs, so an object that ends work on another thread (a network manager
+// with a request under way) can still end it.
+void dropTiedToApplication()
+{
+    registry().dropEach(true);
+    std::lock_guard lock(registry().mutex);
+    registry().watchingApplication = false;
+}
+
 } // namespace
 
 void dropAll()
@@ -68,13 +78,9 @@ void remember(std::function<void()> drop, bool tiedToApplication)
             r.watchingApplication = true;
     }
     // Without a quit (a test's application simply goes), what belongs to the application goes
-    // with it, as a child of it would.
-    if (QCoreApplication *app = QCoreApplication::instance(); watch && app) {
-        QObject::connect(app, &QObject::destroyed, [] {
-            registry().dropEach(true);
-            std::lock_guard lock(registry().mutex);
-            registry().watchingApplication = false;
-        });
+    // with it.
+    if (watch && QCoreApplication::instance()) {
+        qAddPostRoutine(&dropTiedToApplication);
     } else if (watch) {
         std::lock_guard lock(r.mutex);
         r.watchingApplication = false;

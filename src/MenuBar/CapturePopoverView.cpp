@@ -72,19 +72,20 @@ CapturePopoverView::CapturePopoverView(Image previewImage, Image baseImage, Size
     column->addLayout(row, 1);
 
     CaptureIntelligence &intelligence = CaptureIntelligence::shared();
-    connect(&intelligence, &CaptureIntelligence::phaseChanged, this, [this] {
+    m_followed += connect(&intelligence, &CaptureIntelligence::phaseChanged, this, [this] {
         syncNamingHold();
         refresh();
     });
-    connect(&intelligence, &CaptureIntelligence::latestChanged, this, [this] { refresh(); });
+    m_followed +=
+        connect(&intelligence, &CaptureIntelligence::latestChanged, this, [this] { refresh(); });
     // The title and summary of the capture; the image shown is the popover's own.
-    connect(&m_model, &AppModel::captureChanged, this, [this] { refresh(); });
+    m_followed += connect(&m_model, &AppModel::captureChanged, this, [this] { refresh(); });
     // The automatic save of this capture is a save too: its failure reads as the Save button's.
-    connect(&m_model, &AppModel::automaticSaveFailed, this,
-            [this](const QUuid &shot, const QString &notice) {
-                if (!m_retired && m_shotID == shot)
-                    showFailure(notice);
-            });
+    m_followed += connect(&m_model, &AppModel::automaticSaveFailed, this,
+                          [this](const QUuid &shot, const QString &notice) {
+                              if (!m_retired && m_shotID == shot)
+                                  showFailure(notice);
+                          });
 }
 
 CapturePopoverView::~CapturePopoverView() = default;

@@ -2,6 +2,7 @@
 
 #include "Foundation/Geometry.h"
 #include "Foundation/Image.h"
+#include "Foundation/ScopedConnections.h"
 #include "MenuBar/ThumbnailAction.h"
 
 #include <QString>
@@ -129,6 +130,7 @@ private:
     std::vector<PopoverActionButton *> m_buttons;
     int m_nestedLoops = 0;
     bool m_retired = false;
+    ScopedConnections m_followed;
 };
 
 } // namespace vintrel

@@ -178,12 +178,12 @@ MenuBarView::MenuBarView(AppModel &model, QWidget *parent)
     // markup does not wake the tray.
     for (const auto topic : {&AppModel::historyChanged, &AppModel::captureChanged,
                              &AppModel::statusChanged, &AppModel::recordingChanged})
-        connect(&m_model, topic, this, &MenuBarView::refresh);
-    connect(&PreferenceStore::shared(), &PreferenceStore::changed, this,
-            [this](const QString &key) {
-                if (isHotkeyPreference(key) || key == QLatin1String("historyEnabled"))
-                    refresh();
-            });
+        m_followed += connect(&m_model, topic, this, &MenuBarView::refresh);
+    m_followed += connect(&PreferenceStore::shared(), &PreferenceStore::changed, this,
+                          [this](const QString &key) {
+                              if (isHotkeyPreference(key) || key == QLatin1String("historyEnabled"))
+                                  refresh();
+                          });
     refresh();
 }
 

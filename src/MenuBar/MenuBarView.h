@@ -1,6 +1,7 @@
 #pragma once
 
 #include "App/AppCommand.h"
+#include "Foundation/ScopedConnections.h"
 
 #include <QSizeF>
 #include <QWidget>
@@ -117,6 +118,7 @@ private:
     QWidget *m_recordingLine = nullptr;
     QLabel *m_recordingText = nullptr;
     std::vector<MenuBarRow *> m_allRows;
+    ScopedConnections m_followed;
 };
 
 } // namespace vintrel

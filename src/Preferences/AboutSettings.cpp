@@ -111,9 +111,11 @@ AboutSettings::AboutSettings(QWidget *parent)
     outer->addSpacing(16);
     outer->addStretch(1);
 
-    connect(&m_updates, &UpdateService::statusChanged, this, &AboutSettings::refresh);
-    connect(&m_updates, &UpdateService::isCheckingChanged, this, &AboutSettings::refresh);
-    connect(&m_updates, &UpdateService::lastCheckedChanged, this, &AboutSettings::refresh);
+    m_followed += connect(&m_updates, &UpdateService::statusChanged, this, &AboutSettings::refresh);
+    m_followed +=
+        connect(&m_updates, &UpdateService::isCheckingChanged, this, &AboutSettings::refresh);
+    m_followed +=
+        connect(&m_updates, &UpdateService::lastCheckedChanged, this, &AboutSettings::refresh);
     refresh();
 }
 

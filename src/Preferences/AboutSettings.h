@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Foundation/ScopedConnections.h"
+
 #include <QDateTime>
 #include <QWidget>
 
@@ -38,6 +40,7 @@ private:
     PeltoButton *m_check;
     DesignText *m_status;
     DesignText *m_lastChecked;
+    ScopedConnections m_followed;
 };
 
 } // namespace vintrel

@@ -137,9 +137,9 @@ QWidget *AdvancedSettings::makeDiagnosticsSection()
         [](bool on) { DiagnosticLogger::shared().setEnabled(on); });
     m_diagnostics->setObjectName(QStringLiteral("diagnosticsEnabled"));
     // Bound to the setting itself: a change made anywhere shows here at once.
-    PreferenceStore::shared().follow(QStringLiteral("diagnosticsEnabled"), m_diagnostics, [this] {
-        m_diagnostics->setOn(DiagnosticLogger::shared().isEnabled());
-    });
+    m_followed += PreferenceStore::shared().follow(
+        QStringLiteral("diagnosticsEnabled"), m_diagnostics,
+        [this] { m_diagnostics->setOn(DiagnosticLogger::shared().isEnabled()); });
     section->addRow(m_diagnostics);
 
     auto *logs = PeltoButton::make<PeltoCompactButtonStyle>(tr("Open Logs folder"));

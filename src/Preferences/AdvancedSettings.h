@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Design/SettingsKit/PeltoSettingsPage.h"
+#include "Foundation/ScopedConnections.h"
 
 class QComboBox;
 
@@ -63,6 +64,7 @@ private:
     PeltoButton *m_clear = nullptr;
     PeltoSettingsToggleRow *m_diagnostics = nullptr;
     PeltoSettingsNote *m_reportNote = nullptr;
+    ScopedConnections m_followed;
 };
 
 } // namespace vintrel

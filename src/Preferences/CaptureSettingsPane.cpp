@@ -50,11 +50,11 @@ CaptureSettingsPane::CaptureSettingsPane(AppModel &model, QWidget *parent)
     addWidget(makeThumbnailSection());
     addWidget(makeEditorSection());
     addWidget(makeScrollingSection());
-    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
-            [this](Qt::ApplicationState state) {
-                if (state == Qt::ApplicationActive)
-                    setAccessibilityOK(Permissions::hasAccessibility());
-            });
+    m_followed += connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
+                          [this](Qt::ApplicationState state) {
+                              if (state == Qt::ApplicationActive)
+                                  setAccessibilityOK(Permissions::hasAccessibility());
+                          });
 }
 
 QWidget *CaptureSettingsPane::makeScreenshotsSection()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Design/SettingsKit/PeltoSettingsPage.h"
+#include "Foundation/ScopedConnections.h"
 
 #include <cstdint>
 
@@ -73,6 +74,7 @@ private:
     PeltoSettingsToggleRow *m_reverseScroll = nullptr;
     PermissionTrailing *m_accessibility = nullptr;
     PeltoSettingsSection *m_scrolling = nullptr;
+    ScopedConnections m_followed;
 };
 
 } // namespace vintrel

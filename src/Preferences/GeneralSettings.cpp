@@ -38,11 +38,11 @@ GeneralSettings::GeneralSettings(AppModel &model, QWidget *parent)
     addWidget(makeAfterCaptureSection());
     addWidget(makeSavingSection());
     addWidget(makeSystemSection());
-    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
-            [this](Qt::ApplicationState state) {
-                if (state == Qt::ApplicationActive)
-                    m_screen->setGranted(Permissions::hasScreenCapture());
-            });
+    m_followed += connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
+                          [this](Qt::ApplicationState state) {
+                              if (state == Qt::ApplicationActive)
+                                  m_screen->setGranted(Permissions::hasScreenCapture());
+                          });
 }
 
 QWidget *GeneralSettings::makeAfterCaptureSection()

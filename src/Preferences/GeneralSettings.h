@@ -2,6 +2,7 @@
 
 #include "App/CaptureOptions.h"
 #include "Design/SettingsKit/PeltoSettingsPage.h"
+#include "Foundation/ScopedConnections.h"
 
 class QComboBox;
 class QSlider;
@@ -71,6 +72,7 @@ private:
     PeltoSettingsToggleRow *m_launchAtLogin = nullptr;
     PeltoSettingsToggleRow *m_autoUpdates = nullptr;
     PermissionTrailing *m_screen = nullptr;
+    ScopedConnections m_followed;
 };
 
 } // namespace vintrel

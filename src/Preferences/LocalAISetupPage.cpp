@@ -69,11 +69,12 @@ LocalAISetupPage::LocalAISetupPage(std::function<void()> onBack, std::function<v
     column->addSpacing(16);
     column->addWidget(makeFooter());
 
-    connect(&LocalAIDownloader::shared(), &LocalAIDownloader::phaseChanged, this,
-            [this] { update(); });
-    connect(&LocalAIDiscovery::shared(), &LocalAIDiscovery::changed, this, [this] { update(); });
-    connect(&LocalModelServerStatus::shared(), &LocalModelServerStatus::changed, this,
-            [this] { update(); });
+    m_followed += connect(&LocalAIDownloader::shared(), &LocalAIDownloader::phaseChanged, this,
+                          [this] { update(); });
+    m_followed += connect(&LocalAIDiscovery::shared(), &LocalAIDiscovery::changed, this,
+                          [this] { update(); });
+    m_followed += connect(&LocalModelServerStatus::shared(), &LocalModelServerStatus::changed, this,
+                          [this] { update(); });
     update();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Foundation/ScopedConnections.h"
 #include "Preferences/SetupPageParts.h"
 
 #include <QWidget>
@@ -50,6 +51,7 @@ private:
     DesignText *m_failure = nullptr;
     PeltoButton *m_next = nullptr;
     PeltoButton *m_skip = nullptr;
+    ScopedConnections m_followed;
 };
 
 } // namespace vintrel

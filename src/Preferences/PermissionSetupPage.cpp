@@ -54,10 +54,11 @@ PermissionSetupPage::PermissionSetupPage(AppModel &model, std::function<void()> 
     column->addSpacing(14);
     column->addWidget(makeFooter());
 
-    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
-        if (s == Qt::ApplicationActive)
-            refreshPermissionState();
-    });
+    m_followed += connect(qApp, &QGuiApplication::applicationStateChanged, this,
+                          [this](Qt::ApplicationState s) {
+                              if (s == Qt::ApplicationActive)
+                                  refreshPermissionState();
+                          });
     applyState();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Foundation/Scheduler.h"
+#include "Foundation/ScopedConnections.h"
 #include "Platform/Permissions.h"
 #include "Preferences/SetupPageParts.h"
 
@@ -72,6 +73,7 @@ private:
     DesignText *m_note = nullptr;
     PeltoButton *m_reopen = nullptr;
     PeltoButton *m_next = nullptr;
+    ScopedConnections m_followed;
 };
 
 } // namespace vintrel

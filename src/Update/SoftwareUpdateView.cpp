@@ -190,8 +190,10 @@ SoftwareUpdateView::SoftwareUpdateView(UpdateService &updates, QWidget *parent)
     m_buttonRow->addStretch(1);
     root->addLayout(m_buttonRow);
 
-    connect(&m_updates, &UpdateService::uiStateChanged, this, &SoftwareUpdateView::render);
-    connect(&m_updates, &UpdateService::statusChanged, this, &SoftwareUpdateView::render);
+    m_followed +=
+        connect(&m_updates, &UpdateService::uiStateChanged, this, &SoftwareUpdateView::render);
+    m_followed +=
+        connect(&m_updates, &UpdateService::statusChanged, this, &SoftwareUpdateView::render);
     render();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Foundation/ScopedConnections.h"
 #include "Update/UpdateUIState.h"
 
 #include <QList>
@@ -89,6 +90,7 @@ private:
     QProgressBar *m_bar;
     QHBoxLayout *m_buttonRow;
     QList<QPushButton *> m_buttons;
+    ScopedConnections m_followed;
 };
 
 } // namespace vintrel

@@ -4,6 +4,7 @@
 #include "AIContract/PeltoAIFrame.h"
 #include "support/EventWait.h"
 #include "support/ManualScheduler.h"
+#include "support/Sanitizers.h"
 #include "support/ScopedShared.h"
 
 #include <QCoreApplication>
@@ -183,7 +184,10 @@ TEST_F(PeltoAIServiceTest, AClientThatDoesNotReadHoldsBackItsOwnRequestsNotTheSe
             bytes += connection->unsentBytes();
         return bytes;
     };
-    ASSERT_TRUE(waitUntil([&] { return unsent() >= limited.unsentLimitBytes; }));
+    // Each request reaches for the model server through Qt's network classes, which the
+    // sanitizer build slows the most.
+    using vintrel::testing::sanitizers::hangBound;
+    ASSERT_TRUE(waitUntil([&] { return unsent() >= limited.unsentLimitBytes; }, hangBound(10000)));
     // Held there: what the service has not read waits in the client, not in the service. The
     // requests already at the model server when the limit was reached still add their replies.
     constexpr qint64 oneReply = 512;
@@ -211,9 +215,9 @@ TEST_F(PeltoAIServiceTest, AClientThatDoesNotReadHoldsBackItsOwnRequestsNotTheSe
             }
             return expected > std::uint64_t(requests);
         },
-        20000))
+        hangBound(20000)))
         << expected;
-    EXPECT_TRUE(waitUntil([&] { return unsent() == 0; }));
+    EXPECT_TRUE(waitUntil([&] { return unsent() == 0; }, hangBound(10000)));
     scheduler->advance(60);
     EXPECT_EQ(idle, 1);
 }

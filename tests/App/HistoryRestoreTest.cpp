@@ -151,8 +151,10 @@ TEST_F(HistoryRestoreTest, AResponseForAnOlderCaptureUpdatesOnlyItsEntry)
     model().present(solidImage(200, 100));
     const QUuid older = *model().currentShotID();
     model().present(solidImage(300, 100));
+    ASSERT_EQ(model().history()[1].id, older);
 
-    model().applyAIMetadata(older, response("Receipt", "Lunch"));
+    // Named by the entry's own identifier, which the update replaces with the entry.
+    model().applyAIMetadata(model().history()[1].id, response("Receipt", "Lunch"));
     EXPECT_TRUE(model().captureTitle().isEmpty());
     EXPECT_EQ(model().status(), QStringLiteral("Ready"));
     EXPECT_EQ(model().history()[1].title, QStringLiteral("Receipt"));

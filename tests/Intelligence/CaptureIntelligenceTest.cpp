@@ -12,6 +12,7 @@
 #include "support/FakeAIService.h"
 #include "support/FakeDisplayServer.h"
 #include "support/ManualScheduler.h"
+#include "support/Sanitizers.h"
 #include "support/ScopedShared.h"
 
 #include <QBuffer>
@@ -23,6 +24,10 @@ using namespace vintrel;
 using namespace vintrel::testing;
 
 namespace {
+
+// How long a run may take to reach the service: it reads the capture's text first, and the
+// first reading loads the text recognizer, which the sanitizer build's allocations slow most.
+constexpr int kRunBound = sanitizers::hangBound(10000);
 
 QSize jpegSize(const QByteArray &jpeg)
 {
@@ -77,14 +82,16 @@ protected:
     std::optional<PeltoAIServiceRequest> generationOf(const QUuid &capture)
     {
         std::optional<PeltoAIServiceRequest> found;
-        waitUntil([&] {
-            for (const auto &r : m_service.requestsFor(PeltoAIMethod::generate)) {
-                if (PeltoAIGenerateRequest::fromJson(r.argument.toUtf8())->captureID ==
-                    text::uuidText(capture))
-                    found = r;
-            }
-            return found.has_value();
-        });
+        waitUntil(
+            [&] {
+                for (const auto &r : m_service.requestsFor(PeltoAIMethod::generate)) {
+                    if (PeltoAIGenerateRequest::fromJson(r.argument.toUtf8())->captureID ==
+                        text::uuidText(capture))
+                        found = r;
+                }
+                return found.has_value();
+            },
+            kRunBound);
         return found;
     }
 
@@ -152,7 +159,7 @@ TEST_F(PipelineTest, TheGateRefusesWithoutTouchingARunningCapture)
         EXPECT_EQ(cancels().size(), cancelsBefore);
 
         replyTo(*request, c.name);
-        ASSERT_TRUE(waitUntil([&] { return !m_pipeline.isRunning(); }));
+        ASSERT_TRUE(waitUntil([&] { return !m_pipeline.isRunning(); }, kRunBound));
         EXPECT_EQ(m_applied.back().first, running);
         EXPECT_EQ(m_pipeline.latestFor(running)->title, c.name);
     }
@@ -189,7 +196,7 @@ TEST_F(PipelineTest, ANewCaptureSupersedesTheRunningOne)
     EXPECT_TRUE(m_applied.empty());
 
     replyTo(*second, "Second");
-    ASSERT_TRUE(waitUntil([&] { return !m_pipeline.isRunning(); }));
+    ASSERT_TRUE(waitUntil([&] { return !m_pipeline.isRunning(); }, kRunBound));
     EXPECT_EQ(m_pipeline.phase(), CaptureIntelligencePhase::idle());
     ASSERT_EQ(m_applied.size(), 1u);
     EXPECT_EQ(m_applied[0].first, m_second);
@@ -198,7 +205,7 @@ TEST_F(PipelineTest, ANewCaptureSupersedesTheRunningOne)
 
     // A finished run is still cancelled when the next capture comes.
     m_pipeline.enqueue(QUuid::createUuid(), plainImage(64, 64));
-    ASSERT_TRUE(waitUntil([&] { return cancels().size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return cancels().size() == 2; }, kRunBound));
     EXPECT_EQ(cancels().back(), m_second);
     EXPECT_FALSE(m_pipeline.latest());
 }
@@ -266,7 +273,7 @@ TEST_F(PipelineTest, AFailureShowsInThePhaseAndOneLogLine)
         return PeltoAIServiceReply{request.id, false, std::nullopt, QString("Boom.")};
     };
     m_pipeline.enqueue(m_first, plainImage(64, 64));
-    ASSERT_TRUE(waitUntil([&] { return !m_pipeline.isRunning(); }));
+    ASSERT_TRUE(waitUntil([&] { return !m_pipeline.isRunning(); }, kRunBound));
     EXPECT_EQ(m_pipeline.phase(), CaptureIntelligencePhase::failed("Boom."));
     EXPECT_EQ(m_log.messages(), QStringList{"AI metadata failed: Boom."});
     EXPECT_TRUE(m_applied.empty());
@@ -283,7 +290,7 @@ TEST_F(PipelineTest, AFailureShowsInThePhaseAndOneLogLine)
     QObject::connect(&m_pipeline, &CaptureIntelligence::phaseChanged,
                      [&] { phases.push_back(m_pipeline.phase()); });
     m_pipeline.enqueue(m_second, plainImage(64, 64));
-    ASSERT_TRUE(waitUntil([&] { return !m_pipeline.isRunning(); }));
+    ASSERT_TRUE(waitUntil([&] { return !m_pipeline.isRunning(); }, kRunBound));
     EXPECT_EQ(phases, (std::vector{CaptureIntelligencePhase::running(m_second),
                                    CaptureIntelligencePhase::idle()}));
     ASSERT_TRUE(m_pipeline.latest());
@@ -306,7 +313,7 @@ TEST_F(PipelineTest, WaitingForIdlePollsUntilTheRunEndsOrTimeRunsOut)
     m_scheduler->advance(1);
     EXPECT_EQ(done, 1);
     replyTo(*request, "Done");
-    ASSERT_TRUE(waitUntil([&] { return !m_pipeline.isRunning(); }));
+    ASSERT_TRUE(waitUntil([&] { return !m_pipeline.isRunning(); }, kRunBound));
     m_scheduler->advance(0.12);
     EXPECT_EQ(done, 2);
     m_scheduler->advance(5);

@@ -12,6 +12,7 @@
 #include "support/BadFiles.h"
 #include "support/EventWait.h"
 #include "support/FakeDisplayServer.h"
+#include "support/Sanitizers.h"
 #include "support/ScopedEnvironment.h"
 #include "support/ScopedShared.h"
 #include "support/ServiceProcess.h"
@@ -29,6 +30,11 @@ using namespace vintrel::testing;
 using Response = TestHttpServer::Response;
 
 namespace {
+
+// How long a capture may take to reach the server and come back named: its text is read first,
+// and the first reading loads the text recognizer, which the sanitizer build's allocations slow
+// most.
+constexpr int kNamingBound = sanitizers::hangBound(20000);
 
 Response serverCompletion(const QString &content)
 {
@@ -88,6 +94,16 @@ protected:
         m_status->refresh();
         return waitUntil([&] { return m_status->isReady() && !m_status->isChecking(); });
     }
+    // Waits until the pipeline has named a capture or failed.
+    bool namedOrFailed()
+    {
+        return waitUntil(
+            [&] {
+                return !m_applied.empty() ||
+                       m_pipeline.phase().kind() == CaptureIntelligencePhase::Kind::failed;
+            },
+            kNamingBound);
+    }
     int chatCount() const { return m_http.requestCount(QStringLiteral("/v1/chat/completions")); }
     QString socketPath() const { return m_dir.filePath("runtime/vintrel/ai-service.sock"); }
 
@@ -122,8 +138,8 @@ TEST_F(LocalServerNamingTest, ACaptureGetsTheTitleAndSummaryTheLocalModelGives)
     ASSERT_TRUE(serverKnown());
     const QUuid capture = QUuid::createUuid();
     m_pipeline.enqueue(capture, whiteCapture(2880, 1800));
-    ASSERT_TRUE(waitUntil([&] { return !m_applied.empty(); }, 20000))
-        << m_pipeline.phase().message().toStdString();
+    ASSERT_TRUE(namedOrFailed());
+    ASSERT_FALSE(m_applied.empty()) << m_pipeline.phase().message().toStdString();
 
     EXPECT_EQ(m_applied.front().first, capture);
     EXPECT_EQ(m_applied.front().second,
@@ -171,7 +187,7 @@ TEST_F(LocalServerNamingTest, AFailingServerLeavesTheCaptureUnnamedAndSaysWhy)
         m_pipeline.enqueue(QUuid::createUuid(), whiteCapture(64, 64));
         ASSERT_TRUE(waitUntil(
             [&] { return m_pipeline.phase().kind() == CaptureIntelligencePhase::Kind::failed; },
-            20000));
+            kNamingBound));
         EXPECT_EQ(m_pipeline.phase(), CaptureIntelligencePhase::failed(c.message));
         // The same failure right after itself is counted in a line of its own.
         const QStringList failures = m_log.messages().filter("AI metadata failed: ");
@@ -193,7 +209,7 @@ TEST_F(LocalServerNamingWaitTest, AServerThatNeverAnswersLeavesTheCaptureUnnamed
     // The program waits a second here; the service itself gives up later.
     ASSERT_TRUE(waitUntil(
         [&] { return m_pipeline.phase().kind() == CaptureIntelligencePhase::Kind::failed; },
-        20000));
+        kNamingBound));
     EXPECT_EQ(m_pipeline.phase(),
               CaptureIntelligencePhase::failed("Could not reach the on-device AI service."));
     EXPECT_TRUE(m_applied.empty());
@@ -218,12 +234,12 @@ TEST_F(LocalServerNamingTest, ANewCaptureCancelsThePreviousOneAtTheServer)
     const QUuid first = QUuid::createUuid();
     const QUuid second = QUuid::createUuid();
     m_pipeline.enqueue(first, whiteCapture(64, 64));
-    ASSERT_TRUE(waitUntil([&] { return chats == 1; }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return chats == 1; }, kNamingBound));
     m_pipeline.enqueue(second, whiteCapture(64, 64));
 
-    EXPECT_TRUE(waitUntil([&] { return m_http.abandonedCount() == 1; }, 20000));
-    ASSERT_TRUE(waitUntil([&] { return !m_applied.empty(); }, 20000));
-    ASSERT_EQ(m_applied.size(), 1u);
+    EXPECT_TRUE(waitUntil([&] { return m_http.abandonedCount() == 1; }, kNamingBound));
+    ASSERT_TRUE(namedOrFailed());
+    ASSERT_EQ(m_applied.size(), 1u) << m_pipeline.phase().message().toStdString();
     EXPECT_EQ(m_applied.front().first, second);
     EXPECT_EQ(m_applied.front().second.title, "Second");
 }

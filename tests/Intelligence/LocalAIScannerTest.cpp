@@ -3,6 +3,7 @@
 #include "ModelTestEnvironment.h"
 #include "support/DrainEvents.h"
 #include "support/QtPrinters.h"
+#include "support/Sanitizers.h"
 #include "support/WaitFor.h"
 
 #include <QDir>
@@ -163,11 +164,18 @@ TEST_F(LocalAIScannerTest, AnIndexToolThatNeverEndsIsStoppedAndItsOutputUsed)
         SCOPED_TRACE(c.name);
         fakeLocate(c.body);
         m_options.locateLimit = c.limit;
-        auto result = QtConcurrent::run([&] {
-            std::atomic<bool> cancelled{false};
-            return LocalAIScanner::indexHits(m_catalog, m_options, cancelled);
-        });
-        ASSERT_TRUE(waitFor([&] { return result.isFinished(); }, 20000));
+        std::atomic<bool> cancelled{false};
+        auto result = QtConcurrent::run(
+            [&] { return LocalAIScanner::indexHits(m_catalog, m_options, cancelled); });
+        // Two megabytes read line by line: the sanitizer build's allocations slow it most.
+        const bool finished =
+            waitFor([&] { return result.isFinished(); }, sanitizers::hangBound(20000));
+        if (!finished) {
+            // The scan reads this test's catalog and options: it ends before they go.
+            cancelled = true;
+            result.waitForFinished();
+        }
+        ASSERT_TRUE(finished);
         EXPECT_EQ(result.result(), QStringList{elsewhere});
     }
 }

@@ -6,6 +6,7 @@
 #include "Intelligence/Model/LocalModelServerStatus.h"
 #include "Intelligence/PeltoAIAnnotationClient.h"
 #include "support/EventWait.h"
+#include "support/Sanitizers.h"
 #include "support/ScopedEnvironment.h"
 #include "support/ScopedShared.h"
 #include "support/ServiceProcess.h"
@@ -28,6 +29,9 @@ using Response = TestHttpServer::Response;
 namespace {
 
 constexpr qint64 kMiB = 1024 * 1024;
+// The most the resident memory may grow while a reply is read: the cap and the network
+// thread's buffer, with room to spare.
+constexpr qint64 kReadingBytes = sanitizers::residentGrowthBound(32 * kMiB);
 const QString kUnreadable =
     QStringLiteral("The local model server sent a reply that could not be read.");
 
@@ -91,9 +95,13 @@ TEST(ModelServerReplyBounds, TheServiceRefusesAReplyThatNeverEndsAtTheCapAndGive
     ASSERT_TRUE(answered);
     ASSERT_FALSE(generated->ok());
     EXPECT_EQ(generated->error().message(), kUnreadable);
-    EXPECT_LT(peak - before, 32 * kMiB);
-    // What was read is let go once the request has ended.
-    EXPECT_TRUE(waitUntil([&] { return residentBytes(service) - before < 8 * kMiB; }, 10000));
+    EXPECT_LT(peak - before, kReadingBytes);
+    // What was read is let go once the request has ended; under AddressSanitizer the freed
+    // memory stays resident in its quarantine, so there it cannot be seen.
+    if (sanitizers::address)
+        std::printf("not checked under AddressSanitizer: the memory given back after the reply\n");
+    else
+        EXPECT_TRUE(waitUntil([&] { return residentBytes(service) - before < 8 * kMiB; }, 10000));
     std::printf("service resident memory: %.1f MiB before, %.1f MiB at the peak, %.1f MiB "
                 "after; answered after %lld ms\n",
                 double(before) / kMiB, double(peak) / kMiB, double(residentBytes(service)) / kMiB,
@@ -132,7 +140,7 @@ TEST(ModelServerReplyBounds, TheProgramsStatusProbeRefusesAListOfModelsThatNever
         ASSERT_TRUE(answered);
         EXPECT_FALSE(status.isReady());
         EXPECT_EQ(status.problem(), c.problem);
-        EXPECT_LT(peak - before, 32 * kMiB);
+        EXPECT_LT(peak - before, kReadingBytes);
         EXPECT_TRUE(waitUntil([&] { return http.abandonedCount() == 1; }));
     }
 }

@@ -170,11 +170,11 @@ IntelligenceModelsBlock::IntelligenceModelsBlock(LocalAIDownloader &downloader,
     auto *server = new LocalModelServerForm;
     server->setObjectName(QStringLiteral("serverForm"));
     column->addWidget(server);
-    connect(&LocalModelServerStatus::shared(), &LocalModelServerStatus::changed, this,
-            [this] { refreshView(); });
+    m_followed += connect(&LocalModelServerStatus::shared(), &LocalModelServerStatus::changed, this,
+                          [this] { refreshView(); });
     // The server form sets the same switch.
-    intelligencePreferenceKeys::useInstalledModel.follow(this,
-                                                         [this](bool on) { setUseModel(on); });
+    m_followed += intelligencePreferenceKeys::useInstalledModel.follow(
+        this, [this](bool on) { setUseModel(on); });
 
     m_banner = new LocalAIFoundCopyBanner(QString(), false, [this] { copyFound(); });
     m_banner->setObjectName(QStringLiteral("foundCopyBanner"));
@@ -220,8 +220,10 @@ IntelligenceModelsBlock::IntelligenceModelsBlock(LocalAIDownloader &downloader,
                               "come from the local model server and need no download.")
                                .arg(catalog.displaySize));
 
-    connect(&m_downloader, &LocalAIDownloader::phaseChanged, this, [this] { refreshView(); });
-    connect(&m_discovery, &LocalAIDiscovery::changed, this, [this] { refreshView(); });
+    m_followed +=
+        connect(&m_downloader, &LocalAIDownloader::phaseChanged, this, [this] { refreshView(); });
+    m_followed +=
+        connect(&m_discovery, &LocalAIDiscovery::changed, this, [this] { refreshView(); });
     refreshView();
 }
 

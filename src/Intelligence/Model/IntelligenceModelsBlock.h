@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Foundation/ScopedConnections.h"
+
 #include <QWidget>
 
 class QCheckBox;
@@ -70,6 +72,7 @@ private:
     PeltoSettingsNote *m_failedNote = nullptr;
     QWidget *m_installedDivider;
     PeltoSettingsRow *m_installedRow;
+    ScopedConnections m_followed;
 };
 
 } // namespace vintrel

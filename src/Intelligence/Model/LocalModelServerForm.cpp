@@ -27,7 +27,7 @@ QString serverFieldFallback(const Preference<preference::Text> &key)
 
 // A field that stores its trimmed text under `key` when editing ends; blank removes the key.
 QLineEdit *makeServerField(const Preference<preference::Text> &key, const QString &objectName,
-                           QWidget *owner)
+                           QWidget *owner, ScopedConnections &followed)
 {
     auto *field = new QLineEdit;
     field->setObjectName(objectName);
@@ -42,7 +42,7 @@ QLineEdit *makeServerField(const Preference<preference::Text> &key, const QStrin
         else if (text != key.value())
             key.set(text);
     });
-    key.follow(owner, [field](const QString &value) {
+    followed += key.follow(owner, [field](const QString &value) {
         if (!field->hasFocus())
             field->setText(value);
     });
@@ -62,11 +62,12 @@ LocalModelServerForm::LocalModelServerForm(QWidget *parent) : QWidget(parent)
     fields->setContentsMargins(0, 0, 0, 0);
     fields->setHorizontalSpacing(10);
     fields->setVerticalSpacing(6);
-    m_endpoint =
-        makeServerField(localModelServerKeys::endpoint, QStringLiteral("serverAddress"), this);
+    m_endpoint = makeServerField(localModelServerKeys::endpoint, QStringLiteral("serverAddress"),
+                                 this, m_followed);
     m_endpoint->setToolTip(tr("The address of the server's OpenAI-compatible API. Captures and "
                               "their text go to this address."));
-    m_model = makeServerField(localModelServerKeys::model, QStringLiteral("serverModel"), this);
+    m_model = makeServerField(localModelServerKeys::model, QStringLiteral("serverModel"), this,
+                              m_followed);
     m_model->setToolTip(tr("A model of the server that reads pictures names captures best."));
     fields->addRow(tr("Server address:"), m_endpoint);
     fields->addRow(tr("Model:"), m_model);
@@ -77,7 +78,7 @@ LocalModelServerForm::LocalModelServerForm(QWidget *parent) : QWidget(parent)
     m_use->setChecked(IntelligencePreferences::useInstalledModel());
     connect(m_use, &QCheckBox::clicked, this,
             [](bool checked) { IntelligencePreferences::setUseInstalledModel(checked); });
-    intelligencePreferenceKeys::useInstalledModel.follow(
+    m_followed += intelligencePreferenceKeys::useInstalledModel.follow(
         this, [this](bool on) { m_use->setChecked(on); });
     column->addWidget(m_use);
 
@@ -94,8 +95,8 @@ LocalModelServerForm::LocalModelServerForm(QWidget *parent) : QWidget(parent)
     statusRow->addWidget(m_check, 0, Qt::AlignTop);
     column->addLayout(statusRow);
 
-    connect(&LocalModelServerStatus::shared(), &LocalModelServerStatus::changed, this,
-            [this] { refreshView(); });
+    m_followed += connect(&LocalModelServerStatus::shared(), &LocalModelServerStatus::changed, this,
+                          [this] { refreshView(); });
     refreshView();
 }
 

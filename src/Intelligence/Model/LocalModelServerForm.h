@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Foundation/ScopedConnections.h"
+
 #include <QWidget>
 
 class QCheckBox;
@@ -35,6 +37,7 @@ private:
     QCheckBox *m_use;
     DesignText *m_status;
     PeltoButton *m_check;
+    ScopedConnections m_followed;
 };
 
 } // namespace vintrel

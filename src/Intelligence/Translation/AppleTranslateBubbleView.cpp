@@ -50,7 +50,7 @@ AppleTranslateBubbleView::AppleTranslateBubbleView(AppleTranslateBubbleState &st
     texts->addStretch(1);
     row->addLayout(texts, 1);
 
-    connect(&m_state, &AppleTranslateBubbleState::changed, this, [this] { sync(); });
+    m_followed += connect(&m_state, &AppleTranslateBubbleState::changed, this, [this] { sync(); });
     sync();
 }
 

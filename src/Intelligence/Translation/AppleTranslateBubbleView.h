@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Foundation/Result.h"
+#include "Foundation/ScopedConnections.h"
 #include "Intelligence/Translation/TranslateError.h"
 
 #include <QUuid>
@@ -44,6 +45,7 @@ private:
     std::int64_t m_configuredGeneration = -1;
     std::unique_ptr<TranslationSession> m_session;
     std::shared_ptr<int> m_run = std::make_shared<int>(0);
+    ScopedConnections m_followed;
 };
 
 } // namespace vintrel

@@ -203,7 +203,7 @@ TranslatePanelView::TranslatePanelView(TranslateSessionState &state, Actions act
     column->addWidget(divider(background));
     column->addWidget(makeFooter());
 
-    connect(&m_state, &TranslateSessionState::changed, this, [this] { sync(); });
+    m_followed += connect(&m_state, &TranslateSessionState::changed, this, [this] { sync(); });
     sync();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Foundation/Result.h"
+#include "Foundation/ScopedConnections.h"
 #include "Intelligence/Translation/TranslateError.h"
 
 #include <QPointer>
@@ -80,6 +81,7 @@ private:
     QWidget *m_originalBox = nullptr;
     TranslationTextView *m_translation = nullptr;
     QPushButton *m_copy = nullptr;
+    ScopedConnections m_followed;
 };
 
 } // namespace vintrel
