@@ -9,6 +9,7 @@
 #include "Editor/EditorView.h"
 #include "Editor/EditorWindowController.h"
 #include "Markup/AnnotationHitTest.h"
+#include "Platform/XcbConnection.h"
 #include "support/WaitFor.h"
 #include "support/X11Input.h"
 #include "support/X11TestWindow.h"
@@ -52,11 +53,22 @@ protected:
 
     EditorView &view() { return *m_views->editor.view(); }
     AppModel &model() { return *m_model; }
+    // Where the X server has the point now. Qt learns where the window manager put the window
+    // in its frame only from a later event, and until then maps to a place a few pixels off.
     QPoint onScreen(Point image)
     {
         CanvasShot *shot = view().canvasArea()->shot();
         const Point at = ImageGeometry::imageToView(image, view().canvasArea()->layout());
-        return shot->mapToGlobal(at.toQt()).toPoint();
+        QWidget *window = shot->window();
+        const QPoint inWindow = shot->mapTo(window, at.toQt()).toPoint();
+        const auto origin = xcbAsk<xcb_translate_coordinates_reply_t>(
+            x->get(), xcb_translate_coordinates_reply,
+            xcb_translate_coordinates(x->get(), xcb_window_t(window->winId()), x->root(), 0, 0));
+        if (!origin) {
+            ADD_FAILURE() << "the X server does not know the editor's window";
+            return shot->mapToGlobal(at.toQt()).toPoint();
+        }
+        return inWindow + QPoint(origin->dst_x, origin->dst_y);
     }
     void settle()
     {
