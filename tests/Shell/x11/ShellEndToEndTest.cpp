@@ -450,7 +450,8 @@ QList<int> litRows(const QImage &image)
         int lit = 0;
         for (int x = 10; x < image.width() - 10; ++x) {
             const QColor c = image.pixelColor(x, y);
-            lit += c.saturation() > 120 && c.blue() > 150;
+            // The accent's blue fill, in either appearance: it is dark enough for white text.
+            lit += c.saturation() > 120 && c.blue() > 100 && c.blue() > c.red() + 60;
         }
         if (lit > (image.width() - 20) / 2)
             rows << y;
