@@ -134,7 +134,9 @@ struct LogFile {
 
 std::vector<LogFile> logFilesIn(const QString &folder)
 {
-    static const QRegularExpression pattern(
+    // Made at each call, which is rare: the last lines of a run are written while the process
+    // ends, when a static one may already be gone.
+    const QRegularExpression pattern(
         QStringLiteral("^vintrel-(\\d{4}-\\d{2}-\\d{2})(?:\\.(\\d{1,9}))?\\.log$"));
     std::vector<LogFile> found;
     const QDir dir(folder);
