@@ -20,6 +20,7 @@
 #include "support/FakeDisplayServer.h"
 #include "support/FakeHotkeys.h"
 #include "support/FakePlatform.h"
+#include "support/LocalAIStandIns.h"
 #include "support/ManualScheduler.h"
 #include "support/ScopedEnvironment.h"
 #include "support/ScopedShared.h"
@@ -53,25 +54,6 @@ inline std::shared_ptr<UpdateService> makeUpdateService(QList<QUrl> feeds, Sched
     setup.showWindow = [] {};
     setup.closeWindow = [] {};
     return std::make_shared<UpdateService>(setup);
-}
-
-// A discovery that finds no copy of the model, without searching the disk.
-inline std::shared_ptr<LocalAIDiscovery> makeDiscovery()
-{
-    LocalAIDiscovery::Setup setup;
-    setup.scan = [](const QString &, const std::atomic<bool> &) {
-        return std::optional<QString>();
-    };
-    return std::make_shared<LocalAIDiscovery>(setup);
-}
-
-inline std::shared_ptr<LocalAIDownloader> makeDownloader(Scheduler &scheduler,
-                                                         LocalAIDiscovery &discovery)
-{
-    LocalAIDownloader::Setup setup;
-    setup.scheduler = &scheduler;
-    setup.discovery = &discovery;
-    return std::make_shared<LocalAIDownloader>(setup);
 }
 
 class SettingsFixture : public ::testing::Test {

@@ -48,6 +48,7 @@
 #include "support/FakeDisplayServer.h"
 #include "support/FakeHotkeys.h"
 #include "support/FakePlatform.h"
+#include "support/LocalAIStandIns.h"
 #include "support/ManualScheduler.h"
 #include "support/ScopedEnvironment.h"
 #include "support/ScopedShared.h"
@@ -98,25 +99,6 @@ inline std::shared_ptr<UpdateService> makeUpdateService(Scheduler &scheduler, De
     setup.feedUrls = QList<QUrl>{};
     setup.currentVersion = QStringLiteral("1.0");
     return std::make_shared<UpdateService>(setup);
-}
-
-// A discovery that finds no copy of the model, without searching the disk.
-inline std::shared_ptr<LocalAIDiscovery> makeDiscovery()
-{
-    LocalAIDiscovery::Setup setup;
-    setup.scan = [](const QString &, const std::atomic<bool> &) {
-        return std::optional<QString>();
-    };
-    return std::make_shared<LocalAIDiscovery>(setup);
-}
-
-inline std::shared_ptr<LocalAIDownloader> makeDownloader(Scheduler &scheduler,
-                                                         LocalAIDiscovery &discovery)
-{
-    LocalAIDownloader::Setup setup;
-    setup.scheduler = &scheduler;
-    setup.discovery = &discovery;
-    return std::make_shared<LocalAIDownloader>(setup);
 }
 
 // A widget as a list of faults names it: its class, its name and the start of its text.
