@@ -33,7 +33,7 @@ struct ConnectedSocket {
     quint16 remotePort = 0;
     std::uint32_t owner = 0; // uid
     // Whether a process holds the socket. One still waiting in a listener's queue is held by
-    // none, and kernels before 6.16 list root as its owner.
+    // none, and older kernels list root as its owner.
     bool held = true;
 
     friend bool operator==(const ConnectedSocket &, const ConnectedSocket &) = default;
