@@ -1,13 +1,11 @@
 #include "AIContract/LocalModelServerClient.h"
 
+#include "AIContract/LocalModelServerExchange.h"
 #include "Foundation/Json.h"
 
+#include <QAbstractSocket>
 #include <QCoreApplication>
 #include <QHostInfo>
-#include <QNetworkAccessManager>
-#include <QNetworkProxy>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 
 #include <nlohmann/json.hpp>
 
@@ -24,9 +22,6 @@ QString clientText(const char *text)
 
 // How much of a server's own error text is passed on.
 constexpr qsizetype kServerMessageChars = 300;
-// How much of a reply the network thread may hold ahead of our reading: without a bound it
-// reads a never-ending reply into memory as fast as the server sends.
-constexpr qint64 kReadBufferBytes = 256 * 1024;
 // How much of an error reply is read: far more than any explanation the server gives.
 constexpr qint64 kErrorBodyBytes = 64 * 1024;
 
@@ -105,26 +100,20 @@ LocalModelServerError unreachableServer(const QString &address)
             clientText("No local model server answers at %1.").arg(address)};
 }
 
-// `request` sent to `address` while it still names the host of its URL to the server: in
-// the Host header, and as the name the server's certificate must carry.
-QNetworkRequest directedTo(QNetworkRequest request, const QHostAddress &address)
+LocalModelServerError untrustedServer(const QString &address, const QString &owner)
 {
-    const QUrl url = request.url();
-    if (QHostAddress(url.host()) == address)
-        return request;
-    QUrl target = url;
-    target.setHost(address.protocol() == QAbstractSocket::IPv6Protocol
-                       ? u'[' + address.toString() + u']'
-                       : address.toString());
-    request.setUrl(target);
-    QByteArray host = QUrl::toAce(url.host());
-    if (url.port() != -1)
-        host += ':' + QByteArray::number(url.port());
-    request.setRawHeader("Host", host);
-    request.setPeerVerifyName(url.host());
-    // HTTP/2 names the server by the URL, not by the Host header.
-    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
-    return request;
+    return {LocalModelServerError::Kind::untrusted,
+            clientText("The model server at %1 belongs to another user (%2), so captures are "
+                       "not sent to it.")
+                .arg(address, owner)};
+}
+
+LocalModelServerError uncheckedServer(const QString &address)
+{
+    return {LocalModelServerError::Kind::untrusted,
+            clientText("Who runs the model server at %1 could not be checked, so captures are "
+                       "not sent to it.")
+                .arg(address)};
 }
 
 } // namespace
@@ -135,23 +124,17 @@ LocalModelServerClient::LocalModelServerClient(QObject *parent)
 }
 
 LocalModelServerClient::LocalModelServerClient(OwnerCheck ownerCheck, QObject *parent)
-    : QObject(parent), m_ownerCheck(std::move(ownerCheck)),
-      m_network(new QNetworkAccessManager(this))
+    : QObject(parent), m_ownerCheck(std::move(ownerCheck))
 {
-    // A local server needs no proxy, and a proxy must not see the captures.
-    m_network->setProxy(QNetworkProxy::NoProxy);
 }
 
 LocalModelServerClient::~LocalModelServerClient()
 {
-    // Handlers are not called during destruction: their owners are going too.
+    // Handlers are not called during destruction: their owners are going too. The exchanges,
+    // children of this client, close their connections as they go.
     for (auto &[id, call] : m_calls) {
         if (call.lookup)
             QHostInfo::abortHostLookup(*call.lookup);
-        if (call.reply) {
-            call.reply->disconnect(this);
-            call.reply->abort();
-        }
     }
 }
 
@@ -191,10 +174,8 @@ LocalModelServerClient::CallID LocalModelServerClient::listModels(const QUrl &ba
                                                                   double timeoutSeconds,
                                                                   Handler<QStringList> done)
 {
-    QNetworkRequest request(endpointPath(base, QStringLiteral("/models")));
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::ManualRedirectPolicy);
-    return start(base, request, std::nullopt, timeoutSeconds,
+    return start(base, "GET", endpointPath(base, QStringLiteral("/models")), std::nullopt,
+                 timeoutSeconds,
                  readingServerObject<QStringList>(
                      std::move(done), [](const json::Json &object) -> std::optional<QStringList> {
                          const auto data = json::readArray(object, "data");
@@ -216,11 +197,8 @@ LocalModelServerClient::CallID LocalModelServerClient::chat(const QUrl &base,
                                                             double timeoutSeconds,
                                                             Handler<QString> done)
 {
-    QNetworkRequest request(endpointPath(base, QStringLiteral("/chat/completions")));
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::ManualRedirectPolicy);
-    return start(base, request, chatBody(chatRequest), timeoutSeconds,
+    return start(base, "POST", endpointPath(base, QStringLiteral("/chat/completions")),
+                 chatBody(chatRequest), timeoutSeconds,
                  readingServerObject<QString>(
                      std::move(done), [](const json::Json &object) -> std::optional<QString> {
                          const auto choices = json::readArray(object, "choices");
@@ -235,17 +213,18 @@ LocalModelServerClient::CallID LocalModelServerClient::chat(const QUrl &base,
 }
 
 LocalModelServerClient::CallID
-LocalModelServerClient::start(const QUrl &base, const QNetworkRequest &request,
+LocalModelServerClient::start(const QUrl &base, QByteArray method, const QUrl &url,
                               std::optional<QByteArray> upload, double timeoutSeconds,
                               std::function<void(Result<QByteArray, LocalModelServerError>)> done)
 {
     const CallID id = m_nextID++;
     Call &call = m_calls[id];
-    call.request = request;
+    call.method = std::move(method);
+    call.url = url;
     call.upload = std::move(upload);
     call.done = std::move(done);
     call.server = serverAddressText(base);
-    call.address = serverAddressText(request.url());
+    call.address = serverAddressText(url);
     // The time allowed covers the lookup of the host too.
     call.deadline = Scheduler::shared().after(timeoutSeconds, this, [this, id, timeoutSeconds] {
         const auto found = m_calls.find(id);
@@ -256,12 +235,12 @@ LocalModelServerClient::start(const QUrl &base, const QNetworkRequest &request,
                        clientText("The local model server did not answer within %1 seconds.")
                            .arg(timeoutSeconds)});
     });
-    if (!m_ownerCheck) {
+    if (!m_ownerCheck.route) {
         send(id, std::nullopt);
         return id;
     }
     // The name is looked up here, once, so that the address checked is the address used.
-    const QString host = request.url().host();
+    const QString host = url.host();
     const QHostAddress literal(host);
     if (!literal.isNull())
         QMetaObject::invokeMethod(
@@ -290,24 +269,16 @@ void LocalModelServerClient::route(CallID id, const QList<QHostAddress> &address
     const auto found = m_calls.find(id);
     if (found == m_calls.end())
         return;
-    const QUrl url = found->second.request.url();
+    const QUrl &url = found->second.url;
     const QString &address = found->second.server;
     const auto chosen =
-        m_ownerCheck(addresses, quint16(url.port(url.scheme() == u"https" ? 443 : 80)));
+        m_ownerCheck.route(addresses, quint16(url.port(url.scheme() == u"https" ? 443 : 80)));
     if (!chosen) {
-        finish(id, LocalModelServerError{
-                       LocalModelServerError::Kind::untrusted,
-                       clientText("Who runs the model server at %1 could not be checked, so "
-                                  "captures are not sent to it.")
-                           .arg(address)});
+        finish(id, uncheckedServer(address));
         return;
     }
     if (chosen->foreignOwner) {
-        finish(id, LocalModelServerError{
-                       LocalModelServerError::Kind::untrusted,
-                       clientText("The model server at %1 belongs to another user (%2), so "
-                                  "captures are not sent to it.")
-                           .arg(address, *chosen->foreignOwner)});
+        finish(id, untrustedServer(address, *chosen->foreignOwner));
         return;
     }
     send(id, chosen->address);
@@ -316,17 +287,43 @@ void LocalModelServerClient::route(CallID id, const QList<QHostAddress> &address
 void LocalModelServerClient::send(CallID id, const std::optional<QHostAddress> &address)
 {
     Call &call = m_calls.at(id);
-    const QNetworkRequest request = address ? directedTo(call.request, *address) : call.request;
-    QNetworkReply *reply =
-        call.upload ? m_network->post(request, *call.upload) : m_network->get(request);
-    call.reply = reply;
-    reply->setReadBufferSize(kReadBufferBytes);
-    // A request with a body is started from the event loop, and the network thread hears of
-    // the bound only from a reply that has started: tell it again once it has.
-    QMetaObject::invokeMethod(
-        reply, [reply] { reply->setReadBufferSize(kReadBufferBytes); }, Qt::QueuedConnection);
-    connect(reply, &QNetworkReply::readyRead, this, [this, id] { readArrived(id); });
-    connect(reply, &QNetworkReply::finished, this, [this, id] { replyFinished(id); });
+    // One byte past the cap tells a reply that is too large.
+    const auto bodyLimit = [](int status) {
+        return isSuccessStatus(status) ? maxReplyBytes + 1 : kErrorBodyBytes;
+    };
+    LocalModelServerExchange::Check check;
+    if (m_ownerCheck.connection)
+        check = [this, id](const QAbstractSocket &socket) { return judgeConnection(id, socket); };
+    call.exchange = new LocalModelServerExchange(
+        {call.method, call.url, call.upload}, bodyLimit, std::move(check),
+        [this,
+         id](Result<LocalModelServerExchange::Reply, LocalModelServerExchange::Failure> result) {
+            const auto found = m_calls.find(id);
+            if (found == m_calls.end())
+                return;
+            if (result)
+                answer(id, result->status, result->body);
+            else if (result.error() == LocalModelServerExchange::Failure::malformed)
+                finish(id, malformedServerReply());
+            else
+                finish(id, unreachableServer(found->second.address));
+        },
+        this);
+    call.exchange->start(address);
+}
+
+bool LocalModelServerClient::judgeConnection(CallID id, const QAbstractSocket &socket)
+{
+    const auto found = m_calls.find(id);
+    if (found == m_calls.end())
+        return false;
+    const auto holder = m_ownerCheck.connection(
+        {socket.peerAddress(), socket.peerPort(), socket.localAddress(), socket.localPort()});
+    if (holder && !*holder)
+        return true;
+    const QString &address = found->second.server;
+    finish(id, holder ? untrustedServer(address, **holder) : uncheckedServer(address));
+    return false;
 }
 
 void LocalModelServerClient::abort(CallID id)
@@ -336,54 +333,8 @@ void LocalModelServerClient::abort(CallID id)
                                          clientText("The request was cancelled.")});
 }
 
-void LocalModelServerClient::readArrived(CallID id)
+void LocalModelServerClient::answer(CallID id, int status, const QByteArray &body)
 {
-    const auto found = m_calls.find(id);
-    if (found == m_calls.end() || !found->second.reply)
-        return;
-    Call &call = found->second;
-    QNetworkReply *reply = call.reply;
-    const bool success =
-        isSuccessStatus(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt());
-    // One byte past the cap tells a reply that is too large.
-    const qint64 wanted = success ? maxReplyBytes + 1 : kErrorBodyBytes;
-    while (call.body.size() < wanted && reply->bytesAvailable() > 0) {
-        const qint64 take = std::min(reply->bytesAvailable(), wanted - call.body.size());
-        const qsizetype at = call.body.size();
-        call.body.resize(at + qsizetype(take));
-        const qint64 got = reply->read(call.body.data() + at, take);
-        call.body.resize(at + qsizetype(std::max<qint64>(got, 0)));
-        if (got <= 0)
-            break;
-    }
-    if (success && call.body.size() > maxReplyBytes)
-        finish(id, malformedServerReply());
-    else if (!success && call.body.size() >= kErrorBodyBytes)
-        answer(id);
-}
-
-void LocalModelServerClient::replyFinished(CallID id)
-{
-    readArrived(id);
-    answer(id);
-}
-
-void LocalModelServerClient::answer(CallID id)
-{
-    const auto found = m_calls.find(id);
-    if (found == m_calls.end())
-        return;
-    QNetworkReply *reply = found->second.reply;
-    if (!reply)
-        return;
-    const QString address = found->second.address;
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QByteArray body = std::move(found->second.body);
-    if (status == 0) {
-        // No HTTP answer at all: refused, reset, or a name that does not resolve.
-        finish(id, unreachableServer(address));
-        return;
-    }
     if (!isSuccessStatus(status)) {
         const QString explanation = serverErrorExplanation(body);
         LocalModelServerError error{
@@ -414,11 +365,10 @@ void LocalModelServerClient::finish(CallID id, Result<QByteArray, LocalModelServ
     call.deadline.cancel();
     if (call.lookup)
         QHostInfo::abortHostLookup(*call.lookup);
-    if (call.reply) {
-        call.reply->disconnect(this);
-        if (call.reply->isRunning())
-            call.reply->abort();
-        call.reply->deleteLater();
+    // Its connection closes now; the object goes once its own handler has returned.
+    if (call.exchange) {
+        call.exchange->close();
+        call.exchange->deleteLater();
     }
     call.done(std::move(result));
 }

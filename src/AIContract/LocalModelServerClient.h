@@ -6,7 +6,6 @@
 #include <QByteArray>
 #include <QHostAddress>
 #include <QList>
-#include <QNetworkRequest>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -18,11 +17,12 @@
 #include <map>
 #include <optional>
 
+class QAbstractSocket;
 class QHostInfo;
-class QNetworkAccessManager;
-class QNetworkReply;
 
 namespace vintrel {
+
+class LocalModelServerExchange;
 
 // A failed exchange with the local model server. The message names the cause for people.
 struct LocalModelServerError {
@@ -46,13 +46,15 @@ struct LocalModelServerError {
 };
 
 // Speaks the OpenAI-compatible API of a local model server: the list of models and one chat
-// completion at a time per call, never streamed. With an owner check, the server's host name
-// is looked up once per call and the request goes to the address that the check chose, under
-// the host's own name (Host header, TLS name). Every call ends exactly once, with its result or
-// an error. A reply is read as it arrives through a bounded buffer and refused once it passes
-// maxReplyBytes, so no reply, however long, fills the memory; of an error reply only
-// the start that can hold the server's explanation is read. Timeouts run on
-// Scheduler::shared(). Lives on the thread that created it.
+// completion at a time per call, never streamed, each over a connection of its own
+// (LocalModelServerExchange). With an owner check, the server's host name is looked up once per
+// call, the connection goes to the address that the check chose, and the request, under the
+// host's own name (Host header, TLS name), goes over it only once the check has judged that very
+// connection. Every call ends exactly once, with its result or an error. A reply is read as it
+// arrives through a bounded buffer and refused once it passes maxReplyBytes, so no reply,
+// however long, fills the memory; of an error reply only the start that can hold the server's
+// explanation is read. Timeouts run on Scheduler::shared(). Lives on the thread that created
+// it.
 class LocalModelServerClient : public QObject {
     Q_OBJECT
 public:
@@ -74,11 +76,26 @@ public:
         QHostAddress address; // one of the addresses checked, and the one the request goes to
         std::optional<QString> foreignOwner; // another user who would take it: nothing is sent
     };
-    // Asked before anything is sent, with the addresses the server's host gave (a literal
-    // address alone) and its port: the route, or an error text when who would take the
-    // request cannot be told, in which case nothing is sent either.
-    using OwnerCheck =
-        std::function<Result<Route, QString>(const QList<QHostAddress> &addresses, quint16 port)>;
+    // The two ends of a connection to the server, as its socket tells once connected.
+    struct Connection {
+        QHostAddress server;
+        quint16 serverPort = 0;
+        QHostAddress client;
+        quint16 clientPort = 0;
+    };
+    // Whom the server belongs to. A null member asks nothing at its step.
+    struct OwnerCheck {
+        // Asked before connecting, with the addresses the server's host gave (a literal address
+        // alone) and its port: the route, or an error text when who would take the request
+        // cannot be told, in which case nothing is sent either.
+        std::function<Result<Route, QString>(const QList<QHostAddress> &addresses, quint16 port)>
+            route;
+        // Asked once connected and before anything is sent: another user who holds the
+        // server's end of `connection`, or nothing; or an error text when who holds it cannot
+        // be told. Unless it gives nothing, the connection is closed unsent.
+        std::function<Result<std::optional<QString>, QString>(const Connection &connection)>
+            connection;
+    };
 
     // Sends without asking whom the server belongs to.
     explicit LocalModelServerClient(QObject *parent = nullptr);
@@ -102,37 +119,35 @@ public:
 
 private:
     struct Call {
-        QNetworkRequest request;
+        QByteArray method;
+        QUrl url;
         std::optional<QByteArray> upload; // the body of a POST; nothing for a GET
         std::optional<int> lookup;        // the host lookup under way
-        QPointer<QNetworkReply> reply;
+        QPointer<LocalModelServerExchange> exchange;
         std::function<void(Result<QByteArray, LocalModelServerError>)> done;
         ScopedTask deadline;
         QString server;  // the server's address as the user gave it
         QString address; // the address of the request
-        QByteArray body; // what has arrived so far
     };
 
-    // Starts a call of `request`: its host is looked up and checked first when there is an
-    // owner check. The call ends from the event loop at the earliest, so the caller has its id
-    // first.
-    CallID start(const QUrl &base, const QNetworkRequest &request, std::optional<QByteArray> upload,
-                 double timeoutSeconds,
+    // Starts a call of `method` at `url`: its host is looked up and checked first when there
+    // is an owner check. The call ends from the event loop at the earliest, so the caller has
+    // its id first.
+    CallID start(const QUrl &base, QByteArray method, const QUrl &url,
+                 std::optional<QByteArray> upload, double timeoutSeconds,
                  std::function<void(Result<QByteArray, LocalModelServerError>)> done);
     void hostLookedUp(CallID id, const QHostInfo &info);
     // Asks the owner check about `addresses`, and sends the request on the route it gives.
     void route(CallID id, const QList<QHostAddress> &addresses);
-    // Sends the call's request, to `address` when given.
+    // Connects for the call's request, to `address` when given.
     void send(CallID id, const std::optional<QHostAddress> &address);
+    // Whether the call's request may go over `socket`; ends the call when not.
+    bool judgeConnection(CallID id, const QAbstractSocket &socket);
     void finish(CallID id, Result<QByteArray, LocalModelServerError> result);
-    void replyFinished(CallID id);
-    // Takes what has arrived into the call's body; ends the call once the reply is too large,
-    // or once an error reply has given as much as its explanation needs.
-    void readArrived(CallID id);
-    void answer(CallID id);
+    // The end of the call's exchange: the body of a success, or the error it stands for.
+    void answer(CallID id, int status, const QByteArray &body);
 
     const OwnerCheck m_ownerCheck;
-    QNetworkAccessManager *m_network;
     std::map<CallID, Call> m_calls;
     CallID m_nextID = 1;
 };

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <optional>
 #include <unordered_set>
+#include <utility>
 
 #include <linux/inet_diag.h>
 #include <linux/netlink.h>
@@ -30,12 +31,20 @@ namespace vintrel {
 namespace {
 
 constexpr std::uint32_t kDefaultFirstRegularUser = 1000;
-// The kernel's number for a socket in the LISTEN state.
+// The kernel's numbers for the states of a socket that listens, and of a connection that has
+// closed and only waits for its last packets (no process holds it; it lists root as owner).
 constexpr int kListenState = 0x0A;
+constexpr int kTimeWaitState = 0x06;
 
+// One line of a kernel table.
 struct KernelTableLine {
-    ListeningSocket socket;
-    std::uint64_t inode = 0;
+    QHostAddress local;
+    quint16 localPort = 0;
+    QHostAddress remote;
+    quint16 remotePort = 0;
+    int state = 0;
+    std::uint32_t owner = 0;
+    std::uint64_t inode = 0; // 0: no process holds the socket
 };
 
 SharedInstance<ListeningSockets> &listeningSocketsSlot()
@@ -64,7 +73,21 @@ std::optional<QHostAddress> kernelAddress(QByteArrayView hex)
     return QHostAddress(bytes.data());
 }
 
-// The listening sockets of one kernel table, with the inode that names each socket.
+// An address and port in the kernel's form, "0100007F:2CAA".
+std::optional<std::pair<QHostAddress, quint16>> kernelEndpoint(QByteArrayView text)
+{
+    const qsizetype colon = text.indexOf(':');
+    if (colon < 0)
+        return std::nullopt;
+    const auto address = kernelAddress(text.first(colon));
+    bool portOk = false;
+    const uint port = text.sliced(colon + 1).toUInt(&portOk, 16);
+    if (!address || !portOk || port > 0xFFFF)
+        return std::nullopt;
+    return std::pair(*address, quint16(port));
+}
+
+// The sockets of one kernel table; lines that cannot be read are left out.
 std::vector<KernelTableLine> kernelTableLines(QByteArrayView table)
 {
     std::vector<KernelTableLine> sockets;
@@ -75,22 +98,41 @@ std::vector<KernelTableLine> kernelTableLines(QByteArrayView table)
         if (fields.size() < 8 || !fields[0].endsWith(':'))
             continue; // the heading, or a blank line
         bool stateOk = false;
-        if (fields[3].toInt(&stateOk, 16) != kListenState || !stateOk)
-            continue;
-        const QList<QByteArray> local = fields[1].split(':');
-        if (local.size() != 2)
-            continue;
-        const auto address = kernelAddress(local[0]);
-        bool portOk = false;
-        const uint port = local[1].toUInt(&portOk, 16);
+        const int state = fields[3].toInt(&stateOk, 16);
+        const auto local = kernelEndpoint(fields[1]);
+        const auto remote = kernelEndpoint(fields[2]);
         bool uidOk = false;
         const qulonglong owner = fields[7].toULongLong(&uidOk);
-        if (!address || !portOk || port > 0xFFFF || !uidOk || owner > 0xFFFFFFFFull)
+        if (!stateOk || !local || !remote || !uidOk || owner > 0xFFFFFFFFull)
             continue;
         const std::uint64_t inode = fields.size() > 9 ? fields[9].toULongLong() : 0;
-        sockets.push_back({{*address, quint16(port), std::uint32_t(owner)}, inode});
+        sockets.push_back({local->first, local->second, remote->first, remote->second, state,
+                           std::uint32_t(owner), inode});
     }
     return sockets;
+}
+
+std::vector<ConnectedSocket> connectedSockets(const std::vector<KernelTableLine> &lines)
+{
+    std::vector<ConnectedSocket> sockets;
+    for (const KernelTableLine &line : lines) {
+        if (line.state != kListenState && line.state != kTimeWaitState)
+            sockets.push_back({line.local, line.localPort, line.remote, line.remotePort, line.owner,
+                               line.inode != 0});
+    }
+    return sockets;
+}
+
+// The table at `path`, or an error text for people.
+Result<QByteArray, QString> kernelTable(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QCoreApplication::translate("ListeningSockets",
+                                           "The system's list of network sockets could not "
+                                           "be read: %1")
+            .arg(file.errorString());
+    return file.readAll();
 }
 
 // The inodes of the listening IPv6 TCP sockets that are IPv6-only, as the kernel's socket
@@ -156,9 +198,16 @@ std::optional<std::unordered_set<std::uint64_t>> v6OnlyListeners()
 std::vector<ListeningSocket> ListeningSockets::parseKernelTable(QByteArrayView table)
 {
     std::vector<ListeningSocket> sockets;
-    for (const KernelTableLine &line : kernelTableLines(table))
-        sockets.push_back(line.socket);
+    for (const KernelTableLine &line : kernelTableLines(table)) {
+        if (line.state == kListenState)
+            sockets.push_back({line.local, line.localPort, line.owner});
+    }
     return sockets;
+}
+
+std::vector<ConnectedSocket> ListeningSockets::parseKernelConnections(QByteArrayView table)
+{
+    return connectedSockets(kernelTableLines(table));
 }
 
 std::uint32_t ListeningSockets::parseFirstRegularUser(QByteArrayView loginDefs)
@@ -188,23 +237,32 @@ void ListeningSockets::setSharedForTesting(std::shared_ptr<ListeningSockets> soc
 
 Result<std::vector<ListeningSocket>, QString> ProcListeningSockets::listening() const
 {
-    QFile ipv4(QStringLiteral("/proc/net/tcp"));
-    if (!ipv4.open(QIODevice::ReadOnly))
-        return QCoreApplication::translate("ListeningSockets",
-                                           "The system's list of network sockets could not "
-                                           "be read: %1")
-            .arg(ipv4.errorString());
-    std::vector<ListeningSocket> sockets = parseKernelTable(ipv4.readAll());
+    const auto ipv4 = kernelTable(QStringLiteral("/proc/net/tcp"));
+    if (!ipv4)
+        return ipv4.error();
+    std::vector<ListeningSocket> sockets = parseKernelTable(*ipv4);
     // Without IPv6 the second table is not there, and nothing listens on it.
-    QFile ipv6(QStringLiteral("/proc/net/tcp6"));
-    if (ipv6.open(QIODevice::ReadOnly)) {
-        const auto lines = kernelTableLines(ipv6.readAll());
-        const auto v6Only = lines.empty() ? std::nullopt : v6OnlyListeners();
-        for (const KernelTableLine &line : lines) {
-            ListeningSocket socket = line.socket;
-            socket.v6Only = v6Only && v6Only->contains(line.inode);
-            sockets.push_back(socket);
-        }
+    const auto ipv6 = kernelTable(QStringLiteral("/proc/net/tcp6"));
+    if (!ipv6)
+        return sockets;
+    std::vector<KernelTableLine> lines = kernelTableLines(*ipv6);
+    std::erase_if(lines, [](const KernelTableLine &line) { return line.state != kListenState; });
+    const auto v6Only = lines.empty() ? std::nullopt : v6OnlyListeners();
+    for (const KernelTableLine &line : lines)
+        sockets.push_back(
+            {line.local, line.localPort, line.owner, v6Only && v6Only->contains(line.inode)});
+    return sockets;
+}
+
+Result<std::vector<ConnectedSocket>, QString> ProcListeningSockets::connected() const
+{
+    const auto ipv4 = kernelTable(QStringLiteral("/proc/net/tcp"));
+    if (!ipv4)
+        return ipv4.error();
+    std::vector<ConnectedSocket> sockets = parseKernelConnections(*ipv4);
+    if (const auto ipv6 = kernelTable(QStringLiteral("/proc/net/tcp6"))) {
+        for (ConnectedSocket &socket : parseKernelConnections(*ipv6))
+            sockets.push_back(std::move(socket));
     }
     return sockets;
 }

@@ -25,8 +25,22 @@ struct ListeningSocket {
     friend bool operator==(const ListeningSocket &, const ListeningSocket &) = default;
 };
 
-// The TCP sockets that listen on this computer and the accounts behind them, as the kernel
-// and the account files tell at the moment of asking; nothing is cached. Any thread.
+// The server's or the client's end of a TCP connection on this computer, as the kernel lists it.
+struct ConnectedSocket {
+    QHostAddress localAddress; // IPv4, or IPv6 as the kernel lists it (v4-mapped addresses too)
+    quint16 localPort = 0;
+    QHostAddress remoteAddress;
+    quint16 remotePort = 0;
+    std::uint32_t owner = 0; // uid
+    // Whether a process holds the socket. One still waiting in a listener's queue is held by
+    // none, and older kernels list root as its owner.
+    bool held = true;
+
+    friend bool operator==(const ConnectedSocket &, const ConnectedSocket &) = default;
+};
+
+// The TCP sockets on this computer and the accounts behind them, as the kernel and the account
+// files tell at the moment of asking; nothing is cached. Any thread.
 class ListeningSockets {
 public:
     virtual ~ListeningSockets() = default;
@@ -34,6 +48,10 @@ public:
     // The listening sockets of IPv4 and IPv6; an error text for people when the kernel's
     // table cannot be read.
     virtual Result<std::vector<ListeningSocket>, QString> listening() const = 0;
+    // The ends of the connections of IPv4 and IPv6, of every state but those that listen and
+    // those that have closed (TIME_WAIT, which no process holds); an error text for people when
+    // the kernel's table cannot be read.
+    virtual Result<std::vector<ConnectedSocket>, QString> connected() const = 0;
     // The uid this process runs as.
     virtual std::uint32_t currentUser() const = 0;
     // The first uid of people's accounts; those below it are system accounts.
@@ -47,6 +65,8 @@ public:
     // /proc/net/tcp6): lines in another state and lines that cannot be read are left out. Which
     // IPv6 sockets are IPv6-only the tables do not say.
     static std::vector<ListeningSocket> parseKernelTable(QByteArrayView table);
+    // The ends of connections in one such table, as connected() gives them.
+    static std::vector<ConnectedSocket> parseKernelConnections(QByteArrayView table);
     // UID_MIN of a login.defs text; 1000 when it names none.
     static std::uint32_t parseFirstRegularUser(QByteArrayView loginDefs);
 
@@ -61,6 +81,7 @@ public:
 class ProcListeningSockets : public ListeningSockets {
 public:
     Result<std::vector<ListeningSocket>, QString> listening() const override;
+    Result<std::vector<ConnectedSocket>, QString> connected() const override;
     std::uint32_t currentUser() const override;
     std::uint32_t firstRegularUser() const override;
     QString userName(std::uint32_t uid) const override;

@@ -87,6 +87,19 @@ bool isLocalAddress(const QHostAddress &address, const QList<QHostAddress> &inte
                        [&](const QHostAddress &own) { return plain(own) == reached; });
 }
 
+// Whether `owner` is neither the user, nor root, nor a system account.
+bool isStranger(std::uint32_t owner, const ListeningSockets &sockets)
+{
+    return owner != sockets.currentUser() && owner != 0 && owner >= sockets.firstRegularUser();
+}
+
+QString uncheckedText()
+{
+    return QCoreApplication::translate("LoopbackListener",
+                                       "The system's list of network sockets does not show "
+                                       "who holds the server's end of the connection.");
+}
+
 } // namespace
 
 Result<Route, QString> route(const QList<QHostAddress> &addresses, quint16 port,
@@ -115,10 +128,8 @@ Result<Route, QString> route(const QList<QHostAddress> &addresses, quint16 port,
         const auto found = takers(reached, port, *listening);
         if (found.empty())
             continue;
-        const std::uint32_t user = sockets.currentUser();
-        const std::uint32_t firstRegular = sockets.firstRegularUser();
         const auto stranger = std::find_if(found.begin(), found.end(), [&](const auto *socket) {
-            return socket->owner != user && socket->owner != 0 && socket->owner >= firstRegular;
+            return isStranger(socket->owner, sockets);
         });
         if (stranger == found.end())
             return Route{address, std::nullopt};
@@ -126,6 +137,44 @@ Result<Route, QString> route(const QList<QHostAddress> &addresses, quint16 port,
             foreignOwner = sockets.userName((*stranger)->owner);
     }
     return Route{addresses.front(), foreignOwner};
+}
+
+Result<std::optional<QString>, QString> connectionOwner(const Connection &connection,
+                                                        const ListeningSockets &sockets)
+{
+    if (!isLoopback(destination(connection.server)) &&
+        !isLocalAddress(connection.server, sockets.localAddresses()))
+        return std::optional<QString>();
+    const auto table = sockets.connected();
+    if (!table)
+        return table.error();
+    const Plain server = plain(connection.server);
+    const Plain client = plain(connection.client);
+    std::vector<std::uint32_t> owners;
+    bool queued = false;
+    for (const ConnectedSocket &end : *table) {
+        if (end.localPort == connection.serverPort && end.remotePort == connection.clientPort &&
+            plain(end.localAddress) == server && plain(end.remoteAddress) == client) {
+            owners.push_back(end.owner);
+            queued = queued || !end.held;
+        }
+    }
+    if (owners.empty() || queued) {
+        const auto listening = sockets.listening();
+        if (!listening)
+            return listening.error();
+        const auto found = takers(server, connection.serverPort, *listening);
+        if (found.empty() != owners.empty())
+            return uncheckedText();
+        for (const ListeningSocket *listener : found)
+            owners.push_back(listener->owner);
+    }
+    const auto stranger = std::find_if(owners.begin(), owners.end(), [&](std::uint32_t owner) {
+        return isStranger(owner, sockets);
+    });
+    if (stranger == owners.end())
+        return std::optional<QString>();
+    return std::optional<QString>(sockets.userName(*stranger));
 }
 
 } // namespace vintrel::loopbackListener

@@ -14,7 +14,8 @@ namespace vintrel {
 // Whom a server on this computer belongs to, asked before anything is sent to it: any local
 // account may listen on a port of this computer, including the port where the user expects
 // their own server. Trusted are the user, root and system accounts (uids below the first
-// regular one).
+// regular one). The listener is asked about before connecting, to choose the address; the
+// connection itself once it is made, since another account may listen there in between.
 namespace loopbackListener {
 
 // Where requests to a server go once the addresses of its host have been checked.
@@ -52,6 +53,45 @@ template <typename RouteType>
     if (!found)
         return found.error();
     return RouteType{found->address, found->foreignOwner};
+}
+
+// The two ends of a TCP connection that this process has made.
+struct Connection {
+    QHostAddress server; // the address and port the connection reached
+    quint16 serverPort = 0;
+    QHostAddress client; // this process's own end
+    quint16 clientPort = 0;
+};
+
+// Another regular user who holds the server's end of `connection`, judged on the kernel's
+// tables after connecting and before anything is sent: the end whose local address is the
+// server's and whose remote one is the client's. While that end waits in a listener's queue,
+// the listener that took it is judged too. Nothing when the end is trusted, when the server's
+// address is not this computer's (as route() tells), or when the end is missing while nothing
+// on this computer listens there (the system forwards the connection, to a container say). An
+// error text when the table cannot be read, or when the end is missing while something listens
+// there.
+[[nodiscard]] Result<std::optional<QString>, QString>
+connectionOwner(const Connection &connection,
+                const ListeningSockets &sockets = ListeningSockets::shared());
+
+// `given` with each check it lacks done on this computer's sockets: the owner check of a layer
+// that cannot see this one, an aggregate whose `route` takes addresses and a port and gives
+// RouteType (an aggregate of the address and the foreign owner), and whose `connection` takes
+// ConnectionType (with Connection's members) and gives what connectionOwner() does.
+template <typename RouteType, typename ConnectionType, typename OwnerCheck>
+[[nodiscard]] OwnerCheck withSocketChecks(OwnerCheck given)
+{
+    if (!given.route)
+        given.route = [](const QList<QHostAddress> &addresses, quint16 port) {
+            return routeAs<RouteType>(addresses, port);
+        };
+    if (!given.connection)
+        given.connection = [](const ConnectionType &made) {
+            return connectionOwner(
+                Connection{made.server, made.serverPort, made.client, made.clientPort});
+        };
+    return given;
 }
 
 } // namespace loopbackListener

@@ -33,12 +33,9 @@ bool mayRefusePicture(const LocalModelServerError &error)
 PeltoAIRequestHandler::PeltoAIRequestHandler(Setup setup, QObject *parent)
     : QObject(parent), m_setup(std::move(setup)),
       m_server(new LocalModelServerClient(
-          m_setup.ownerCheck
-              ? m_setup.ownerCheck
-              : [](const QList<QHostAddress> &addresses, quint16 port) {
-                    return loopbackListener::routeAs<LocalModelServerClient::Route>(addresses,
-                                                                                   port);
-                },
+          loopbackListener::withSocketChecks<LocalModelServerClient::Route,
+                                             LocalModelServerClient::Connection>(
+              m_setup.ownerCheck),
           this))
 {
 }

@@ -32,8 +32,8 @@ public:
         double listSeconds = 10;
         // Below the program's own wait for a reply, so the user learns why.
         double generationSeconds = 100;
-        // Whom a server on this computer belongs to; null: the listening sockets of this
-        // computer tell (Platform/LoopbackListener.h).
+        // Whom a server on this computer belongs to; each null member is asked of this
+        // computer's sockets (Platform/LoopbackListener.h).
         LocalModelServerClient::OwnerCheck ownerCheck = {};
     };
     using Reply = std::function<void(const PeltoAIServiceReply &)>;

@@ -11,6 +11,7 @@
 #include "Platform/LoopbackListener.h"
 #include "support/BadFiles.h"
 #include "support/EventWait.h"
+#include "support/FakeListeningSockets.h"
 #include "support/ManualScheduler.h"
 #include "support/ScopedEnvironment.h"
 #include "support/ScopedShared.h"
@@ -22,6 +23,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+
+#include <unistd.h>
 
 using namespace vintrel;
 using vintrel::testing::ManualScheduler;
@@ -43,6 +46,14 @@ Response chatCompletion(const QString &content)
              {{{"index", 0},
                {"message", {{"role", "assistant"}, {"content", json::toStdString(content)}}}}})}};
     return Response::withBody(json::dump(body));
+}
+
+// A reply sent as it stands.
+Response rawReply(QByteArray bytes)
+{
+    Response response;
+    response.raw = std::move(bytes);
+    return response;
 }
 
 Response stalledCompletion()
@@ -67,7 +78,8 @@ protected:
         m_settings = {m_http.url(QStringLiteral("/v1")).toString(), QStringLiteral("qwen2.5vl:3b")};
         PeltoAIService::Setup setup{socketPath(), 60, {}};
         setup.requests.settings = [this] { return m_settings; };
-        setup.requests.ownerCheck = [this](const QList<QHostAddress> &addresses, quint16 port) {
+        setup.requests.ownerCheck.route = [this](const QList<QHostAddress> &addresses,
+                                                 quint16 port) {
             return m_ownerCheck
                        ? m_ownerCheck(addresses, port)
                        : loopbackListener::routeAs<LocalModelServerClient::Route>(addresses, port);
@@ -138,7 +150,7 @@ protected:
     TestHttpServer m_http;
     LocalModelServerSettings m_settings;
     // Whom the server belongs to; null: this computer's listening sockets tell.
-    LocalModelServerClient::OwnerCheck m_ownerCheck;
+    decltype(LocalModelServerClient::OwnerCheck::route) m_ownerCheck;
     std::unique_ptr<PeltoAIService> m_service;
     std::unique_ptr<PeltoAIConnection> m_connection;
     std::vector<PeltoAIServiceReply> m_replies;
@@ -201,6 +213,38 @@ TEST_F(LocalModelServiceTest, APrepareSucceedsOnlyWhenTheServerOffersTheModel)
          "The local model server sent a reply that could not be read."},
         {"a list nested 3,000,000 deep", server, "llava",
          Response::withBody("{\"data\":" + vintrel::testing::deeplyNested(3'000'000) + "}"),
+         "The local model server sent a reply that could not be read."},
+        {"in chunks, with extensions and trailer fields",
+         server,
+         "llava",
+         rawReply("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
+                  "9;part=1\r\n{\"data\":[\r\n17\r\n{\"id\":\"llava:latest\"}]}\r\n"
+                  "0\r\nX-Checksum: 1\r\n\r\n"),
+         {}},
+        {"after an interim reply, lines ending in LF alone, the body up to the close",
+         server,
+         "llava",
+         rawReply("HTTP/1.1 100 Continue\n\nHTTP/1.0 200 OK\nContent-Type: application/json\n\n"
+                  "{\"data\":[{\"id\":\"llava\"}]}"),
+         {}},
+        {"a redirect, which is not followed", server, "llava",
+         Response::redirect(QUrl(server + "/elsewhere")),
+         "The local model server answered with the error 302."},
+        {"cut short of its length", server, "llava",
+         rawReply("HTTP/1.1 200 OK\r\nContent-Length: 500\r\n\r\n{\"data\":[]"),
+         "The local model server sent a reply that could not be read."},
+        {"two lengths", server, "llava",
+         rawReply("HTTP/1.1 200 OK\r\nContent-Length: 11\r\nContent-Length: 12\r\n\r\n"
+                  "{\"data\":[]}"),
+         "The local model server sent a reply that could not be read."},
+        {"a chunk size that is not a number", server, "llava",
+         rawReply("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n{}\r\n0\r\n\r\n"),
+         "The local model server sent a reply that could not be read."},
+        {"a head of 100 KiB", server, "llava",
+         rawReply("HTTP/1.1 200 OK\r\nX-Padding: " + QByteArray(100 * 1024, 'x') +
+                  "\r\n\r\n{\"data\":[{\"id\":\"llava\"}]}"),
+         "The local model server sent a reply that could not be read."},
+        {"not HTTP", server, "llava", rawReply("SSH-2.0-OpenSSH_9.2\r\n\r\n"),
          "The local model server sent a reply that could not be read."},
         {"not a web address",
          "ftp://127.0.0.1/v1",
@@ -312,6 +356,33 @@ TEST_F(LocalModelServiceTest, NothingGoesToAServerWhoseOwnerIsNotTrusted)
     };
     send(++id, PeltoAIMethod::prepare, "/models/any");
     EXPECT_TRUE(replyTo(id).ok);
+}
+
+TEST_F(LocalModelServiceTest, APortThatChangesHandsBeforeTheConnectionGetsNoCapture)
+{
+    constexpr std::uint32_t mallory = 4242;
+    // The user's listener when the address is checked, another account's by the time the
+    // connection is made.
+    vintrel::testing::ScopedShared<ListeningSockets, vintrel::testing::HandedOverPort> sockets(
+        std::make_shared<vintrel::testing::HandedOverPort>(
+            m_http.port(), ::geteuid(), mallory,
+            std::map<std::uint32_t, QString>{{mallory, QStringLiteral("mallory")}}));
+    const QString refusal = "The model server at " + m_http.url(QStringLiteral("/v1")).toString() +
+                            " belongs to another user (mallory), so captures are not sent to it.";
+    send(1, PeltoAIMethod::prepare, "/models/any");
+    EXPECT_EQ(replyTo(1).error, refusal);
+    sockets->handOver();
+    generate(2);
+    EXPECT_EQ(replyTo(2).error, refusal);
+    sockets->handOver();
+    const PeltoAITranslateRequest translation{"R-1", "Hola", "Spanish", "en", "English"};
+    send(3, PeltoAIMethod::translate, QString::fromUtf8(translation.toJson()));
+    EXPECT_EQ(replyTo(3).error, refusal);
+
+    // Each was connected, and closed before a byte went over its connection.
+    ASSERT_TRUE(waitUntil([&] { return m_http.endedConnections().size() == 3; }));
+    EXPECT_EQ(m_http.endedConnections(), std::vector<qint64>(3, 0));
+    EXPECT_TRUE(m_http.requests().empty());
 }
 
 TEST_F(LocalModelServiceTest, ANamedServerIsAskedAtTheAddressThatWasCheckedUnderItsName)

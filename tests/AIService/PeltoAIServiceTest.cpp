@@ -63,7 +63,7 @@ protected:
         };
         // Nothing listens there. Reading the kernel's socket tables before each of the many
         // requests these tests send would only slow them down.
-        setup.requests.ownerCheck = [](const QList<QHostAddress> &addresses, quint16) {
+        setup.requests.ownerCheck.route = [](const QList<QHostAddress> &addresses, quint16) {
             return Result<LocalModelServerClient::Route, QString>(
                 LocalModelServerClient::Route{addresses.front(), std::nullopt});
         };

@@ -1,7 +1,8 @@
 // A model server on a loopback port belongs to someone: when another regular account runs it,
 // neither the program's status probe nor the real service sends it anything, and the server
 // form (of the Intelligence pane and the setup page) says why; run by the user or a system
-// account, it is used as before.
+// account, it is used as before. What is judged is the connection that would carry the
+// request, so a port that changes hands after its listener was looked at gets nothing either.
 #include "AIContract/LocalModelServerSettings.h"
 #include "Design/Controls/DesignText.h"
 #include "Foundation/PreferenceStore.h"
@@ -10,9 +11,11 @@
 #include "Intelligence/Model/LocalModelServerStatus.h"
 #include "Intelligence/PeltoAIAnnotationClient.h"
 #include "support/EventWait.h"
+#include "support/FakeListeningSockets.h"
 #include "support/ScopedEnvironment.h"
 #include "support/ScopedShared.h"
 #include "support/ServiceProcess.h"
+#include "support/TestHttpServer.h"
 #include "support/TestPaths.h"
 
 #include <QDir>
@@ -141,6 +144,17 @@ public:
     {
         read();
         return int(m_lines.count(QStringLiteral("connection")));
+    }
+    // How many bytes each connection it is done with brought.
+    std::vector<int> ended()
+    {
+        read();
+        std::vector<int> found;
+        for (const QString &line : m_lines) {
+            if (line.startsWith(u"ended "))
+                found.push_back(line.mid(6).toInt());
+        }
+        return found;
     }
     // The Host headers of the requests that reached it.
     QStringList hosts()
@@ -312,8 +326,9 @@ protected:
     {
         localModelServerKeys::endpoint.set(endpoint);
         m_store->flush();
-        m_status->refresh();
-        waitUntil([&] { return !m_status->isChecking(); });
+        LocalModelServerStatus &status = LocalModelServerStatus::shared();
+        status.refresh();
+        waitUntil([&] { return !status.isChecking(); });
     }
     QString socketPath() const { return m_dir.filePath("runtime/vintrel/ai-service.sock"); }
 
@@ -454,4 +469,73 @@ TEST_F(ModelServerOwnerTest, AnotherUsersServerOnAnotherLoopbackAddressIsNotBlam
     useServer(endpoint);
     EXPECT_EQ(formSays(form), refusalOf(endpoint, scratch.account()->name));
     EXPECT_EQ(other.connections(), 0);
+}
+
+TEST_F(ModelServerOwnerTest, APortThatChangesHandsBeforeTheConnectionGetsNothingAndTheFormSaysWhy)
+{
+    constexpr std::uint32_t mallory = 4242;
+    TestHttpServer http;
+    http.respond(QStringLiteral("/v1/models"),
+                 TestHttpServer::Response::withBody(R"({"data":[{"id":"llava:latest"}]})"));
+    const QString endpoint = http.url(QStringLiteral("/v1")).toString();
+    LocalModelServerForm form;
+    form.show();
+    {
+        // The user's listener when the address is checked, another account's by the time the
+        // connection is made.
+        ScopedShared<ListeningSockets, HandedOverPort> sockets(std::make_shared<HandedOverPort>(
+            http.port(), ::geteuid(), mallory,
+            std::map<std::uint32_t, QString>{{mallory, QStringLiteral("mallory")}}));
+        useServer(endpoint);
+        EXPECT_FALSE(m_status->isReady());
+        EXPECT_EQ(formSays(form), refusalOf(endpoint, QStringLiteral("mallory")));
+        // The connection was made, and closed before a byte went over it.
+        ASSERT_TRUE(waitUntil([&] { return !http.endedConnections().empty(); }));
+        EXPECT_EQ(http.endedConnections(), std::vector<qint64>{0});
+        EXPECT_TRUE(http.requests().empty());
+    }
+
+    // A port that stays the user's is asked as before.
+    ScopedShared<ListeningSockets, HandedOverPort> sockets(std::make_shared<HandedOverPort>(
+        http.port(), ::geteuid(), ::geteuid(), std::map<std::uint32_t, QString>{}));
+    m_status->refresh();
+    waitUntil([&] { return !m_status->isChecking(); });
+    EXPECT_TRUE(m_status->isReady()) << m_status->problem().toStdString();
+    EXPECT_EQ(formSays(form), "Ready: the server offers “llava”.");
+    EXPECT_EQ(http.requestCount(QStringLiteral("/v1/models")), 1);
+}
+
+TEST_F(ModelServerOwnerTest, AConnectionThatReachesAnotherUsersServerIsClosedUnsent)
+{
+    ScratchAccount scratch("vintrel-holder");
+    if (!scratch.account())
+        GTEST_SKIP() << "no other account to listen: " << scratch.missing();
+    ServerOf other(*scratch.account());
+    ASSERT_NE(other.port(), 0) << "the other account's server did not start";
+    // The address check passed over, as when the other account took the port after it: the
+    // kernel's own tables tell whose end the connection reached.
+    LocalModelServerStatus::Setup setup;
+    setup.ownerCheck.route = [](const QList<QHostAddress> &addresses, quint16) {
+        return Result<LocalModelServerClient::Route, QString>(
+            LocalModelServerClient::Route{addresses.front(), std::nullopt});
+    };
+    ScopedShared<LocalModelServerStatus> status(std::make_shared<LocalModelServerStatus>(setup));
+    LocalModelServerForm form;
+    form.show();
+    useServer(other.endpoint());
+    EXPECT_FALSE(status->isReady());
+    EXPECT_EQ(formSays(form), refusalOf(other.endpoint(), scratch.account()->name));
+    // Each connection it took was closed before a byte went over it.
+    ASSERT_TRUE(waitUntil([&] {
+        return other.connections() > 0 && int(other.ended().size()) == other.connections();
+    }));
+    const std::vector<int> ended = other.ended();
+    EXPECT_TRUE(std::all_of(ended.begin(), ended.end(), [](int bytes) { return bytes == 0; }));
+    EXPECT_TRUE(other.hosts().isEmpty());
+
+    // The user's own server, reached the same way, is asked.
+    ServerOf own(currentAccount());
+    ASSERT_NE(own.port(), 0);
+    useServer(own.endpoint());
+    EXPECT_TRUE(status->isReady()) << status->problem().toStdString();
 }

@@ -1,4 +1,5 @@
-// Whom a server on a loopback port belongs to, read from the kernel's socket tables.
+// Whom a server on a loopback port, and the server's end of a connection to it, belong to, read
+// from the kernel's socket tables.
 #include "Platform/LoopbackListener.h"
 #include "Platform/ListeningSockets.h"
 
@@ -6,10 +7,13 @@
 
 #include <QByteArray>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QUrl>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
+#include <variant>
 
 #include <linux/netlink.h>
 #include <sys/socket.h>
@@ -24,13 +28,16 @@ const QByteArray kTableHeading = "  sl  local_address rem_address   st tx_queue 
                                  "tm->when retrnsmt   uid  timeout inode\n";
 
 // One line of /proc/net/tcp or /proc/net/tcp6 as the kernel writes it (on a little-endian
-// computer, as the fixtures are), for the socket at `local` in `state` made by `uid`.
-QByteArray tableLine(const QByteArray &local, const QByteArray &state, std::uint32_t uid)
+// computer, as the fixtures are), for the socket at `local` in `state` made by `uid`, connected
+// to `remote` (nothing for a listener), with its inode (0 when no process holds it).
+QByteArray tableLine(const QByteArray &local, const QByteArray &state, std::uint32_t uid,
+                     QByteArray remote = {}, int inode = 41172)
 {
-    const QByteArray remote = local.size() > 13 ? QByteArray(32, '0') + ":0000" : "00000000:0000";
+    if (remote.isEmpty())
+        remote = local.size() > 13 ? QByteArray(32, '0') + ":0000" : "00000000:0000";
     return "   0: " + local + " " + remote + " " + state +
-           " 00000000:00000000 00:00000000 00000000  " + QByteArray::number(uid) +
-           "        0 41172 1 0000000000000000 100 0 0 10 0\n";
+           " 00000000:00000000 00:00000000 00000000  " + QByteArray::number(uid) + "        0 " +
+           QByteArray::number(inode) + " 1 0000000000000000 100 0 0 10 0\n";
 }
 
 } // namespace
@@ -58,6 +65,34 @@ TEST(ListeningSockets, TheKernelsTablesGiveTheListeningSocketsWithTheirOwners)
                                             {QHostAddress("::"), 80, 1001},
                                             {QHostAddress("::ffff:127.0.0.1"), 8080, 65534},
                                             {QHostAddress("2001:db8::1"), 443, 33}}));
+}
+
+TEST(ListeningSockets, TheKernelsTablesGiveTheEndsOfConnectionsWithTheirOwners)
+{
+    // 127.0.0.1:11434 serving 127.0.0.1:40000, both ends; a closed one; a listener.
+    const QByteArray ipv4 = kTableHeading +
+                            tableLine("0100007F:2CAA", "01", 1001, "0100007F:9C40") +
+                            tableLine("0100007F:9C40", "01", 1000, "0100007F:2CAA") +
+                            tableLine("0100007F:2CAA", "03", 1001, "0100007F:9C41", 0) +
+                            tableLine("0100007F:2CAA", "06", 0, "0100007F:9C42", 0) +
+                            tableLine("0100007F:2CAA", "0A", 1001) +
+                            tableLine("0100007F:2CAA", "01", 1001, "0100007G:9C40");
+    EXPECT_EQ(
+        ListeningSockets::parseKernelConnections(ipv4),
+        (std::vector<ConnectedSocket>{
+            {QHostAddress("127.0.0.1"), 11434, QHostAddress("127.0.0.1"), 40000, 1001, true},
+            {QHostAddress("127.0.0.1"), 40000, QHostAddress("127.0.0.1"), 11434, 1000, true},
+            {QHostAddress("127.0.0.1"), 11434, QHostAddress("127.0.0.1"), 40001, 1001, false}}));
+
+    // A dual-stack server's end of an IPv4 connection, half closed.
+    const QByteArray ipv6 =
+        kTableHeading + tableLine("0000000000000000FFFF00000100007F:2CAA", "05", 1001,
+                                  "0000000000000000FFFF00000100007F:9C40");
+    EXPECT_EQ(
+        ListeningSockets::parseKernelConnections(ipv6),
+        (std::vector<ConnectedSocket>{{QHostAddress("::ffff:127.0.0.1"), 11434,
+                                       QHostAddress("::ffff:127.0.0.1"), 40000, 1001, true}}));
+    EXPECT_TRUE(ListeningSockets::parseKernelTable(ipv6).empty());
 }
 
 TEST(ListeningSockets, TheFirstRegularUidComesFromLoginDefs)
@@ -293,4 +328,149 @@ TEST(LoopbackListener, TheKernelTellsWhichListenersOnEveryIPv6AddressServeIPv4To
                         "on :: is taken to serve IPv4 too";
     ::close(diagnostics);
     EXPECT_TRUE(at(v6Only.serverPort())->v6Only);
+}
+
+TEST(LoopbackListener, TheServersEndOfTheConnectionItselfIsJudged)
+{
+    constexpr quint16 port = 11434, ours = 40000;
+    constexpr std::uint32_t user = 1000, mallory = 1001, nobody = 65534, system = 998;
+    const QHostAddress loopback("127.0.0.1");
+    const auto end = [&](const char *local, quint16 localPort, const char *remote,
+                         quint16 remotePort, std::uint32_t owner, bool held = true) {
+        return ConnectedSocket{QHostAddress(QString::fromLatin1(local)),
+                               localPort,
+                               QHostAddress(QString::fromLatin1(remote)),
+                               remotePort,
+                               owner,
+                               held};
+    };
+    // The server's end of this connection, and this process's own.
+    const auto serverEnd = [&](std::uint32_t owner, bool held = true) {
+        return end("127.0.0.1", port, "127.0.0.1", ours, owner, held);
+    };
+    const ConnectedSocket ownEnd = end("127.0.0.1", ours, "127.0.0.1", port, user);
+    const auto listener = [&](const char *address, std::uint32_t owner) {
+        return ListeningSocket{QHostAddress(QString::fromLatin1(address)), port, owner};
+    };
+    using Judged = std::variant<std::optional<QString>, bool>; // an owner, or an error
+    const Judged trusted = std::optional<QString>();
+    const Judged refused = std::optional<QString>(QStringLiteral("mallory"));
+    const Judged unchecked = true;
+    const struct {
+        const char *name;
+        std::vector<ConnectedSocket> ends;
+        std::vector<ListeningSocket> listeners;
+        Judged judged;
+        const char *server = "127.0.0.1";
+    } cases[] = {
+        {"mallory's end, though the user's own listener took the address",
+         {serverEnd(mallory), ownEnd},
+         {listener("127.0.0.1", user)},
+         refused},
+        {"the user's own end", {serverEnd(user), ownEnd}, {listener("127.0.0.1", user)}, trusted},
+        {"root's end", {serverEnd(0), ownEnd}, {}, trusted},
+        {"a system account's end", {serverEnd(system), ownEnd}, {}, trusted},
+        {"nobody's end", {serverEnd(nobody), ownEnd}, {}, std::optional<QString>("nobody")},
+        {"mallory's end of another client's connection, the user's of this one",
+         {end("127.0.0.1", port, "127.0.0.1", ours + 1, mallory), serverEnd(user), ownEnd},
+         {listener("0.0.0.0", user)},
+         trusted},
+        {"mallory's own client end, connected to this process's port",
+         {end("127.0.0.1", ours, "127.0.0.1", port, mallory), serverEnd(user)},
+         {listener("127.0.0.1", user)},
+         trusted},
+        {"a dual-stack listener's end of an IPv4 connection",
+         {end("::ffff:127.0.0.1", port, "::ffff:127.0.0.1", ours, mallory), ownEnd},
+         {listener("::", mallory)},
+         refused},
+        {"waiting in mallory's queue, listed as root's",
+         {serverEnd(0, false), ownEnd},
+         {listener("0.0.0.0", mallory)},
+         refused},
+        {"waiting in the user's own queue",
+         {serverEnd(0, false), ownEnd},
+         {listener("127.0.0.1", user)},
+         trusted},
+        {"waiting in a queue of a listener that is gone",
+         {serverEnd(0, false), ownEnd},
+         {},
+         unchecked},
+        {"no server's end while the user's own listener is there",
+         {ownEnd},
+         {listener("127.0.0.1", user)},
+         unchecked},
+        {"no server's end and no listener: forwarded elsewhere by the system",
+         {ownEnd},
+         {},
+         trusted},
+        {"a server elsewhere", {}, {listener("0.0.0.0", mallory)}, trusted, "192.0.2.7"},
+        {"this computer's network address",
+         {end("192.168.1.5", port, "192.168.1.5", ours, mallory),
+          end("192.168.1.5", ours, "192.168.1.5", port, user)},
+         {listener("0.0.0.0", mallory)},
+         refused,
+         "192.168.1.5"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeListeningSockets sockets;
+        sockets.names = {{mallory, "mallory"}, {nobody, "nobody"}, {system, "ollama"}};
+        sockets.interfaces = {loopback, QHostAddress("192.168.1.5")};
+        sockets.connections = c.ends;
+        sockets.sockets = c.listeners;
+        const QHostAddress server(QString::fromLatin1(c.server));
+        const auto found = loopbackListener::connectionOwner({server, port, server, ours}, sockets);
+        if (std::holds_alternative<bool>(c.judged)) {
+            EXPECT_FALSE(found.ok());
+            continue;
+        }
+        ASSERT_TRUE(found.ok()) << found.error().toStdString();
+        EXPECT_EQ(*found, std::get<std::optional<QString>>(c.judged));
+    }
+
+    // Without the kernel's tables, a connection on this computer cannot be judged.
+    FakeListeningSockets unreadable;
+    unreadable.unreadable = QStringLiteral("no table");
+    EXPECT_FALSE(loopbackListener::connectionOwner({loopback, port, loopback, ours}, unreadable));
+    EXPECT_TRUE(loopbackListener::connectionOwner(
+        {QHostAddress("192.0.2.7"), port, QHostAddress("192.168.1.5"), ours}, unreadable));
+}
+
+TEST(LoopbackListener, TheKernelShowsTheServersEndOfAConnectionOfThisProcessAsTheUsersOwn)
+{
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    ProcListeningSockets sockets;
+    QTcpSocket client;
+    client.connectToHost(QHostAddress::LocalHost, server.serverPort());
+    ASSERT_TRUE(client.waitForConnected(10000)) << client.errorString().toStdString();
+    const loopbackListener::Connection connection{client.peerAddress(), client.peerPort(),
+                                                  client.localAddress(), client.localPort()};
+    const auto serversEnd = [&](const std::vector<ConnectedSocket> &ends) {
+        return std::find_if(ends.begin(), ends.end(), [&](const ConnectedSocket &end) {
+            return end.localPort == connection.serverPort &&
+                   end.remotePort == connection.clientPort;
+        });
+    };
+    // Judged while it waits in the listener's queue, and once taken: a missing end, with the
+    // listener there, could not be judged at all.
+    for (const bool taken : {false, true}) {
+        SCOPED_TRACE(taken ? "taken" : "waiting");
+        std::unique_ptr<QTcpSocket> accepted;
+        if (taken) {
+            ASSERT_TRUE(server.waitForNewConnection(10000));
+            accepted.reset(server.nextPendingConnection());
+        }
+        const auto ends = sockets.connected();
+        ASSERT_TRUE(ends.ok()) << ends.error().toStdString();
+        const auto found = serversEnd(*ends);
+        ASSERT_NE(found, ends->end());
+        EXPECT_EQ(found->held, taken);
+        if (taken) {
+            EXPECT_EQ(found->owner, ::geteuid());
+        }
+        const auto judged = loopbackListener::connectionOwner(connection, sockets);
+        ASSERT_TRUE(judged.ok()) << judged.error().toStdString();
+        EXPECT_EQ(*judged, std::nullopt);
+    }
 }

@@ -2,8 +2,9 @@
 // of whom such a server belongs to (they start it as another account). It listens on the IPv4
 // address and port of its arguments (127.0.0.1 and a free port without them) and writes, one
 // line each on standard output: "port <n>" once it listens, "connection" for each connection
-// it takes, and "request <first line>" and "host <Host header>" for each request. It ends by
-// itself after two minutes, or when the test that started it ends.
+// it takes, "request <first line>" and "host <Host header>" for each request, and "ended <n>"
+// with the bytes each connection brought once it is done with it. It ends by itself after two
+// minutes, or when the test that started it ends.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/prctl.h>
@@ -21,14 +22,15 @@ namespace {
 
 constexpr unsigned kLifetimeSeconds = 120;
 
-void answer(int connection)
+// Reads the request; the bytes that came.
+size_t answer(int connection)
 {
     std::string request;
     char buffer[4096];
     while (request.find("\r\n\r\n") == std::string::npos && request.size() < 65536) {
         const ssize_t got = ::read(connection, buffer, sizeof buffer);
         if (got <= 0)
-            return;
+            return request.size();
         request.append(buffer, size_t(got));
     }
     std::printf("request %s\n", request.substr(0, request.find("\r\n")).c_str());
@@ -51,9 +53,10 @@ void answer(int connection)
     while (sent < response.size()) {
         const ssize_t wrote = ::write(connection, response.data() + sent, response.size() - sent);
         if (wrote <= 0)
-            return;
+            break;
         sent += size_t(wrote);
     }
+    return request.size();
 }
 
 } // namespace
@@ -88,7 +91,9 @@ int main(int argc, char **argv)
             continue;
         std::printf("connection\n");
         std::fflush(stdout);
-        answer(connection);
+        const size_t brought = answer(connection);
         ::close(connection);
+        std::printf("ended %zu\n", brought);
+        std::fflush(stdout);
     }
 }

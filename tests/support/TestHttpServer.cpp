@@ -100,6 +100,7 @@ private:
         bool answered = false;
         Response response;
         qint64 sent = 0;
+        qint64 received = 0;
     };
 
     void accept()
@@ -112,9 +113,12 @@ private:
             connect(socket, &QTcpSocket::bytesWritten, this,
                     [this, connection] { pump(connection); });
             connect(socket, &QTcpSocket::disconnected, this, [this, connection] {
-                if (connection->answered && connection->sent < connection->response.length()) {
+                {
                     std::lock_guard lock(m_owner.m_mutex);
-                    ++m_owner.m_abandoned;
+                    if (connection->answered && !connection->response.raw &&
+                        connection->sent < connection->response.length())
+                        ++m_owner.m_abandoned;
+                    m_owner.m_ended.push_back(connection->received);
                 }
                 m_connections.removeOne(connection);
                 if (connection->socket) {
@@ -128,7 +132,9 @@ private:
 
     void read(Connection *connection)
     {
-        connection->buffer += connection->socket->readAll();
+        const QByteArray arrived = connection->socket->readAll();
+        connection->received += arrived.size();
+        connection->buffer += arrived;
         if (connection->answered)
             return;
         const qsizetype end = connection->buffer.indexOf("\r\n\r\n");
@@ -163,6 +169,11 @@ private:
     void send(Connection *connection)
     {
         const Response &response = connection->response;
+        if (response.raw) {
+            connection->socket->write(*response.raw);
+            connection->socket->disconnectFromHost();
+            return;
+        }
         QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' +
                           reason(response.status) + "\r\n";
         for (const auto &[name, value] : response.headers)
@@ -181,7 +192,7 @@ private:
     void pump(Connection *connection)
     {
         QTcpSocket *socket = connection->socket;
-        if (!socket || !connection->answered)
+        if (!socket || !connection->answered || connection->response.raw)
             return;
         const Response &response = connection->response;
         const qint64 limit =
@@ -298,6 +309,12 @@ int TestHttpServer::abandonedCount() const
 {
     std::lock_guard lock(m_mutex);
     return m_abandoned;
+}
+
+std::vector<qint64> TestHttpServer::endedConnections() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_ended;
 }
 
 TestHttpServer::Response TestHttpServer::responseFor(const Request &request)

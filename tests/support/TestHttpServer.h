@@ -37,6 +37,9 @@ public:
         // Stops sending after this many body bytes and keeps the connection open until
         // `releaseStalls()` or the server's end.
         std::optional<qint64> stallAfter;
+        // Sent as it stands instead of the reply the members above make, then the connection
+        // closes.
+        std::optional<QByteArray> raw;
 
         static Response withBody(QByteArray body, int status = 200);
         static Response redirect(const QUrl &location, int status = 302);
@@ -73,6 +76,8 @@ public:
     int requestCount(const QString &path) const;
     // Connections that the client closed before their response was sent whole.
     int abandonedCount() const;
+    // How many bytes each connection that has ended brought, in the order they ended.
+    std::vector<qint64> endedConnections() const;
 
 private:
     class Worker;
@@ -86,6 +91,7 @@ private:
     Response m_fallback;
     std::vector<Request> m_requests;
     int m_abandoned = 0;
+    std::vector<qint64> m_ended;
     quint16 m_port = 0;
     std::unique_ptr<Worker> m_worker;
 };

@@ -23,12 +23,9 @@ LocalModelServerStatus::LocalModelServerStatus() : LocalModelServerStatus(Setup{
 LocalModelServerStatus::LocalModelServerStatus(Setup setup, QObject *parent)
     : QObject(parent), m_setup(setup),
       m_client(new LocalModelServerClient(
-          m_setup.ownerCheck
-              ? m_setup.ownerCheck
-              : [](const QList<QHostAddress> &addresses, quint16 port) {
-                    return loopbackListener::routeAs<LocalModelServerClient::Route>(addresses,
-                                                                                   port);
-                },
+          loopbackListener::withSocketChecks<LocalModelServerClient::Route,
+                                             LocalModelServerClient::Connection>(
+              m_setup.ownerCheck),
           this))
 {
     localModelServerKeys::endpoint.follow(this, [this](const QString &) { refresh(); });

@@ -16,15 +16,16 @@ namespace vintrel {
 // readers get the last answer; it is asked again when the address or the model changes, and
 // when a reader finds the answer older than `freshSeconds`. Sends the server nothing but a
 // request for its list of models, and that only when no other user holds the port of a server
-// on this computer (the answer then says so). Lives on the GUI thread.
+// on this computer nor the server's end of the connection made for it (the answer then says
+// so). Lives on the GUI thread.
 class LocalModelServerStatus : public QObject {
     Q_OBJECT
 public:
     struct Setup {
         double timeoutSeconds = 5;
         double freshSeconds = 30;
-        // Whom a server on this computer belongs to; null: the listening sockets of this
-        // computer tell (Platform/LoopbackListener.h).
+        // Whom a server on this computer belongs to; each null member is asked of this
+        // computer's sockets (Platform/LoopbackListener.h).
         LocalModelServerClient::OwnerCheck ownerCheck = {};
     };
 
