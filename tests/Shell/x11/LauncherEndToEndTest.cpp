@@ -254,6 +254,9 @@ TEST_F(LauncherEndToEndTest, ALaterLaunchFindsTheProgramWhereverItsRuntimeFolder
 // notice, in the diagnostic log and on standard error. The running program is left alone.
 TEST_F(LauncherEndToEndTest, ALaunchThatCannotTrustItsRuntimeFolderSaysWhyInANoticeAndTheLog)
 {
+    // The panel the running program shows from its start, with no tray under openbox alone, is
+    // up first: shown later, it would come over the notice.
+    ASSERT_TRUE(waitFor([] { return windowTitled(QStringLiteral("Vintrel")); }, 20000));
     const QString folder = runtimeFolder();
     const QString aside = path("run/aside");
     const QString inCache = cacheRuntimeFolder(path("cache"));

@@ -171,6 +171,9 @@ TEST_F(ShellEndToEndTest, TerminationEndsTheProgramCleanlyAndFreesTheInstance)
 // Where its user looks: a launch from the desktop or a hotkey has no terminal to read.
 TEST_F(ShellEndToEndTest, ASecondLaunchSaysWhyItCouldNotHandOverInANoticeAndTheLog)
 {
+    // The panel the running program shows from its start, with no tray under openbox alone, is
+    // up first: shown later, it would come over the notice.
+    ASSERT_TRUE(waitFor([] { return windowTitled(QStringLiteral("Vintrel")); }, 20000));
     const QString holder = QString::number(m_first.processId());
     const struct {
         const char *name;
