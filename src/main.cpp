@@ -3,6 +3,7 @@
 #include "App/AppModel.h"
 #include "Foundation/Brand.h"
 #include "Foundation/Descriptors.h"
+#include "Foundation/InstanceProtocol.h"
 #include "Foundation/MemoryPolicy.h"
 #include "Foundation/ProgramFile.h"
 #include "Platform/DisplayLossWatch.h"
@@ -10,11 +11,12 @@
 #include "Platform/SingleInstance.h"
 #include "Selftest/Selftest.h"
 #include "Shell/ApplicationShell.h"
+#include "Shell/StartRefusal.h"
 
 #include <QApplication>
 
-#include <cstdio>
 #include <cstring>
+#include <optional>
 
 using namespace vintrel;
 
@@ -51,11 +53,20 @@ int runSelftest(int argc, char **argv)
 int handOver(const QString &key, const QStringList &arguments)
 {
     const auto sent = SingleInstance::send(key, ApplicationShell::messageFor(arguments));
-    if (!sent) {
-        std::fprintf(stderr, "vintrel: %s\n", sent.error().message().toLocal8Bit().constData());
-        return 1;
-    }
+    if (!sent)
+        return startRefusal::tell(sent.error().message(), startRefusal::Screen::reachable);
     return 0;
+}
+
+// Why the launcher ended the launch, when it became the program only to say so; removed from
+// the environment, so that nothing the program starts inherits it.
+std::optional<QString> takeLauncherRefusal()
+{
+    if (!qEnvironmentVariableIsSet(instanceProtocol::refusalVariable))
+        return std::nullopt;
+    const QString reason = qEnvironmentVariable(instanceProtocol::refusalVariable);
+    qunsetenv(instanceProtocol::refusalVariable);
+    return reason;
 }
 
 } // namespace
@@ -67,16 +78,17 @@ int main(int argc, char **argv)
     // What we inherited must not reach the programs we start: a helper that lives on would
     // keep it open for ever.
     descriptors::closeAllOnExec();
-    if (hasArgument(argc, argv, "--selftest"))
+    const std::optional<QString> launcherRefusal = takeLauncherRefusal();
+    if (!launcherRefusal && hasArgument(argc, argv, "--selftest"))
         return runSelftest(argc, argv);
 
     // The program is made for X11: a Wayland session reaches it through XWayland.
     qputenv("QT_QPA_PLATFORM", "xcb");
     QString failure;
-    if (!displayProbe::reachable(&failure)) {
-        std::fprintf(stderr, "vintrel: %s\n", failure.toLocal8Bit().constData());
-        return 1;
-    }
+    if (!displayProbe::reachable(&failure))
+        return startRefusal::tell(launcherRefusal.value_or(failure), startRefusal::Screen::none);
+    if (launcherRefusal)
+        return startRefusal::tell(*launcherRefusal, startRefusal::Screen::reachable);
 
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
@@ -97,10 +109,8 @@ int main(int argc, char **argv)
     ApplicationShell shell;
     shell.quitOnSignals();
     auto elected = SingleInstance::elect(key);
-    if (!elected) {
-        std::fprintf(stderr, "vintrel: %s\n", elected.error().message().toLocal8Bit().constData());
-        return 1;
-    }
+    if (!elected)
+        return startRefusal::tell(elected.error().message(), startRefusal::Screen::reachable);
     std::unique_ptr<SingleInstance> instance = std::move(elected).value();
     if (!instance)
         return handOver(key, arguments); // another launch won the race

@@ -7,7 +7,7 @@ Result<QString, FileError> peltoAIEndpoint::socketPath()
     const auto folder = files::privateTemporaryFolder();
     if (!folder)
         return folder.error();
-    return *folder + u'/' + socketName();
+    return files::localSocketPath(*folder, socketName());
 }
 
 } // namespace vintrel

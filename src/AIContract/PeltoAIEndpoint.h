@@ -20,7 +20,7 @@ inline QString executableName()
     return QStringLiteral("vintrel-ai-service");
 }
 // `<private temporary folder>/ai-service.sock`; fails when that folder cannot be made
-// private.
+// private or the path is too long for a socket.
 Result<QString, FileError> socketPath();
 
 } // namespace peltoAIEndpoint

@@ -1,5 +1,7 @@
 #include "Foundation/Files.h"
 
+#include "Foundation/RuntimeFolder.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -16,7 +18,9 @@
 #include <fcntl.h>
 #include <functional>
 #include <optional>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 #include <vector>
 
@@ -520,12 +524,35 @@ Result<std::unique_ptr<QFile>, FileError> files::createExclusive(const QString &
 
 Result<QString, FileError> files::privateTemporaryFolder()
 {
-    // XDG_RUNTIME_DIR is only taken when it is absolute, as the base directory rules ask.
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime))
-        return ensurePrivateFolder(QDir(runtime).filePath(QStringLiteral("vintrel")));
-    return ensurePrivateFolder(
-        QDir(QDir::tempPath()).filePath(QStringLiteral("vintrel-%1").arg(::getuid())));
+    const auto place = runtimeFolder::place();
+    if (!place)
+        return FileError{
+            FileError::Kind::missing,
+            {},
+            QCoreApplication::translate("FileError",
+                                        "No folder can hold Vintrel's private files: "
+                                        "XDG_RUNTIME_DIR is not set and no home folder is known.")};
+    const QString path = QFile::decodeName(QByteArray::fromStdString(place->path));
+    // The system makes the runtime folder; the cache folder and ours in it are ours to make.
+    if (place->inCache) {
+        if (auto made = makeFolder(QFileInfo(path).path()); !made)
+            return made.error();
+    }
+    return ensurePrivateFolder(path);
+}
+
+Result<QString, FileError> files::localSocketPath(const QString &folder, const QString &name)
+{
+    const QString path = QDir(folder).filePath(name);
+    if (std::size_t(QFile::encodeName(path).size()) < sizeof(sockaddr_un::sun_path))
+        return path;
+    return FileError{FileError::Kind::tooLong, path,
+                     QCoreApplication::translate(
+                         "FileError",
+                         "The path “%1” is too long for a local socket, which takes at most %2 "
+                         "bytes: set XDG_RUNTIME_DIR (or XDG_CACHE_HOME) to a shorter folder.")
+                         .arg(path)
+                         .arg(sizeof(sockaddr_un::sun_path) - 1)};
 }
 
 Result<QString, FileError> files::ensurePrivateFolder(const QString &path)

@@ -21,6 +21,7 @@ struct FileError {
         notRegular,    // a folder, link, FIFO, device or socket where a file was expected
         tooLarge,      // a file over the size its reader accepts
         notAFolder,    // a file (or anything but a folder) stands where a folder should be
+        tooLong,       // a path longer than a local socket's address holds
     };
     Kind kind;
     QString path;
@@ -89,9 +90,13 @@ Result<Done, FileError> makeFolder(const QString &path);
 // already lies at `path`.
 Result<std::unique_ptr<QFile>, FileError> createExclusive(const QString &path, int mode = 0600);
 
-// The per-user folder for temporary files: `$XDG_RUNTIME_DIR/vintrel`, else
-// `<system temp>/vintrel-<uid>`; created with mode 0700 and checked on every call.
+// The per-user folder for temporary files and local sockets, where runtimeFolder::place()
+// puts it: `$XDG_RUNTIME_DIR/vintrel`, else a folder in the user's cache folder; created with
+// mode 0700 (with the folders above it, in the cache) and checked on every call.
 Result<QString, FileError> privateTemporaryFolder();
+// `name` in `folder` when that path fits a local socket's address; tooLong, saying how to
+// make it fit, otherwise.
+Result<QString, FileError> localSocketPath(const QString &folder, const QString &name);
 // Creates `path` as a folder with mode 0700 unless it exists, and accepts it only when it
 // is a real folder (not a link), owned by the current user and closed to everyone else.
 Result<QString, FileError> ensurePrivateFolder(const QString &path);

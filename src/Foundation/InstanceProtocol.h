@@ -24,6 +24,10 @@ namespace vintrel::instanceProtocol {
 // itself in this variable of the environment, for the program to name as what users start;
 // the program removes it at once.
 inline constexpr char launcherVariable[] = "VINTREL_LAUNCHER";
+// When the launcher ends a launch it cannot finish, it becomes the program only to tell the
+// user why, with the reason in this variable: the program shows it where the user looks and
+// ends, starting nothing.
+inline constexpr char refusalVariable[] = "VINTREL_REFUSAL";
 
 // A message is a 4-byte big-endian length and that many bytes, at most this many.
 inline constexpr std::size_t maxMessageBytes = 64 * 1024;
@@ -119,18 +123,24 @@ inline std::string displayKey(std::string_view display)
     return key;
 }
 
-// The name, without extension, of the lock and socket files of `key`'s instance: "instance-"
-// and at most 64 bytes of the key with each byte but ASCII letters, digits, '.' and '-' made
-// '_', so nothing of the key can leave the folder.
-inline std::string fileBase(std::string_view key)
+// At most 64 bytes of `text` with each byte but ASCII letters, digits, '.' and '-' made '_':
+// behind a prefix of its own, a part of a file name that cannot lead out of its folder.
+inline std::string portableName(std::string_view text)
 {
-    std::string safe = "instance-";
-    for (const char c : key.substr(0, 64)) {
+    std::string safe;
+    for (const char c : text.substr(0, 64)) {
         const bool kept = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
                           (c >= '0' && c <= '9') || c == '.' || c == '-';
         safe += kept ? c : '_';
     }
     return safe;
+}
+
+// The name, without extension, of the lock and socket files of `key`'s instance: "instance-"
+// and the key's portableName.
+inline std::string fileBase(std::string_view key)
+{
+    return "instance-" + portableName(key);
 }
 
 // Whether `text` is well-formed UTF-8: no stray or missing continuation bytes, no overlong

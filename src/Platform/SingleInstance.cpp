@@ -27,20 +27,24 @@ namespace {
 
 constexpr int readTimeoutMs = 2000;
 
-Result<QString, SingleInstanceError> folderFor(const QString &folder)
+// The lock and socket files of `key`'s instance in `folder` (empty: the private runtime
+// folder), without their extensions, named by the rule the launcher follows too; noFolder when
+// the folder cannot be used or a socket there could not be reached by its path.
+Result<QString, SingleInstanceError> instanceBase(const QString &key, const QString &folder)
 {
-    if (!folder.isEmpty())
-        return folder;
-    auto found = files::privateTemporaryFolder();
-    if (!found)
-        return SingleInstanceError{SingleInstanceError::Kind::noFolder, found.error().message()};
-    return found.value();
-}
-
-// Named by the rule the launcher follows too.
-QString baseName(const QString &key)
-{
-    return QString::fromStdString(instanceProtocol::fileBase(key.toStdString()));
+    QString dir = folder;
+    if (dir.isEmpty()) {
+        auto found = files::privateTemporaryFolder();
+        if (!found)
+            return SingleInstanceError{SingleInstanceError::Kind::noFolder,
+                                       found.error().message()};
+        dir = found.value();
+    }
+    const QString base = QString::fromStdString(instanceProtocol::fileBase(key.toStdString()));
+    const auto socket = files::localSocketPath(dir, base + QStringLiteral(".socket"));
+    if (!socket)
+        return SingleInstanceError{SingleInstanceError::Kind::noFolder, socket.error().message()};
+    return QDir(dir).filePath(base);
 }
 
 // The inode of the file of `type` (a socket unless told) at `path`; 0 when there is none.
@@ -168,10 +172,10 @@ QString SingleInstance::socketPath() const
 Result<std::unique_ptr<SingleInstance>, SingleInstanceError>
 SingleInstance::elect(const QString &key, const QString &folder)
 {
-    const auto dir = folderFor(folder);
-    if (!dir)
-        return dir.error();
-    const QString base = QDir(dir.value()).filePath(baseName(key));
+    const auto found = instanceBase(key, folder);
+    if (!found)
+        return found.error();
+    const QString &base = found.value();
     bool failed = false;
     auto lock = InstanceLock::tryAcquire(base + QStringLiteral(".lock"), &failed);
     if (!lock) {
@@ -195,11 +199,10 @@ SingleInstance::elect(const QString &key, const QString &folder)
 
 bool SingleInstance::isHeldElsewhere(const QString &key, const QString &folder)
 {
-    const auto dir = folderFor(folder);
-    if (!dir)
+    const auto base = instanceBase(key, folder);
+    if (!base)
         return false;
-    return InstanceLock::holder(QDir(dir.value()).filePath(baseName(key)) + QStringLiteral(".lock"))
-        .has_value();
+    return InstanceLock::holder(base.value() + QStringLiteral(".lock")).has_value();
 }
 
 void SingleInstance::accept()
@@ -253,10 +256,10 @@ Result<Done, SingleInstanceError> SingleInstance::send(const QString &key,
 {
     if (message.size() > maxMessageBytes)
         return SingleInstanceError{SingleInstanceError::Kind::tooLong, {}};
-    const auto dir = folderFor(folder);
-    if (!dir)
-        return dir.error();
-    const QString base = QDir(dir.value()).filePath(baseName(key));
+    const auto found = instanceBase(key, folder);
+    if (!found)
+        return found.error();
+    const QString &base = found.value();
     const QString socketPath = base + QStringLiteral(".socket");
     const QString lockPath = base + QStringLiteral(".lock");
     const qint64 timeoutMs = timeoutSeconds

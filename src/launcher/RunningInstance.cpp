@@ -1,6 +1,7 @@
 #include "RunningInstance.h"
 
 #include "Foundation/InstanceProtocol.h"
+#include "Foundation/RuntimeFolder.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -21,21 +22,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr std::chrono::milliseconds retryPause{50};
-
-// The private runtime folder as the program names it: `$XDG_RUNTIME_DIR/vintrel` when that is
-// an absolute path, else `vintrel-<uid>` in the temporary folder (`$TMPDIR`, else /tmp). None
-// for a runtime folder the toolkit would read as one of its own resource paths.
-std::optional<std::string> privateFolderPath()
-{
-    const char *runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime && runtime[0] == '/')
-        return std::string(runtime) + "/vintrel";
-    if (runtime && runtime[0] == ':')
-        return std::nullopt;
-    const char *temporary = std::getenv("TMPDIR");
-    const std::string base = temporary && temporary[0] ? temporary : "/tmp";
-    return base + "/vintrel-" + std::to_string(::getuid());
-}
 
 int remainingMs(Clock::time_point deadline)
 {
@@ -123,17 +109,18 @@ RunningInstance::RunningInstance(FileDescriptor folder, std::string socketPath,
 
 std::optional<RunningInstance> RunningInstance::find(const std::string &key)
 {
-    const auto path = privateFolderPath();
-    if (!path)
+    const auto place = runtimeFolder::place();
+    if (!place)
         return std::nullopt;
     // Checked on what was opened, not on the name, so nothing can be swapped in between.
-    FileDescriptor folder(::open(path->c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    FileDescriptor folder(
+        ::open(place->path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     struct stat status {};
     if (!folder.valid() || ::fstat(folder.get(), &status) != 0 || status.st_uid != ::getuid() ||
         (status.st_mode & 077) != 0)
         return std::nullopt;
     const std::string base = instanceProtocol::fileBase(key);
-    std::string socketPath = *path + "/" + base + ".socket";
+    std::string socketPath = place->path + "/" + base + ".socket";
     if (socketPath.size() >= sizeof(sockaddr_un::sun_path))
         return std::nullopt;
     RunningInstance instance(std::move(folder), std::move(socketPath), base + ".lock");

@@ -47,6 +47,17 @@ int becomeProgram(char **argv)
     return 1;
 }
 
+// Becomes the program only to tell the user `reason`, which this launch ends with, where they
+// look (a notice, the diagnostic log), as a launcher without a toolkit cannot; says it on
+// standard error when the program cannot be started.
+int tellThroughProgram(char **argv, const std::string &reason)
+{
+    ::setenv(instanceProtocol::refusalVariable, reason.c_str(), 1);
+    const int status = becomeProgram(argv);
+    std::fprintf(stderr, "vintrel: %s\n", reason.c_str());
+    return status;
+}
+
 // Whether the X display can be reached and lists the screen asked for, as the program's own
 // probe asks before anything else; when not, the program says why.
 bool displayReachable(const char *display)
@@ -123,12 +134,9 @@ int main(int argc, char **argv)
     // Sending the message again through the program could deliver it twice, should the running
     // one wake up: the launch ends here, naming the process to end.
     if (delivery.processId > 0)
-        std::fprintf(stderr,
-                     "vintrel: The running Vintrel (process %ld) did not answer: %s. End that "
-                     "process and start Vintrel again.\n",
-                     delivery.processId, delivery.detail.c_str());
-    else
-        std::fprintf(stderr, "vintrel: The running Vintrel did not answer: %s\n",
-                     delivery.detail.c_str());
-    return 1;
+        return tellThroughProgram(argv, "The running Vintrel (process " +
+                                            std::to_string(delivery.processId) +
+                                            ") did not answer: " + delivery.detail +
+                                            ". End that process and start Vintrel again.");
+    return tellThroughProgram(argv, "The running Vintrel did not answer: " + delivery.detail);
 }

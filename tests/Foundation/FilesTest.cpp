@@ -1,4 +1,5 @@
 #include "Foundation/Files.h"
+#include "Foundation/RuntimeFolder.h"
 
 #include "support/QtPrinters.h"
 #include "support/ScopedEnvironment.h"
@@ -209,13 +210,47 @@ TEST(FilesTest, PrivateTemporaryFolderIsCreatedClosedToOthers)
         EXPECT_EQ(folder.value(), runtime.filePath("vintrel"));
         EXPECT_EQ(modeOf(folder.value()), 0700u);
     }
-    QTemporaryDir temp;
+    // Without a runtime folder, one in the cache folder, which is made with the folders above.
+    QTemporaryDir cache;
     ScopedEnvironment noRuntime("XDG_RUNTIME_DIR", nullptr);
-    ScopedEnvironment tmpdir("TMPDIR", QFile::encodeName(temp.path()));
+    ScopedEnvironment xdgCache("XDG_CACHE_HOME", QFile::encodeName(cache.filePath("new/cache")));
     const auto folder = files::privateTemporaryFolder();
-    ASSERT_TRUE(folder);
-    EXPECT_EQ(folder.value(), temp.filePath(QStringLiteral("vintrel-%1").arg(::getuid())));
+    ASSERT_TRUE(folder) << folder.error().message().toStdString();
+    EXPECT_EQ(QFileInfo(folder.value()).path(), cache.filePath("new/cache/Vintrel"));
+    EXPECT_TRUE(QFileInfo(folder.value()).fileName().startsWith("runtime"));
     EXPECT_EQ(modeOf(folder.value()), 0700u);
+}
+
+// Both the program and its launcher place the folder by this rule; no variable can lead it
+// out of the folder it names, and relative ones are ignored as the base directory rules ask.
+TEST(FilesTest, TheRuntimeFolderIsPlacedByTheBaseDirectoryRulesAndTheComputersName)
+{
+    using runtimeFolder::Place;
+    const struct {
+        const char *name;
+        runtimeFolder::Environment environment; // runtime, cache, home, host
+        std::optional<Place> expected;
+    } cases[] = {
+        {"the runtime folder", {"/run/user/7/", "/c", "/h", "pc"}, Place{"/run/user/7/vintrel"}},
+        {"a relative runtime folder",
+         {"run", "/c//", "/h", "pc"},
+         Place{"/c/Vintrel/runtime-pc", true}},
+        {"a resource path for a runtime folder",
+         {":/run", "/c", "/h", "pc"},
+         Place{"/c/Vintrel/runtime-pc", true}},
+        {"a relative cache folder",
+         {"", "cache", "/h/", "pc"},
+         Place{"/h/.cache/Vintrel/runtime-pc", true}},
+        {"a computer's name with a slash",
+         {"", "/c", "/h", "../x/y"},
+         Place{"/c/Vintrel/runtime-.._x_y", true}},
+        {"no computer's name", {"", "/c", "/h", ""}, Place{"/c/Vintrel/runtime", true}},
+        {"no absolute home folder", {"", "", "h", "pc"}, std::nullopt},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(runtimeFolder::placeFor(c.environment), c.expected);
+    }
 }
 
 TEST(FilesTest, PrivateFolderRefusesLinksOpenFoldersAndOtherOwners)

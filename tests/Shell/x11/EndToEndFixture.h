@@ -298,6 +298,37 @@ protected:
         return text->value().simplified();
     }
 
+    // What a launch that cannot go on tells the user: its exit status and standard error, and
+    // the text of the notice it shows, read from the screen until it holds `expected` (the
+    // notice may show before it is drawn) before a click takes the notice away; empty when no
+    // notice shows. `launch` is started and keeps its channels apart.
+    struct Refusal {
+        int status = -1;
+        QString errors;
+        QString notice;
+    };
+    static Refusal refusalOf(QProcess &launch, const QString &expected)
+    {
+        Refusal refusal;
+        const QString notice = windowTitledId(QStringLiteral("Notice"), 20000);
+        if (!notice.isEmpty()) {
+            const QRect frame = frameOf(notice);
+            waitFor([&] { return (refusal.notice = screenText(frame)).contains(expected); }, 10000);
+            xdotool({"mousemove", QString::number(frame.center().x()),
+                     QString::number(frame.center().y()), "click", "1"});
+        }
+        // It may have ended while the notice was looked for.
+        if (launch.state() != QProcess::NotRunning && !launch.waitForFinished(quitHangBoundMs)) {
+            launch.kill();
+            launch.waitForFinished(5000);
+            return refusal;
+        }
+        if (launch.exitStatus() == QProcess::NormalExit)
+            refusal.status = launch.exitCode();
+        refusal.errors = QString::fromLocal8Bit(launch.readAllStandardError());
+        return refusal;
+    }
+
     // The region picker covers the whole screen while it waits for a drag.
     static bool overlayShown()
     {

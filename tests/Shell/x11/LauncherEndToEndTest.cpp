@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSysInfo>
 
 #include <csignal>
 #include <grp.h>
@@ -75,6 +76,15 @@ protected:
     static QString executableOf(qint64 processId)
     {
         return QFileInfo(QStringLiteral("/proc/%1/exe").arg(processId)).canonicalFilePath();
+    }
+
+    // The runtime folder the program makes in `cache` when it has no other, named after this
+    // computer.
+    static QString cacheRuntimeFolder(const QString &cache)
+    {
+        return cache + QStringLiteral("/Vintrel/runtime-") +
+               QString::fromStdString(
+                   instanceProtocol::portableName(QSysInfo::machineHostName().toStdString()));
     }
 
     static std::string displayKey()
@@ -160,31 +170,60 @@ TEST_F(LauncherEndToEndTest, ARuntimeFolderMovedAwayAndBackStillLeadsLaterLaunch
     }
 }
 
+// Without a usable runtime folder the program keeps its instance in the user's cache folder,
+// where no other account can make the folder first, as one could in the shared temporary
+// folder.
 TEST_F(LauncherEndToEndTest, ALaterLaunchFindsTheProgramWhereverItsRuntimeFolderIs)
 {
     m_first.terminate();
     ASSERT_TRUE(m_first.waitForFinished(10000));
     QDir().mkpath(path("tmp"));
-    ::chmod(QFile::encodeName(path("tmp")).constData(), 0700);
     const QString temporaryFolder = path("tmp") + QStringLiteral("/vintrel-%1").arg(::getuid());
+    const QString inCache = cacheRuntimeFolder(path("cache"));
+    const QString inHome = cacheRuntimeFolder(path("home/.cache"));
+    const auto takenByAnother = [&] {
+        // As another account would take it: `mkdir -m700 /tmp/vintrel-<uid>`.
+        QDir().mkpath(temporaryFolder);
+        ::chmod(QFile::encodeName(temporaryFolder).constData(), 0700);
+        return ::chown(QFile::encodeName(temporaryFolder).constData(), 65534, 65534) == 0;
+    };
     const struct {
         const char *name;
         QString runtime; // empty: unset
-        QString folder;  // where the program keeps its instance then
+        bool cache;      // XDG_CACHE_HOME is set
+        std::function<bool()> prepare;
+        QString folder; // where the program keeps its instance then
     } cases[] = {
-        {"the runtime folder", path("run"), runtimeFolder()},
-        {"a relative runtime folder, which the temporary folder stands in for", "run",
-         temporaryFolder},
-        {"no runtime folder, so the temporary folder", {}, temporaryFolder},
+        {"the runtime folder", path("run"), true, {}, runtimeFolder()},
+        {"a relative runtime folder, which the cache folder stands in for",
+         "run",
+         true,
+         {},
+         inCache},
+        {"no runtime folder, so the cache folder", {}, true, {}, inCache},
+        {"no runtime or cache folder, so the home folder's cache", {}, false, {}, inHome},
+        {"the temporary folder's place taken by another account",
+         {},
+         true,
+         takenByAnother,
+         inCache},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
+        if (c.prepare && ::geteuid() != 0)
+            continue; // only root can give a folder to another account
+        if (c.prepare && !c.prepare()) {
+            ADD_FAILURE() << "could not prepare the case";
+            continue;
+        }
         QProcessEnvironment environment = m_env;
         environment.insert("TMPDIR", path("tmp"));
         if (c.runtime.isEmpty())
             environment.remove("XDG_RUNTIME_DIR");
         else
             environment.insert("XDG_RUNTIME_DIR", c.runtime);
+        if (!c.cache)
+            environment.remove("XDG_CACHE_HOME");
         QProcess program;
         program.setProcessEnvironment(environment);
         program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -198,6 +237,9 @@ TEST_F(LauncherEndToEndTest, ALaterLaunchFindsTheProgramWhereverItsRuntimeFolder
             },
             20000))
             << "the program never took the instance in " << c.folder.toStdString();
+        struct stat status {};
+        EXPECT_EQ(::lstat(QFile::encodeName(c.folder).constData(), &status), 0);
+        EXPECT_EQ(status.st_mode & 0777, 0700u) << "the folder is open to others";
 
         const Launch handed = launchFrom(loneLauncher(), {}, environment);
         EXPECT_EQ(handed.status, 0) << handed.errors.toStdString();
@@ -208,19 +250,31 @@ TEST_F(LauncherEndToEndTest, ALaterLaunchFindsTheProgramWhereverItsRuntimeFolder
     }
 }
 
-TEST_F(LauncherEndToEndTest, ALaterLaunchHandsNothingOverThroughARuntimeFolderItCannotTrust)
+// A launch that cannot use its runtime folder ends, and says why where its user looks: in a
+// notice, in the diagnostic log and on standard error. The running program is left alone.
+TEST_F(LauncherEndToEndTest, ALaunchThatCannotTrustItsRuntimeFolderSaysWhyInANoticeAndTheLog)
 {
+    // The panel the running program shows from its start, with no tray under openbox alone, is
+    // up first: shown later, it would come over the notice.
+    ASSERT_TRUE(waitFor([] { return windowTitled(QStringLiteral("Vintrel")); }, 20000));
     const QString folder = runtimeFolder();
     const QString aside = path("run/aside");
+    const QString inCache = cacheRuntimeFolder(path("cache"));
+    QProcessEnvironment withoutRuntime = m_env;
+    withoutRuntime.remove("XDG_RUNTIME_DIR");
+    QProcessEnvironment deepCache = withoutRuntime;
+    deepCache.insert("XDG_CACHE_HOME", path("cache/") + QString(80, u'c'));
     const struct {
         const char *name;
         std::function<void()> prepare;
         std::function<void()> restore;
-        bool asAnotherUser;
-        QString expected; // what the program says of it
+        QProcessEnvironment environment;
+        bool needsRoot;
+        bool asAnotherUser; // then the log is not this user's to write
+        QString expected;   // what the launch says of it
     } cases[] = {
         {"open to other users", [&] { ::chmod(QFile::encodeName(folder).constData(), 0777); },
-         [&] { ::chmod(QFile::encodeName(folder).constData(), 0700); }, false,
+         [&] { ::chmod(QFile::encodeName(folder).constData(), 0700); }, m_env, false, false,
          "is open to other users"},
         {"a link to the real folder",
          [&] {
@@ -231,24 +285,46 @@ TEST_F(LauncherEndToEndTest, ALaterLaunchHandsNothingOverThroughARuntimeFolderIt
              QFile::remove(folder);
              QDir().rename(aside, folder);
          },
-         false, "is not a real folder"},
-        {"the launch of another user", [] {}, [] {}, true, "private runtime folder cannot be used"},
+         m_env, false, false, "is not a real folder"},
+        {"the cache folder's place made by another account",
+         [&] {
+             QDir().mkpath(inCache);
+             ::chmod(QFile::encodeName(inCache).constData(), 0700);
+             if (::chown(QFile::encodeName(inCache).constData(), 65534, 65534) != 0)
+                 ADD_FAILURE() << "could not give the folder away";
+         },
+         [&] { QDir(inCache).removeRecursively(); }, withoutRuntime, true, false,
+         "belongs to another user"},
+        {"a cache folder too deep for a socket", [] {}, [] {}, deepCache, false, false,
+         "is too long for a local socket"},
+        {"the launch of another user", [] {}, [] {}, m_env, true, true,
+         "private runtime folder cannot be used"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.asAnotherUser && ::geteuid() != 0)
-            continue; // only root can launch as another user
+        if (c.needsRoot && ::geteuid() != 0)
+            continue; // only root can act as another user
         c.prepare();
-        const Launch refused = launchFrom(
-            testPaths::program(), {QStringLiteral("vintrel://settings")}, m_env,
-            c.asAnotherUser ? std::function<void()>([] {
+        QProcess launch;
+        launch.setProcessEnvironment(c.environment);
+        if (c.asAnotherUser)
+            launch.setChildProcessModifier([] {
                 if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
                     ::_exit(97);
-            })
-                            : std::function<void()>());
+            });
+        launch.start(testPaths::program(), {QStringLiteral("vintrel://settings")});
+        const Refusal refused = refusalOf(launch, c.expected);
         c.restore();
         EXPECT_EQ(refused.status, 1);
         EXPECT_TRUE(refused.errors.contains(c.expected)) << refused.errors.toStdString();
+        EXPECT_TRUE(refused.notice.contains(c.expected)) << refused.notice.toStdString();
+        if (!c.asAnotherUser) {
+            EXPECT_EQ(logLinesWith("Launch ended: Vintrel's private runtime folder cannot be used")
+                          .filter(c.expected)
+                          .size(),
+                      1)
+                << logLinesWith("Launch ended").join(u'\n').toStdString();
+        }
     }
     EXPECT_EQ(launch({}), 0); // the running program still takes what comes its way
 }
@@ -284,6 +360,9 @@ TEST_F(LauncherEndToEndTest, ALaunchWithNoDisplayToReachSaysSoEvenWhenAnInstance
             launchFrom(testPaths::program(), {QStringLiteral("vintrel://settings")}, environment);
         EXPECT_EQ(refused.status, 1);
         EXPECT_TRUE(refused.errors.contains(c.expected)) << refused.errors.toStdString();
+        // With no screen to show it on, the log is where it is read.
+        EXPECT_EQ(logLinesWith("Launch ended: " + c.expected).size(), 1)
+            << logLinesWith("Launch ended").join(u'\n').toStdString();
         EXPECT_TRUE(received.isEmpty());
     }
 }

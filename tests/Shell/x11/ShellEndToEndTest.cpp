@@ -168,8 +168,12 @@ TEST_F(ShellEndToEndTest, TerminationEndsTheProgramCleanlyAndFreesTheInstance)
     EXPECT_TRUE(socketFiles().isEmpty());
 }
 
-TEST_F(ShellEndToEndTest, ASecondLaunchSaysWhyItCouldNotHandOver)
+// Where its user looks: a launch from the desktop or a hotkey has no terminal to read.
+TEST_F(ShellEndToEndTest, ASecondLaunchSaysWhyItCouldNotHandOverInANoticeAndTheLog)
 {
+    // The panel the running program shows from its start, with no tray under openbox alone, is
+    // up first: shown later, it would come over the notice.
+    ASSERT_TRUE(waitFor([] { return windowTitled(QStringLiteral("Vintrel")); }, 20000));
     const QString holder = QString::number(m_first.processId());
     const struct {
         const char *name;
@@ -193,12 +197,14 @@ TEST_F(ShellEndToEndTest, ASecondLaunchSaysWhyItCouldNotHandOver)
         QProcess second;
         second.setProcessEnvironment(m_env);
         second.start(testPaths::program(), c.arguments);
-        ASSERT_TRUE(second.waitForFinished(20000));
+        const Refusal refused = refusalOf(second, c.expected);
         if (c.stopFirst)
             ::kill(pid_t(m_first.processId()), SIGCONT);
-        EXPECT_EQ(second.exitCode(), 1);
-        EXPECT_TRUE(QString::fromLocal8Bit(second.readAllStandardError()).contains(c.expected))
-            << c.expected.toStdString();
+        EXPECT_EQ(refused.status, 1);
+        EXPECT_TRUE(refused.errors.contains(c.expected)) << refused.errors.toStdString();
+        EXPECT_TRUE(refused.notice.contains(c.expected)) << refused.notice.toStdString();
+        EXPECT_EQ(logLinesWith("Launch ended: " + c.expected).size(), 1)
+            << logLinesWith("Launch ended").join(u'\n').toStdString();
     }
     EXPECT_EQ(launch({}), 0); // the running program still takes what fits
 }
