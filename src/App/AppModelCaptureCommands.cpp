@@ -41,6 +41,8 @@ void AppModel::endWithoutCapture(const AskedCapture &asked, NoCapture how, const
     if (how != NoCapture::turnedDown && !request->then.empty() &&
         m_pendingActionsChanges == asked.listAtStart) {
         setPendingActions(request->then);
+        if (line.endsWith(QLatin1Char('.')))
+            line.chop(1);
         line += QStringLiteral("; its actions wait for the next capture");
     }
     DiagnosticLogger::log(line);

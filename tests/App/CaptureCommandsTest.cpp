@@ -426,7 +426,8 @@ TEST_F(CaptureCommandsTest, EachRequestRunsItsOwnListOrEndsWithALineSayingWhy)
          0,
          0,
          {T::save},
-         "No capture for F1: No display available to capture."},
+         "No capture for F1: No display available to capture; its actions wait for the next "
+         "capture"},
         {"a countdown replaced by a newer one",
          [&] {
              model().delayedCapture(3, request("G1", {T::copy}));
