@@ -1,10 +1,12 @@
 #pragma once
 
+#include "App/CaptureRequest.h"
 #include "App/CaptureShot.h"
 #include "App/EditHistory.h"
 #include "App/EditorSnapshot.h"
 #include "App/RecordingStatus.h"
 #include "App/ThenAction.h"
+#include "Capture/CaptureError.h"
 #include "Foundation/Geometry.h"
 #include "Foundation/Image.h"
 #include "Foundation/Result.h"
@@ -178,7 +180,8 @@ public:
     void setCropSnapshots(std::vector<EditorSnapshot> snapshots);
 
     // ---- Plain state ----
-    // After-capture actions of the last URL command; the next presented capture takes them.
+    // After-capture actions of the last URL command that made no capture of its own (or
+    // whose capture did not come); the next presented capture without a request takes them.
     const std::vector<ThenAction> &pendingActions() const { return m_pendingActions; }
     void setPendingActions(std::vector<ThenAction> actions)
     {
@@ -216,22 +219,33 @@ public:
     // Each first checks that the screen can be read (else the status says why and nothing
     // opens), then reports its progress and outcome in the status line. Grabs run on worker
     // threads; their images come back to present() on the GUI thread.
-    void captureRegion();
-    void captureWindow();
-    void captureFrontmostWindow();
-    void captureDisplay();
+    //
+    // A command given a request runs the request's own actions on the capture it makes,
+    // whatever is pending meanwhile; without one the capture takes the pending actions. A
+    // command that ends without its capture leaves a log line naming the request and why (a
+    // failure and a request turned down for another also without one). A cancel or a failure
+    // leaves the request's actions pending for the next capture, unless a newer list was set
+    // meanwhile; a request turned down for another (a picker still busy with an earlier pick,
+    // a newer pick or countdown in its place) drops them.
+    void captureRegion(std::optional<CaptureRequest> request = std::nullopt);
+    void captureWindow(std::optional<CaptureRequest> request = std::nullopt);
+    void captureFrontmostWindow(std::optional<CaptureRequest> request = std::nullopt);
+    void captureDisplay(std::optional<CaptureRequest> request = std::nullopt);
     // The last picked area again, on the screen it was picked on (the primary screen when
     // that one is gone); a region pick when there is none.
-    void repeatLastRegion();
+    void repeatLastRegion(std::optional<CaptureRequest> request = std::nullopt);
     // Counts down whole seconds with the countdown badge, then captures the display under the
     // pointer. `seconds` is rounded half away from zero, at least 1; none, or a value that is
-    // not finite, takes the stored delay. A countdown already running is replaced.
-    void delayedCapture(std::optional<double> seconds);
+    // not finite, takes the stored delay. A countdown already running is replaced, and its
+    // request turned down.
+    void delayedCapture(std::optional<double> seconds,
+                        std::optional<CaptureRequest> request = std::nullopt);
     // Stops the countdown and hides its badge; "Ready" only while the countdown's text shows.
     void cancelDelayedCapture();
     bool isCountingDown() const { return m_countdownTick.isPending(); }
-    // A region pick, then that area page by page while the page scrolls, stitched.
-    void captureScrolling();
+    // A region pick, then that area page by page while the page scrolls, stitched. A quit
+    // while it scrolls ends it as Done does, and keepForQuit() keeps what was stitched.
+    void captureScrolling(std::optional<CaptureRequest> request = std::nullopt);
     // Stops the running recording ("Finishing recording…"), or starts recording a whole
     // screen ("Starting recording…", then "Recording" once the recorder has begun). A finished
     // recording opens in a review window; a failed one leaves its reason in the status.
@@ -253,7 +267,7 @@ public:
     // ---- Loaders and quick commands ----
     // The clipboard's image, or the picture in a file, as a new capture; nothing at all when
     // there is none (decoded off the GUI thread, within size limits).
-    void loadFromClipboard();
+    void loadFromClipboard(std::optional<CaptureRequest> request = std::nullopt);
     // The file's picture is presented with `then` as its after-capture actions, so loads
     // asked for together each keep their own list however their reads end. A file without a
     // picture leaves `then` pending for the next capture, unless a newer list was set
@@ -333,6 +347,11 @@ public:
     // grabbing and writing threads are done when this returns; a delayed capture's countdown
     // ends.
     void stopForQuit();
+    // The program's quit, once the worker threads have stopped (which ends a scrolling capture
+    // as its Done button does): what a scrolling capture had stitched is kept in the history,
+    // and saved when its request or the automatic save asks, before this returns; the log
+    // names it. The other actions of its request need the running program and are not run.
+    void keepForQuit();
 
     // ---- A new capture (the after-capture hub builds on these) ----
     // Makes the image the new, unedited capture: markup, layers, selection, stacks, marquee,
@@ -463,12 +482,36 @@ private:
     // memory kept to make the next capture quick goes back: the shared encodings, the grab
     // buffers and the heaps' free pages. Each capture starts the wait again.
     void giveBackMemoryWhenQuiet();
-    // Ends a region, window or display pick that produced nothing or failed.
-    void pickEnded(const std::optional<QString> &error);
+    // Ends a pick of the translate or record commands that produced nothing or failed; one
+    // turned down for another request ends as a cancel does ("Ready").
+    void pickEnded(const std::optional<CaptureError> &error);
+    // A capture command under way: what it was asked with, and the count of pending-list
+    // changes when it began, which tells whether a newer list was set since.
+    struct AskedCapture {
+        std::optional<CaptureRequest> request;
+        std::uint64_t listAtStart = 0;
+    };
+    AskedCapture asked(std::optional<CaptureRequest> request) const;
+    // The command's capture goes to the hub with the request's own actions, or with the
+    // pending ones when it came without a request.
+    void deliver(const Image &image, const AskedCapture &asked);
+    // How a capture command ended without its capture: the user (or the source) gave nothing;
+    // it failed; or it was turned down for another request.
+    enum class NoCapture { cancelled, failed, turnedDown };
+    // The log line (for a cancel, only when there is a request) and what becomes of the
+    // request's actions (see the capture commands). The status is the caller's.
+    void endWithoutCapture(const AskedCapture &asked, NoCapture how, const QString &why);
+    // A capture pick answered with nothing or an error: "Ready" for a cancel; the log alone
+    // for a request turned down; the failure told as captureFailed() tells it.
+    void pickGaveNothing(const AskedCapture &asked, const std::optional<CaptureError> &error);
     // A capture command ended without a capture for `reason`: the status line, the log and
     // a notice of the views say so.
-    void captureFailed(const QString &reason);
+    void captureFailed(const QString &reason, const AskedCapture &asked);
+    void captureFailed(const QString &reason) { captureFailed(reason, AskedCapture{}); }
     void countdownStep(std::int64_t remaining);
+    // A scrolling capture under way, whose result the quit may have to take from its worker.
+    struct ScrollingRun;
+    void keepStitchedForQuit(const Image &image, const AskedCapture &asked);
     void reportSave(const Result<QString, ExportError> &saved, bool announce);
     void reportExportFailure(ThenAction action, const ExportError &error);
     // What an export on the queue is made of, called on the queue: the image itself, or the
@@ -569,8 +612,12 @@ private:
     std::uint64_t m_historyGeneration = 0;
     // Counts the captures made current (new, restored), so work of one capture can tell.
     std::uint64_t m_captureGeneration = 0;
-    // The next second of the delayed capture's countdown, while it runs.
+    // The next second of the delayed capture's countdown, while it runs, and what it was
+    // asked with.
     ScopedTask m_countdownTick;
+    std::optional<AskedCapture> m_countdownAsked;
+    // The scrolling captures under way.
+    std::vector<std::shared_ptr<ScrollingRun>> m_scrollingRuns;
     ScopedTask m_quietWork;
     // Encodes and writes copies and saves one at a time, in request order.
     const std::unique_ptr<SerialQueue> m_exportQueue =

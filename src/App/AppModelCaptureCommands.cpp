@@ -12,71 +12,137 @@
 
 namespace vintrel {
 
-void AppModel::pickEnded(const std::optional<QString> &error)
+AppModel::AskedCapture AppModel::asked(std::optional<CaptureRequest> request) const
 {
-    if (error)
-        captureFailed(*error);
+    return {std::move(request), m_pendingActionsChanges};
+}
+
+void AppModel::deliver(const Image &image, const AskedCapture &asked)
+{
+    if (asked.request)
+        present(image, asked.request->then);
+    else
+        present(image);
+}
+
+void AppModel::endWithoutCapture(const AskedCapture &asked, NoCapture how, const QString &why)
+{
+    const std::optional<CaptureRequest> &request = asked.request;
+    if (!request) {
+        // A cancel of the user's own is no news; the rest is worth a line.
+        if (how != NoCapture::cancelled)
+            DiagnosticLogger::log(QStringLiteral("No capture: %1").arg(why));
+        return;
+    }
+    QString line = QStringLiteral("No capture for %1: %2").arg(request->origin, why);
+    // Cancelled or failed, the actions wait for the next capture as if they had been set
+    // before the command, unless a newer request has set its own since; a request turned down
+    // for another takes its actions with it.
+    if (how != NoCapture::turnedDown && !request->then.empty() &&
+        m_pendingActionsChanges == asked.listAtStart) {
+        setPendingActions(request->then);
+        if (line.endsWith(QLatin1Char('.')))
+            line.chop(1);
+        line += QStringLiteral("; its actions wait for the next capture");
+    }
+    DiagnosticLogger::log(line);
+}
+
+void AppModel::pickGaveNothing(const AskedCapture &asked, const std::optional<CaptureError> &error)
+{
+    if (!error) {
+        setStatus(QStringLiteral("Ready"));
+        endWithoutCapture(asked, NoCapture::cancelled, QStringLiteral("the pick was cancelled"));
+    } else if (error->isTurnedDown()) {
+        // The pick that took its place shows its own status.
+        endWithoutCapture(asked, NoCapture::turnedDown, error->message());
+    } else {
+        captureFailed(error->message(), asked);
+    }
+}
+
+void AppModel::pickEnded(const std::optional<CaptureError> &error)
+{
+    // A request turned down for another ends as a cancel here, as it always did.
+    if (error && !error->isTurnedDown())
+        captureFailed(error->message());
     else
         setStatus(QStringLiteral("Ready"));
 }
 
-void AppModel::captureFailed(const QString &reason)
+void AppModel::captureFailed(const QString &reason, const AskedCapture &asked)
 {
     setStatus(reason);
     // Nothing else on screen would tell of it: the command ends without a window.
-    DiagnosticLogger::log(QStringLiteral("No capture: %1").arg(reason));
+    endWithoutCapture(asked, NoCapture::failed, reason);
     captureViews().showNotice(reason);
 }
 
-void AppModel::captureRegion()
+void AppModel::captureRegion(std::optional<CaptureRequest> request)
 {
-    if (!requireScreenCapture())
+    AskedCapture a = asked(std::move(request));
+    if (!requireScreenCapture()) {
+        endWithoutCapture(a, NoCapture::failed, m_status);
         return;
+    }
     setStatus(QStringLiteral("Select a region"));
     const QPointer<AppModel> self(this);
-    CapturePickers::shared().pickRegion(RegionPickMode::capture,
-                                        CapturePreferences::captureSettings(),
-                                        [self](PickOutcome<Image> outcome) {
-                                            if (!self)
-                                                return;
-                                            if (!outcome)
-                                                self->pickEnded(outcome.error().message());
-                                            else if (!*outcome)
-                                                self->pickEnded(std::nullopt);
-                                            else
-                                                self->present(**outcome);
-                                        });
+    CapturePickers::shared().pickRegion(
+        RegionPickMode::capture, CapturePreferences::captureSettings(),
+        [self, a = std::move(a)](PickOutcome<Image> outcome) {
+            if (!self)
+                return;
+            if (outcome && *outcome)
+                self->deliver(**outcome, a);
+            else
+                self->pickGaveNothing(a, outcome ? std::nullopt
+                                                 : std::optional<CaptureError>(outcome.error()));
+        });
 }
 
-void AppModel::captureWindow()
+void AppModel::captureWindow(std::optional<CaptureRequest> request)
 {
-    if (!requireScreenCapture())
+    AskedCapture a = asked(std::move(request));
+    if (!requireScreenCapture()) {
+        endWithoutCapture(a, NoCapture::failed, m_status);
         return;
+    }
     const QString picking = QStringLiteral("Select a window");
     setStatus(picking);
     m_windowPickFailure.reset();
     const QPointer<AppModel> self(this);
     CapturePickers::shared().pickWindow(
-        CapturePreferences::captureSettings(), [self, picking](std::optional<Image> image) {
+        CapturePreferences::captureSettings(),
+        [self, picking, a = std::move(a)](PickOutcome<Image> outcome) {
             if (!self)
                 return;
             // The picker writes why a pick failed just before it answers; that stays, and is
             // told.
             const std::optional<QString> failure = self->m_windowPickFailure;
             self->m_windowPickFailure.reset();
-            if (image)
-                self->present(*image);
-            else if (failure)
-                self->captureFailed(*failure);
-            else if (self->status() == picking)
-                self->pickEnded(std::nullopt);
+            if (outcome && *outcome) {
+                self->deliver(**outcome, a);
+            } else if (!outcome) {
+                self->pickGaveNothing(a, outcome.error());
+            } else if (failure) {
+                self->captureFailed(*failure, a);
+            } else {
+                // Another command may have written the status meanwhile; that stays.
+                if (self->status() == picking)
+                    self->setStatus(QStringLiteral("Ready"));
+                self->endWithoutCapture(a, NoCapture::cancelled,
+                                        QStringLiteral("the pick was cancelled"));
+            }
         });
 }
 
-void AppModel::captureFrontmostWindow()
+void AppModel::captureFrontmostWindow(std::optional<CaptureRequest> request)
 {
-    if (!requireScreenCapture())
+    AskedCapture a = asked(std::move(request));
+    if (!requireScreenCapture()) {
+        endWithoutCapture(a, NoCapture::failed, m_status);
         return;
+    }
     setStatus(QStringLiteral("Capturing front window…"));
     // Read here: the tracker lives on the GUI thread. The panel or menu that ran this command
     // may have put this program in front, so the remembered application is the target.
@@ -88,27 +154,30 @@ void AppModel::captureFrontmostWindow()
         [target, settings = CapturePreferences::captureSettings()] {
             return CaptureService::captureFrontWindow(target, settings);
         },
-        [this](CaptureService::ImageResult image) {
+        [this, a = std::move(a)](CaptureService::ImageResult image) {
             if (image)
-                present(*image);
+                deliver(*image, a);
             else
-                captureFailed(image.error().message());
+                captureFailed(image.error().message(), a);
         });
 }
 
-void AppModel::captureDisplay()
+void AppModel::captureDisplay(std::optional<CaptureRequest> request)
 {
-    if (!requireScreenCapture())
+    AskedCapture a = asked(std::move(request));
+    if (!requireScreenCapture()) {
+        endWithoutCapture(a, NoCapture::failed, m_status);
         return;
+    }
     const QPointer<AppModel> self(this);
     const CaptureSettings settings = CapturePreferences::captureSettings();
     CapturePickers::shared().pickDisplay(
-        settings, [self, settings](PickOutcome<CaptureScreen> outcome) {
+        settings, [self, settings, a = std::move(a)](PickOutcome<CaptureScreen> outcome) {
             if (!self)
                 return;
             if (!outcome || !*outcome) {
-                self->pickEnded(outcome ? std::nullopt
-                                        : std::optional<QString>(outcome.error().message()));
+                self->pickGaveNothing(a, outcome ? std::nullopt
+                                                 : std::optional<CaptureError>(outcome.error()));
                 return;
             }
             self->setStatus(QStringLiteral("Capturing display…"));
@@ -116,11 +185,11 @@ void AppModel::captureDisplay()
             background::run(
                 self.data(),
                 [display, settings] { return CaptureService::captureDisplay(display, settings); },
-                [model = self.data()](CaptureService::ImageResult image) {
+                [model = self.data(), a](CaptureService::ImageResult image) {
                     if (image)
-                        model->present(*image);
+                        model->deliver(*image, a);
                     else
-                        model->captureFailed(image.error().message());
+                        model->captureFailed(image.error().message(), a);
                 });
         });
 }

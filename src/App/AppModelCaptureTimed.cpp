@@ -2,19 +2,25 @@
 // before a display capture, and a scrolling capture.
 
 #include "App/AppModel.h"
+#include "App/CaptureHistoryStore.h"
 #include "App/CapturePickers.h"
 #include "App/CapturePreferences.h"
+#include "App/ExportPreferences.h"
 #include "Capture/CaptureService.h"
 #include "Capture/DelayedCaptureHUD.h"
 #include "Capture/ScrollingCapture.h"
 #include "Capture/ScrollingHUD.h"
 #include "Foundation/Background.h"
+#include "Foundation/DiagnosticLogger.h"
 #include "Platform/Permissions.h"
+#include "Rendering/ExportService.h"
 
 #include <QPointer>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <mutex>
 
 namespace vintrel {
 
@@ -68,7 +74,7 @@ CaptureService::ImageResult captureDisplayUnderPointer(const CaptureSettings &se
 Result<Image, ScrollingCaptureError> scrollArea(const LastRegion &area,
                                                 const ScrollingCapture::Settings &settings,
                                                 std::shared_ptr<const ScrollingStopFlags> flags,
-                                                std::stop_token stop)
+                                                std::stop_token finish)
 {
     const auto content = CaptureService::shareable(settings.capture);
     if (!content)
@@ -78,19 +84,41 @@ Result<Image, ScrollingCaptureError> scrollArea(const LastRegion &area,
         return ScrollingCaptureError::capture(CaptureError::noDisplay());
     ScrollingCapture::Setup setup;
     setup.stopFlags = std::move(flags);
-    return ScrollingCapture::capture(*screen,
-                                     ScreenLayout::quartzLocalRect(area.cocoaRect, *screen),
-                                     settings, setup, std::move(stop));
+    setup.finish = std::move(finish);
+    return ScrollingCapture::capture(
+        *screen, ScreenLayout::quartzLocalRect(area.cocoaRect, *screen), settings, setup);
 }
 
 } // namespace
 
-void AppModel::repeatLastRegion()
+struct AppModel::ScrollingRun {
+    AskedCapture asked;
+    // Written by the worker once the pages are stitched; read by the quit, after the workers
+    // have stopped, when the event loop that would have delivered the image has ended.
+    std::mutex mutex;
+    std::optional<Image> stitched;
+
+    void keep(const Image &image)
+    {
+        const std::lock_guard lock(mutex);
+        stitched = image;
+    }
+    std::optional<Image> take()
+    {
+        const std::lock_guard lock(mutex);
+        return std::exchange(stitched, std::nullopt);
+    }
+};
+
+void AppModel::repeatLastRegion(std::optional<CaptureRequest> request)
 {
-    if (!requireScreenCapture())
-        return;
     if (!m_lastRegion) {
-        captureRegion();
+        captureRegion(std::move(request));
+        return;
+    }
+    AskedCapture a = asked(std::move(request));
+    if (!requireScreenCapture()) {
+        endWithoutCapture(a, NoCapture::failed, m_status);
         return;
     }
     setStatus(QStringLiteral("Repeating last area"));
@@ -99,11 +127,13 @@ void AppModel::repeatLastRegion()
         [area = *m_lastRegion, settings = CapturePreferences::captureSettings()] {
             return captureArea(area, settings);
         },
-        [this](CaptureService::ImageResult image) {
-            if (image)
-                present(*image);
-            else
+        [this, a = std::move(a)](CaptureService::ImageResult image) {
+            if (image) {
+                deliver(*image, a);
+            } else {
                 setStatus(image.error().message());
+                endWithoutCapture(a, NoCapture::failed, image.error().message());
+            }
         });
 }
 
@@ -120,12 +150,18 @@ std::int64_t AppModel::countdownLength(std::optional<double> seconds, std::int64
     return std::int64_t(rounded);
 }
 
-void AppModel::delayedCapture(std::optional<double> seconds)
+void AppModel::delayedCapture(std::optional<double> seconds, std::optional<CaptureRequest> request)
 {
+    AskedCapture a = asked(std::move(request));
     // Without access a countdown already running goes on.
-    if (!requireScreenCapture())
+    if (!requireScreenCapture()) {
+        endWithoutCapture(a, NoCapture::failed, m_status);
         return;
+    }
     m_countdownTick.cancel();
+    if (std::optional<AskedCapture> replaced = std::exchange(m_countdownAsked, std::move(a)))
+        endWithoutCapture(*replaced, NoCapture::turnedDown,
+                          QStringLiteral("a newer delayed capture took its place"));
     countdownStep(countdownLength(seconds, CapturePreferences::delayedCaptureSeconds()));
 }
 
@@ -153,47 +189,58 @@ void AppModel::countdownStep(std::int64_t remaining)
         [settings = CapturePreferences::captureSettings()] {
             return captureDisplayUnderPointer(settings);
         },
-        [this](CaptureService::ImageResult image) {
-            if (image)
-                present(*image);
-            else
+        [this, a = std::exchange(m_countdownAsked, std::nullopt).value_or(AskedCapture{})](
+            CaptureService::ImageResult image) {
+            if (image) {
+                deliver(*image, a);
+            } else {
                 setStatus(image.error().message());
+                endWithoutCapture(a, NoCapture::failed, image.error().message());
+            }
         });
 }
 
 void AppModel::cancelDelayedCapture()
 {
     m_countdownTick.cancel();
+    if (std::optional<AskedCapture> cancelled = std::exchange(m_countdownAsked, std::nullopt))
+        endWithoutCapture(*cancelled, NoCapture::cancelled,
+                          QStringLiteral("the countdown was cancelled"));
     DelayedCaptureHUD::shared().hide();
     // Another command may have written the status meanwhile; that stays.
     if (m_status.startsWith(countdownPrefix))
         setStatus(QStringLiteral("Ready"));
 }
 
-void AppModel::captureScrolling()
+void AppModel::captureScrolling(std::optional<CaptureRequest> request)
 {
-    if (!requireScreenCapture())
+    AskedCapture a = asked(std::move(request));
+    if (!requireScreenCapture()) {
+        endWithoutCapture(a, NoCapture::failed, m_status);
         return;
+    }
     if (!Permissions::hasAccessibility()) {
         setStatus(QStringLiteral("Scrolling capture needs the XTEST extension of the X server."));
         Permissions::openAccessibilitySettings();
+        endWithoutCapture(a, NoCapture::failed, m_status);
         return;
     }
     setStatus(QStringLiteral("Select area to scroll"));
     const QPointer<AppModel> self(this);
     const CaptureSettings capture = CapturePreferences::captureSettings();
     CapturePickers::shared().pickRegion(
-        RegionPickMode::capture, capture, [self, capture](PickOutcome<Image> outcome) {
+        RegionPickMode::capture, capture,
+        [self, capture, a = std::move(a)](PickOutcome<Image> outcome) {
             if (!self)
                 return;
             if (!outcome) {
-                self->pickEnded(outcome.error().message());
+                self->pickGaveNothing(a, outcome.error());
                 return;
             }
             // Only the area is used, not the picked image.
             const std::optional<LastRegion> area = CapturePickers::shared().lastRegion();
             if (!*outcome || !area) {
-                self->pickEnded(std::nullopt);
+                self->pickGaveNothing(a, std::nullopt);
                 return;
             }
             ScrollingHUD &hud = ScrollingHUD::shared();
@@ -203,22 +250,92 @@ void AppModel::captureScrolling()
             settings.reverseScroll = CapturePreferences::reverseScrollDirection();
             settings.maximumHeight = CapturePreferences::scrollingMaxHeight();
             settings.capture = capture;
+            const auto run = std::make_shared<ScrollingRun>();
+            run->asked = a;
+            self->m_scrollingRuns.push_back(run);
             background::run(
                 self.data(),
-                [area = *area, settings, flags = hud.stopFlags()](std::stop_token stop) {
-                    return scrollArea(area, settings, flags, std::move(stop));
+                // The worker's stop token is the quit's (or the model's end): it keeps the
+                // pages taken, as Done does, for keepForQuit() to find.
+                [area = *area, settings, flags = hud.stopFlags(), run](std::stop_token stop) {
+                    Result<Image, ScrollingCaptureError> image =
+                        scrollArea(area, settings, flags, std::move(stop));
+                    if (image)
+                        run->keep(*image);
+                    return image;
                 },
-                [model = self.data()](Result<Image, ScrollingCaptureError> image) {
+                [model = self.data(), run](Result<Image, ScrollingCaptureError> image) {
+                    std::erase(model->m_scrollingRuns, run);
+                    run->take();
                     // The panel goes on every road.
                     ScrollingHUD::shared().hide();
-                    if (image)
-                        model->present(*image);
-                    else if (image.error().kind() == ScrollingCaptureError::Kind::cancelled)
+                    if (image) {
+                        model->deliver(*image, run->asked);
+                    } else if (image.error().kind() == ScrollingCaptureError::Kind::cancelled) {
                         model->setStatus(QStringLiteral("Ready"));
-                    else
+                        model->endWithoutCapture(run->asked, NoCapture::cancelled,
+                                                 QStringLiteral("the scrolling was cancelled"));
+                    } else {
                         model->setStatus(image.error().message());
+                        model->endWithoutCapture(run->asked, NoCapture::failed,
+                                                 image.error().message());
+                    }
                 });
         });
+}
+
+void AppModel::keepForQuit()
+{
+    for (const std::shared_ptr<ScrollingRun> &run : std::exchange(m_scrollingRuns, {})) {
+        if (const std::optional<Image> stitched = run->take())
+            keepStitchedForQuit(*stitched, run->asked);
+        else
+            DiagnosticLogger::log(
+                QStringLiteral("Quitting ended a scrolling capture before it had a page to keep."));
+    }
+    // What was handed on is written before the program goes.
+    m_exportQueue->drain();
+    CaptureHistoryStore::shared().flush();
+}
+
+void AppModel::keepStitchedForQuit(const Image &image, const AskedCapture &asked)
+{
+    // Not made the current capture: the windows that would show it are going, and the edits
+    // of the capture on screen were saved with it already.
+    QStringList kept;
+    if (CaptureHistoryStore::isEnabled()) {
+        CaptureHistoryStore::shared().save(
+            CaptureShot{.image = image, .createdAt = QDateTime::currentDateTimeUtc()});
+        kept << QStringLiteral("in the history");
+    }
+    // Saved here and now: no event loop is left to hear from the export queue. The automatic
+    // save takes the plain image; an asked-for save composes it as the save action does, with
+    // the frame of the moment.
+    const std::vector<ThenAction> &then = asked.request ? asked.request->then : m_pendingActions;
+    std::vector<Result<Image, ExportError>> saves;
+    if (CapturePreferences::autoSave())
+        saves.emplace_back(image);
+    if (std::find(then.begin(), then.end(), ThenAction::save) != then.end())
+        saves.push_back(ExportService::composed(ExportService::Composition{
+            image, {}, m_frameStyle, {}, exportPreferences::composeOptions()}));
+    const QString folder = CapturePreferences::screenshotsFolder();
+    for (const Result<Image, ExportError> &picture : saves) {
+        const Result<QString, ExportError> saved =
+            picture ? ExportService::saveToFolder(*picture, exportPreferences::fileFormat(), folder,
+                                                  std::nullopt)
+                    : Result<QString, ExportError>(picture.error());
+        kept << (saved ? QStringLiteral("saved as %1").arg(*saved)
+                       : QStringLiteral("not saved into %1 (%2)")
+                             .arg(folder, saved.error().message()));
+    }
+    const Size size = image.size();
+    DiagnosticLogger::log(
+        QStringLiteral("Quitting ended a scrolling capture; what was stitched (%1×%2) is %3")
+            .arg(qint64(size.width))
+            .arg(qint64(size.height))
+            .arg(kept.isEmpty() ? QStringLiteral("lost: the history is off and no save was "
+                                                 "asked for")
+                                : QStringLiteral("kept ") + kept.join(QStringLiteral(", "))));
 }
 
 } // namespace vintrel

@@ -27,17 +27,24 @@ const QStringList clipboardImageTypes = {
 
 } // namespace
 
-void AppModel::loadFromClipboard()
+void AppModel::loadFromClipboard(std::optional<CaptureRequest> request)
 {
+    AskedCapture a = asked(std::move(request));
     std::optional<QByteArray> bytes =
         Clipboard::shared().imageData(clipboardImageTypes, backdropImage::maxFileBytes);
-    if (!bytes)
+    if (!bytes) {
+        endWithoutCapture(a, NoCapture::cancelled,
+                          QStringLiteral("the clipboard holds no picture"));
         return;
+    }
     background::run(
         this, [bytes = std::move(*bytes)] { return imageImport::decode(bytes); },
-        [this](std::optional<QImage> picture) {
+        [this, a = std::move(a)](std::optional<QImage> picture) {
             if (picture)
-                present(Image::fromQImage(*picture));
+                deliver(Image::fromQImage(*picture), a);
+            else
+                endWithoutCapture(a, NoCapture::cancelled,
+                                  QStringLiteral("the clipboard's picture cannot be read"));
         });
 }
 
@@ -45,13 +52,12 @@ void AppModel::loadFromFile(const QString &path, std::vector<ThenAction> then)
 {
     // The path comes from a URL: it is read as it stands, a tilde included, and only when it
     // names a regular file of a bounded size.
-    const std::uint64_t listAtStart = m_pendingActionsChanges;
     background::run(
         this, [path] { return imageImport::readFile(path); },
-        [this, path, then = std::move(then),
-         listAtStart](const Result<QImage, imageImport::ReadError> &picture) mutable {
+        [this, path, a = asked(CaptureRequest{std::move(then), {}})](
+            const Result<QImage, imageImport::ReadError> &picture) {
             if (picture) {
-                present(Image::fromQImage(*picture), std::move(then));
+                deliver(Image::fromQImage(*picture), a);
                 return;
             }
             // The user asked for this file by a command: the log keeps the whole path, the
@@ -62,8 +68,8 @@ void AppModel::loadFromFile(const QString &path, std::vector<ThenAction> then)
                 QStringLiteral("Couldn’t open %1 — %2").arg(QFileInfo(path).fileName(), why));
             // As if the list had been set before the read: it waits for the next capture,
             // unless a newer request has set its own meanwhile.
-            if (m_pendingActionsChanges == listAtStart)
-                setPendingActions(std::move(then));
+            if (!a.request->then.empty() && m_pendingActionsChanges == a.listAtStart)
+                setPendingActions(a.request->then);
         });
 }
 
@@ -87,11 +93,12 @@ void AppModel::captureInstantOCR()
         [self](PickOutcome<Image> outcome) {
             if (!self)
                 return;
+            // A cancelled pick, or one turned down for another, leaves the status as it was.
             if (!outcome) {
-                self->setStatus(outcome.error().message());
+                if (!outcome.error().isTurnedDown())
+                    self->setStatus(outcome.error().message());
                 return;
             }
-            // A cancelled pick leaves the status as it was.
             if (!*outcome)
                 return;
             self->captureViews().recognizeText(
@@ -138,7 +145,7 @@ void AppModel::captureTranslate()
             if (!outcome || !*outcome) {
                 self->setCaptureTranslateInFlight(false);
                 self->pickEnded(outcome ? std::nullopt
-                                        : std::optional<QString>(outcome.error().message()));
+                                        : std::optional<CaptureError>(outcome.error()));
                 return;
             }
             self->setStatus(QStringLiteral("Translating…"));

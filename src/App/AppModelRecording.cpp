@@ -69,7 +69,7 @@ void AppModel::recordRegion()
                 self->startRecording(area->cocoaRect, area->screenFrame);
             else
                 self->pickEnded(outcome ? std::nullopt
-                                        : std::optional<QString>(outcome.error().message()));
+                                        : std::optional<CaptureError>(outcome.error()));
         });
 }
 

@@ -98,6 +98,9 @@ void AppModel::flushForQuit()
 void AppModel::stopForQuit()
 {
     m_countdownTick.cancel();
+    if (std::optional<AskedCapture> ended = std::exchange(m_countdownAsked, std::nullopt))
+        endWithoutCapture(*ended, NoCapture::turnedDown,
+                          QStringLiteral("the program quit before the countdown ended"));
     m_recording->finishForQuit();
 }
 

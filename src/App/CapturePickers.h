@@ -15,12 +15,13 @@ namespace vintrel {
 
 // The pickers that the capture commands open: the user chooses an area, a window or a
 // display. Behind an interface so that tests can answer picks without panels; the default
-// opens the real pickers. Each completion runs exactly once, later, on the GUI thread, with
-// nothing for a cancelled, refused or displaced pick. GUI thread only.
+// opens the real pickers. Each completion runs exactly once, later, on the GUI thread: with
+// nothing for a cancelled pick, with pickerBusy or pickReplaced for a request turned down for
+// another. GUI thread only.
 class CapturePickers {
 public:
     using ImageCompletion = std::function<void(PickOutcome<Image>)>;
-    using WindowCompletion = std::function<void(std::optional<Image>)>;
+    using WindowCompletion = std::function<void(PickOutcome<Image>)>;
     using DisplayCompletion = std::function<void(PickOutcome<CaptureScreen>)>;
 
     virtual ~CapturePickers() = default;

@@ -30,6 +30,10 @@ QString CaptureError::message() const
         return QCoreApplication::translate(
             "CaptureError", "The window is minimised or hidden, so it cannot be captured. Show "
                             "it, then try again.");
+    case Kind::pickerBusy:
+        return QCoreApplication::translate("CaptureError", "another pick is still under way");
+    case Kind::pickReplaced:
+        return QCoreApplication::translate("CaptureError", "a newer pick took its place");
     }
     return {};
 }

@@ -19,6 +19,11 @@ public:
         invalidArea,
         // The window is minimised or otherwise not on screen.
         windowHidden,
+        // A pick was asked for while the picker was still busy with an earlier one (preparing,
+        // or capturing the window picked): it was not started.
+        pickerBusy,
+        // A pick whose panels were open gave way to a newer request.
+        pickReplaced,
     };
 
     static CaptureError noDisplay() { return CaptureError(Kind::noDisplay); }
@@ -35,6 +40,12 @@ public:
     }
     static CaptureError invalidArea() { return CaptureError(Kind::invalidArea); }
     static CaptureError windowHidden() { return CaptureError(Kind::windowHidden); }
+    static CaptureError pickerBusy() { return CaptureError(Kind::pickerBusy); }
+    static CaptureError pickReplaced() { return CaptureError(Kind::pickReplaced); }
+
+    // The request was turned down for another one (pickerBusy, pickReplaced): nothing failed,
+    // so it is told in the log only, never in the status line or a notice.
+    bool isTurnedDown() const { return m_kind == Kind::pickerBusy || m_kind == Kind::pickReplaced; }
 
     Kind kind() const { return m_kind; }
     QString message() const;

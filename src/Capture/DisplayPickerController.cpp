@@ -59,7 +59,7 @@ void DisplayPickerController::present(const CaptureSettings &settings, Completio
     if (!completion)
         completion = [](PickOutcome<CaptureScreen>) {};
     if (m_preparing) {
-        completion(pickedNothing<CaptureScreen>());
+        completion(CaptureError::pickerBusy());
         return;
     }
     m_preparing = true;
@@ -117,7 +117,7 @@ void DisplayPickerController::begin(const std::vector<CaptureScreen> &displays,
         Completion replaced = std::exchange(m_completion, nullptr);
         closePanels();
         if (replaced)
-            replaced(pickedNothing<CaptureScreen>());
+            replaced(CaptureError::pickReplaced());
     }
     m_completion = std::move(completion);
     m_focus.remember();

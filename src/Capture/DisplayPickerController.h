@@ -28,9 +28,10 @@ namespace vintrel {
 //
 // Every completion runs exactly once, on the GUI thread: with the display; with nothing when
 // the user cancels (Esc, a right click, a panel closed or unmapped by another client, a screen
-// added or removed, quitting); with nothing at once for a request that arrives while the
-// display list is being read (not started) and for a pick that a newer request with several
-// displays replaces; with the error when the display list cannot be read or lists no display.
+// added or removed, quitting); with pickerBusy at once for a request that arrives while the
+// display list is being read (not started), and with pickReplaced for a pick that a newer
+// request with several displays replaces; with the error when the display list cannot be read
+// or lists no display.
 // The keyboard grab stays on the first panel, so Escape works wherever the pointer is. GUI
 // thread only.
 class DisplayPickerController : public QObject {

@@ -41,7 +41,7 @@ void OverlayController::begin(RegionPickMode mode, const CaptureSettings &settin
     if (!completion)
         completion = [](PickOutcome<Image>) {};
     if (m_preparing) {
-        completion(pickedNothing<Image>());
+        completion(CaptureError::pickerBusy());
         return;
     }
     if (isSelecting()) {
@@ -50,7 +50,7 @@ void OverlayController::begin(RegionPickMode mode, const CaptureSettings &settin
         Completion replaced = std::exchange(m_completion, nullptr);
         closePanels();
         if (replaced)
-            replaced(pickedNothing<Image>());
+            replaced(CaptureError::pickReplaced());
     }
     m_completion = std::move(completion);
     m_mode = mode;

@@ -33,8 +33,9 @@ namespace vintrel {
 // - with nothing when the user cancels (Esc, a right click, a panel closed or unmapped by
 //   another client, a screen added or removed, quitting), when the selection is under 1 x 1
 //   point or nothing can be cut;
-// - with nothing at once when the request arrives while the screens are still being frozen
-//   (it is not started), or when a newer request replaces the pick that is showing;
+// - with pickerBusy at once when the request arrives while the screens are still being
+//   frozen (it is not started), and with pickReplaced when a newer request replaces the pick
+//   that is showing;
 // - with the error when the screens cannot be frozen.
 // The keyboard grab of the pick starts on the primary screen's panel, follows the pointer to
 // the panel under it, and ends with the panels. GUI thread only.

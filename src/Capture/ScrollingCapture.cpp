@@ -105,8 +105,8 @@ Result<Image, ScrollingCaptureError> capture(const CaptureScreen &display,
     for (int taken = 1; taken < pageLimit; ++taken) {
         if (cancelled())
             return ScrollingCaptureError::cancelled();
-        // Done, or a pointer gone from the page, keeps what was taken.
-        if (flags.done.load() || !scroller->reachesPage())
+        // Done, a finish, or a pointer gone from the page, keeps what was taken.
+        if (flags.done.load() || setup.finish.stop_requested() || !scroller->reachesPage())
             break;
         if (auto scrolled = scroller->scroll(direction * planner.clicks()); !scrolled)
             return scrolled.error();

@@ -66,18 +66,20 @@ struct Setup {
     std::function<void()> settle;
     // Done and Escape, usually the panel's. Default: nothing stops the capture early.
     std::shared_ptr<const ScrollingStopFlags> stopFlags;
+    // A request ends the capture as Done does, keeping what was taken: the program's quit,
+    // which must not lose the pages the user waited for.
+    std::stop_token finish;
 };
 
 // Takes the area (a rectangle of `display` in its Quartz local points) page by page and
 // returns the stitched image, or the first page alone when no second one was kept.
 //
-// Stops before a scroll on Done, or when the pointer left the page (both keep what was
-// taken); after a page when two pages in a row joined nothing, when the page came back
-// unchanged (the end of the page), when the stitched image grew past the maximum height, or
-// after `pages` pages.
-// Errors: noScroll when the second page was the first again; cancelled on Escape or when
-// `stop` is requested; the page capture's error; cannotScroll when no click can be sent.
-// Blocks for the length of the capture: run it on a worker thread, never the GUI thread,
+// Stops before a scroll on Done, a request on `setup.finish`, or when the pointer left the page
+// (all keep what was taken); after a page when two pages in a row joined nothing, when the page
+// came back unchanged (the end of the page), when the stitched image grew past the maximum height,
+// or after `pages` pages. Errors: noScroll when the second page was the first again; cancelled on
+// Escape or when `stop` is requested; the page capture's error; cannotScroll when no click can be
+// sent. Blocks for the length of the capture: run it on a worker thread, never the GUI thread,
 // which it needs for hiding this program's windows from each grab.
 Result<Image, ScrollingCaptureError> capture(const CaptureScreen &display,
                                              const Rect &quartzLocalRect, const Settings &settings,

@@ -48,9 +48,9 @@ void WindowPickerController::report(const QString &text) const
 void WindowPickerController::begin(const CaptureSettings &settings, Completion completion)
 {
     if (!completion)
-        completion = [](std::optional<Image>) {};
+        completion = [](PickOutcome<Image>) {};
     if (m_busy) {
-        completion(std::nullopt);
+        completion(CaptureError::pickerBusy());
         return;
     }
     if (isPicking()) {
@@ -58,7 +58,7 @@ void WindowPickerController::begin(const CaptureSettings &settings, Completion c
         Completion replaced = std::exchange(m_completion, nullptr);
         closePanels();
         if (replaced)
-            replaced(std::nullopt);
+            replaced(CaptureError::pickReplaced());
     }
     m_completion = std::move(completion);
     m_settings = settings;
@@ -173,10 +173,10 @@ void WindowPickerController::captured(Result<Image, CaptureError> image)
         return;
     if (!image) {
         report(image.error().message());
-        completion(std::nullopt);
+        completion(pickedNothing<Image>());
         return;
     }
-    completion(std::move(image).value());
+    completion(PickOutcome<Image>(std::optional<Image>(std::move(image).value())));
 }
 
 void WindowPickerController::finishEmpty(const QString &reason)
@@ -189,7 +189,7 @@ void WindowPickerController::finishEmpty(const QString &reason)
     if (!reason.isEmpty())
         report(reason);
     PanelSettle::afterPanelsGone(this, std::move(panels), [completion = std::move(completion)] {
-        completion(std::nullopt);
+        completion(pickedNothing<Image>());
     });
 }
 
@@ -210,7 +210,7 @@ void WindowPickerController::interrupted()
     m_overlays.releaseSpares(); // they may no longer match the screens
     m_focus.restore();
     if (completion)
-        completion(std::nullopt);
+        completion(pickedNothing<Image>());
 }
 
 std::vector<uint32_t> WindowPickerController::closePanels()

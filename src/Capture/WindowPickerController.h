@@ -6,6 +6,7 @@
 #include "Capture/FocusReturn.h"
 #include "Capture/PanelSet.h"
 #include "Capture/PickInterruptions.h"
+#include "Capture/PickOutcome.h"
 #include "Capture/WindowCandidates.h"
 #include "Capture/WindowHighlightWindow.h"
 #include "Foundation/Image.h"
@@ -30,14 +31,15 @@ namespace vintrel {
 // States: idle; preparing (freezing and listing); picking (panels open); capturing. Every
 // completion runs exactly once, on the GUI thread: with the window's image; with nothing when
 // the user cancels (Esc, a right click, a panel closed or unmapped by another client, a screen
-// added or removed, quitting), when nothing can be picked or captured; with nothing at once
-// for a request that arrives while preparing or capturing (not started) and for a pick that a
-// newer request replaces. Why a pick ended without an image, other than the user's cancel,
-// goes to the status handler just before the completion runs. GUI thread only.
+// added or removed, quitting), when nothing can be picked or captured; with pickerBusy at once
+// for a request that arrives while preparing or capturing (not started), and with
+// pickReplaced for a pick that a newer request replaces. Why a pick ended with nothing, other
+// than the user's cancel, goes to the status handler just before the completion runs. GUI
+// thread only.
 class WindowPickerController : public QObject {
     Q_OBJECT
 public:
-    using Completion = std::function<void(std::optional<Image>)>;
+    using Completion = std::function<void(PickOutcome<Image>)>;
     using StatusHandler = std::function<void(const QString &)>;
 
     static inline const QString noWindowsText = QStringLiteral("No windows available to capture.");

@@ -248,6 +248,9 @@ void ApplicationShell::endInOrder()
     if (!background::stopForQuit(workerBoundMs))
         DiagnosticLogger::log(QStringLiteral("Quit: background work still ran after %1 s.")
                                   .arg(workerBoundMs / 1000));
+    // Stopping the workers ended a scrolling capture as its Done button does; what it stitched
+    // is kept now, as a recording is.
+    model.keepForQuit();
     PreferenceStore::shared().flush();
     DiagnosticLogger::shared().waitUntilWritten();
 

@@ -192,6 +192,66 @@ namespace vintrel::URLSchemeHandler {
 
 namespace {
 
+bool makesCapture(const URLRequest &request)
+{
+    switch (*request.route) {
+    case URLRoute::grabArea:
+    case URLRoute::grabWindow:
+    case URLRoute::grabFullscreen:
+    case URLRoute::grabRepeat:
+    case URLRoute::grabScrolling:
+    case URLRoute::grabDelayed:
+    case URLRoute::windowFront:
+    case URLRoute::loadClipboard:
+        return true;
+    case URLRoute::loadFile:
+        return request.path.has_value();
+    case URLRoute::ocr:
+    case URLRoute::translate:
+    case URLRoute::settings:
+    case URLRoute::recordDemo:
+    case URLRoute::recordArea:
+    case URLRoute::selftest:
+        return false;
+    }
+    return false;
+}
+
+void startCapture(AppModel &model, const URLRequest &request, CaptureRequest asked)
+{
+    switch (*request.route) {
+    case URLRoute::grabArea:
+        model.captureRegion(std::move(asked));
+        break;
+    case URLRoute::grabWindow:
+        model.captureWindow(std::move(asked));
+        break;
+    case URLRoute::grabFullscreen:
+        model.captureDisplay(std::move(asked));
+        break;
+    case URLRoute::grabRepeat:
+        model.repeatLastRegion(std::move(asked));
+        break;
+    case URLRoute::grabScrolling:
+        model.captureScrolling(std::move(asked));
+        break;
+    case URLRoute::grabDelayed:
+        model.delayedCapture(request.seconds, std::move(asked));
+        break;
+    case URLRoute::windowFront:
+        model.captureFrontmostWindow(std::move(asked));
+        break;
+    case URLRoute::loadClipboard:
+        model.loadFromClipboard(std::move(asked));
+        break;
+    case URLRoute::loadFile:
+        model.loadFromFile(*request.path, std::move(asked.then));
+        break;
+    default:
+        break;
+    }
+}
+
 void refuse(const QString &url, const QString &why)
 {
     DiagnosticLogger::log(QStringLiteral("Refused the URL %1: %2").arg(shortened(url), why));
@@ -218,33 +278,18 @@ void run(const URLRequest &request, const QString &url)
         DiagnosticLogger::log(QStringLiteral("Ignored in the URL %1: %2")
                                   .arg(shortened(url), request.dropped.join(QStringLiteral("; "))));
     }
-    // A file load carries its list with its read: several loads asked for together finish
-    // in any order, and each capture must take its own URL's actions.
-    if (*request.route == URLRoute::loadFile && request.path) {
+    // A capture carries its own list to the image it makes, so no other URL handled while it
+    // is under way takes the list or overwrites it. The pending list is for the commands that
+    // make no capture of their own, and the next capture that comes without a request.
+    if (makesCapture(request)) {
         model.setPendingActions({});
-        model.loadFromFile(*request.path, request.then);
+        startCapture(
+            model, request,
+            CaptureRequest{request.then, QStringLiteral("the URL %1").arg(shortened(url))});
         return;
     }
     model.setPendingActions(request.then);
     switch (*request.route) {
-    case URLRoute::grabArea:
-        model.captureRegion();
-        break;
-    case URLRoute::grabWindow:
-        model.captureWindow();
-        break;
-    case URLRoute::grabFullscreen:
-        model.captureDisplay();
-        break;
-    case URLRoute::grabRepeat:
-        model.repeatLastRegion();
-        break;
-    case URLRoute::grabScrolling:
-        model.captureScrolling();
-        break;
-    case URLRoute::grabDelayed:
-        model.delayedCapture(request.seconds);
-        break;
     case URLRoute::ocr:
         model.captureInstantOCR();
         break;
@@ -260,17 +305,11 @@ void run(const URLRequest &request, const QString &url)
     case URLRoute::recordArea:
         model.recordRegion();
         break;
-    case URLRoute::windowFront:
-        model.captureFrontmostWindow();
-        break;
-    case URLRoute::loadClipboard:
-        model.loadFromClipboard();
-        break;
-    case URLRoute::loadFile:
-        break; // without a path: only the list is stored
     case URLRoute::selftest:
         Selftest::runAndLog(model);
         break;
+    default:
+        break; // a file load without a path: only the list is stored
     }
 }
 

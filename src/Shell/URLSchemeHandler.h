@@ -65,9 +65,11 @@ bool isOurs(const QUrl &url);
 // The request a URL of our schemes makes; nothing for another scheme, no scheme, or a URL
 // longer than maxURLLength.
 std::optional<URLRequest> parse(const QUrl &url);
-// Reads the URL now and, when it is ours, runs it after the current event has been handled:
-// unless URLs are switched off in the preferences, the `then` list replaces the model's
-// pending actions and the route's command starts. GUI thread.
+// Reads the URL now and, when it is ours, runs it after the current event has been handled,
+// unless URLs are switched off in the preferences. A route that makes a capture hands its
+// `then` list to that capture alone (the log tells when it ends without one, and why); any
+// other route stores the list as the model's pending actions and starts its command. GUI
+// thread.
 void handle(const QUrl &url);
 // Logs that `text`, an argument of a launch that reads as one of our URLs but is none, was
 // refused, and why.

@@ -131,12 +131,12 @@ TEST_F(CaptureCommandsTest, AWindowPickKeepsThePickersReasonWhenItEndsWithNothin
 {
     model().captureWindow();
     EXPECT_EQ(model().status(), QStringLiteral("Select a window"));
-    m_pickers->windowPicks.back()(std::nullopt);
+    m_pickers->windowPicks.back()(pickedNothing<Image>());
     EXPECT_EQ(model().status(), QStringLiteral("Ready"));
 
     model().captureWindow();
     model().setStatus(QStringLiteral("No windows available to capture."));
-    m_pickers->windowPicks.back()(std::nullopt);
+    m_pickers->windowPicks.back()(pickedNothing<Image>());
     EXPECT_EQ(model().status(), QStringLiteral("No windows available to capture."));
 }
 
@@ -344,4 +344,125 @@ TEST_F(CaptureCommandsTest, CopyTextPutsTheTextOnTheClipboardOrSaysThereIsNone)
     EXPECT_EQ(model().status(), QStringLiteral("Copied OCR text"));
     EXPECT_EQ(m_clipboard->text, QStringLiteral("Hello there"));
     EXPECT_FALSE(model().capturedImage());
+}
+
+// Requests that overlap, as URLs sent together make them: each capture runs the list it was
+// asked with, and a request that ends without its capture says why in the log, its list left
+// for the next capture when the user cancelled and dropped when another request took its place.
+TEST_F(CaptureCommandsTest, EachRequestRunsItsOwnListOrEndsWithALineSayingWhy)
+{
+    using T = ThenAction;
+    CapturePreferences::setAfterCapture(AfterCaptureAction::thumbnail);
+    const auto request = [](const char *origin, std::vector<ThenAction> then) {
+        return CaptureRequest{std::move(then), QString::fromLatin1(origin)};
+    };
+    const auto pick = [this] { m_pickers->pickImage(solidImage(60, 40)); };
+    const auto answerRegion = [this](const CaptureError &error) {
+        m_pickers->regionPicks.back().completion(PickOutcome<Image>(error));
+    };
+    const struct {
+        const char *name;
+        std::function<void()> drive;
+        int captures;                    // new history entries
+        int saved;                       // new files in the screenshots folder
+        std::vector<ThenAction> pending; // afterwards
+        QString line;                    // a line of the log, when one must say why
+    } cases[] = {
+        {"another URL's list set while the pick is open",
+         [&] {
+             model().captureRegion(request("A1", {T::save}));
+             model().setPendingActions({T::pin});
+             pick();
+         },
+         1,
+         1,
+         {T::pin},
+         {}},
+        {"two picks at once: the second is turned down while the first prepares",
+         [&] {
+             model().captureRegion(request("B1", {T::save}));
+             model().captureRegion(request("B2", {T::pin}));
+             answerRegion(CaptureError::pickerBusy());
+             m_pickers->regionPicks.pop_back();
+             pick();
+         },
+         1,
+         1,
+         {},
+         "No capture for B2: another pick is still under way"},
+        {"a pick replaced by a newer one",
+         [&] {
+             model().captureRegion(request("C1", {T::copy}));
+             answerRegion(CaptureError::pickReplaced());
+         },
+         0,
+         0,
+         {},
+         "No capture for C1: a newer pick took its place"},
+        {"a cancelled pick leaves its list for the next capture",
+         [&] {
+             model().captureRegion(request("D1", {T::save}));
+             m_pickers->cancelRegion();
+         },
+         0,
+         0,
+         {T::save},
+         "No capture for D1: the pick was cancelled; its actions wait for the next capture"},
+        {"a cancelled pick after a newer list keeps the newer one",
+         [&] {
+             model().captureRegion(request("E1", {T::save}));
+             model().setPendingActions({T::pin});
+             m_pickers->cancelRegion();
+         },
+         0,
+         0,
+         {T::pin},
+         "No capture for E1: the pick was cancelled"},
+        {"a display that cannot be captured",
+         [&] {
+             model().captureDisplay(request("F1", {T::save}));
+             m_pickers->displayPicks.back()(PickOutcome<CaptureScreen>(CaptureError::noDisplay()));
+         },
+         0,
+         0,
+         {T::save},
+         "No capture for F1: No display available to capture; its actions wait for the next "
+         "capture"},
+        {"a countdown replaced by a newer one",
+         [&] {
+             model().delayedCapture(3, request("G1", {T::copy}));
+             advance(1);
+             model().delayedCapture(2, request("G2", {T::save}));
+             model().setPendingActions({T::pin});
+             advance(2);
+         },
+         1,
+         1,
+         {T::pin},
+         "No capture for G1: a newer delayed capture took its place"},
+        {"a cancelled countdown",
+         [&] {
+             model().delayedCapture(3, request("H1", {T::save}));
+             model().cancelDelayedCapture();
+         },
+         0,
+         0,
+         {T::save},
+         "No capture for H1: the countdown was cancelled"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        model().setPendingActions({});
+        const std::size_t history = model().history().size();
+        const int files = int(savedFiles().size());
+        c.drive();
+        until([&] { return model().history().size() == history + std::size_t(c.captures); });
+        until([&] { return int(savedFiles().size()) == files + c.saved; });
+        EXPECT_EQ(model().pendingActions(), c.pending);
+        if (!c.line.isEmpty()) {
+            EXPECT_TRUE(log().contains(c.line)) << log().toStdString();
+        }
+    }
+    // Each capture ran its own list in place of the preference: no popover opened.
+    EXPECT_EQ(m_views->kinds().count("popover"), 0) << m_views->kinds().join(' ').toStdString();
 }

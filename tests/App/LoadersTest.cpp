@@ -94,6 +94,8 @@ TEST_F(LoadersTest, LoadsAskedForTogetherEachRunTheirOwnActions)
     model().loadFromFile(write("notes.png", "only text"), {ThenAction::copy});
     until([&] { return model().history().size() == 3 && savedFiles().size() == 1; });
     until([&] { return m_views->opened.size() == 2; });
+    // The failed read ends in its own time, after the others or before.
+    until([&] { return !model().pendingActions().empty(); });
 
     QImage saved(QDir(m_dir.filePath("Screenshots")).filePath(savedFiles().front()));
     EXPECT_EQ(saved.size(), QSize(30, 20));

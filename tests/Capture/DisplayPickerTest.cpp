@@ -116,12 +116,15 @@ TEST_F(DisplayPickerTest, RequestsWhileReadingAreRefusedAndANewPickReplacesTheOp
     Calls<PickOutcome<CaptureScreen>> refused;
     DisplayPicker::present({}, refused.recorder());
     EXPECT_EQ(refused.count, 1);
+    ASSERT_FALSE(refused.last->ok());
+    EXPECT_EQ(refused.last->error().kind(), CaptureError::Kind::pickerBusy);
     ASSERT_TRUE(choosing());
 
     Calls<PickOutcome<CaptureScreen>> second;
     DisplayPicker::present({}, second.recorder());
     ASSERT_TRUE(waitFor([this] { return calls.count == 1; }));
-    EXPECT_TRUE(calls.last->ok() && !calls.last->value());
+    ASSERT_FALSE(calls.last->ok());
+    EXPECT_EQ(calls.last->error().kind(), CaptureError::Kind::pickReplaced);
     ASSERT_TRUE(choosing());
     sendPress(view(0), QPointF(5, 5));
     sendRelease(view(0), QPointF(5, 5));

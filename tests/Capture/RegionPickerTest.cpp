@@ -32,6 +32,13 @@ bool isNothing(const std::optional<PickOutcome<Image>> &outcome)
     return outcome && outcome->ok() && !outcome->value();
 }
 
+// Turned down for another request, with the reason the caller logs.
+bool isTurnedDown(const std::optional<PickOutcome<Image>> &outcome, CaptureError::Kind kind)
+{
+    return outcome && !outcome->ok() && outcome->error().kind() == kind &&
+           outcome->error().isTurnedDown();
+}
+
 } // namespace
 
 TEST_F(RegionPickerTest, SelectionIsCutFromTheFrozenScreenAndDeliveredOnceThePanelsAreGone)
@@ -110,7 +117,7 @@ TEST_F(RegionPickerTest, RequestWhileFreezingIsRefusedAtOnceAndTheFirstGoesOn)
     Calls<PickOutcome<Image>> second;
     RegionPicker::present(RegionPickMode::capture, {}, second.recorder());
     EXPECT_EQ(second.count, 1);
-    EXPECT_TRUE(isNothing(second.last));
+    EXPECT_TRUE(isTurnedDown(second.last, CaptureError::Kind::pickerBusy));
     ASSERT_TRUE(showing());
     EXPECT_EQ(calls.count, 0);
 }
@@ -124,7 +131,7 @@ TEST_F(RegionPickerTest, ReplacedPickGetsNothingAndTheFocusGoesBackOnceToTheFirs
     Calls<PickOutcome<Image>> second;
     RegionPicker::present(RegionPickMode::ocr, {}, second.recorder());
     EXPECT_EQ(calls.count, 1);
-    EXPECT_TRUE(isNothing(calls.last));
+    EXPECT_TRUE(isTurnedDown(calls.last, CaptureError::Kind::pickReplaced));
     EXPECT_TRUE(server->activated.empty()) << "no focus handed back between the two picks";
     ASSERT_TRUE(showing());
     sendKey(view(0), Qt::Key_Escape);

@@ -20,6 +20,7 @@ struct CaptureRun {
     std::shared_ptr<FakeScroller> scroller = std::make_shared<FakeScroller>(page);
     std::shared_ptr<ScrollingStopFlags> flags = std::make_shared<ScrollingStopFlags>();
     ScrollingCapture::Settings settings;
+    std::stop_source finish;
     int pauses = 0;
 
     Result<Image, ScrollingCaptureError> capture()
@@ -32,6 +33,7 @@ struct CaptureRun {
             ++pauses;
         };
         setup.stopFlags = flags;
+        setup.finish = finish.get_token();
         return ScrollingCapture::capture(CaptureScreen{}, Rect(0, 0, 100, 100), settings, setup);
     }
 };
@@ -99,7 +101,8 @@ TEST(ScrollingCaptureTest, EndsAsTheUserOrThePageSays)
         doneAtStart,
         escapeAfterScroll2,
         pointerLeavesAfter2,
-        doneAfterScroll3
+        doneAfterScroll3,
+        finishAfterScroll3
     };
     struct Case {
         const char *name;
@@ -125,6 +128,14 @@ TEST(ScrollingCaptureTest, EndsAsTheUserOrThePageSays)
          7,
          24,
          Stop::doneAfterScroll3,
+         {},
+         std::nullopt,
+         3,
+         200 + 7 + 133 * 2},
+        {"the program's quit keeps the pages as Done does",
+         7,
+         24,
+         Stop::finishAfterScroll3,
          {},
          std::nullopt,
          3,
@@ -166,6 +177,8 @@ TEST(ScrollingCaptureTest, EndsAsTheUserOrThePageSays)
                 run.flags->cancelled = true;
             if (c.stop == Stop::doneAfterScroll3 && scroll == 3)
                 run.flags->done = true;
+            if (c.stop == Stop::finishAfterScroll3 && scroll == 3)
+                run.finish.request_stop();
         };
 
         const auto result = run.capture();

@@ -44,7 +44,7 @@ protected:
     }
 
     ScopedShared<WindowPickerController> controller;
-    Calls<std::optional<Image>> calls;
+    Calls<PickOutcome<Image>> calls;
     std::vector<QString> statuses;
     bool statusBeforeCompletion = false;
 };
@@ -74,8 +74,8 @@ TEST_F(WindowPickerTest, TheFrontWindowUnderAClickIsCapturedAfreshOnceThePanelsA
 
     settle();
     ASSERT_TRUE(waitFor([this] { return calls.count == 1; }));
-    ASSERT_TRUE(calls.last && *calls.last);
-    const Image &image = **calls.last;
+    ASSERT_TRUE(calls.last && calls.last->ok() && calls.last->value());
+    const Image &image = *calls.last->value();
     EXPECT_EQ(image.pixelWidth(), 300);
     EXPECT_EQ(image.pixelHeight(), 200);
     EXPECT_EQ(image.bitmap().pixel(150, 100), green);
@@ -96,7 +96,7 @@ TEST_F(WindowPickerTest, AClickOnTheDesktopIsIgnored)
     sendKey(view(0), Qt::Key_Escape);
     settle();
     EXPECT_EQ(calls.count, 1);
-    EXPECT_FALSE(*calls.last);
+    EXPECT_TRUE(calls.last->ok() && !calls.last->value());
     EXPECT_TRUE(statuses.empty()) << "a cancel writes no status";
 }
 
@@ -145,7 +145,7 @@ TEST_F(WindowPickerTest, WhyNothingCameBackGoesToTheStatusLineFirst)
             settle();
             return calls.count == 1;
         }));
-        EXPECT_FALSE(*calls.last);
+        EXPECT_TRUE(calls.last->ok() && !calls.last->value());
         EXPECT_EQ(statuses, std::vector<QString>{c.status});
         EXPECT_TRUE(statusBeforeCompletion);
         EXPECT_FALSE(picker->isPicking());
@@ -155,23 +155,26 @@ TEST_F(WindowPickerTest, WhyNothingCameBackGoesToTheStatusLineFirst)
 TEST_F(WindowPickerTest, RequestsWhileBusyAreRefusedAndAnOpenPickIsReplaced)
 {
     present();
-    Calls<std::optional<Image>> refused;
+    Calls<PickOutcome<Image>> refused;
     WindowPicker::present({}, refused.recorder());
     EXPECT_EQ(refused.count, 1);
+    ASSERT_FALSE(refused.last->ok());
+    EXPECT_EQ(refused.last->error().kind(), CaptureError::Kind::pickerBusy);
     ASSERT_TRUE(picking());
 
     server->active = ourWindow;
-    Calls<std::optional<Image>> second;
+    Calls<PickOutcome<Image>> second;
     WindowPicker::present({}, second.recorder());
     EXPECT_EQ(calls.count, 1);
-    EXPECT_FALSE(*calls.last);
+    ASSERT_FALSE(calls.last->ok());
+    EXPECT_EQ(calls.last->error().kind(), CaptureError::Kind::pickReplaced);
     ASSERT_TRUE(waitFor([this] { return controller->isPicking(); }));
     sendPress(view(0), QPointF(150, 150));
     sendRelease(view(0), QPointF(150, 150));
     settle();
     ASSERT_TRUE(waitFor([&] { return second.count == 1; }));
-    ASSERT_TRUE(*second.last);
-    EXPECT_EQ((*second.last)->bitmap().pixel(10, 10), blue);
+    ASSERT_TRUE(second.last->ok() && second.last->value());
+    EXPECT_EQ(second.last->value()->bitmap().pixel(10, 10), blue);
     EXPECT_EQ(server->activated, std::vector<uint32_t>{foreignWindow});
 }
 

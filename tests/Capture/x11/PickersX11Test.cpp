@@ -175,7 +175,7 @@ TEST_F(PickersX11Test, TheFrontOfTwoWindowsIsCapturedUndimmedAndTheDesktopIgnore
     ASSERT_TRUE(front);
     const auto frontNow = server().describeWindow(front->id());
     ASSERT_TRUE(frontNow);
-    Calls<std::optional<Image>> calls;
+    Calls<PickOutcome<Image>> calls;
     bool shown = false;
     QObject::connect(&*windows, &WindowPickerController::overlaysShown, [&] { shown = true; });
     WindowPicker::present({}, calls.recorder());
@@ -191,8 +191,8 @@ TEST_F(PickersX11Test, TheFrontOfTwoWindowsIsCapturedUndimmedAndTheDesktopIgnore
     input->moveTo(int(overlap.midX()) + 1, int(overlap.midY()));
     input->click(int(overlap.midX()) + 1, int(overlap.midY()));
     ASSERT_TRUE(waitFor([&] { return calls.count == 1; }));
-    ASSERT_TRUE(calls.last && *calls.last);
-    const Image &image = **calls.last;
+    ASSERT_TRUE(calls.last && calls.last->ok() && calls.last->value());
+    const Image &image = *calls.last->value();
     EXPECT_EQ(image.bitmap().size(), frontNow->nativeFrame.size.toQt().toSize());
     const Rect client = frontNow->nativeClientRect.offsetBy(-frontNow->nativeFrame.minX(),
                                                             -frontNow->nativeFrame.minY());

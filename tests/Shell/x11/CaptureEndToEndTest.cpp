@@ -543,7 +543,8 @@ TEST_F(CaptureEndToEndTest, WindowCommandsWithNoOtherProgramsWindowSaySoInTheLog
     for (const auto &c : cases) {
         SCOPED_TRACE(c.url);
         ASSERT_EQ(launch({QString::fromLatin1(c.url)}), 0);
-        const QString line = QStringLiteral("No capture: %1").arg(c.why);
+        const QString line =
+            QStringLiteral("No capture for the URL %1: %2").arg(QString::fromLatin1(c.url), c.why);
         EXPECT_TRUE(waitFor([&] { return logLinesWith(line).size() == 1; }, 10000))
             << logLinesWith(QStringLiteral("No capture")).join('\n').toStdString();
         const QString notice = windowTitledId(QStringLiteral("Notice"));

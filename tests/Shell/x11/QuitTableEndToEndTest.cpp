@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 #include <nlohmann/json.hpp>
@@ -516,6 +517,15 @@ TEST_P(QuitTableEndToEndTest, EndsWithStatusZeroNoWarningAndTheHistoryIntact)
         const QString id = QString::fromStdString(entry.value("id", std::string()));
         EXPECT_FALSE(QImage(path("data/Vintrel/History/") + id + ".png").isNull())
             << "capture " << id.toStdString() << " of the history is not a whole picture";
+    }
+    if (row.state == State::scrollingCapture) {
+        // What the scrolling had stitched is kept, as a recording is: the first capture and
+        // the stitched one, and the log names it.
+        EXPECT_EQ(entries.size(), 2u) << log().toStdString();
+        static const QRegularExpression kept(QStringLiteral(
+            "Quitting ended a scrolling capture; what was stitched \\(\\d+×\\d+\\) is kept in "
+            "the history"));
+        EXPECT_TRUE(QString::fromUtf8(log()).contains(kept)) << log().toStdString();
     }
     // So is every picture saved, the one the quit caught being made included.
     const int expected = row.state == State::framedSave ? 2 : 1;
