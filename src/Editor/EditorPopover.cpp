@@ -12,9 +12,10 @@
 
 namespace vintrel {
 
+// A transient of its window, which the window manager keeps over it; were it above all ordinary
+// windows, it would come over a thumbnail panel holding its failure note.
 EditorPopover::EditorPopover(QWidget *content, QWidget *owner, int padding)
-    : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
-      m_content(content)
+    : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint), m_content(content)
 {
     setAttribute(Qt::WA_ShowWithoutActivating, false);
     // Its scroll bars and fields in the scheme's colours, like the panel's own controls.

@@ -8,8 +8,9 @@ namespace vintrel {
 // A small floating panel that opens below the control that asked for it, with the content it
 // is given. Escape or a press anywhere outside it (and outside that control) dismisses it.
 // It is a frameless tool window rather than a grabbing popup, so a dialog it opens (a colour
-// picker) can take the pointer and the keys while it stays open. Owned by `owner`; hidden,
-// not destroyed, when dismissed. GUI thread only.
+// picker) can take the pointer and the keys while it stays open. It stands over its own
+// window only, not in the layer above ordinary windows, so the floating panels and notices of
+// ours stay over it. Owned by `owner`; hidden, not destroyed, when dismissed. GUI thread only.
 class EditorPopover : public QWidget {
     Q_OBJECT
 public:

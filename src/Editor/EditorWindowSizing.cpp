@@ -40,9 +40,14 @@ QRect frame(const Placement &placement)
                               area.y() + (area.height() - size.height()) / 2),
                        size);
     } else {
+        // Only real growth moves the window. The scaled content keeps its decorations, so the
+        // frame can still run over the limits by a few points; measured against a window
+        // already at the limits, that overrun would move it by half of it on every call and
+        // walk it to the edge of the screen, while the cap below keeps its size.
+        const QSize grown = size.boundedTo(QSize(maxWidth, maxHeight));
         const QRect current = placement.currentFrame;
-        const int dx = std::max(0, size.width() - current.width());
-        const int dy = std::max(0, size.height() - current.height());
+        const int dx = std::max(0, grown.width() - current.width());
+        const int dy = std::max(0, grown.height() - current.height());
         placed = QRect(current.x() - dx / 2, current.y() - dy / 2, current.width() + dx,
                        current.height() + dy);
     }

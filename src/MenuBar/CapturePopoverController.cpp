@@ -111,6 +111,25 @@ std::optional<Point> CapturePopoverController::placement(Size panelSize,
     return Point(x, y);
 }
 
+QRect CapturePopoverController::clearOfPopover(const QRect &wanted, const QRect &popover,
+                                               const QRect &area)
+{
+    if (!wanted.intersects(popover))
+        return wanted;
+    const int gap = int(margin);
+    const QRect candidates[] = {
+        wanted.translated(0, popover.top() - gap - (wanted.bottom() + 1)),
+        wanted.translated(0, popover.bottom() + 1 + gap - wanted.top()),
+        wanted.translated(popover.left() - gap - (wanted.right() + 1), 0),
+        wanted.translated(popover.right() + 1 + gap - wanted.left(), 0),
+    };
+    for (const QRect &candidate : candidates) {
+        if (area.contains(candidate))
+            return candidate;
+    }
+    return wanted;
+}
+
 void CapturePopoverController::show(const Image &previewImage, const Image &baseImage,
                                     AppModel &model)
 {
@@ -186,6 +205,17 @@ void CapturePopoverController::showNoticePanel(const QString &text)
             self->dismissNotice();
     };
     place(*notice);
+    // Two notices up at once, this one and a popover that holds its own failure, are read one
+    // beside the other, never one over the other.
+    if (m_panel && m_panel->isVisible()) {
+        const QRect popover = m_panel->frameGeometry();
+        const QScreen *screen = QGuiApplication::screenAt(popover.center());
+        if (!screen)
+            screen = QGuiApplication::primaryScreen();
+        if (screen)
+            notice->move(
+                clearOfPopover(notice->geometry(), popover, screen->availableGeometry()).topLeft());
+    }
     notice->show();
     notice->raise();
     m_notice = notice;

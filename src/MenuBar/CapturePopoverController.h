@@ -9,6 +9,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QRect>
 #include <QUuid>
 
 #include <memory>
@@ -59,7 +60,7 @@ public:
     // The failure of something done for the capture `shot` without a window asking (its
     // automatic save): its own popover says it as its Save button would, so this tells it on a
     // FailureNoticePanel only when no popover of that capture is open, as after a capture
-    // sent to the editor.
+    // sent to the editor. A notice that would meet an open popover stands clear of it.
     void showFailureOfShotWithoutPopover(const QUuid &shot, const QString &text);
     void dismissNotice();
     // The open notice panel; null while none is open.
@@ -87,6 +88,11 @@ public:
     // screen is gone). None, to centre the popover, without a region or a screen.
     static std::optional<Point> placement(Size panelSize, const std::optional<LastRegion> &region,
                                           const ScreenLayout &layout);
+    // Where a notice that wants `wanted` stands when the open popover takes `popover`, both in
+    // Qt's global space: `wanted` when they do not meet, else clear of the popover, `margin`
+    // apart, inside `area`: above it, else below, else left, else right; `wanted` when there is
+    // no room on any side.
+    static QRect clearOfPopover(const QRect &wanted, const QRect &popover, const QRect &area);
 
 private:
     void dismissPanel(ThumbnailPanel *panel);

@@ -7,11 +7,9 @@
 #include "Design/Tokens/DesignContext.h"
 #include "Design/Tokens/DesignFont.h"
 #include "Design/Tokens/PeltoSymbols.h"
-#include "Platform/WindowHints.h"
 
 #include <QMouseEvent>
 #include <QPainter>
-#include <QWindow>
 
 #include <cmath>
 
@@ -36,9 +34,11 @@ qreal textWidth()
 
 } // namespace
 
+// Left alone by the window manager: among the windows it stacks, the last one raised (a popover
+// opening over the notice) would come over it in the same layer.
 FailureNoticePanel::FailureNoticePanel(const QString &text)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                           Qt::WindowDoesNotAcceptFocus),
+                           Qt::X11BypassWindowManagerHint | Qt::WindowDoesNotAcceptFocus),
       m_text(text)
 {
     setAttribute(Qt::WA_TranslucentBackground);
@@ -48,8 +48,6 @@ FailureNoticePanel::FailureNoticePanel(const QString &text)
     const qreal lineHeight = QFontMetricsF(noticeFont()).height();
     const qreal content = std::max<qreal>(symbolSide, lines().size() * lineHeight);
     setFixedSize(panelWidth, int(std::ceil(content + 2 * padding)));
-    winId();
-    windowHints::keepOutOfTaskbar(windowHandle());
 }
 
 FailureNoticePanel::~FailureNoticePanel() = default;
@@ -94,12 +92,6 @@ void FailureNoticePanel::mouseReleaseEvent(QMouseEvent *event)
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) &&
         onDismiss)
         onDismiss();
-}
-
-void FailureNoticePanel::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    windowHints::showOnEveryDesktop(windowHandle());
 }
 
 void FailureNoticePanel::resizeEvent(QResizeEvent *event)

@@ -201,8 +201,9 @@ QWidget *CaptureSettingsPane::makeScrollingSection()
     m_reverseScroll->setObjectName(QStringLiteral("reverseScrollDirection"));
     m_scrolling->addRow(m_reverseScroll);
 
-    m_accessibility = permissionTrailing(
-        accessibilityOK, [] { PermissionCoach::shared().start(PermissionKind::accessibility); });
+    m_accessibility = permissionTrailing(accessibilityOK, [this] {
+        PermissionCoach::shared().start(PermissionKind::accessibility, m_accessibility);
+    });
     m_accessibility->setObjectName(QStringLiteral("accessibility"));
     m_scrolling->addRow(
         new PeltoSettingsRow(tr("Accessibility"), std::nullopt, false, m_accessibility));

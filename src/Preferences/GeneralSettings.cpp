@@ -166,8 +166,9 @@ QWidget *GeneralSettings::makeSystemSection()
     m_autoUpdates->toggle()->setEnabled(updatesConfigured);
     section->addRow(m_autoUpdates);
 
-    m_screen = permissionTrailing(
-        screenOK, [] { PermissionCoach::shared().start(PermissionKind::screenRecording); });
+    m_screen = permissionTrailing(screenOK, [this] {
+        PermissionCoach::shared().start(PermissionKind::screenRecording, m_screen);
+    });
     m_screen->setObjectName(QStringLiteral("screenRecording"));
     section->addRow(new PeltoSettingsRow(tr("Screen Recording"), std::nullopt, false, m_screen));
     return section;

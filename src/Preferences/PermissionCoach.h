@@ -4,9 +4,12 @@
 #include "Platform/Permissions.h"
 
 #include <QObject>
+#include <QPointer>
 
 #include <memory>
 #include <optional>
+
+class QWidget;
 
 namespace vintrel {
 
@@ -16,7 +19,12 @@ class PermissionCoachOverlayController;
 // window (or low in the middle of the primary screen when none is found) that says what is
 // missing in this session's terms, follows that window every 0.12 s, hides while another
 // window is active, and turns into "Access granted" once the check reads granted, ending 2.6 s
-// later. A drop of the program's icon is noted but grants nothing. GUI thread.
+// later. A drop of the program's icon is noted but grants nothing.
+//
+// A coaching asked for from a control of one of our windows (a settings pane's button) belongs
+// to it: it ends when the control leaves its window (the pane is changed) or goes, and when
+// that window closes; Esc in that window closes the card as its close button does. Hiding the
+// window for a moment (for a grab) ends nothing. GUI thread.
 class PermissionCoach : public QObject {
     Q_OBJECT
 
@@ -30,8 +38,8 @@ public:
     static PermissionCoach &shared();
     static void setSharedForTesting(std::shared_ptr<PermissionCoach> coach);
 
-    // Ends any coaching and starts one for `kind`.
-    void start(PermissionKind kind);
+    // Ends any coaching and starts one for `kind`, owned by `origin` when one is given.
+    void start(PermissionKind kind, QWidget *origin = nullptr);
     // Ends the current coaching; safe while idle.
     void stop();
     // A drop of the icon that the target took as a copy.
@@ -52,10 +60,14 @@ public:
 
 private:
     void startTracking();
+    // The close button's road: the user ended the coaching.
+    void dismissByUser();
     void evaluateGrantSuccess(PermissionKind kind);
     void presentSuccess(bool needsRelaunch);
 
     std::unique_ptr<PermissionCoachOverlayController> m_overlay;
+    // What watches the control the coaching belongs to; null without one.
+    QPointer<QObject> m_originWatch;
     ScopedTask m_trackingTimer;
     std::optional<PermissionKind> m_kind;
     bool m_userDismissed = false;

@@ -98,6 +98,15 @@ TEST(EditorWindowSizing, TheFrameIsScaledPlacedHeldInsideAndCapped)
         {"growOnly: growth past an edge is pushed back inside",
          {{1016, 712}, {}, fullHD, QRect(1100, 600, 800, 400), SizePolicy::growOnly},
          {904, 368, 1016, 712}},
+        // 1280 × 800, a full-screen capture: the content scaled by 744/953 still makes a frame
+        // of 749 with its title bar, over the limit of 744 that the window already has.
+        {"growOnly: a window at the limits keeps its place though its frame runs over them",
+         {{1296, 928},
+          decorations,
+          QRect(0, 0, 1280, 800),
+          QRect(133, 25, 1013, 744),
+          SizePolicy::growOnly},
+         {133, 25, 1013, 744}},
         {"growOnly: a window beyond the limits is cut to them",
          {{1016, 712}, {}, fullHD, QRect(0, 0, 1910, 1075), SizePolicy::growOnly},
          {0, 0, 1864, 1024}},

@@ -85,6 +85,29 @@ TEST(CapturePopoverPlacementTest, SitsBesideTheRegionInsideTheVisibleFrame)
     EXPECT_FALSE(CapturePopoverController::placement(panel, cases[0].region, ScreenLayout()));
 }
 
+TEST(CapturePopoverPlacementTest, ANoticeStandsClearOfTheOpenPopover)
+{
+    const QRect area(0, 0, 1280, 800);
+    const QRect notice(480, 371, 320, 58); // centred, as the popover is
+    struct Case {
+        const char *name;
+        QRect popover;
+        QRect placed;
+    };
+    const Case cases[] = {
+        {"apart already: stays", QRect(900, 500, 280, 219), notice},
+        {"above it, 12 apart", QRect(500, 290, 280, 219), QRect(480, 220, 320, 58)},
+        {"below it when the top has no room", QRect(500, 40, 280, 360), QRect(480, 412, 320, 58)},
+        {"left of it when neither has", QRect(500, 30, 280, 740), QRect(168, 371, 320, 58)},
+        {"right of it at the left edge", QRect(0, 30, 560, 740), QRect(572, 371, 320, 58)},
+        {"no room anywhere: stays", QRect(100, 30, 1080, 740), notice},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(CapturePopoverController::clearOfPopover(notice, c.popover, area), c.placed);
+    }
+}
+
 class CapturePopoverControllerTest : public PopoverFixture {};
 
 TEST_F(CapturePopoverControllerTest, CountsDownTheTimeoutAndThenCloses)

@@ -1,6 +1,10 @@
 #include "App/CapturePreferences.h"
+#include "Design/Controls/PeltoButton.h"
 #include "Platform/X11GlobalHotkeys.h"
+#include "Preferences/GeneralSettings.h"
+#include "Preferences/PermissionCoachOverlayController.h"
 #include "Preferences/PreferencesView.h"
+#include "Preferences/SettingsControls.h"
 #include "Preferences/SettingsTabBar.h"
 #include "Preferences/ShortcutRecorder.h"
 #include "Preferences/ShortcutSettings.h"
@@ -12,6 +16,7 @@
 #include <QGuiApplication>
 #include <QProcess>
 #include <QScreen>
+#include <QWindow>
 
 #include <X11/keysym.h>
 
@@ -55,6 +60,46 @@ protected:
         m_settings->show(tab);
         EXPECT_TRUE(waitFor([&] { return m_settings->window()->isActiveWindow(); }));
         return *m_settings->view();
+    }
+
+    // Whether the X server shows the window `id`: mapped and viewable; a destroyed one is not.
+    bool viewable(uint32_t id)
+    {
+        xcb_connection_t *c = m_x->get();
+        const auto attributes = xcbAsk<xcb_get_window_attributes_reply_t>(
+            c, xcb_get_window_attributes_reply, xcb_get_window_attributes(c, id));
+        return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+    }
+    // Asks the window manager to close `window`, as its title bar's close button does.
+    void closeByWindowManager(const QWidget *window)
+    {
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = xcb_window_t(window->winId());
+        message.type = m_x->atom("_NET_CLOSE_WINDOW");
+        message.data.data32[1] = 2; // asked for by the user, through a pager or a button
+        xcb_send_event(m_x->get(), 0, m_x->root(),
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char *>(&message));
+        xcb_flush(m_x->get());
+    }
+    // Clicks the permission row's button of the page on screen and waits for the guide card;
+    // its X window, 0 when it never shows.
+    uint32_t startGuideFrom(PermissionTrailing *row)
+    {
+        if (!row)
+            return 0;
+        clickAt(row->button());
+        if (!waitFor([&] { return m_coach->coaching().has_value(); }))
+            return 0;
+        // The card comes on the coach's first tick.
+        m_scheduler->advance(PermissionCoach::tickSeconds);
+        PermissionCoachOverlayController *overlay = m_coach->overlay();
+        if (!overlay || !overlay->panel())
+            return 0;
+        const auto card = uint32_t(overlay->panel()->winId());
+        return waitFor([&] { return viewable(card); }) ? card : 0;
     }
 
     // The real X grabs: this process is one client, `other` another.
@@ -150,4 +195,52 @@ TEST_F(SettingsWindowX11Test, AShortcutAnotherClientHoldsIsMarkedAndRecordedKeys
     clickAt(page->restoreButton());
     ASSERT_TRUE(waitFor([&] { return window->isConflicted(); }));
     m_settings->window()->close();
+}
+
+// The guide card belongs to the pane that started it and to the Settings window: changing the
+// pane takes it away, Esc closes it as its close button does, and it never floats on alone
+// once Settings is closed.
+TEST_F(SettingsWindowX11Test, TheGuideCardGoesWithItsPaneAndItsWindowAndWithEsc)
+{
+    PreferencesView &view = open(QStringLiteral("general"));
+    const auto row = [&]() -> PermissionTrailing * {
+        auto *general = qobject_cast<GeneralSettings *>(view.page());
+        return general ? general->screenRecording() : nullptr;
+    };
+
+    // Another pane.
+    uint32_t card = startGuideFrom(row());
+    ASSERT_NE(card, 0u) << "no guide card";
+    clickAt(view.tabBar()->findChild<QWidget *>(QStringLiteral("tab.capture")));
+    ASSERT_TRUE(waitFor([&] { return view.tab() == PreferenceTab::capture; }));
+    EXPECT_TRUE(waitFor([&] { return !viewable(card); })) << "the card outlived its pane";
+    EXPECT_FALSE(m_coach->coaching());
+
+    // Esc, while the window's own controls have the keyboard.
+    clickAt(view.tabBar()->findChild<QWidget *>(QStringLiteral("tab.general")));
+    ASSERT_TRUE(waitFor([&] { return view.tab() == PreferenceTab::general && !view.isSliding(); }));
+    card = startGuideFrom(row());
+    ASSERT_NE(card, 0u) << "no guide card the second time";
+    ASSERT_TRUE(waitFor([&] { return m_settings->window()->isActiveWindow(); }));
+    m_input->chord({XK_Escape});
+    EXPECT_TRUE(waitFor([&] { return !viewable(card); })) << "Esc left the card";
+    EXPECT_TRUE(m_coach->userDismissed());
+    EXPECT_TRUE(m_settings->window()->isVisible()) << "Esc closed Settings with the card";
+
+    // A grab hides our windows for a moment, Settings among them: that closes nothing.
+    card = startGuideFrom(row());
+    ASSERT_NE(card, 0u) << "no guide card the third time";
+    QWindow *settings = m_settings->window()->windowHandle();
+    settings->hide();
+    ASSERT_TRUE(waitFor([&] { return !viewable(uint32_t(settings->winId())); }));
+    settings->show();
+    ASSERT_TRUE(waitFor([&] { return viewable(uint32_t(settings->winId())); }));
+    EXPECT_TRUE(m_coach->coaching());
+    EXPECT_TRUE(viewable(card));
+
+    // Settings closed by the window manager, as its close button does.
+    closeByWindowManager(m_settings->window());
+    ASSERT_TRUE(waitFor([&] { return !m_settings->window()->isVisible(); }));
+    EXPECT_TRUE(waitFor([&] { return !viewable(card); })) << "the card floats on alone";
+    EXPECT_FALSE(m_coach->coaching());
 }

@@ -215,6 +215,43 @@ protected:
         xdotool({"mouseup", "1"});
     }
 
+    // Starts an X server of the test's own, Xvfb with one screen of `size` ("1280x800") and
+    // `more` arguments, on a display it picks itself; the display's name (":12") once it
+    // accepts connections, empty when it never does.
+    static QString startXServer(QProcess &server, const QString &size, const QStringList &more = {})
+    {
+        server.start(QStringLiteral("Xvfb"),
+                     QStringList{"-displayfd", "1", "-screen", "0", size + QStringLiteral("x24"),
+                                 "-nolisten", "tcp"} +
+                         more);
+        // The server writes its display number once it accepts connections.
+        if (!server.waitForStarted() || !waitFor([&] { return server.canReadLine(); }, 20000))
+            return {};
+        return QStringLiteral(":") + QString::fromLatin1(server.readLine()).trimmed();
+    }
+    // The program's visible windows on `display` (empty: the test's own).
+    static QStringList ourWindowsOn(const QString &display)
+    {
+        return xdotoolOn(display, {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                   QStringLiteral("--classname"), QStringLiteral("^vintrel$")})
+            .split(u'\n', Qt::SkipEmptyParts);
+    }
+    // A window of ours on `display` that was not among `before`; empty when none shows within
+    // `ms`.
+    static QString newWindowOn(const QString &display, const QStringList &before, int ms = 15000)
+    {
+        QString found;
+        waitFor(
+            [&] {
+                for (const QString &id : ourWindowsOn(display))
+                    if (!before.contains(id))
+                        return found = id, true;
+                return false;
+            },
+            ms);
+        return found;
+    }
+
     static QStringList visibleWindows(const QString &how, const QString &pattern)
     {
         return xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), how, pattern})

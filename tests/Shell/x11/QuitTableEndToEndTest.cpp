@@ -217,25 +217,11 @@ protected:
     // xdotool on the program's display.
     QString xdo(const QStringList &arguments) const { return xdotoolOn(m_ownDisplay, arguments); }
 
-    QStringList ourWindows() const
-    {
-        return xdo({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                    QStringLiteral("--classname"), QStringLiteral("^vintrel$")})
-            .split(u'\n', Qt::SkipEmptyParts);
-    }
+    QStringList ourWindows() const { return ourWindowsOn(m_ownDisplay); }
     // A window of ours that was not there before.
     QString newWindow(const QStringList &before, int ms = 15000) const
     {
-        QString found;
-        waitFor(
-            [&] {
-                for (const QString &id : ourWindows())
-                    if (!before.contains(id))
-                        return found = id, true;
-                return false;
-            },
-            ms);
-        return found;
+        return newWindowOn(m_ownDisplay, before, ms);
     }
 
     QStringList pictures() const

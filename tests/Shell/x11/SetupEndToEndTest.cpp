@@ -17,12 +17,8 @@ protected:
     {
         if (qEnvironmentVariableIsEmpty("DISPLAY"))
             GTEST_SKIP() << "needs an X display";
-        // The server writes its display number once it accepts connections.
-        m_server.start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-screen", "0", "1280x800x24",
-                                                "-nolisten", "tcp", "-extension", "XTEST"});
-        ASSERT_TRUE(m_server.waitForStarted());
-        ASSERT_TRUE(waitFor([&] { return m_server.canReadLine(); }, 20000)) << "Xvfb never came up";
-        m_display = QStringLiteral(":") + QString::fromLatin1(m_server.readLine()).trimmed();
+        m_display = startXServer(m_server, QStringLiteral("1280x800"), {"-extension", "XTEST"});
+        ASSERT_FALSE(m_display.isEmpty()) << "Xvfb never came up";
         m_environment.insert(QStringLiteral("DISPLAY"), m_display);
         startProgram();
     }

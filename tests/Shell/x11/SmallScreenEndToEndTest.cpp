@@ -1,0 +1,226 @@
+// The program on a laptop's screen of 1280 × 800 with openbox, a private X server of the test's
+// own: the editor keeps the place it was given while its Backdrop popover opens and closes, and
+// the failure notices that are up at once can all be read, apart from each other and over our
+// popovers. Everything is read from that server.
+
+#include "EndToEndFixture.h"
+
+#include <QFile>
+#include <QProcess>
+
+namespace vintrel::testing {
+namespace {
+
+class SmallScreenEndToEndTest : public EndToEndTest {
+protected:
+    void SetUp() override
+    {
+        if (qEnvironmentVariableIsEmpty("DISPLAY"))
+            GTEST_SKIP() << "needs an X display";
+        m_display = startXServer(m_server, QStringLiteral("1280x800"), {"-noreset"});
+        ASSERT_FALSE(m_display.isEmpty()) << "Xvfb never came up";
+        // The tools the fixture runs (xdotool, import) read this process's DISPLAY; this
+        // process's own connection stays with the test's server.
+        m_testDisplay = qgetenv("DISPLAY");
+        qputenv("DISPLAY", m_display.toLocal8Bit());
+        m_environment.insert(QStringLiteral("DISPLAY"), m_display);
+        m_windowManager.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+        ASSERT_TRUE(m_windowManager.waitForStarted()) << "openbox is not installed";
+        // A window manager announces itself through this root property once it manages.
+        ASSERT_TRUE(waitFor(
+            [] {
+                return run(QStringLiteral("xprop"), {"-root", "_NET_SUPPORTING_WM_CHECK"})
+                    .contains(QLatin1String("window id"));
+            },
+            20000))
+            << "openbox never managed the screen";
+    }
+
+    void TearDown() override
+    {
+        EndToEndTest::TearDown();
+        for (QProcess *process : {&m_windowManager, &m_server}) {
+            process->terminate();
+            if (!process->waitForFinished(10000))
+                process->kill();
+        }
+        if (!m_testDisplay.isNull())
+            qputenv("DISPLAY", m_testDisplay);
+        if (!m_display.isEmpty()) {
+            // A killed server leaves its lock and socket behind.
+            QFile::remove(QStringLiteral("/tmp/.X%1-lock").arg(m_display.mid(1)));
+            QFile::remove(QStringLiteral("/tmp/.X11-unix/X%1").arg(m_display.mid(1)));
+        }
+    }
+
+    // Automatic saves into a file where the folder should be: each fails and says so.
+    void startWithFailingSaves()
+    {
+        const QString blocker = QDir(shotsFolder()).filePath("Screenshots");
+        ASSERT_TRUE(QDir().mkpath(shotsFolder()));
+        QFile file(blocker);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.close();
+        startProgram([&](PreferenceStore &store) {
+            store.setBool(QStringLiteral("autoCopy"), false);
+            store.setBool(QStringLiteral("autoSave"), true);
+            store.setString(QStringLiteral("screenshotsFolder"), blocker);
+        });
+    }
+
+    QStringList ourWindows() const { return ourWindowsOn(m_display); }
+    // The editor, once a full-screen capture has opened it: the largest window of ours.
+    QString editorWindow() const
+    {
+        QString editor;
+        waitFor(
+            [&] {
+                int largest = 0;
+                for (const QString &id : ourWindows()) {
+                    const QRect frame = frameOf(id);
+                    if (frame.width() * frame.height() > largest) {
+                        largest = frame.width() * frame.height();
+                        editor = id;
+                    }
+                }
+                return largest > 900 * 560;
+            },
+            20000);
+        return editor;
+    }
+    bool gone(const QString &id) const
+    {
+        return waitFor([&] { return !ourWindows().contains(id); });
+    }
+    static void activate(const QString &id)
+    {
+        xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), id});
+    }
+    static void key(const QString &name) { xdotool({QStringLiteral("key"), name}); }
+    static void click(QPoint at)
+    {
+        xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"});
+    }
+    // The pixels of the screen in `area`, as the X server shows them now.
+    static QImage screenPixels(const QRect &area)
+    {
+        QByteArray png;
+        run(QStringLiteral("import"),
+            {"-window", "root", "-crop",
+             QStringLiteral("%1x%2+%3+%4")
+                 .arg(area.width())
+                 .arg(area.height())
+                 .arg(area.x())
+                 .arg(area.y()),
+             "png:-"},
+            &png);
+        return QImage::fromData(png, "PNG").convertToFormat(QImage::Format_RGB32);
+    }
+
+    QProcess m_server;
+    QProcess m_windowManager;
+    QString m_display;
+    QByteArray m_testDisplay;
+};
+
+// Opening the Backdrop popover asks the editor window to grow for the frame; a window that
+// cannot grow any more, as a full-screen capture's on this screen, keeps its place. It once
+// went up 3 points with each opening until its title bar met the top of the screen.
+TEST_F(SmallScreenEndToEndTest, TheEditorKeepsItsPlaceWhileItsBackdropPopoverOpensAndCloses)
+{
+    startProgram([](PreferenceStore &store) { store.setBool(QStringLiteral("autoCopy"), false); });
+    ASSERT_EQ(launch({QStringLiteral("vintrel://grab/fullscreen?then=edit")}), 0);
+    const QString editor = editorWindow();
+    ASSERT_FALSE(editor.isEmpty()) << "no editor";
+    activate(editor);
+    const QRect placed = frameOf(editor);
+
+    // K and Escape, then the Backdrop button and Escape, eight rounds each.
+    std::optional<QPoint> backdropButton;
+    for (const bool byKey : {true, false}) {
+        for (int round = 1; round <= 8; ++round) {
+            SCOPED_TRACE(::testing::Message()
+                         << (byKey ? "K" : "the Backdrop button") << ", round " << round);
+            const QStringList before = ourWindows();
+            if (byKey) {
+                key(QStringLiteral("k"));
+            } else {
+                ASSERT_TRUE(backdropButton);
+                click(*backdropButton);
+            }
+            const QString popover = newWindowOn(m_display, before, 10000);
+            ASSERT_FALSE(popover.isEmpty()) << "the popover did not open";
+            // It stands centred under the button that opens it, 6 points below it.
+            const QRect below = frameOf(popover);
+            backdropButton = QPoint(below.center().x(), below.top() - 6 - 8);
+            key(QStringLiteral("Escape"));
+            ASSERT_TRUE(gone(popover)) << "Escape left the popover open";
+            const QRect now = frameOf(editor);
+            EXPECT_EQ(now.topLeft(), placed.topLeft())
+                << "moved from " << placed.x() << "," << placed.y() << " to " << now.x() << ","
+                << now.y();
+            EXPECT_EQ(now.size(), placed.size());
+        }
+    }
+}
+
+// A held thumbnail's own failure note and a notice of another capture's failed save, both up at
+// once, once lay one over the other in the middle of the screen; and with the Backdrop popover
+// open over them, they sat half under it and could not be read.
+TEST_F(SmallScreenEndToEndTest, NoticesUpAtOnceStandApartAndOverTheBackdropPopover)
+{
+    startWithFailingSaves();
+    // The pointer away from them, so no hover changes how they look.
+    xdotool({"mousemove", "4", "796"});
+    ASSERT_EQ(launch({QStringLiteral("vintrel://grab/fullscreen")}), 0);
+    const QString thumbnail = windowTitledId(QStringLiteral("Capture"));
+    ASSERT_FALSE(thumbnail.isEmpty()) << "no thumbnail panel";
+    ASSERT_TRUE(
+        waitFor([&] { return logLinesWith(QStringLiteral("Automatic save")).size() == 1; }, 15000));
+    ASSERT_EQ(launch({QStringLiteral("vintrel://grab/fullscreen?then=edit")}), 0);
+    const QString notice = windowTitledId(QStringLiteral("Notice"), 15000);
+    ASSERT_FALSE(notice.isEmpty()) << "the second failure was told nowhere";
+    ASSERT_TRUE(windowTitled(QStringLiteral("Capture"))) << "the thumbnail left";
+
+    const QRect held = frameOf(thumbnail);
+    const QRect told = frameOf(notice);
+    EXPECT_FALSE(held.intersects(told))
+        << "the notice at " << told.x() << "," << told.y() << " " << told.width() << "×"
+        << told.height() << " meets the thumbnail at " << held.x() << "," << held.y() << " "
+        << held.width() << "×" << held.height();
+    EXPECT_TRUE(QRect(0, 0, 1280, 800).contains(told));
+
+    // Inside their rounded corners, which show what lies behind, once they stand still.
+    struct Shown {
+        const char *name;
+        QRect inside;
+        QImage alone;
+    };
+    Shown shown[] = {{"the thumbnail", held.adjusted(14, 0, -14, 0), {}},
+                     {"the notice", told.adjusted(14, 0, -14, 0), {}}};
+    for (Shown &one : shown) {
+        ASSERT_TRUE(waitFor([&] {
+            const QImage now = screenPixels(one.inside);
+            const bool still = !now.isNull() && now == one.alone;
+            one.alone = now;
+            return still;
+        })) << one.name;
+    }
+
+    const QString editor = editorWindow();
+    ASSERT_FALSE(editor.isEmpty()) << "no editor";
+    activate(editor);
+    const QStringList before = ourWindows();
+    key(QStringLiteral("k"));
+    const QString popover = newWindowOn(m_display, before, 10000);
+    ASSERT_FALSE(popover.isEmpty()) << "the popover did not open";
+    const QRect open = frameOf(popover);
+    for (const Shown &one : shown) {
+        SCOPED_TRACE(one.name);
+        ASSERT_TRUE(open.intersects(one.inside)) << "the popover opened clear of it";
+        EXPECT_EQ(screenPixels(one.inside), one.alone) << "the popover came over it";
+    }
+}
+
+} // namespace
+} // namespace vintrel::testing
