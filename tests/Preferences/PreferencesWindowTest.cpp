@@ -262,6 +262,13 @@ TEST_F(PreferencesWindowTest, ThePanesSayWhatThisBuildDoes)
         view().go(c.tab);
         view().finishSlide();
         const QStringList texts = shownTexts();
+        // Each text is given the height of all its lines.
+        for (const DesignText *text : view().page()->findChildren<DesignText *>()) {
+            if (text->isVisible() && text->hasHeightForWidth()) {
+                EXPECT_GE(text->height(), text->heightForWidth(text->width()))
+                    << text->text().toStdString();
+            }
+        }
         for (const QString &text : c.shown)
             EXPECT_TRUE(texts.contains(text)) << text.toStdString() << "\nshown:\n"
                                               << texts.join('\n').toStdString();
