@@ -55,6 +55,11 @@ void ScrollingHUD::show()
     panel->setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
                           Qt::WindowTitleHint);
     panel->setAttribute(Qt::WA_ShowWithoutActivating);
+    // Window managers such as openbox give every utility window a minimise button whatever the
+    // hints say, and none to a toolbar: the panel says it is a toolbar first, a utility window
+    // after. Qt applies that type only to a window that already exists.
+    panel->winId();
+    panel->setAttribute(Qt::WA_X11NetWmWindowTypeToolBar);
     panel->setWindowTitle(title());
     panel->adjustSize();
     m_panel = panel;

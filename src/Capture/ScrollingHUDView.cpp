@@ -22,10 +22,14 @@ constexpr int captionPoints = 10;
 ScrollingHUDView::ScrollingHUDView(std::function<void()> onDone, QWidget *parent)
     : QWidget(parent), m_onDone(std::move(onDone))
 {
-    setFixedWidth(panelWidth);
+    // A fixed size also tells the window manager that the panel is neither resized nor
+    // maximised.
+    setFixedSize(panelWidth, panelHeight);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(padding, padding, padding, padding);
     column->setSpacing(rowSpacing);
+    // The rows keep their own heights, centred in the panel.
+    column->addStretch(1);
 
     m_sentence =
         new DesignText(tr("Scroll the page. %1 stitches as you go.").arg(Brand::displayName()),
@@ -46,6 +50,7 @@ ScrollingHUDView::ScrollingHUDView(std::function<void()> onDone, QWidget *parent
                                   DesignText::Tone::secondary, this);
     row->addWidget(m_escapeHint, 1);
     column->addLayout(row);
+    column->addStretch(1);
 }
 
 QString ScrollingHUDView::sentence() const

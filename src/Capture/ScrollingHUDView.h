@@ -12,12 +12,13 @@ class DesignText;
 
 // The contents of the scrolling capture panel: the sentence asking the user to scroll, a
 // Done button (also pressed by Return while the panel has the focus) and the hint that Escape
-// cancels. 280 points wide, its height from the contents. Window managers that draw a close
-// button on every titled window get Done from it; the panel stays until its owner hides it.
+// cancels, centred in a fixed 280 × 88 point area. Window managers that draw a close button
+// on every titled window get Done from it; the panel stays until its owner hides it.
 class ScrollingHUDView : public QWidget {
     Q_OBJECT
 public:
     static constexpr int panelWidth = 280;
+    static constexpr int panelHeight = 88;
 
     explicit ScrollingHUDView(std::function<void()> onDone, QWidget *parent = nullptr);
 

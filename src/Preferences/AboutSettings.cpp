@@ -8,6 +8,7 @@
 #include "Design/Tokens/DesignFont.h"
 #include "Design/Tokens/PeltoAppIcon.h"
 #include "Foundation/Brand.h"
+#include "Intelligence/Translation/TranslateSettings.h"
 #include "Update/UpdateService.h"
 
 #include <QLabel>
@@ -86,11 +87,15 @@ AboutSettings::AboutSettings(QWidget *parent)
     column->addLayout(names);
 
     // What holds on this build: no screenshot leaves the computer, and text goes only to the
-    // translation engine chosen in Settings.
-    auto *note = centredText(tr("Screenshots stay on this computer. Translation runs on this "
-                                "computer or through the service you set in Settings → "
-                                "Translate."),
-                             designFont::system(13), DesignText::Tone::secondary);
+    // translation engines it has; the cloud engine only once it has an address.
+    auto *note = centredText(
+        TranslateSettings::cloudAvailable()
+            ? tr("Screenshots stay on this computer. Text is translated by Apertium on this "
+                 "computer, by the local model server set in Settings → Intelligence, or "
+                 "through Translate API, as you choose in Settings → Translate.")
+            : tr("Screenshots stay on this computer. Text is translated by Apertium on this "
+                 "computer or by the local model server set in Settings → Intelligence."),
+        designFont::system(13), DesignText::Tone::secondary);
     note->setObjectName(QStringLiteral("note"));
     note->setMaximumWidth(320);
     column->addWidget(note, 0, Qt::AlignHCenter);

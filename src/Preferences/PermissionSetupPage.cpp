@@ -11,6 +11,7 @@
 #include "Design/Tokens/PeltoGlassMetrics.h"
 #include "Platform/FolderDialog.h"
 #include "Platform/Permissions.h"
+#include "Preferences/SettingsControls.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -97,9 +98,9 @@ QWidget *PermissionSetupPage::makeFolderSection()
     auto *row = new QHBoxLayout(surface);
     row->setContentsMargins(14, 12, 14, 12);
     row->setSpacing(12);
-    m_folderText = new DesignText(m_folder, designFont::system(13), DesignText::Tone::primary);
+    m_folderText = new PathLabel(
+        m_folder, {.pointSize = 13, .primary = true, .opacity = 0.82, .alignment = Qt::AlignLeft});
     m_folderText->setObjectName(QStringLiteral("saveFolder"));
-    m_folderText->setOpacity(0.82);
     m_folderText->setMinimumWidth(40);
     m_folderText->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(m_folderText, 1);
@@ -192,7 +193,7 @@ void PermissionSetupPage::pickFolder()
         return;
     CapturePreferences::setScreenshotsFolder(*chosen);
     m_folder = CapturePreferences::screenshotsFolder();
-    m_folderText->setText(m_folder);
+    m_folderText->setPath(m_folder);
 }
 
 void PermissionSetupPage::showEvent(QShowEvent *event)

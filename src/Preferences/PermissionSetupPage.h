@@ -15,6 +15,7 @@ class AppModel;
 
 class DesignText;
 class PeltoButton;
+class PathLabel;
 class PeltoGlassPermissionCard;
 
 // The first setup page: whether the X server lets the screen be read and offers XTEST, each
@@ -69,7 +70,7 @@ private:
     ScopedTask m_poll;
     PeltoGlassPermissionCard *m_screenCard = nullptr;
     PeltoGlassPermissionCard *m_accessibilityCard = nullptr;
-    DesignText *m_folderText = nullptr;
+    PathLabel *m_folderText = nullptr;
     DesignText *m_note = nullptr;
     PeltoButton *m_reopen = nullptr;
     PeltoButton *m_next = nullptr;

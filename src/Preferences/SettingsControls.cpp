@@ -150,11 +150,16 @@ void SettingsStepper::keyPressEvent(QKeyEvent *event)
 // ---- PathLabel
 
 PathLabel::PathLabel(const QString &path, int maxWidth, QWidget *parent)
-    : QWidget(parent), m_path(path)
+    : PathLabel(path, Look{}, parent)
+{
+    setMaximumWidth(maxWidth);
+}
+
+PathLabel::PathLabel(const QString &path, const Look &look, QWidget *parent)
+    : QWidget(parent), m_path(path), m_look(look)
 {
     setAttribute(Qt::WA_TranslucentBackground);
-    setFont(designFont::system(12));
-    setMaximumWidth(maxWidth);
+    setFont(designFont::system(look.pointSize));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setToolTip(path.toHtmlEscaped());
 }
@@ -165,6 +170,11 @@ void PathLabel::setPath(const QString &path)
     setToolTip(path.toHtmlEscaped());
     updateGeometry();
     update();
+}
+
+QString PathLabel::shownText() const
+{
+    return QFontMetrics(font()).elidedText(m_path, Qt::ElideMiddle, width());
 }
 
 QSize PathLabel::sizeHint() const
@@ -181,9 +191,10 @@ QSize PathLabel::minimumSizeHint() const
 void PathLabel::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.setPen(DesignColors::secondary(designContext::scheme(this)));
-    const QString shown = QFontMetrics(font()).elidedText(m_path, Qt::ElideMiddle, width());
-    painter.drawText(rect(), Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+    const ColorScheme scheme = designContext::scheme(this);
+    painter.setPen(m_look.primary ? DesignColors::primary(scheme, m_look.opacity)
+                                  : DesignColors::secondary(scheme, m_look.opacity));
+    painter.drawText(rect(), m_look.alignment | Qt::AlignVCenter | Qt::TextSingleLine, shownText());
 }
 
 // ---- PermissionTrailing

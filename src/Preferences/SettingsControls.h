@@ -73,13 +73,25 @@ private:
     QToolButton *m_down;
 };
 
-// A file-system path in the secondary colour on one line, cut in the middle when it does not
-// fit, aligned to the trailing edge. Shown as plain text.
+// A file-system path on one line, cut in the middle when it does not fit, so that both the
+// start and the folder it names stay in view. Shown as plain text. By default in the 12 pt
+// system font and the secondary colour, aligned to the trailing edge.
 class PathLabel : public QWidget {
+    Q_OBJECT
 public:
-    explicit PathLabel(const QString &path, int maxWidth, QWidget *parent = nullptr);
+    struct Look {
+        int pointSize = 12;
+        bool primary = false; // the primary colour instead of the secondary
+        qreal opacity = 1;
+        Qt::Alignment alignment = Qt::AlignRight;
+    };
+
+    PathLabel(const QString &path, int maxWidth, QWidget *parent = nullptr);
+    PathLabel(const QString &path, const Look &look, QWidget *parent = nullptr);
     QString path() const { return m_path; }
     void setPath(const QString &path);
+    // The text as drawn at the present width.
+    QString shownText() const;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -88,6 +100,7 @@ protected:
 
 private:
     QString m_path;
+    Look m_look;
 };
 
 // The end of a row about a permission: the "Granted" badge with "Show guide…" when granted,

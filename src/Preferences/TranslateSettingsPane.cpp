@@ -36,20 +36,26 @@ TranslateSettingsPane::TranslateSettingsPane(QWidget *parent)
     // The cloud engine is spoken of only where this build can reach it.
     const bool cloud = TranslateSettings::cloudAvailable();
     auto *privacy = new PeltoSettingsCallout(
-        cloud ? tr("Cloud translation privacy") : tr("Translation privacy"),
-        cloud ? tr("OCR stays on this computer. Translate API sends the recognized text—not the "
-                   "screenshot—to Google Cloud Translation through Vintrel. On this computer "
-                   "and the installed on-device model keep text on this computer.")
-              : tr("OCR stays on this computer. On this computer translates with Apertium and "
-                   "keeps the text here. The installed on-device model sends the recognized "
-                   "text—not the screenshot—to the local model server set in Settings → "
-                   "Intelligence."),
+        cloud ? tr("Cloud translation privacy") : tr("Translation privacy"), privacyText(cloud),
         QStringLiteral("exclamationmark.shield.fill"),
         [](const QWidget *widget) { return DesignColors::orange(designContext::scheme(widget)); });
     privacy->setObjectName(QStringLiteral("privacy"));
     addWidget(privacy);
     addWidget(makeLanguageSection());
     addWidget(makeEngineSection());
+}
+
+QString TranslateSettingsPane::privacyText(bool cloud)
+{
+    // One sentence per engine, each saying where the text goes.
+    QStringList sentences{tr("OCR stays on this computer.")};
+    if (cloud)
+        sentences << tr("Translate API sends the recognized text—not the screenshot—to Google "
+                        "Cloud Translation through Vintrel.");
+    sentences << tr("Apertium translates on this computer and keeps the text here.")
+              << tr("The installed on-device model sends the recognized text—not the "
+                    "screenshot—to the local model server set in Settings → Intelligence.");
+    return sentences.join(QLatin1Char(' '));
 }
 
 QString TranslateSettingsPane::testRowTitle(TranslateEngineKind engine)

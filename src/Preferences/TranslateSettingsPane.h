@@ -49,6 +49,9 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // Where the text goes with each engine this build offers; the cloud engine only when it
+    // has an address.
+    static QString privacyText(bool cloud);
     QWidget *makeLanguageSection();
     QWidget *makeEngineSection();
     void fillEngines();

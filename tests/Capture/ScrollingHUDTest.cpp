@@ -48,7 +48,7 @@ TEST_F(ScrollingHUDTest, PanelFloatsWithoutButtonsOrTakingTheFocus)
     EXPECT_FALSE(flags & (Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowMaximizeButtonHint));
     EXPECT_TRUE(panel->testAttribute(Qt::WA_ShowWithoutActivating));
-    EXPECT_EQ(panel->width(), 280);
+    EXPECT_EQ(panel->size(), QSize(280, 88));
     EXPECT_EQ(panel->sentence(),
               QStringLiteral("Scroll the page. %1 stitches as you go.").arg(Brand::displayName()));
     EXPECT_EQ(panel->doneButton()->text(), QStringLiteral("Done"));

@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QFont>
+#include <QFontDatabase>
 #include <QObject>
 #include <QPainter>
 #include <QProcess>
@@ -175,6 +176,63 @@ TEST(OCRService, QuittingWhileAnImageIsReadEndsCleanly)
             EXPECT_EQ(child.exitCode(), 0);
             EXPECT_EQ(child.readAllStandardError().toStdString(), "");
         }
+    }
+}
+
+// A capital I in a sans-serif face is one upright stroke, which the engine alone reads as "|".
+// Short sentences in the desktop's common faces and sizes, dark on light and light on dark,
+// read with their I; a real bar between words, which reaches below the baseline, stays a bar.
+// Spaces are not compared: the engine's spacing is not what is tested here.
+TEST(OCRService, ACapitalIReadsAsILikeInPrintAndARealBarStays)
+{
+    const QStringList lines{"I would like a cup of coffee", "Then I said no", "Yes, I do.",
+                            "cat notes | grep tea"};
+    const auto withoutSpaces = [](QString text) { return text.remove(QLatin1Char(' ')); };
+    const QStringList families = QFontDatabase::families();
+    // The program's own faces are always there; the others where the desktop has them.
+    ASSERT_TRUE(families.contains(QStringLiteral("DejaVu Sans")));
+    ASSERT_TRUE(families.contains(QStringLiteral("Inter")));
+    const struct {
+        const char *family;
+        int points;
+        bool dark;
+    } cases[] = {
+        {"DejaVu Sans", 11, false},     {"DejaVu Sans", 14, false},
+        {"DejaVu Sans", 20, false},     {"DejaVu Sans", 26, false},
+        {"DejaVu Sans", 26, true},      {"Inter", 11, false},
+        {"Inter", 14, false},           {"Inter", 20, false},
+        {"Inter", 26, false},           {"Inter", 14, true},
+        {"Nimbus Sans", 14, false},     {"Nimbus Sans", 26, false},
+        {"Liberation Sans", 14, false}, {"Liberation Sans", 26, false},
+        {"Noto Sans", 14, false},       {"Noto Sans", 26, false},
+    };
+    for (const auto &c : cases) {
+        const QString family = QString::fromLatin1(c.family);
+        if (!families.contains(family))
+            continue;
+        SCOPED_TRACE(::testing::Message()
+                     << c.family << " " << c.points << " pt" << (c.dark ? " light on dark" : ""));
+        QFont font(family);
+        font.setPixelSize(c.points * 96 / 72); // on a 96 dpi screen
+        const QFontMetrics metrics(font);
+        int width = 0;
+        for (const QString &line : lines)
+            width = std::max(width, metrics.horizontalAdvance(line));
+        const int step = metrics.height() * 2;
+        QImage page(width + 80, step * int(lines.size()) + 40, QImage::Format_ARGB32_Premultiplied);
+        page.fill(c.dark ? QColor(30, 30, 30) : QColor(Qt::white));
+        {
+            QPainter painter(&page);
+            painter.setFont(font);
+            painter.setPen(c.dark ? QColor(230, 230, 230) : QColor(Qt::black));
+            for (int i = 0; i < lines.size(); ++i)
+                painter.drawText(40, 20 + metrics.ascent() + i * step, lines[i]);
+        }
+        const std::vector<OCRHit> hits = hitsOf(Image::fromQImage(page));
+        ASSERT_EQ(hits.size(), std::size_t(lines.size()));
+        for (std::size_t i = 0; i < hits.size(); ++i)
+            EXPECT_EQ(withoutSpaces(hits[i].text), withoutSpaces(lines[int(i)]))
+                << hits[i].text.toStdString();
     }
 }
 

@@ -198,9 +198,9 @@ TEST_F(PreferencesWindowTest, EveryTabBuildsItsPageAfresh)
     }
 }
 
-// What the panes say holds on this build: the screenshots stay on this computer, translation runs
-// on it or through the service that is set, the cloud engine is spoken of only where it can be
-// reached, and no browser is offered that this system cannot grant.
+// What the panes say holds on this build: the screenshots stay on this computer, each engine is
+// named with where the text goes, the cloud engine is spoken of only where it can be reached,
+// and no browser is offered that this system cannot grant.
 TEST_F(PreferencesWindowTest, ThePanesSayWhatThisBuildDoes)
 {
     const struct {
@@ -214,16 +214,16 @@ TEST_F(PreferencesWindowTest, ThePanesSayWhatThisBuildDoes)
          PreferenceTab::translate,
          [] {},
          {"Translation privacy",
-          "OCR stays on this computer. On this computer translates with Apertium and keeps the "
-          "text here. The installed on-device model sends the recognized text—not the "
+          "OCR stays on this computer. Apertium translates on this computer and keeps the text "
+          "here. The installed on-device model sends the recognized text—not the "
           "screenshot—to the local model server set in Settings → Intelligence."},
-         {"Cloud translation privacy", "Google Cloud"}},
-        {"About",
+         {"Cloud translation privacy", "Google Cloud", "Translate API"}},
+        {"About without a cloud address",
          PreferenceTab::about,
          [] {},
-         {"Screenshots stay on this computer. Translation runs on this computer or through the "
-          "service you set in Settings → Translate."},
-         {"Mac", "ChatGPT", "Claude"}},
+         {"Screenshots stay on this computer. Text is translated by Apertium on this computer "
+          "or by the local model server set in Settings → Intelligence."},
+         {"Mac", "ChatGPT", "Claude", "service", "Translate API"}},
         {"Translate with a cloud address and the on-device model chosen",
          PreferenceTab::translate,
          [this] {
@@ -233,11 +233,22 @@ TEST_F(PreferencesWindowTest, ThePanesSayWhatThisBuildDoes)
          },
          {"Cloud translation privacy",
           "OCR stays on this computer. Translate API sends the recognized text—not the "
-          "screenshot—to Google Cloud Translation through Vintrel. On this computer and the "
-          "installed on-device model keep text on this computer.",
+          "screenshot—to Google Cloud Translation through Vintrel. Apertium translates on this "
+          "computer and keeps the text here. The installed on-device model sends the recognized "
+          "text—not the screenshot—to the local model server set in Settings → Intelligence.",
           "Uses the local model server that names your captures. Private while that server runs "
           "on this computer; a few seconds for longer text."},
          {"installed for naming"}},
+        {"About with a cloud address",
+         PreferenceTab::about,
+         [this] {
+             store().setString(QStringLiteral("translateEndpoint"),
+                               QStringLiteral("https://translate.example/v1"));
+         },
+         {"Screenshots stay on this computer. Text is translated by Apertium on this computer, "
+          "by the local model server set in Settings → Intelligence, or through Translate API, "
+          "as you choose in Settings → Translate."},
+         {"Mac", "ChatGPT", "Claude"}},
         {"Intelligence",
          PreferenceTab::intelligence,
          [] {},
@@ -251,6 +262,13 @@ TEST_F(PreferencesWindowTest, ThePanesSayWhatThisBuildDoes)
         view().go(c.tab);
         view().finishSlide();
         const QStringList texts = shownTexts();
+        // Each text is given the height of all its lines.
+        for (const DesignText *text : view().page()->findChildren<DesignText *>()) {
+            if (text->isVisible() && text->hasHeightForWidth()) {
+                EXPECT_GE(text->height(), text->heightForWidth(text->width()))
+                    << text->text().toStdString();
+            }
+        }
         for (const QString &text : c.shown)
             EXPECT_TRUE(texts.contains(text)) << text.toStdString() << "\nshown:\n"
                                               << texts.join('\n').toStdString();

@@ -6,6 +6,7 @@
 #include "Design/Tokens/PeltoSymbols.h"
 #include "Intelligence/Model/LocalAIPreferences.h"
 #include "Preferences/PermissionSetupPage.h"
+#include "Preferences/SettingsControls.h"
 #include "Preferences/SetupView.h"
 
 #include "SetupFixture.h"
@@ -171,6 +172,54 @@ TEST_F(SetupControllerTest, ChosenSaveFolderIsStoredAtOnceAndCancelChangesNothin
     page->pickFolder();
     EXPECT_EQ(CapturePreferences::screenshotsFolder(), path("Shots"));
     EXPECT_EQ(page->folder(), path("Shots"));
+}
+
+// A save folder too long for its row keeps its start and the folder it names, cut in the
+// middle as Settings shows it; one that fits shows whole. Read as the label draws it.
+TEST_F(SetupControllerTest, ALongSaveFolderIsCutInItsMiddleSoThatItsLastFolderShows)
+{
+    const QString deep = path(QStringLiteral(
+        "Archive of every year/Reviews of the second quarter/Team of the north office/"
+        "Drafts kept for later/Pictures/Screenshots of the week"));
+    CapturePreferences::setScreenshotsFolder(deep);
+    grant(false, false);
+    setup().show();
+    PermissionSetupPage *page = permissionsPage();
+    ASSERT_NE(page, nullptr);
+    const struct {
+        const char *name;
+        QString chosen; // empty: the folder stored before the window opened
+        bool fits;
+    } cases[] = {
+        {"stored before the setup opened", QString(), false},
+        {"a short folder chosen", path(QStringLiteral("Shots")), true},
+        {"a long folder chosen", deep, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.chosen.isEmpty()) {
+            m_folders->answer = c.chosen;
+            page->pickFolder();
+        }
+        const auto *label = page->findChild<PathLabel *>(QStringLiteral("saveFolder"));
+        ASSERT_NE(label, nullptr);
+        ASSERT_TRUE(label->isVisible());
+        const QString shown = label->shownText();
+        const QString folder = CapturePreferences::screenshotsFolder();
+        EXPECT_LE(QFontMetrics(label->font()).horizontalAdvance(shown), label->width());
+        if (c.fits) {
+            EXPECT_EQ(shown, folder);
+            continue;
+        }
+        const qsizetype cut = shown.indexOf(QChar(0x2026));
+        ASSERT_GT(cut, 0) << shown.toStdString();
+        // Both sides of the cut are the path's own start and end, the end holding the whole
+        // name of the last folder.
+        EXPECT_TRUE(folder.startsWith(shown.left(cut))) << shown.toStdString();
+        EXPECT_TRUE(folder.endsWith(shown.mid(cut + 1))) << shown.toStdString();
+        EXPECT_TRUE(shown.endsWith(QStringLiteral("/Screenshots of the week")))
+            << shown.toStdString();
+    }
 }
 
 TEST_F(SetupControllerTest, PagesChangeInOrderAndBackwardsCountsAsBackward)

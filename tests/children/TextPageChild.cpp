@@ -1,6 +1,7 @@
-// A window of another program that shows one line of large black text on white, for the
-// end-to-end tests that read or translate text from the screen and capture a front window.
-// Arguments: x y width height text. Prints "shown" once the window is on the screen.
+// A window of another program that shows black text on white, for the end-to-end tests that
+// read or translate text from the screen and capture a front window. Arguments: x y width
+// height text [family pixel-size]; the text, whose line breaks start new lines, is DejaVu Sans
+// at 56 pixels unless a face and size follow. Prints "shown" once the window is on the screen.
 
 #include <QApplication>
 #include <QLabel>
@@ -18,8 +19,8 @@ int main(int argc, char **argv)
     QLabel page(arguments.at(5));
     page.setWindowTitle(QStringLiteral("text page"));
     page.setAlignment(Qt::AlignCenter);
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(56);
+    QFont font(argc >= 8 ? arguments.at(6) : QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(argc >= 8 ? arguments.at(7).toInt() : 56);
     page.setFont(font);
     QPalette palette;
     palette.setColor(QPalette::Window, Qt::white);

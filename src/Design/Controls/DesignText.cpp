@@ -187,7 +187,9 @@ QSize DesignText::minimumSizeHint() const
 
 int DesignText::heightForWidth(int width) const
 {
-    const QList<Line> &all = lines(width);
+    // Layouts ask at the width they offer, which may pass the text's maximum; it wraps at the
+    // width it will get.
+    const QList<Line> &all = lines(std::min(width, maximumWidth()));
     const qreal height =
         all.size() * lineHeight() + std::max<qsizetype>(0, all.size() - 1) * m_extraSpacing;
     return int(std::ceil(height));

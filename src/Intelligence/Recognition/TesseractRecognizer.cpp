@@ -1,5 +1,7 @@
 #include "Intelligence/Recognition/TesseractRecognizer.h"
 
+#include "Intelligence/Recognition/BarLetters.h"
+
 #include <QCoreApplication>
 #include <QImage>
 
@@ -64,6 +66,24 @@ bool isCalledOff(const std::function<bool()> &calledOff)
 struct TextDeleter {
     void operator()(char *text) const { delete[] text; }
 };
+
+// The symbols of the line the iterator is at, in reading order, with their boxes in pixels.
+std::vector<barLetters::Symbol> symbolsOfLine(const tesseract::ResultIterator &line)
+{
+    std::vector<barLetters::Symbol> symbols;
+    tesseract::ResultIterator symbol(line);
+    do {
+        const std::unique_ptr<char[], TextDeleter> utf8(symbol.GetUTF8Text(tesseract::RIL_SYMBOL));
+        int left = 0, top = 0, right = 0, bottom = 0;
+        if (!utf8 || !symbol.BoundingBox(tesseract::RIL_SYMBOL, &left, &top, &right, &bottom))
+            continue;
+        symbols.push_back({QString::fromUtf8(utf8.get()),
+                           QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)),
+                           symbol.IsAtBeginningOf(tesseract::RIL_WORD)});
+    } while (!symbol.IsAtFinalElement(tesseract::RIL_TEXTLINE, tesseract::RIL_SYMBOL) &&
+             symbol.Next(tesseract::RIL_SYMBOL));
+    return symbols;
+}
 
 } // namespace
 
@@ -173,6 +193,8 @@ TesseractRecognizer::lines(const Image &image, const std::function<bool()> &call
         QString text = QString::fromUtf8(utf8.get());
         while (text.endsWith(u'\n'))
             text.chop(1);
+        if (text.contains(u'|'))
+            text = barLetters::mended(text, symbolsOfLine(*line), grey);
         hits.push_back({text, Rect(left * xScale, (pixelHeight - bottom) * yScale,
                                    (right - left) * xScale, (bottom - top) * yScale)});
     } while (line->Next(tesseract::RIL_TEXTLINE));

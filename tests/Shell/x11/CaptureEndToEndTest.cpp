@@ -91,12 +91,17 @@ protected:
         });
     }
 
-    // Another program's window of large black text on white, in front.
-    void showPage(const QRect &frame, const QString &text)
+    // Another program's window of black text on white, in front: large, unless a face and a
+    // size in pixels are given.
+    void showPage(const QRect &frame, const QString &text, const QString &family = {},
+                  int pixels = 0)
     {
-        m_page.start(testPaths::textPage(),
-                     {QString::number(frame.x()), QString::number(frame.y()),
-                      QString::number(frame.width()), QString::number(frame.height()), text});
+        QStringList arguments{QString::number(frame.x()), QString::number(frame.y()),
+                              QString::number(frame.width()), QString::number(frame.height()),
+                              text};
+        if (!family.isEmpty())
+            arguments << family << QString::number(pixels);
+        m_page.start(testPaths::textPage(), arguments);
         ASSERT_TRUE(m_page.waitForStarted());
         ASSERT_TRUE(waitFor([&] { return m_page.canReadLine(); }, 10000));
         QString id;
@@ -601,6 +606,49 @@ TEST_F(CaptureEndToEndTest, CopyTextFromScreenPutsTheDraggedWordsOnTheClipboard)
     QString text;
     EXPECT_TRUE(waitFor([&] { return !(text = clipboardText()).isEmpty(); }, 20000));
     EXPECT_EQ(text, QStringLiteral("Vintrel reads this line"));
+}
+
+// Copy Text on a page of short sentences, in the program's two faces at common sizes: each
+// capital I reaches the clipboard as an I, never as "|", and a real bar stays a bar. Spaces are
+// not compared.
+TEST_F(CaptureEndToEndTest, CopyTextPutsACapitalIAsIAndARealBarAsABarOnTheClipboard)
+{
+    startQuietly();
+    const QStringList lines{"I would like a cup of coffee", "Then I said no",
+                            "cat notes | grep tea"};
+    const auto withoutSpaces = [](QString text) {
+        return text.remove(QLatin1Char(' ')).toStdString();
+    };
+    const struct {
+        const char *family;
+        int points;
+    } cases[] = {{"DejaVu Sans", 26}, {"Inter", 14}};
+    const QRect frame(200, 150, 900, 300);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.family << " " << c.points << " pt");
+        if (m_page.state() != QProcess::NotRunning) {
+            m_page.kill();
+            m_page.waitForFinished(5000);
+        }
+        // The clipboard emptied, so the wait below sees this round's text.
+        run(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"),
+                                      QStringLiteral("-i"), QStringLiteral("/dev/null")});
+        showPage(frame, lines.join(QLatin1Char('\n')), QString::fromLatin1(c.family),
+                 c.points * 96 / 72);
+        ASSERT_FALSE(HasFatalFailure());
+        pickArea(QStringLiteral("vintrel://ocr"), frame.adjusted(20, 20, -20, -20));
+        QStringList copied;
+        EXPECT_TRUE(waitFor(
+            [&] {
+                copied = QString::fromUtf8(clipboard(QStringLiteral("UTF8_STRING")))
+                             .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+                return !copied.isEmpty();
+            },
+            20000));
+        ASSERT_EQ(copied.size(), lines.size()) << copied.join('\n').toStdString();
+        for (int i = 0; i < lines.size(); ++i)
+            EXPECT_EQ(withoutSpaces(copied[i]), withoutSpaces(lines[i])) << copied[i].toStdString();
+    }
 }
 
 TEST_F(CaptureEndToEndTest, TranslateAreaOnThisComputerShowsAndCopiesTheTranslation)
