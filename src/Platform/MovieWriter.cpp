@@ -35,7 +35,7 @@ constexpr int64_t jitterSamples = MovieWriter::audioSampleRate / 50; // 20 ms
 constexpr int64_t maxSilenceSamples = int64_t(MovieWriter::audioSampleRate) * 10;
 // How much a fragmented file lets a kill take: a fragment is cut after this long, whether or
 // not a key frame comes.
-constexpr const char *fragmentMicroseconds = "1000000";
+constexpr const char *fragmentMicroseconds = "500000";
 
 class FfmpegMovieWriter final : public MovieWriter {
 public:
@@ -157,11 +157,12 @@ Result<Done, MediaError> FfmpegMovieWriter::openVideo(const MovieWriterSettings 
     av_opt_set(c->priv_data, "preset", "veryfast", 0);
     av_opt_set(c->priv_data, "crf", "23", 0);
     // A fragment holds what the encoder has let out, and a kill takes what it still holds:
-    // threads that share one frame and a short look ahead keep that to a few frames, where a
-    // frame per thread and the preset's look ahead held seconds back on a busy machine.
+    // threads that share one frame, one B-frame and one frame of look ahead keep that to two
+    // frames, where a frame per thread and the preset's look ahead held a dozen, seconds on a
+    // busy machine that encodes a few frames a second. Files come out no larger.
     if (settings.fragmented)
-        av_opt_set(c->priv_data, "x264-params", "sliced-threads=1:sync-lookahead=0:rc-lookahead=5",
-                   0);
+        av_opt_set(c->priv_data, "x264-params",
+                   "sliced-threads=1:sync-lookahead=0:bframes=1:rc-lookahead=1", 0);
     if (m_format->oformat->flags & AVFMT_GLOBALHEADER)
         c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     int code = avcodec_open2(c, codec, nullptr);

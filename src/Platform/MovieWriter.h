@@ -20,9 +20,9 @@ struct MovieWriterSettings {
     int width = 0; // pixels; even and at least 2, as 4:2:0 needs
     int height = 0;
     bool audio = false;
-    // Written in fragments of a second that reach the file as they are cut, by an encoder that
-    // holds back only a few frames, so that a writer killed part-way leaves a file that plays
-    // up to a moment before the kill; finish() then makes it one whole MP4 in place
+    // Written in fragments of half a second that reach the file as they are cut, by an encoder
+    // that holds back only a few frames, so that a writer killed part-way leaves a file that
+    // plays up to a moment before the kill; finish() then makes it one whole MP4 in place
     // (fragmentedMovie::makeWhole).
     bool fragmented = false;
 };

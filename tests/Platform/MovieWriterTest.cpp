@@ -242,7 +242,7 @@ TEST(MovieWriter, TheVideoLastsUntilTheEndItWasGiven)
 }
 
 // The recorder writes in fragments: what reached the file while the writing went on (all a
-// kill leaves) plays up to about a second before that moment, and the finished file is the
+// kill leaves) plays up to well under a second before that moment, and the finished file is the
 // same movie a whole file would be, with sound and pictures starting together, in one piece.
 TEST(MovieWriter, AFragmentedMoviePlaysWhileWrittenAndEndsAsTheMovieAWholeFileWouldBe)
 {
@@ -272,7 +272,8 @@ TEST(MovieWriter, AFragmentedMoviePlaysWhileWrittenAndEndsAsTheMovieAWholeFileWo
         ASSERT_TRUE(writer.value()->finish());
     }
 
-    // What a kill at three seconds leaves.
+    // What a kill at three seconds leaves: all but the fragment under way (half a second at
+    // most) and the two frames the encoder holds.
     auto reader = MovieReader::open(cut);
     ASSERT_TRUE(reader) << reader.error().message().toStdString();
     EXPECT_TRUE(reader.value()->hasAudio());
@@ -284,7 +285,7 @@ TEST(MovieWriter, AFragmentedMoviePlaysWhileWrittenAndEndsAsTheMovieAWholeFileWo
             break;
         last = frame.value()->time;
     }
-    EXPECT_GE(last, cutAtSecond - 2.0);
+    EXPECT_GE(last, cutAtSecond - 0.75);
     EXPECT_LT(last, cutAtSecond);
 
     // The finished file: one index after the pictures and sound, no fragments left.

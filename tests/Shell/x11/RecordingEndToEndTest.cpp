@@ -236,7 +236,7 @@ TEST_F(RecordingEndToEndTest, ARecordingCutByAKillStaysPlayableAndTheNextStartNa
     const nlohmann::json info = probeMovie(killed);
     ASSERT_TRUE(info.is_object()) << "ffprobe could not read " << killed.toStdString();
     EXPECT_GT(std::stoi(info["streams"][0]["nb_read_frames"].get<std::string>()), 1);
-    EXPECT_GE(durationOf(info), 5.0 - 2.0);
+    EXPECT_GE(durationOf(info), 5.0 - 2.0) << "killed after at most " << atMost << " s";
     EXPECT_LE(durationOf(info), atMost);
 
     m_first.start(testPaths::program(), {});
