@@ -184,7 +184,10 @@ TEST_F(RecordingEndToEndTest, ARecordingsFolderThatIsNotPrivateIsClosedOrRefused
 
         if (!c.why) {
             const QString movie = recordFor(1);
-            ASSERT_FALSE(movie.isEmpty()) << "the recording did not run";
+            if (movie.isEmpty()) {
+                ADD_FAILURE() << "the recording did not run";
+                continue;
+            }
             struct stat status {};
             ASSERT_EQ(::stat(name.constData(), &status), 0);
             EXPECT_EQ(status.st_mode & 0777, 0700u);
@@ -198,11 +201,21 @@ TEST_F(RecordingEndToEndTest, ARecordingsFolderThatIsNotPrivateIsClosedOrRefused
         EXPECT_TRUE(waitFor([&] { return logLinesWith(line).size() == 1; }, 20000))
             << logLinesWith(QStringLiteral("Recording")).join('\n').toStdString();
         const QString notice = windowTitledId(QStringLiteral("Notice"));
-        ASSERT_FALSE(notice.isEmpty()) << "no notice showed";
-        const QString read = screenText(frameOf(notice));
-        EXPECT_TRUE(read.contains(QStringLiteral("Recording failed"))) << read.toStdString();
-        EXPECT_TRUE(read.contains(QString::fromLatin1(c.why))) << read.toStdString();
+        if (notice.isEmpty()) {
+            ADD_FAILURE() << "no notice showed";
+            continue;
+        }
         const QRect frame = frameOf(notice);
+        // Read once it is drawn: the window may show before its text does.
+        QString read;
+        EXPECT_TRUE(waitFor(
+            [&] {
+                read = screenText(frame);
+                return read.contains(QStringLiteral("Recording failed"));
+            },
+            10000))
+            << read.toStdString();
+        EXPECT_TRUE(read.contains(QString::fromLatin1(c.why))) << read.toStdString();
         xdotool({"mousemove", QString::number(frame.center().x()),
                  QString::number(frame.center().y()), "click", "1"});
         EXPECT_TRUE(waitFor([] { return !windowTitled(QStringLiteral("Notice")); }, 10000));
