@@ -5,6 +5,7 @@
 #include "App/CapturePickers.h"
 #include "App/CapturePreferences.h"
 #include "App/CaptureViews.h"
+#include "Foundation/DiagnosticLogger.h"
 #include "Recording/ClickHighlightController.h"
 #include "Recording/RecordingService.h"
 
@@ -102,6 +103,9 @@ void AppModel::recordingFailed(const RecordingError &error)
     m_recordingStatus.setRecording(false);
     ClickHighlightController::shared().stop();
     setStatus(error.message());
+    // A recording that did not start or finish opens no window: the log and a notice say why.
+    DiagnosticLogger::log(QStringLiteral("Recording failed: %1").arg(error.message()));
+    captureViews().showNotice(QStringLiteral("Recording failed — %1").arg(error.message()));
 }
 
 void AppModel::recordingStopped(const QString &path)

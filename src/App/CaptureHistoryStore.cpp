@@ -601,14 +601,9 @@ void CaptureHistoryStore::writeAnnotations(const QUuid &id,
 
 bool CaptureHistoryStore::ensureFolder() const
 {
-    const QByteArray path = QFile::encodeName(m_folder);
     QDir().mkpath(QFileInfo(m_folder).absolutePath());
     // A folder of ours left open to others by an earlier version is closed, not abandoned.
-    struct stat status {};
-    if (::lstat(path.constData(), &status) == 0 && S_ISDIR(status.st_mode) &&
-        status.st_uid == ::getuid() && (status.st_mode & 077) != 0)
-        ::chmod(path.constData(), 0700);
-    const auto ensured = files::ensurePrivateFolder(m_folder);
+    const auto ensured = files::ensurePrivateFolder(m_folder, files::OpenFolder::close);
     if (!ensured)
         fileNotices::report(m_folder, QCoreApplication::translate("CaptureHistoryStore",
                                                                   "The capture history could not "

@@ -108,53 +108,6 @@ void syncFolder(const QString &folder)
         ::fsync(dir.get());
 }
 
-// Fills a new file beside `path` through `fill`, makes it reach the disk, renames it over
-// `path` and makes the rename durable. `fill` answers the error that stopped it, if any; the
-// temporary file is then removed and `path` stays as it was.
-Result<Done, FileError>
-replaceAtomically(const QString &path, const std::function<std::optional<FileError>(int fd)> &fill)
-{
-    const QFileInfo info(path);
-    const QString folder = info.absolutePath();
-    const QByteArray target = QFile::encodeName(info.absoluteFilePath());
-
-    struct stat existing {};
-    const bool keepMode = ::stat(target.constData(), &existing) == 0 && S_ISREG(existing.st_mode);
-
-    // The temporary file is created exclusively too, so a link planted under its name is
-    // never written through.
-    QByteArray temporary;
-    int raw = -1;
-    for (int attempt = 0; attempt < 100 && raw < 0; ++attempt) {
-        // isAtomicWriteLeftover recognises this form.
-        temporary = QFile::encodeName(
-            QStringLiteral("%1/.%2.%3.tmp")
-                .arg(folder, info.fileName())
-                .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
-        raw = openExclusive(temporary, 0666);
-        if (raw < 0 && errno != EEXIST)
-            return ioError(path, couldNotWrite);
-    }
-    if (raw < 0)
-        return ioError(path, couldNotWrite, EEXIST);
-    Descriptor fd(raw);
-
-    const auto fail = [&](FileError error) -> Result<Done, FileError> {
-        ::unlink(temporary.constData());
-        return error;
-    };
-    if (keepMode && ::fchmod(fd.get(), existing.st_mode & 07777) != 0)
-        return fail(ioError(path, couldNotWrite));
-    if (auto error = fill(fd.get()))
-        return fail(std::move(*error));
-    if (::fsync(fd.get()) != 0 || ::close(fd.release()) != 0)
-        return fail(ioError(path, couldNotWrite));
-    if (::rename(temporary.constData(), target.constData()) != 0)
-        return fail(ioError(path, QT_TRANSLATE_NOOP("FileError", "Could not replace “%1”: %2")));
-    syncFolder(folder);
-    return Done{};
-}
-
 FileError notRegularError(const QString &path)
 {
     return {
@@ -242,6 +195,51 @@ private:
 };
 
 } // namespace
+
+Result<Done, FileError>
+files::replaceAtomically(const QString &path,
+                         const std::function<std::optional<FileError>(int fd)> &fill)
+{
+    const QFileInfo info(path);
+    const QString folder = info.absolutePath();
+    const QByteArray target = QFile::encodeName(info.absoluteFilePath());
+
+    struct stat existing {};
+    const bool keepMode = ::stat(target.constData(), &existing) == 0 && S_ISREG(existing.st_mode);
+
+    // The temporary file is created exclusively too, so a link planted under its name is
+    // never written through.
+    QByteArray temporary;
+    int raw = -1;
+    for (int attempt = 0; attempt < 100 && raw < 0; ++attempt) {
+        // isAtomicWriteLeftover recognises this form.
+        temporary = QFile::encodeName(
+            QStringLiteral("%1/.%2.%3.tmp")
+                .arg(folder, info.fileName())
+                .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
+        raw = openExclusive(temporary, 0666);
+        if (raw < 0 && errno != EEXIST)
+            return ioError(path, couldNotWrite);
+    }
+    if (raw < 0)
+        return ioError(path, couldNotWrite, EEXIST);
+    Descriptor fd(raw);
+
+    const auto fail = [&](FileError error) -> Result<Done, FileError> {
+        ::unlink(temporary.constData());
+        return error;
+    };
+    if (keepMode && ::fchmod(fd.get(), existing.st_mode & 07777) != 0)
+        return fail(ioError(path, couldNotWrite));
+    if (auto error = fill(fd.get()))
+        return fail(std::move(*error));
+    if (::fsync(fd.get()) != 0 || ::close(fd.release()) != 0)
+        return fail(ioError(path, couldNotWrite));
+    if (::rename(temporary.constData(), target.constData()) != 0)
+        return fail(ioError(path, QT_TRANSLATE_NOOP("FileError", "Could not replace “%1”: %2")));
+    syncFolder(folder);
+    return Done{};
+}
 
 Result<Done, FileError> files::writeAtomically(const QString &path, const QByteArray &data)
 {
@@ -555,7 +553,7 @@ Result<QString, FileError> files::localSocketPath(const QString &folder, const Q
                          .arg(sizeof(sockaddr_un::sun_path) - 1)};
 }
 
-Result<QString, FileError> files::ensurePrivateFolder(const QString &path)
+Result<QString, FileError> files::ensurePrivateFolder(const QString &path, OpenFolder open)
 {
     const QByteArray name = QFile::encodeName(path);
     if (::mkdir(name.constData(), 0700) != 0 && errno != EEXIST)
@@ -584,10 +582,15 @@ Result<QString, FileError> files::ensurePrivateFolder(const QString &path)
         return notPrivate(QT_TRANSLATE_NOOP(
             "FileError",
             "The folder “%1” belongs to another user, so it is not used for private files."));
-    if ((status.st_mode & 077) != 0)
-        return notPrivate(QT_TRANSLATE_NOOP(
-            "FileError",
-            "The folder “%1” is open to other users, so it is not used for private files."));
+    if ((status.st_mode & 077) != 0) {
+        if (open == OpenFolder::refuse)
+            return notPrivate(QT_TRANSLATE_NOOP(
+                "FileError",
+                "The folder “%1” is open to other users, so it is not used for private files."));
+        if (::fchmod(dir.get(), status.st_mode & 0700) != 0)
+            return ioError(path, QT_TRANSLATE_NOOP(
+                                     "FileError", "Could not close the folder “%1” to others: %2"));
+    }
     return path;
 }
 

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace vintrel {
 
@@ -39,6 +40,11 @@ namespace files {
 // synced so the rename survives a crash. A reader sees either the old content or the new,
 // never a part. An existing file keeps its mode; a new one gets 0666 less the umask.
 Result<Done, FileError> writeAtomically(const QString &path, const QByteArray &data);
+// Replaces the file at `path` in the same way with what `fill` writes through the descriptor
+// of the new file (opened for writing; a writer may seek back in it). `fill` answers the error
+// that stopped it, if any; `path` then stays as it was and no temporary file is left.
+Result<Done, FileError>
+replaceAtomically(const QString &path, const std::function<std::optional<FileError>(int fd)> &fill);
 // Whether `fileName` (a name without folder) is the temporary file of a writeAtomically
 // that never finished, for example because the process was killed.
 bool isAtomicWriteLeftover(const QString &fileName);
@@ -97,9 +103,17 @@ Result<QString, FileError> privateTemporaryFolder();
 // `name` in `folder` when that path fits a local socket's address; tooLong, saying how to
 // make it fit, otherwise.
 Result<QString, FileError> localSocketPath(const QString &folder, const QString &name);
+
+// What ensurePrivateFolder does with a folder of the user's own that others may enter.
+enum class OpenFolder {
+    refuse, // notPrivate
+    close,  // its bits for group and others are cleared, then it is used
+};
 // Creates `path` as a folder with mode 0700 unless it exists, and accepts it only when it
-// is a real folder (not a link), owned by the current user and closed to everyone else.
-Result<QString, FileError> ensurePrivateFolder(const QString &path);
+// is a real folder (not a link), owned by the current user and closed to everyone else (or,
+// with OpenFolder::close, closed here: what was opened is changed, never a link's target).
+Result<QString, FileError> ensurePrivateFolder(const QString &path,
+                                               OpenFolder open = OpenFolder::refuse);
 
 } // namespace files
 

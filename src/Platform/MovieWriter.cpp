@@ -1,6 +1,7 @@
 #include "Platform/MovieWriter.h"
 
 #include "Platform/FfmpegSupport.h"
+#include "Platform/FragmentedMovie.h"
 
 #include <QFile>
 
@@ -32,6 +33,9 @@ constexpr int64_t lastFrameTicks = videoTimeBase.den / 30;
 constexpr int64_t jitterSamples = MovieWriter::audioSampleRate / 50; // 20 ms
 // A gap longer than this is not filled sample by sample; the track jumps instead.
 constexpr int64_t maxSilenceSamples = int64_t(MovieWriter::audioSampleRate) * 10;
+// How much a fragmented file lets a kill take: a fragment is cut after this long, whether or
+// not a key frame comes.
+constexpr const char *fragmentMicroseconds = "500000";
 
 class FfmpegMovieWriter final : public MovieWriter {
 public:
@@ -74,6 +78,8 @@ private:
     std::unique_ptr<VideoConverter> m_converter;
     Frame m_audioFrame;
     Packet m_packet;
+    QString m_path;
+    bool m_fragmented = false;
     int m_width = 0;
     int m_height = 0;
     int m_videoFrames = 0;
@@ -94,6 +100,8 @@ Result<Done, MediaError> FfmpegMovieWriter::open(const MovieWriterSettings &sett
             MediaError::Kind::encodeFailed,
             QStringLiteral("%1 × %2 pixels").arg(settings.width).arg(settings.height));
     quietLogging();
+    m_path = settings.path;
+    m_fragmented = settings.fragmented;
     m_width = settings.width;
     m_height = settings.height;
     const QByteArray path = QFile::encodeName(settings.path);
@@ -109,7 +117,17 @@ Result<Done, MediaError> FfmpegMovieWriter::open(const MovieWriterSettings &sett
     code = avio_open(&m_format->pb, path.constData(), AVIO_FLAG_WRITE);
     if (code < 0)
         return MediaError(MediaError::Kind::fileFailed, describe(code));
-    code = avformat_write_header(m_format, nullptr);
+    AVDictionary *options = nullptr;
+    if (m_fragmented) {
+        // The index waits for the first fragment, so that it knows where each track starts
+        // (the encoders' delays become edit lists, as in a whole file); every fragment goes to
+        // the file as soon as it is cut.
+        av_dict_set(&options, "movflags", "+delay_moov+default_base_moof", 0);
+        av_dict_set(&options, "frag_duration", fragmentMicroseconds, 0);
+        m_format->flush_packets = 1;
+    }
+    code = avformat_write_header(m_format, &options);
+    av_dict_free(&options);
     if (code < 0)
         return MediaError(MediaError::Kind::fileFailed, describe(code));
     m_headerWritten = true;
@@ -138,6 +156,13 @@ Result<Done, MediaError> FfmpegMovieWriter::openVideo(const MovieWriterSettings 
     c->thread_count = 0;
     av_opt_set(c->priv_data, "preset", "veryfast", 0);
     av_opt_set(c->priv_data, "crf", "23", 0);
+    // A fragment holds what the encoder has let out, and a kill takes what it still holds:
+    // threads that share one frame, one B-frame and one frame of look ahead keep that to two
+    // frames, where a frame per thread and the preset's look ahead held a dozen, seconds on a
+    // busy machine that encodes a few frames a second. Files come out no larger.
+    if (settings.fragmented)
+        av_opt_set(c->priv_data, "x264-params",
+                   "sliced-threads=1:sync-lookahead=0:bframes=1:rc-lookahead=1", 0);
     if (m_format->oformat->flags & AVFMT_GLOBALHEADER)
         c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     int code = avcodec_open2(c, codec, nullptr);
@@ -335,6 +360,10 @@ Result<Done, MediaError> FfmpegMovieWriter::finish()
         const int code = avio_closep(&m_format->pb);
         if (code < 0)
             note(MediaError(MediaError::Kind::fileFailed, describe(code)));
+    }
+    if (m_fragmented && !m_failure && m_videoFrames > 0) {
+        if (auto whole = fragmentedMovie::makeWhole(m_path); !whole)
+            note(whole.error());
     }
     return m_failure ? Result<Done, MediaError>(*m_failure) : Result<Done, MediaError>(Done{});
 }

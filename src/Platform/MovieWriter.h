@@ -20,6 +20,11 @@ struct MovieWriterSettings {
     int width = 0; // pixels; even and at least 2, as 4:2:0 needs
     int height = 0;
     bool audio = false;
+    // Written in fragments of half a second that reach the file as they are cut, by an encoder
+    // that holds back only a few frames, so that a writer killed part-way leaves a file that
+    // plays up to a moment before the kill; finish() then makes it one whole MP4 in place
+    // (fragmentedMovie::makeWhole).
+    bool fragmented = false;
 };
 
 // Encodes frames and audio into an MP4 file. Not thread-safe: one thread (the recorder's writer
@@ -47,7 +52,8 @@ public:
     // ago it was taken, so the file keeps the recorded length when the last frames were lost.
     // Takes effect at finish(); a time before the last frame's end changes nothing.
     virtual void endVideoAt(double seconds) = 0;
-    // Flushes the encoders and closes the file.
+    // Flushes the encoders and closes the file. A fragmented file is made whole; when that
+    // fails, the error is reported and the file stays as written, fragments and all.
     virtual Result<Done, MediaError> finish() = 0;
     // Frames handed to the encoder so far.
     virtual int videoFramesWritten() const = 0;

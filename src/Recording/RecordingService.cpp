@@ -4,8 +4,10 @@
 #include "Foundation/DiagnosticLogger.h"
 #include "Foundation/Files.h"
 #include "Platform/DisplayServer.h"
+#include "Platform/MovieReader.h"
 #include "Recording/AutoZoomEngine.h"
 #include "Recording/CursorSidecar.h"
+#include "Recording/RecordingMarker.h"
 #include "Recording/RecordingPreferences.h"
 #include "Recording/RecordingSession.h"
 #include "Recording/RecordingStream.h"
@@ -14,6 +16,7 @@
 #include <QCursor>
 #include <QEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QUuid>
 #include <QWidget>
@@ -143,7 +146,10 @@ RecordingService::startOnQueue(const RecordingArea &area, std::shared_ptr<OwnWin
                                std::shared_ptr<std::atomic<double>> endsAt)
 {
     Started outcome;
-    const auto folder = files::ensurePrivateFolder(AppSupport::recordings());
+    // A folder of the user's own that others may read is closed; anything else that is not
+    // private refuses the recording, saying why.
+    const auto folder =
+        files::ensurePrivateFolder(AppSupport::recordings(), files::OpenFolder::close);
     if (!folder) {
         outcome.error = RecordingError::file(folder.error().message());
         return outcome;
@@ -155,6 +161,10 @@ RecordingService::startOnQueue(const RecordingArea &area, std::shared_ptr<OwnWin
         outcome.error = RecordingError::file(created.error().message());
         return outcome;
     }
+    // Without the mark the recording still runs; only a kill would then go unnamed.
+    auto marker = RecordingMarker::place(path);
+    if (!marker)
+        DiagnosticLogger::log(QStringLiteral("Recording %1 is not marked as under way").arg(path));
 
     std::unique_ptr<SystemAudioCapture> audio;
     if (withAudio) {
@@ -166,7 +176,8 @@ RecordingService::startOnQueue(const RecordingArea &area, std::shared_ptr<OwnWin
             DiagnosticLogger::log(QStringLiteral("Recording without system audio: ") +
                                   opened.error().message());
     }
-    MovieWriterSettings settings{path, area.width, area.height, audio != nullptr};
+    // In fragments, so that a kill leaves a file that plays up to a moment before it.
+    MovieWriterSettings settings{path, area.width, area.height, audio != nullptr, true};
     auto writer = m_setup.openWriter ? m_setup.openWriter(settings) : MovieWriter::open(settings);
     if (!writer) {
         // Nothing was recorded into it; the name goes back unused.
@@ -222,6 +233,7 @@ RecordingService::startOnQueue(const RecordingArea &area, std::shared_ptr<OwnWin
                                                  std::move(audio), std::move(handlers));
     m_session = std::move(session);
     m_path = path;
+    m_marker = std::move(marker);
     m_stream->start();
     return outcome;
 }
@@ -319,6 +331,30 @@ void RecordingService::stop()
     });
 }
 
+void RecordingService::nameLeftovers()
+{
+    m_writerQueue.async([] {
+        const QString folder = AppSupport::recordings();
+        // Only a folder that is private already is looked into; a recording's start closes or
+        // refuses any other, and says so.
+        if (!QFileInfo::exists(folder) || !files::ensurePrivateFolder(folder))
+            return;
+        for (const QString &movie : RecordingMarker::takeLeftovers(folder)) {
+            const auto reader = MovieReader::open(movie);
+            if (reader && reader.value()->hasVideo())
+                DiagnosticLogger::log(QStringLiteral("An earlier run ended during a recording "
+                                                     "(killed or crashed); what it recorded is "
+                                                     "kept at %1")
+                                          .arg(movie));
+            else
+                DiagnosticLogger::log(QStringLiteral("An earlier run ended during a recording "
+                                                     "(killed or crashed) before any of it could "
+                                                     "be kept; its file %1 does not play")
+                                          .arg(movie));
+        }
+    });
+}
+
 void RecordingService::finishForQuit()
 {
     if (m_isActive && !m_finishing)
@@ -383,6 +419,7 @@ RecordingService::Finished RecordingService::finishOnQueue(std::vector<CursorSam
     }
     m_session.reset();
     m_path.clear();
+    m_marker.reset();
     return outcome;
 }
 
@@ -398,6 +435,11 @@ void RecordingService::finished(int generation, Finished outcome)
     if (!outcome.hadSession)
         return; // the start failed and said so
     AutoZoomEngine::shared().setSamples(std::move(outcome.samples));
+    // No review opens on a file whose finishing failed: the log says where it is.
+    if (outcome.error && !outcome.path.isEmpty())
+        DiagnosticLogger::log(QStringLiteral("What was recorded is kept at %1, though finishing it "
+                                             "failed: %2")
+                                  .arg(outcome.path, outcome.error->message()));
     if (outcome.error) {
         if (onFailed)
             onFailed(*outcome.error);

@@ -22,12 +22,15 @@
 
 namespace vintrel {
 
+class RecordingMarker;
 class RecordingSession;
 class RecordingStream;
 
 // Records one screen, or an area of one, to an MP4 file in the recordings folder
-// (AppSupport::recordings, "pelto-<UUID>.mp4"), with the sound the computer plays when the
-// preference asks for it, and samples the pointer for the zoomed export. At most 120 s.
+// (AppSupport::recordings, "pelto-<UUID>.mp4"; written in fragments and made whole at the
+// end, so that a kill leaves what was recorded up to a moment before it), with the sound the
+// computer plays when the preference asks for it, and samples the pointer for the zoomed
+// export. At most 120 s.
 //
 // Driven from the GUI thread. Set up and finished on its writer queue, which also encodes;
 // frames come from a capture thread of its own. It reports only through the four callbacks,
@@ -80,6 +83,9 @@ public:
     // No callback hears of the outcome: a line in the log names the file, which stays in the
     // recordings folder, or says why there is none.
     void finishForQuit();
+    // For the program's start: names in the log each recording that an earlier run, killed or
+    // crashed, left unfinished in the recordings folder (they stay there). Returns at once.
+    void nameLeftovers();
 
     // Starting, running or finishing.
     bool isActive() const { return m_isActive; }
@@ -136,6 +142,7 @@ private:
     std::shared_ptr<RecordingSession> m_session;
     std::unique_ptr<RecordingStream> m_stream;
     QString m_path;
+    std::unique_ptr<RecordingMarker> m_marker;
 
     // Last: destroyed first, so queued work still finds the members above.
     SerialQueue m_writerQueue{QStringLiteral("app.vintrel.capture.writer")};

@@ -102,7 +102,8 @@ VideoComposer::exportAutoZoom(const QString &sourcePath, const std::vector<Capti
     if (width < 2 || height < 2)
         return RecordingError::exportFailed();
 
-    const auto folder = files::ensurePrivateFolder(AppSupport::recordings());
+    const auto folder =
+        files::ensurePrivateFolder(AppSupport::recordings(), files::OpenFolder::close);
     if (!folder)
         return RecordingError::file(folder.error().message());
     const QString path = folder.value() + QStringLiteral("/pelto-zoom-") +

@@ -23,6 +23,7 @@
 #include "Platform/Permissions.h"
 #include "Preferences/PermissionCoach.h"
 #include "Preferences/SetupController.h"
+#include "Recording/RecordingService.h"
 #include "Shell/URLSchemeHandler.h"
 #include "Shell/WindowCaptureViews.h"
 #include "Update/UpdateService.h"
@@ -75,6 +76,7 @@ ApplicationShell::~ApplicationShell()
 void ApplicationShell::start(const QStringList &arguments)
 {
     reportFileNotices();
+    AppModel::shared().recording().nameLeftovers();
     // Read now: a relaunch reopens this build even when the file is replaced meanwhile.
     Permissions::rememberExecutable();
     AppActivationCoordinator::shared().startAsAccessory();

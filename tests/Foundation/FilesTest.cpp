@@ -272,15 +272,34 @@ TEST(FilesTest, PrivateFolderRefusesLinksOpenFoldersAndOtherOwners)
         EXPECT_EQ(result.error().kind, FileError::Kind::notPrivate);
         EXPECT_TRUE(result.error().message().contains(path));
     }
+    // Asked to, a folder of the user's own is closed to others and used; a link to an open
+    // folder is still refused, and what it leads to stays as it was.
+    const QString target = dir.filePath("target");
+    ASSERT_TRUE(QDir().mkdir(target));
+    ::chmod(QFile::encodeName(target).constData(), 0755);
+    const QString linkToOpen = dir.filePath("linkToOpen");
+    ASSERT_TRUE(QFile::link(target, linkToOpen));
+    for (const QString &path : {linkToOpen, file}) {
+        const auto result = files::ensurePrivateFolder(path, files::OpenFolder::close);
+        ASSERT_FALSE(result) << path.toStdString();
+        EXPECT_EQ(result.error().kind, FileError::Kind::notPrivate);
+    }
+    EXPECT_EQ(modeOf(target), 0755u);
+    ASSERT_TRUE(files::ensurePrivateFolder(open, files::OpenFolder::close));
+    EXPECT_EQ(modeOf(open), 0700u);
 
     if (::geteuid() != 0)
         GTEST_SKIP() << "giving a folder to another user needs root";
     const QString foreign = dir.filePath("foreign");
     ASSERT_TRUE(files::ensurePrivateFolder(foreign));
     ASSERT_EQ(::chown(QFile::encodeName(foreign).constData(), 12345, 12345), 0);
-    const auto result = files::ensurePrivateFolder(foreign);
-    ASSERT_FALSE(result);
-    EXPECT_EQ(result.error().kind, FileError::Kind::notPrivate);
+    ::chmod(QFile::encodeName(foreign).constData(), 0755);
+    for (const auto open : {files::OpenFolder::refuse, files::OpenFolder::close}) {
+        const auto result = files::ensurePrivateFolder(foreign, open);
+        ASSERT_FALSE(result);
+        EXPECT_EQ(result.error().kind, FileError::Kind::notPrivate);
+    }
+    EXPECT_EQ(modeOf(foreign), 0755u);
 }
 
 TEST(FilesTest, OnlyTheTemporariesOfDeadWritesAreRemoved)

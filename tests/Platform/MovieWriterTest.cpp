@@ -1,12 +1,17 @@
 #include "Platform/MovieWriter.h"
+#include "Platform/FragmentedMovie.h"
 #include "Platform/MovieReader.h"
 #include "support/ColourPatches.h"
+#include "support/MovieBoxes.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <csignal>
 #include <optional>
+#include <sys/resource.h>
 #include <vector>
 
 using namespace vintrel;
@@ -233,5 +238,122 @@ TEST(MovieWriter, TheVideoLastsUntilTheEndItWasGiven)
         for (size_t i = 0; i < times.size(); ++i)
             EXPECT_NEAR(times[i], c.frames[i], 1e-3) << i;
         EXPECT_GT(qBlue(last), 150) << "the last frame is the one shown to the end";
+    }
+}
+
+// The recorder writes in fragments: what reached the file while the writing went on (all a
+// kill leaves) plays up to well under a second before that moment, and the finished file is the
+// same movie a whole file would be, with sound and pictures starting together, in one piece.
+TEST(MovieWriter, AFragmentedMoviePlaysWhileWrittenAndEndsAsTheMovieAWholeFileWouldBe)
+{
+    if (!vintrel::testing::hasFfmpegTools())
+        GTEST_SKIP() << "ffmpeg and ffprobe are not installed";
+    QTemporaryDir folder;
+    const QString whole = folder.filePath(QStringLiteral("whole.mp4"));
+    const QString fragmented = folder.filePath(QStringLiteral("fragmented.mp4"));
+    const QString cut = folder.filePath(QStringLiteral("cut.mp4"));
+    constexpr int seconds = 4;
+    constexpr int cutAtSecond = 3;
+    for (const QString &path : {whole, fragmented}) {
+        SCOPED_TRACE(path.toStdString());
+        auto writer = MovieWriter::open({path, 64, 48, true, path == fragmented});
+        ASSERT_TRUE(writer);
+        std::vector<float> tone(1600 * 2);
+        for (size_t i = 0; i < tone.size(); ++i)
+            tone[i] = 0.3f * float(std::sin(double(i / 2) * 2 * M_PI * 440 / 48000));
+        for (int i = 0; i < seconds * 30; ++i) {
+            if (path == fragmented && i == cutAtSecond * 30) {
+                ASSERT_TRUE(QFile::copy(path, cut));
+            }
+            const QRgb colour = qRgb(40 + 50 * (i / 30), 200 - 40 * (i / 30), 90);
+            ASSERT_TRUE(writer.value()->writeVideo(solid(64, 48, colour), i / 30.0));
+            ASSERT_TRUE(writer.value()->writeAudio(tone.data(), 1600, i / 30.0));
+        }
+        ASSERT_TRUE(writer.value()->finish());
+    }
+
+    // What a kill at three seconds leaves: all but the fragment under way (half a second at
+    // most) and the two frames the encoder holds.
+    auto reader = MovieReader::open(cut);
+    ASSERT_TRUE(reader) << reader.error().message().toStdString();
+    EXPECT_TRUE(reader.value()->hasAudio());
+    double last = -1;
+    for (;;) {
+        auto frame = reader.value()->nextVideoFrame();
+        ASSERT_TRUE(frame);
+        if (!frame.value())
+            break;
+        last = frame.value()->time;
+    }
+    EXPECT_GE(last, cutAtSecond - 0.75);
+    EXPECT_LT(last, cutAtSecond);
+
+    // The finished file: one index after the pictures and sound, no fragments left.
+    EXPECT_EQ(vintrel::testing::topLevelBoxes(fragmented), vintrel::testing::topLevelBoxes(whole));
+    EXPECT_FALSE(vintrel::testing::topLevelBoxes(fragmented).contains(QStringLiteral("moof")));
+    const QString entries = QStringLiteral("codec_name,start_time,duration,nb_frames");
+    const nlohmann::json expected = vintrel::testing::probedStreams(whole, entries);
+    ASSERT_TRUE(expected.is_array());
+    ASSERT_EQ(expected.size(), 2u);
+    EXPECT_EQ(vintrel::testing::probedStreams(fragmented, entries), expected);
+    EXPECT_EQ(vintrel::testing::colourTags(fragmented), vintrel::testing::bt709LimitedTags());
+    EXPECT_TRUE(vintrel::testing::containerNamesColours(fragmented));
+}
+
+// A movie that cannot be made whole, because it is none or because the disk fills, stays as
+// it was, byte for byte, and nothing else is left beside it.
+TEST(FragmentedMovie, AMovieThatCannotBeMadeWholeStaysAsItWas)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("movie.mp4"));
+    const auto bytes = [&] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const struct {
+        const char *name;
+        std::function<void()> prepare;
+        rlim_t fileSizeLimit; // RLIM_INFINITY: none
+    } cases[] = {
+        {"not a movie",
+         [&] {
+             QFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             file.write("ftyp but not really a movie");
+         },
+         RLIM_INFINITY},
+        {"the disk fills",
+         [&] {
+             auto writer = MovieWriter::open({path, 64, 48, false});
+             ASSERT_TRUE(writer);
+             for (int i = 0; i < 30; ++i)
+                 ASSERT_TRUE(
+                     writer.value()->writeVideo(solid(64, 48, qRgb(8 * i, 90, 40)), i / 30.0));
+             ASSERT_TRUE(writer.value()->finish());
+         },
+         1024},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(path);
+        c.prepare();
+        const QByteArray before = bytes();
+        ASSERT_FALSE(before.isEmpty());
+
+        // A write past the limit fails with EFBIG, as on a full disk, instead of a signal.
+        rlimit saved{};
+        ::getrlimit(RLIMIT_FSIZE, &saved);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = saved;
+        limited.rlim_cur = c.fileSizeLimit;
+        ::setrlimit(RLIMIT_FSIZE, &limited);
+        const auto made = fragmentedMovie::makeWhole(path);
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, oldHandler);
+
+        EXPECT_FALSE(made);
+        EXPECT_EQ(bytes(), before);
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{QStringLiteral("movie.mp4")});
     }
 }

@@ -42,6 +42,37 @@ bool waitUntil(const std::function<bool()> &condition)
     return vintrel::testing::processEventsUntil(condition);
 }
 
+// The program's log, written into a folder of the test's own while this lives.
+class CapturedLog {
+public:
+    CapturedLog()
+        : m_preferences(m_folder.filePath(QStringLiteral("preferences.json"))),
+          m_logger(std::make_shared<DiagnosticLogger>(DiagnosticLogger::Setup{
+              &m_preferences, [this] { return m_folder.filePath(QStringLiteral("logs")); },
+              [] { return QDateTime::currentDateTime(); }}))
+    {
+    }
+
+    // Everything logged so far.
+    QString text() const
+    {
+        m_logger->waitUntilWritten();
+        QString written;
+        for (const QFileInfo &file :
+             QDir(m_folder.filePath(QStringLiteral("logs"))).entryInfoList(QDir::Files)) {
+            QFile text(file.filePath());
+            if (text.open(QIODevice::ReadOnly))
+                written += QString::fromUtf8(text.readAll());
+        }
+        return written;
+    }
+
+private:
+    QTemporaryDir m_folder;
+    PreferenceStore m_preferences;
+    ScopedShared<DiagnosticLogger> m_logger;
+};
+
 // A fake screen whose grabs can be made to fail from a given grab on.
 class ControlledDisplay final : public DisplayServer {
 public:
@@ -348,6 +379,7 @@ TEST_F(RecordingServiceTest, StopsByItselfAtTheTickThatReaches120Seconds)
 
 TEST_F(RecordingServiceTest, WriterThatFailsToFinishStillLeavesTheSamplesAndTheSidecar)
 {
+    const CapturedLog logged;
     failFinish = true;
     startAndWait();
     waitForFrames(1);
@@ -360,6 +392,11 @@ TEST_F(RecordingServiceTest, WriterThatFailsToFinishStillLeavesTheSamplesAndTheS
     EXPECT_EQ(AutoZoomEngine::shared().samples().size(), 6u);
     const QString path = log->opened.front().path;
     EXPECT_TRUE(QFileInfo::exists(cursorSidecar::pathFor(path)));
+    // No review opens on it: the log says where what was recorded is, and why it ended so.
+    const QString written = logged.text();
+    EXPECT_TRUE(written.contains(QStringLiteral("kept at %1").arg(path)) &&
+                written.contains(failures.front().message()))
+        << written.toStdString();
 }
 
 TEST_F(RecordingServiceTest, ScreenThatCannotBeReadForASecondEndsTheRecordingLikeAStop)
@@ -411,11 +448,7 @@ TEST_F(RecordingServiceTest, SystemAudioArrivesWhenEveryGrabIsLate)
 // after it reaches the file, the video lasts until that moment, and the lost frames are logged.
 TEST_F(RecordingServiceTest, AWriterBehindTheScreenStillEndsTheFileAtTheMomentOfTheStop)
 {
-    QTemporaryDir logs;
-    PreferenceStore preferences(logs.filePath(QStringLiteral("preferences.json")));
-    ScopedShared<DiagnosticLogger> logger(std::make_shared<DiagnosticLogger>(
-        DiagnosticLogger::Setup{&preferences, [&] { return logs.filePath(QStringLiteral("logs")); },
-                                [] { return QDateTime::currentDateTime(); }}));
+    const CapturedLog logged;
     log->frameMilliseconds = 100;
     startAndWait();
     waitForFrames(6); // by now the screen has offered more than the queue holds
@@ -437,14 +470,7 @@ TEST_F(RecordingServiceTest, AWriterBehindTheScreenStillEndsTheFileAtTheMomentOf
     ASSERT_FALSE(log->frameTimes.empty());
     EXPECT_LE(log->frameTimes.back(), after - zero + interval);
 
-    logger->waitUntilWritten();
-    QString written;
-    for (const QFileInfo &file :
-         QDir(logs.filePath(QStringLiteral("logs"))).entryInfoList(QDir::Files)) {
-        QFile text(file.filePath());
-        if (text.open(QIODevice::ReadOnly))
-            written += QString::fromUtf8(text.readAll());
-    }
+    const QString written = logged.text();
     EXPECT_TRUE(written.contains(QStringLiteral("frames found the writer behind")))
         << written.toStdString();
 }

@@ -120,23 +120,35 @@ inline std::vector<std::pair<const char *, QImage>> shownByEachDecoder(const QSt
     return {{"ffmpeg", decodedByFfmpeg(path, seconds)}, {"MovieReader", first}};
 }
 
-// The colour tags of the first video stream as ffprobe reads them (from the H.264 stream and
-// the MP4 container): color_space, color_primaries, color_transfer, color_range.
-inline nlohmann::json colourTags(const QString &path)
+// What ffprobe reads of the streams of the movie at `path` that `select` picks (all when empty):
+// the `entries` of each, as -show_entries names them. Null when it cannot read them.
+inline nlohmann::json probedStreams(const QString &path, const QString &entries,
+                                    const QString &select = {})
 {
+    QStringList arguments = {QStringLiteral("-v"), QStringLiteral("error")};
+    if (!select.isEmpty())
+        arguments << QStringLiteral("-select_streams") << select;
+    arguments << QStringLiteral("-show_entries") << QStringLiteral("stream=") + entries
+              << QStringLiteral("-of") << QStringLiteral("json") << path;
     QProcess ffprobe;
-    ffprobe.start(QStringLiteral("ffprobe"),
-                  {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
-                   QStringLiteral("v:0"), QStringLiteral("-show_entries"),
-                   QStringLiteral("stream=color_space,color_primaries,color_transfer,color_range"),
-                   QStringLiteral("-of"), QStringLiteral("json"), path});
+    ffprobe.start(QStringLiteral("ffprobe"), arguments);
     if (!ffprobe.waitForFinished(30000) || ffprobe.exitCode() != 0)
         return nullptr;
     const auto info =
         nlohmann::json::parse(ffprobe.readAllStandardOutput().toStdString(), nullptr, false);
     if (!info.is_object() || !info.contains("streams") || info["streams"].empty())
         return nullptr;
-    return info["streams"][0];
+    return info["streams"];
+}
+
+// The colour tags of the first video stream as ffprobe reads them (from the H.264 stream and
+// the MP4 container): color_space, color_primaries, color_transfer, color_range.
+inline nlohmann::json colourTags(const QString &path)
+{
+    const nlohmann::json streams = probedStreams(
+        path, QStringLiteral("color_space,color_primaries,color_transfer,color_range"),
+        QStringLiteral("v:0"));
+    return streams.is_array() ? streams[0] : nullptr;
 }
 
 // The tags every movie of ours carries: BT.709 primaries, transfer and matrix, limited range.

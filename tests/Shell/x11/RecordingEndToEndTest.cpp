@@ -1,8 +1,10 @@
 // A screen recording through the real program: the record URL starts it, the same URL stops
-// it, and the review window opens on an MP4 that FFmpeg's own prober reads; a logout in the
-// middle of one leaves such a file too.
+// it, and the review window opens on an MP4 that FFmpeg's own prober reads; a logout or a kill
+// in the middle of one leaves such a file too, and a recordings folder that is not private
+// is closed or refused with its reason.
 
 #include "EndToEndFixture.h"
+#include "support/MovieBoxes.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -11,6 +13,9 @@
 #include <QStandardPaths>
 
 #include <nlohmann/json.hpp>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace vintrel;
 using namespace vintrel::testing;
@@ -29,6 +34,41 @@ protected:
     QStringList recordings() const
     {
         return QDir(recordingsFolder()).entryList({QStringLiteral("pelto-*.mp4")}, QDir::Files);
+    }
+
+    // Sends the record URL and waits until the recording has run for `seconds` (1 to 9), as the
+    // panel window's title counts them; the new recording's path.
+    QString recordFor(int seconds)
+    {
+        const QStringList before = recordings();
+        if (launch({QStringLiteral("vintrel://record/demo")}) != 0)
+            return {};
+        QString added;
+        waitFor(
+            [&] {
+                for (const QString &name : recordings())
+                    if (!before.contains(name))
+                        added = QDir(recordingsFolder()).filePath(name);
+                return !added.isEmpty();
+            },
+            20000);
+        const QString title = QStringLiteral("^Recording 0:0[%1-9]").arg(seconds);
+        if (added.isEmpty() ||
+            !waitFor([&] { return !visibleWindows("--name", title).isEmpty(); }, 20000))
+            return {};
+        return added;
+    }
+
+    // Stops the recording by its URL and waits for the review window.
+    bool stopRecording()
+    {
+        return launch({QStringLiteral("vintrel://record/demo")}) == 0 &&
+               waitFor([] { return windowTitled(QStringLiteral("Vintrel Recording")); }, 30000);
+    }
+
+    static double durationOf(const nlohmann::json &info)
+    {
+        return std::stod(info["format"]["duration"].get<std::string>());
     }
 };
 
@@ -98,4 +138,127 @@ TEST_F(RecordingEndToEndTest, ARecordingEndedByALogoutIsKeptPlayableOutsideTheRu
     // The log tells the user where to find it.
     EXPECT_EQ(logLinesWith(kept.front()).size(), 1)
         << logLinesWith(QStringLiteral("recording")).join('\n').toStdString();
+}
+
+// The recordings folder the program finds at a recording's start: one of the user's own that
+// other users may read is closed to them and used; a link, or a folder of another account,
+// refuses the recording, and the log and a notice say why.
+TEST_F(RecordingEndToEndTest, ARecordingsFolderThatIsNotPrivateIsClosedOrRefusedWithItsReason)
+{
+    const QString folder = recordingsFolder();
+    const QByteArray name = QFile::encodeName(folder);
+    const QString elsewhere = path("elsewhere");
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    ::chmod(QFile::encodeName(elsewhere).constData(), 0700);
+    const struct {
+        const char *name;
+        std::function<void()> prepare;
+        const char *why; // null: the recording runs
+        bool asRoot;
+    } cases[] = {
+        {"the user's own, open to others",
+         [&] {
+             QDir().mkpath(folder);
+             ::chmod(name.constData(), 0755);
+         },
+         nullptr, false},
+        {"a link to a private folder", [&] { QFile::link(elsewhere, folder); },
+         "is not a real folder", false},
+        {"another account's",
+         [&] {
+             QDir().mkpath(folder);
+             ::chmod(name.constData(), 0700);
+             [[maybe_unused]] const int changed = ::chown(name.constData(), 65534, 65534);
+         },
+         "belongs to another user", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.asRoot && ::geteuid() != 0)
+            continue; // only root can give a folder to another account
+        if (QFileInfo(folder).isSymLink())
+            QFile::remove(folder);
+        else
+            QDir(folder).removeRecursively();
+        c.prepare();
+
+        if (!c.why) {
+            const QString movie = recordFor(1);
+            if (movie.isEmpty()) {
+                ADD_FAILURE() << "the recording did not run";
+                continue;
+            }
+            struct stat status {};
+            ASSERT_EQ(::stat(name.constData(), &status), 0);
+            EXPECT_EQ(status.st_mode & 0777, 0700u);
+            ASSERT_TRUE(stopRecording());
+            EXPECT_TRUE(probeMovie(movie).is_object());
+            continue;
+        }
+        ASSERT_EQ(launch({QStringLiteral("vintrel://record/demo")}), 0);
+        const QString line =
+            QStringLiteral("Recording failed: The folder “%1” %2").arg(folder, c.why);
+        EXPECT_TRUE(waitFor([&] { return logLinesWith(line).size() == 1; }, 20000))
+            << logLinesWith(QStringLiteral("Recording")).join('\n').toStdString();
+        const QString notice = windowTitledId(QStringLiteral("Notice"));
+        if (notice.isEmpty()) {
+            ADD_FAILURE() << "no notice showed";
+            continue;
+        }
+        const QRect frame = frameOf(notice);
+        // Read once it is drawn: the window may show before its text does.
+        QString read;
+        EXPECT_TRUE(waitFor(
+            [&] {
+                read = screenText(frame);
+                return read.contains(QStringLiteral("Recording failed"));
+            },
+            10000))
+            << read.toStdString();
+        EXPECT_TRUE(read.contains(QString::fromLatin1(c.why))) << read.toStdString();
+        xdotool({"mousemove", QString::number(frame.center().x()),
+                 QString::number(frame.center().y()), "click", "1"});
+        EXPECT_TRUE(waitFor([] { return !windowTitled(QStringLiteral("Notice")); }, 10000));
+        EXPECT_TRUE(
+            QDir(elsewhere).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+    }
+    EXPECT_EQ(m_first.state(), QProcess::Running);
+}
+
+// A recording cut by SIGKILL keeps what was recorded up to a moment before the kill in a file
+// that plays, and the next start names it in the log; a recording that ended well is not named.
+TEST_F(RecordingEndToEndTest, ARecordingCutByAKillStaysPlayableAndTheNextStartNamesIt)
+{
+    const QString ended = recordFor(1);
+    ASSERT_FALSE(ended.isEmpty()) << "the first recording did not run";
+    ASSERT_TRUE(stopRecording());
+    // Finished, the file is one whole movie: no fragments are left of its writing.
+    EXPECT_FALSE(topLevelBoxes(ended).isEmpty());
+    EXPECT_FALSE(topLevelBoxes(ended).contains(QStringLiteral("moof")))
+        << topLevelBoxes(ended).join(' ').toStdString();
+
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+    const QString killed = recordFor(5);
+    ASSERT_FALSE(killed.isEmpty()) << "the second recording did not run five seconds";
+    // At least five seconds were recorded, and no more than have passed since the URL went.
+    const double atMost = sinceStart.elapsed() / 1000.0;
+    m_first.kill();
+    ASSERT_TRUE(m_first.waitForFinished(quitHangBoundMs));
+
+    const nlohmann::json info = probeMovie(killed);
+    ASSERT_TRUE(info.is_object()) << "ffprobe could not read " << killed.toStdString();
+    EXPECT_GT(std::stoi(info["streams"][0]["nb_read_frames"].get<std::string>()), 1);
+    EXPECT_GE(durationOf(info), 5.0 - 2.0) << "killed after at most " << atMost << " s";
+    EXPECT_LE(durationOf(info), atMost);
+
+    m_first.start(testPaths::program(), {});
+    ASSERT_TRUE(m_first.waitForStarted());
+    const QString named = QStringLiteral("killed or crashed");
+    EXPECT_TRUE(waitFor([&] { return !logLinesWith(killed).filter(named).isEmpty(); }, 20000))
+        << logLinesWith(QStringLiteral("recording")).join('\n').toStdString();
+    EXPECT_EQ(logLinesWith(killed).filter(named).size(), 1);
+    EXPECT_TRUE(logLinesWith(ended).filter(named).isEmpty());
+    // Named, not moved: the file is still where the line says, and still plays.
+    EXPECT_TRUE(probeMovie(killed).is_object());
 }
