@@ -113,6 +113,11 @@ void EditorPopover::resizeEvent(QResizeEvent *event)
         continuousCorners::roundedRect(QRectF(rect()), cornerRadius).toFillPolygon().toPolygon()));
 }
 
+QColor EditorPopover::fill(ColorScheme scheme)
+{
+    return scheme == ColorScheme::dark ? QColor(0x2a, 0x2b, 0x30) : QColor(0xf6, 0xf6, 0xf8);
+}
+
 void EditorPopover::paintEvent(QPaintEvent *)
 {
     const ColorScheme scheme = designContext::scheme(this);
@@ -121,7 +126,7 @@ void EditorPopover::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF bounds(rect());
     const QPainterPath shape = continuousCorners::roundedRect(bounds, cornerRadius);
-    painter.fillPath(shape, dark ? QColor(0x2a, 0x2b, 0x30) : QColor(0xf6, 0xf6, 0xf8));
+    painter.fillPath(shape, fill(scheme));
     continuousCorners::strokeInside(painter, bounds, cornerRadius, 1,
                                     DesignColors::primary(scheme, dark ? 0.16 : 0.12));
 }

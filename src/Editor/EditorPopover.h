@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Design/Tokens/ColorScheme.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -25,6 +27,8 @@ public:
 
     static constexpr int gap = 6;
     static constexpr qreal cornerRadius = 12;
+    // The panel's background, under its content.
+    static QColor fill(ColorScheme scheme);
 
 signals:
     void dismissed();

@@ -7,6 +7,7 @@
 #include "Design/Tokens/DesignContext.h"
 #include "Design/Tokens/DesignFont.h"
 #include "Design/Tokens/PeltoMotion.h"
+#include "Editor/EditorPopover.h"
 #include "Markup/HexColor.h"
 
 #include <QColorDialog>
@@ -225,11 +226,18 @@ void InkSwatchButton::paintEvent(QPaintEvent *)
         painter.drawPath(
             continuousCorners::roundedRect(square.adjusted(2, 2, -2, -2), swatchRadius));
     }
-    const qreal edge = m_selected ? 2 : 1;
     const qreal opacity = m_selected ? 0.85 : (m_hovered ? 0.45 : 0.18);
-    painter.setPen(QPen(DesignColors::primary(scheme, opacity), edge));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawPath(continuousCorners::roundedRect(square, swatchRadius));
+    const QColor edge = DesignColors::primary(scheme, opacity);
+    const QColor panel = EditorPopover::fill(scheme);
+    if (m_selected || DesignColors::contrast(m_color, panel) >= 3.0) {
+        painter.setPen(QPen(edge, m_selected ? 2 : 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(continuousCorners::roundedRect(square, swatchRadius));
+        return;
+    }
+    // A swatch that all but matches the panel keeps its edge by an outline that does not.
+    continuousCorners::strokeInside(painter, square, swatchRadius, 1,
+                                    DesignColors::markOn(DesignColors::over(edge, panel), panel));
 }
 
 } // namespace vintrel
