@@ -59,10 +59,9 @@ void EditorPopover::dismiss()
     if (!isVisible())
         return;
     hide();
-    // The keys go back to the window the popover came from.
-    if (QWidget *owner = parentWidget()) {
+    // The keys go back to the window the popover came from, while that is on screen.
+    if (QWidget *owner = parentWidget(); owner && owner->window()->isVisible())
         owner->window()->activateWindow();
-    }
     emit dismissed();
 }
 
@@ -81,6 +80,9 @@ bool EditorPopover::eventFilter(QObject *watched, QEvent *event)
     if (!isVisible() || !watched->isWidgetType())
         return QWidget::eventFilter(watched, event);
     auto *widget = static_cast<QWidget *>(watched);
+    // It goes with the window it came from (closed, or minimised), never floating on alone.
+    if (event->type() == QEvent::Hide && parentWidget() && widget == parentWidget()->window())
+        dismiss();
     if (event->type() == QEvent::MouseButtonPress && !isInside(widget))
         dismiss();
     // Escape closes the popover also while the keyboard is still with the window it belongs

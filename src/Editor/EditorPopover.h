@@ -8,7 +8,8 @@
 namespace vintrel {
 
 // A small floating panel that opens below the control that asked for it, with the content it
-// is given. Escape or a press anywhere outside it (and outside that control) dismisses it.
+// is given. Escape, a press anywhere outside it (and outside that control) or its window's
+// going off screen dismisses it.
 // It is a frameless tool window rather than a grabbing popup, so a dialog it opens (a colour
 // picker) can take the pointer and the keys while it stays open. Owned by `owner`; hidden,
 // not destroyed, when dismissed. GUI thread only.
