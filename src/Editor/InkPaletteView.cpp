@@ -228,16 +228,22 @@ void InkSwatchButton::paintEvent(QPaintEvent *)
     }
     const qreal opacity = m_selected ? 0.85 : (m_hovered ? 0.45 : 0.18);
     const QColor edge = DesignColors::primary(scheme, opacity);
-    const QColor panel = EditorPopover::fill(scheme);
-    if (m_selected || DesignColors::contrast(m_color, panel) >= 3.0) {
-        painter.setPen(QPen(edge, m_selected ? 2 : 1));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawPath(continuousCorners::roundedRect(square, swatchRadius));
+    const auto outline =
+        m_selected ? std::nullopt : inkOutlineOn(m_color, EditorPopover::fill(scheme), edge);
+    if (outline) {
+        continuousCorners::strokeInside(painter, square, swatchRadius, 1, *outline);
         return;
     }
-    // A swatch that all but matches the panel keeps its edge by an outline that does not.
-    continuousCorners::strokeInside(painter, square, swatchRadius, 1,
-                                    DesignColors::markOn(DesignColors::over(edge, panel), panel));
+    painter.setPen(QPen(edge, m_selected ? 2 : 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(continuousCorners::roundedRect(square, swatchRadius));
+}
+
+std::optional<QColor> inkOutlineOn(const QColor &color, const QColor &surface, const QColor &edge)
+{
+    if (DesignColors::contrast(color, surface) >= 3.0)
+        return std::nullopt;
+    return DesignColors::markOn(DesignColors::over(edge, surface), surface);
 }
 
 } // namespace vintrel

@@ -73,7 +73,8 @@ ShownState glyphOnFill(const QString &name, const QImage &shown, const QWidget &
 class ControlStates : public DesktopOnScreen {
 protected:
     // The editor's selected tool (the rectangle), its hand-drawn ink toggle switched on, the
-    // chosen fill of its shapes, and the swatches of its ink palette.
+    // chosen fill of its shapes, the swatches of its ink palette, and its colour well holding
+    // an ink like its plate.
     std::vector<ShownState> editorStates()
     {
         std::vector<ShownState> states;
@@ -82,6 +83,8 @@ protected:
         if (!window || !view)
             return ADD_FAILURE() << "no editor", states;
         view->chooseTool(EditorTool::rectangle);
+        // A red ink: the swatches that could match their panel, black and cream, show unselected.
+        view->setInk(QColor(0xFE, 0x00, 0x00));
         if (!view->handDrawn())
             view->toggleHandDrawn();
         drainEvents();
@@ -111,50 +114,81 @@ protected:
         save(palette, QStringLiteral("ink palette"));
         const QColor behind = dominantColor(palette, palette.rect());
         for (InkSwatchButton *swatch : well->palette()->findChildren<InkSwatchButton *>()) {
-            // The swatch's edge: the band from just outside its square to a little inside.
+            // The swatch up to just outside its edge: what stands out most there from the
+            // panel, its colour or the outline it has where that colour does not.
             const QPoint centre = swatch->mapTo(popover, swatch->rect().center());
             QRect edge(0, 0, 39, 39);
             edge.moveCenter(centre);
             states.push_back({QStringLiteral("swatch %1 edge").arg(peltoHex(swatch->color())),
                               standingOut(palette, edge, behind), behind});
         }
+        well->popover()->dismiss();
+
+        // The well's chip of an ink like its plate, in either scheme: its edge against the plate.
+        for (const char *hex : {"#1C1C1E", "#F2EDE4"}) {
+            view->setInk(QColor(QLatin1String(hex)));
+            const QImage strip = onScreen(*window);
+            save(strip, QStringLiteral("ink well %1").arg(QLatin1String(hex)));
+            const QRect chip = inWindow(*well, well->rect().adjusted(3, 3, -3, -3));
+            const QColor plate = around(strip, chip, 2);
+            states.push_back({QStringLiteral("ink well %1 edge").arg(QLatin1String(hex)),
+                              standingOut(strip, chip.adjusted(-1, -1, 1, 1), plate), plate});
+        }
         return states;
     }
 
-    // A switch of Settings off and one on: the track against the pane, the knob on the track.
+    // The switches where switches stand (Settings' rows, the setup's cards, the Backdrop
+    // panel's cards), one of each state shown: the track against what is around it, the knob
+    // on the track. Settings shows both states.
     std::vector<ShownState> switchStates()
     {
         std::vector<ShownState> states;
-        QWidget *window = settingsPane(PreferenceTab::general);
-        if (!window)
-            return ADD_FAILURE() << "no Settings", states;
-        const QImage shown = onScreen(*window);
-        save(shown, QStringLiteral("settings"));
-        std::map<bool, PeltoSwitch *> found;
-        for (PeltoSwitch *toggle : window->findChildren<PeltoSwitch *>()) {
-            if (toggle->isVisible() && toggle->isEnabled())
-                found.emplace(toggle->isChecked(), toggle);
-        }
-        for (const bool on : {false, true}) {
-            const auto it = found.find(on);
-            if (it == found.end()) {
-                ADD_FAILURE() << "no switch " << (on ? "on" : "off");
+        const std::vector<std::pair<QString, std::function<QWidget *()>>> places = {
+            {QStringLiteral("Settings"), [this] { return settingsPane(PreferenceTab::general); }},
+            {QStringLiteral("setup"), [this] { return setupPage(SetupPage::almostReady); }},
+            {QStringLiteral("Backdrop panel"),
+             [this]() -> QWidget * {
+                 editor();
+                 EditorView *view = m_views->editor().view();
+                 if (!view)
+                     return nullptr;
+                 view->openBackdrop();
+                 drainEvents();
+                 return view->backdropPopover();
+             }},
+        };
+        for (const auto &[place, open] : places) {
+            QWidget *window = open();
+            if (!window) {
+                ADD_FAILURE() << "no " << place.toStdString();
                 continue;
             }
-            const PeltoSwitch &toggle = *it->second;
-            const int side = toggle.height();
-            // The knob lies at one end, the bare track shows at the other.
-            const QRect knob(on ? toggle.width() - side : 0, 0, side, side);
-            const QRect bare(on ? 0 : toggle.width() - side, 0, side, side);
-            const QColor track =
-                dominantColor(shown, inWindow(toggle, bare.adjusted(4, 5, -4, -5)));
-            const QColor knobFill =
-                dominantColor(shown, inWindow(toggle, knob.adjusted(5, 5, -5, -5)));
-            const QString state = on ? QStringLiteral("on") : QStringLiteral("off");
-            states.push_back({QStringLiteral("switch %1: track on the pane").arg(state), track,
-                              around(shown, inWindow(toggle, toggle.rect()), 4)});
-            states.push_back(
-                {QStringLiteral("switch %1: knob on the track").arg(state), knobFill, track});
+            const QImage shown = onScreen(*window);
+            save(shown, place);
+            std::map<bool, PeltoSwitch *> found;
+            for (PeltoSwitch *toggle : window->findChildren<PeltoSwitch *>()) {
+                if (toggle->isVisible() && toggle->isEnabled())
+                    found.emplace(toggle->isChecked(), toggle);
+            }
+            if (place == QLatin1String("Settings") && found.size() < 2)
+                ADD_FAILURE() << "Settings shows no switch on and one off";
+            for (const auto &[on, toggle] : found) {
+                const int side = toggle->height();
+                // The knob lies at one end, the bare track shows at the other.
+                const QRect knob(on ? toggle->width() - side : 0, 0, side, side);
+                const QRect bare(on ? 0 : toggle->width() - side, 0, side, side);
+                const QColor track =
+                    dominantColor(shown, inWindow(*toggle, bare.adjusted(4, 5, -4, -5)));
+                const QColor knobFill =
+                    dominantColor(shown, inWindow(*toggle, knob.adjusted(5, 5, -5, -5)));
+                const QString state =
+                    QStringLiteral("%1, switch %2")
+                        .arg(place, on ? QStringLiteral("on") : QStringLiteral("off"));
+                states.push_back({state + QStringLiteral(": track on what is around it"), track,
+                                  around(shown, inWindow(*toggle, toggle->rect()), 4)});
+                states.push_back({state + QStringLiteral(": knob on the track"), knobFill, track});
+            }
+            closeAll();
         }
         return states;
     }
@@ -182,7 +216,6 @@ TEST_F(ControlStates, StatesAndEdgesReachThreeToOneAgainstWhatTheyAreDrawnOn)
         closeAll();
         for (ShownState &state : switchStates())
             states.push_back(std::move(state));
-        closeAll();
         for (const ShownState &state : states) {
             const QString line = QStringLiteral("%1 (%2): %3 on %4 = %5:1")
                                      .arg(state.name, QString::fromLatin1(m_scheme),
