@@ -104,6 +104,9 @@ int main(int argc, char **argv)
     std::unique_ptr<DisplayLossWatch> displayLossWatch = DisplayLossWatch::open();
     QApplication app(argc, argv);
     setIdentity();
+    // The toolkit's own controls and pop-ups in a style that paints with the palette it is
+    // given, so they take the colours of the desktop's scheme with the windows around them.
+    QApplication::setStyle(QStringLiteral("Fusion"));
     app.setQuitOnLastWindowClosed(false);
     // A termination from here on ends the program through its quit, never half-way.
     ApplicationShell shell;

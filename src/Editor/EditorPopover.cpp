@@ -60,10 +60,9 @@ void EditorPopover::dismiss()
     if (!isVisible())
         return;
     hide();
-    // The keys go back to the window the popover came from.
-    if (QWidget *owner = parentWidget()) {
+    // The keys go back to the window the popover came from, while that is on screen.
+    if (QWidget *owner = parentWidget(); owner && owner->window()->isVisible())
         owner->window()->activateWindow();
-    }
     emit dismissed();
 }
 
@@ -82,6 +81,9 @@ bool EditorPopover::eventFilter(QObject *watched, QEvent *event)
     if (!isVisible() || !watched->isWidgetType())
         return QWidget::eventFilter(watched, event);
     auto *widget = static_cast<QWidget *>(watched);
+    // It goes with the window it came from (closed, or minimised), never floating on alone.
+    if (event->type() == QEvent::Hide && parentWidget() && widget == parentWidget()->window())
+        dismiss();
     if (event->type() == QEvent::MouseButtonPress && !isInside(widget))
         dismiss();
     // Escape closes the popover also while the keyboard is still with the window it belongs
@@ -114,6 +116,11 @@ void EditorPopover::resizeEvent(QResizeEvent *event)
         continuousCorners::roundedRect(QRectF(rect()), cornerRadius).toFillPolygon().toPolygon()));
 }
 
+QColor EditorPopover::fill(ColorScheme scheme)
+{
+    return scheme == ColorScheme::dark ? QColor(0x2a, 0x2b, 0x30) : QColor(0xf6, 0xf6, 0xf8);
+}
+
 void EditorPopover::paintEvent(QPaintEvent *)
 {
     const ColorScheme scheme = designContext::scheme(this);
@@ -122,7 +129,7 @@ void EditorPopover::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF bounds(rect());
     const QPainterPath shape = continuousCorners::roundedRect(bounds, cornerRadius);
-    painter.fillPath(shape, dark ? QColor(0x2a, 0x2b, 0x30) : QColor(0xf6, 0xf6, 0xf8));
+    painter.fillPath(shape, fill(scheme));
     continuousCorners::strokeInside(painter, bounds, cornerRadius, 1,
                                     DesignColors::primary(scheme, dark ? 0.16 : 0.12));
 }

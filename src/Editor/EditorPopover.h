@@ -1,12 +1,15 @@
 #pragma once
 
+#include "Design/Tokens/ColorScheme.h"
+
 #include <QPointer>
 #include <QWidget>
 
 namespace vintrel {
 
 // A small floating panel that opens below the control that asked for it, with the content it
-// is given. Escape or a press anywhere outside it (and outside that control) dismisses it.
+// is given. Escape, a press anywhere outside it (and outside that control) or its window's
+// going off screen dismisses it.
 // It is a frameless tool window rather than a grabbing popup, so a dialog it opens (a colour
 // picker) can take the pointer and the keys while it stays open. It stands over its own
 // window only, not in the layer above ordinary windows, so the floating panels and notices of
@@ -26,6 +29,8 @@ public:
 
     static constexpr int gap = 6;
     static constexpr qreal cornerRadius = 12;
+    // The panel's background, under its content.
+    static QColor fill(ColorScheme scheme);
 
 signals:
     void dismissed();

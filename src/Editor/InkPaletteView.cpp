@@ -7,6 +7,7 @@
 #include "Design/Tokens/DesignContext.h"
 #include "Design/Tokens/DesignFont.h"
 #include "Design/Tokens/PeltoMotion.h"
+#include "Editor/EditorPopover.h"
 #include "Markup/HexColor.h"
 
 #include <QColorDialog>
@@ -225,11 +226,24 @@ void InkSwatchButton::paintEvent(QPaintEvent *)
         painter.drawPath(
             continuousCorners::roundedRect(square.adjusted(2, 2, -2, -2), swatchRadius));
     }
-    const qreal edge = m_selected ? 2 : 1;
     const qreal opacity = m_selected ? 0.85 : (m_hovered ? 0.45 : 0.18);
-    painter.setPen(QPen(DesignColors::primary(scheme, opacity), edge));
+    const QColor edge = DesignColors::primary(scheme, opacity);
+    const auto outline =
+        m_selected ? std::nullopt : inkOutlineOn(m_color, EditorPopover::fill(scheme), edge);
+    if (outline) {
+        continuousCorners::strokeInside(painter, square, swatchRadius, 1, *outline);
+        return;
+    }
+    painter.setPen(QPen(edge, m_selected ? 2 : 1));
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(continuousCorners::roundedRect(square, swatchRadius));
+}
+
+std::optional<QColor> inkOutlineOn(const QColor &color, const QColor &surface, const QColor &edge)
+{
+    if (DesignColors::contrast(color, surface) >= 3.0)
+        return std::nullopt;
+    return DesignColors::markOn(DesignColors::over(edge, surface), surface);
 }
 
 } // namespace vintrel

@@ -63,6 +63,11 @@ private:
     QColorDialog *m_picker = nullptr;
 };
 
+// The outline that keeps the edge of a patch of ink `color` (a swatch, the well's chip) in sight
+// on the opaque `surface`, made from the `edge` the design strokes it with and stroked inside
+// the patch: nothing when the ink itself stands out from the surface by 3:1.
+std::optional<QColor> inkOutlineOn(const QColor &color, const QColor &surface, const QColor &edge);
+
 // One preset of the palette: a rounded square of its colour, ringed while it is the ink,
 // growing a little under the pointer. Its tooltip and accessible name are its hex text.
 class InkSwatchButton : public QWidget {

@@ -1,6 +1,7 @@
 #include "Editor/InkWellButton.h"
 
 #include "Design/Surfaces/ContinuousCorners.h"
+#include "Design/Surfaces/PeltoChromeBar.h"
 #include "Design/Tokens/AnimatedValue.h"
 #include "Design/Tokens/DesignColors.h"
 #include "Design/Tokens/DesignContext.h"
@@ -82,15 +83,26 @@ void InkWellButton::paintEvent(QPaintEvent *)
     painter.translate(-bounds.center());
 
     const QPainterPath plate = continuousCorners::roundedRect(bounds, 8);
-    painter.fillPath(plate, DesignColors::white(dark ? 0.05 : 0.55));
-    painter.fillPath(plate, DesignColors::material(DesignColors::Material::ultraThin, scheme));
+    const QColor wash = DesignColors::white(dark ? 0.05 : 0.55);
+    const QColor material = DesignColors::material(DesignColors::Material::ultraThin, scheme);
+    painter.fillPath(plate, wash);
+    painter.fillPath(plate, material);
 
     const QRectF chip = bounds.adjusted(3, 3, -3, -3);
-    painter.fillPath(continuousCorners::roundedRect(chip, 6), m_ink.get());
+    const QColor ink = m_ink.get();
+    painter.fillPath(continuousCorners::roundedRect(chip, 6), ink);
     continuousCorners::strokeInside(painter, chip, 6, 0.5, DesignColors::white(dark ? 0.22 : 0.55));
-    painter.setPen(QPen(DesignColors::primary(scheme, 0.2 + 0.25 * hover), 1));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawPath(continuousCorners::roundedRect(chip, 6));
+    // The well stands on the properties strip.
+    const QColor plateColor =
+        DesignColors::over(material, DesignColors::over(wash, PeltoChromeBar::fill(scheme)));
+    const QColor edge = DesignColors::primary(scheme, 0.2 + 0.25 * hover);
+    if (const auto outline = inkOutlineOn(ink, plateColor, edge)) {
+        continuousCorners::strokeInside(painter, chip, 6, 1, *outline);
+    } else {
+        painter.setPen(QPen(edge, 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(continuousCorners::roundedRect(chip, 6));
+    }
 
     continuousCorners::strokeInside(painter, bounds, 8, 0.5,
                                     DesignColors::white(dark ? 0.1 : 0.35));

@@ -99,9 +99,11 @@ void InstrumentButton::paintEvent(QPaintEvent *)
     const QString symbol = enumSymbol(m_tool);
     const qreal press = isDown() ? 0.94 : 1;
     const qreal side = glyphSide * press;
-    peltoSymbols::paint(painter, m_selected ? peltoSymbols::filledVariant(symbol) : symbol,
-                        QRectF(bounds.center() - QPointF(side / 2, side / 2), QSizeF(side, side)),
-                        m_selected ? accent : DesignColors::primary(scheme, 0.82));
+    peltoSymbols::paint(
+        painter, m_selected ? peltoSymbols::filledVariant(symbol) : symbol,
+        QRectF(bounds.center() - QPointF(side / 2, side / 2), QSizeF(side, side)),
+        m_selected ? PeltoSelectedPill::markOn(PeltoChromeBar::fill(scheme), scheme, accent)
+                   : DesignColors::primary(scheme, 0.82));
 }
 
 // ---- The bar ----

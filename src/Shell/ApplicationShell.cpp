@@ -5,6 +5,7 @@
 #include "App/CaptureViews.h"
 #include "App/FrontmostTracker.h"
 #include "App/HotkeyCenter.h"
+#include "Design/Tokens/ApplicationPalette.h"
 #include "Design/Tokens/PeltoAppIcon.h"
 #include "Foundation/Background.h"
 #include "Foundation/DiagnosticLogger.h"
@@ -61,7 +62,8 @@ void onSignal(int)
 
 } // namespace
 
-ApplicationShell::ApplicationShell(QObject *parent) : QObject(parent)
+ApplicationShell::ApplicationShell(QObject *parent)
+    : QObject(parent), m_palette(std::make_unique<ApplicationPalette>())
 {
     // Its windows are closed and dropped at the quit, before the model they show.
     CaptureViews::install(std::make_shared<WindowCaptureViews>());
@@ -260,6 +262,7 @@ void ApplicationShell::endInOrder()
     // services and the X connection it uses, the logger and the preferences last.
     m_tray.reset();
     CaptureViews::install(nullptr);
+    m_palette.reset();
     sharedInstances::dropAll();
     ::alarm(0);
 }

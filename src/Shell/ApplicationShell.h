@@ -10,6 +10,7 @@ class QSocketNotifier;
 
 namespace vintrel {
 
+class ApplicationPalette;
 class DisplayLossWatch;
 class TrayController;
 
@@ -20,7 +21,8 @@ class ApplicationShell : public QObject {
     Q_OBJECT
 
 public:
-    // Installs the program's windows as the model's views.
+    // Installs the program's windows as the model's views, and gives what the toolkit draws
+    // for them (menus, drop-downs, tooltips, dialogs) the palette of the desktop's scheme.
     explicit ApplicationShell(QObject *parent = nullptr);
     ~ApplicationShell() override;
 
@@ -67,6 +69,7 @@ private:
     void endInOrder();
     bool eventFilter(QObject *watched, QEvent *event) override;
 
+    std::unique_ptr<ApplicationPalette> m_palette;
     std::unique_ptr<TrayController> m_tray;
     std::unique_ptr<QSocketNotifier> m_signalNotifier;
     std::unique_ptr<DisplayLossWatch> m_displayLossWatch;

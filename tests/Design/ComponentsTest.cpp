@@ -268,7 +268,10 @@ TEST(DesignState, ToolChipLooks)
     EXPECT_NEAR(selected.look(false, false, ColorScheme::light, accent).fill.alphaF(), 0.16, 0.01);
     EXPECT_EQ(selected.look(true, false, ColorScheme::dark, accent).fill,
               selected.look(false, false, ColorScheme::dark, accent).fill);
-    EXPECT_EQ(selected.look(true, false, ColorScheme::dark, accent).label, accent);
+    EXPECT_EQ(selected.look(true, false, ColorScheme::dark, accent).label,
+              selected.look(false, false, ColorScheme::dark, accent).label);
+    EXPECT_NEAR(selected.look(false, false, ColorScheme::dark, accent).label.hueF(), accent.hueF(),
+                0.01);
     EXPECT_DOUBLE_EQ(plain.look(false, true, ColorScheme::dark, accent).scale, 0.96);
 
     PeltoToolChip chip(QStringLiteral("circle"));

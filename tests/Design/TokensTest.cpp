@@ -1,13 +1,16 @@
 #include "Design/Surfaces/ContinuousCorners.h"
+#include "Design/Tokens/ApplicationPalette.h"
 #include "Design/Tokens/DesignColors.h"
 #include "Design/Tokens/DesktopAppearance.h"
 #include "Design/Tokens/PeltoGlassMetrics.h"
 #include "Design/Tokens/PeltoGlassPalette.h"
 #include "Design/Tokens/PeltoMotion.h"
 #include "Design/Tokens/PeltoSuccessGreen.h"
+#include "support/ScopedShared.h"
 
 #include <QGuiApplication>
 #include <QPalette>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -206,4 +209,32 @@ TEST(DesktopAppearance, PortalSettingsDecideSchemeAndMotion)
     EXPECT_EQ(DesktopAppearance::schemeFromPalette(dark), ColorScheme::dark);
     dark.setColor(QPalette::Window, QColor(240, 240, 240));
     EXPECT_EQ(DesktopAppearance::schemeFromPalette(dark), ColorScheme::light);
+}
+
+// The program puts a palette of its own in place of the desktop's. A desktop that then states
+// no preference is still judged by its own palette, not by the program's; and when the
+// program's palette goes, the desktop's is back.
+TEST(DesktopAppearance, TheProgramsPaletteFollowsTheSchemeAndNeverDecidesIt)
+{
+    const QPalette desktop = QGuiApplication::palette();
+    ASSERT_EQ(DesktopAppearance::schemeFromPalette(desktop), ColorScheme::light);
+    std::optional<QVariant> stated = QVariant(1u); // prefer dark
+    vintrel::testing::ScopedShared<DesktopAppearance> appearance(
+        std::make_shared<DesktopAppearance>(
+            [&stated](const QString &, const QString &key) -> std::optional<QVariant> {
+                return key == QLatin1String("color-scheme") ? stated : std::nullopt;
+            }));
+    const auto isDark = [](const QColor &colour) { return colour.lightnessF() < 0.5; };
+    {
+        ApplicationPalette programs;
+        EXPECT_TRUE(isDark(QGuiApplication::palette().color(QPalette::Window)));
+        EXPECT_TRUE(isDark(QToolTip::palette().color(QPalette::ToolTipBase)));
+
+        stated = QVariant(0u); // no preference
+        DesktopAppearance::shared().refresh();
+        EXPECT_EQ(DesktopAppearance::shared().colorScheme(), ColorScheme::light);
+        EXPECT_FALSE(isDark(QGuiApplication::palette().color(QPalette::Window)));
+        EXPECT_FALSE(isDark(QToolTip::palette().color(QPalette::ToolTipBase)));
+    }
+    EXPECT_EQ(QGuiApplication::palette(), desktop);
 }

@@ -2,6 +2,7 @@
 
 #include "Design/Controls/PeltoSelectedPill.h"
 #include "Design/Surfaces/ContinuousCorners.h"
+#include "Design/Surfaces/PeltoChromeBar.h"
 #include "Design/Tokens/AnimatedValue.h"
 #include "Design/Tokens/DesignColors.h"
 #include "Design/Tokens/DesignContext.h"
@@ -101,12 +102,15 @@ void PeltoIconSegment::paintEvent(QPaintEvent *)
     const QColor track =
         scheme == ColorScheme::dark ? DesignColors::white(0.04) : DesignColors::black(0.04);
     painter.fillPath(continuousCorners::roundedRect(QRectF(rect()), 8), track);
+    // The segments stand on the editor's bars.
+    const QColor mark = PeltoSelectedPill::markOn(
+        DesignColors::over(track, PeltoChromeBar::fill(scheme)), scheme, accent);
     for (int i = 0; i < m_items.size(); ++i) {
         const QRectF cell(itemRect(i));
         const qreal on = emphasis(i);
         if (on > 0)
             PeltoSelectedPill::paint(painter, cell, 6, scheme, accent, on);
-        const QColor color = DesignColors::mix(DesignColors::secondary(scheme), accent, on);
+        const QColor color = DesignColors::mix(DesignColors::secondary(scheme), mark, on);
         const qreal side = 14;
         const QRectF box(cell.center() - QPointF(side / 2, side / 2), QSizeF(side, side));
         const QString plain = m_items[i].symbol;

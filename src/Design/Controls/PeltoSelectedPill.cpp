@@ -15,6 +15,15 @@ PeltoSelectedPill::PeltoSelectedPill(qreal cornerRadius, QWidget *parent)
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
+namespace {
+
+QColor pillTint(ColorScheme scheme, const QColor &accent)
+{
+    return DesignColors::withOpacity(accent, scheme == ColorScheme::dark ? 0.18 : 0.14);
+}
+
+} // namespace
+
 void PeltoSelectedPill::paint(QPainter &painter, const QRectF &rect, qreal cornerRadius,
                               ColorScheme scheme, const QColor &accent, qreal opacity)
 {
@@ -23,11 +32,19 @@ void PeltoSelectedPill::paint(QPainter &painter, const QRectF &rect, qreal corne
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(painter.opacity() * opacity);
-    painter.fillPath(shape, DesignColors::withOpacity(accent, dark ? 0.18 : 0.14));
+    painter.fillPath(shape, pillTint(scheme, accent));
     painter.fillPath(shape, DesignColors::material(DesignColors::Material::ultraThin, scheme));
     continuousCorners::strokeInside(painter, rect, cornerRadius, 0.5,
                                     DesignColors::withOpacity(accent, dark ? 0.28 : 0.22));
     painter.restore();
+}
+
+QColor PeltoSelectedPill::markOn(const QColor &surface, ColorScheme scheme, const QColor &accent)
+{
+    const QColor pill =
+        DesignColors::over(DesignColors::material(DesignColors::Material::ultraThin, scheme),
+                           DesignColors::over(pillTint(scheme, accent), surface));
+    return DesignColors::markOn(accent, pill);
 }
 
 void PeltoSelectedPill::paintEvent(QPaintEvent *)

@@ -41,7 +41,13 @@ void PeltoSwitch::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     if (!isEnabled())
         painter.setOpacity(0.45);
-    const QColor off = dark ? DesignColors::white(0.16) : DesignColors::black(0.10);
+    // Off, the bare track's edge shows on the window's background (and so does the white
+    // knob on the track): the design's faint tint, in the lightness that takes.
+    const QColor background = DesignColors::windowBackground(scheme);
+    const QColor off = DesignColors::markOn(
+        DesignColors::over(dark ? DesignColors::white(0.16) : DesignColors::black(0.10),
+                           background),
+        background);
     painter.fillPath(continuousCorners::capsule(track),
                      DesignColors::mix(off, designContext::accent(this), on));
     continuousCorners::strokeInside(painter, track, track.height() / 2, 0.5,

@@ -1,6 +1,7 @@
 #include "Design/Controls/PeltoToolChip.h"
 
 #include "Design/Surfaces/ContinuousCorners.h"
+#include "Design/Surfaces/PeltoChromeBar.h"
 #include "Design/Tokens/AnimatedValue.h"
 #include "Design/Tokens/DesignColors.h"
 #include "Design/Tokens/DesignContext.h"
@@ -19,7 +20,8 @@ PeltoToolChipStyle::Look PeltoToolChipStyle::look(bool hovered, bool pressed, Co
     Look look;
     if (selected) {
         look.fill = DesignColors::withOpacity(accent, dark ? 0.22 : 0.16);
-        look.label = accent;
+        look.label = DesignColors::markOn(
+            accent, DesignColors::over(look.fill, PeltoChromeBar::fill(scheme)));
         look.stroke = DesignColors::withOpacity(accent, dark ? 0.35 : 0.28);
     } else {
         look.fill = DesignColors::primary(scheme, hovered ? 0.06 : 0.0);

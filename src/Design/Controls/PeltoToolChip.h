@@ -11,7 +11,7 @@ namespace vintrel {
 
 class AnimatedValue;
 
-// The look of a 30 x 26 icon chip in each of its states.
+// The look of a 30 x 26 icon chip in each of its states, on the editor's bars.
 struct PeltoToolChipStyle {
     bool selected = false;
 

@@ -24,16 +24,31 @@ PeltoChromeBar::PeltoChromeBar(QWidget *parent) : QWidget(parent)
     });
 }
 
+namespace {
+
+// Without a live blur a white wash on a near-white window leaves no bar to see: the light
+// scheme shades the bar a little instead, so its white menu chips stand out on it.
+QColor barWash(ColorScheme scheme)
+{
+    return scheme == ColorScheme::dark ? DesignColors::white(0.03) : DesignColors::black(0.035);
+}
+
+} // namespace
+
+QColor PeltoChromeBar::fill(ColorScheme scheme)
+{
+    return DesignColors::over(
+        DesignColors::material(DesignColors::Material::ultraThin, scheme),
+        DesignColors::over(barWash(scheme), DesignColors::windowBackground(scheme)));
+}
+
 void PeltoChromeBar::paintEvent(QPaintEvent *)
 {
     const ColorScheme scheme = designContext::scheme(this);
     QPainter painter(this);
     if (opaqueBacking::needed(this))
         painter.fillRect(rect(), DesignColors::windowBackground(scheme));
-    // Without a live blur a white wash on a near-white window leaves no bar to see: the light
-    // scheme shades the bar a little instead, so its white menu chips stand out on it.
-    painter.fillRect(rect(), scheme == ColorScheme::dark ? DesignColors::white(0.03)
-                                                         : DesignColors::black(0.035));
+    painter.fillRect(rect(), barWash(scheme));
     painter.fillRect(rect(), DesignColors::material(DesignColors::Material::ultraThin, scheme));
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Design/Tokens/ColorScheme.h"
+
 #include <QWidget>
 
 namespace vintrel {
@@ -8,6 +10,10 @@ namespace vintrel {
 class PeltoChromeBar : public QWidget {
 public:
     explicit PeltoChromeBar(QWidget *parent = nullptr);
+
+    // The opaque colour a bar shows over the window's background: what the controls on it are
+    // drawn on.
+    static QColor fill(ColorScheme scheme);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -171,6 +171,13 @@ QColor DesignColors::readableOn(const QColor &color, const QColor &surface, doub
                             [&](const QColor &shade) { return contrast(shade, surface) >= ratio; });
 }
 
+QColor DesignColors::markOn(const QColor &tint, const QColor &surface)
+{
+    // A little over 3:1: the painter's blending of translucent layers lands a level or two
+    // away from this arithmetic, and the mark must reach 3:1 on the screen.
+    return readableOn(tint, surface, 3.1);
+}
+
 QColor DesignColors::textSurface(ColorScheme scheme)
 {
     return scheme == ColorScheme::dark ? QColor(64, 66, 74) : QColor(212, 214, 220);

@@ -45,6 +45,9 @@ public:
     // `color` (opaque) moved in lightness, as little as it takes, to reach `ratio`:1 against the
     // opaque `surface`: darker on a light surface, lighter on a dark one.
     static QColor readableOn(const QColor &color, const QColor &surface, double ratio = 4.5);
+    // `tint` (opaque) moved in lightness as readableOn() does, for a mark that is no text: a
+    // glyph or an edge that tells a control or its state from `surface` reaches 3:1.
+    static QColor markOn(const QColor &tint, const QColor &surface);
     // The surface tinted text is held against in the scheme: the darkest a light surface under
     // such text gets, the lightest a dark one does (cards, capsules and the tint's own wash over
     // the window's background).

@@ -1,5 +1,6 @@
 #include "Design/Tokens/DesignContext.h"
 
+#include "Design/Tokens/ApplicationPalette.h"
 #include "Design/Tokens/DesignColors.h"
 #include "Design/Tokens/DesktopAppearance.h"
 
@@ -42,6 +43,7 @@ namespace {
 
 void applySchemePalette(QWidget *window)
 {
+    ApplicationPalette::bringUpToDate();
     window->setPalette(
         DesignColors::palette(designContext::scheme(window), QApplication::palette()));
 }

@@ -1,5 +1,6 @@
 #include "Design/Tokens/DesktopAppearance.h"
 
+#include "Design/Tokens/ApplicationPalette.h"
 #include "Foundation/SharedInstance.h"
 
 #include <QApplication>
@@ -128,7 +129,8 @@ ColorScheme DesktopAppearance::colorScheme() const
         return ColorScheme::dark;
     if (m_portalScheme == preferLight)
         return ColorScheme::light;
-    return schemeFromPalette(QGuiApplication::palette());
+    // The desktop's own palette: the application's may be ours, made for the scheme.
+    return schemeFromPalette(ApplicationPalette::desktopPalette());
 }
 
 bool DesktopAppearance::reduceMotion() const

@@ -121,6 +121,29 @@ protected:
         }
         return XCB_NONE;
     }
+    // Asks the window manager to close `widget`'s window, as its close button does.
+    void askToClose(QWidget &widget)
+    {
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = xcb_window_t(widget.winId());
+        message.type = x->atom("_NET_CLOSE_WINDOW");
+        message.data.data32[0] = XCB_CURRENT_TIME;
+        message.data.data32[1] = 2; // a user's request
+        xcb_send_event(x->get(), 0, x->root(),
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char *>(&message));
+        xcb_flush(x->get());
+    }
+    // Whether the X server shows `widget`'s window.
+    uint8_t mapState(QWidget &widget)
+    {
+        const auto attributes = xcbAsk<xcb_get_window_attributes_reply_t>(
+            x->get(), xcb_get_window_attributes_reply,
+            xcb_get_window_attributes(x->get(), xcb_window_t(widget.winId())));
+        return attributes ? attributes->map_state : uint8_t(XCB_MAP_STATE_UNMAPPED);
+    }
     // The child of the root that holds `window`: its frame, or itself when it has none.
     xcb_window_t topLevelOf(xcb_window_t window)
     {
@@ -435,6 +458,43 @@ TEST_F(EditorX11Test, ASwatchPickedInThePaletteBecomesTheInk)
     click(swatch);
     EXPECT_TRUE(waitFor([&] { return peltoHex(view().ink()) == "#AF52DE"; }))
         << peltoHex(view().ink()).toStdString();
+}
+
+// The window manager closes the editor (its close button) while one of its popovers is open:
+// the popover goes with it rather than floating on alone.
+TEST_F(EditorX11Test, ThePopoversGoWithTheEditorWhenTheWindowManagerClosesIt)
+{
+    const std::vector<std::pair<const char *, std::function<EditorPopover *()>>> popovers = {
+        {"ink palette",
+         [&] {
+             InkWellButton *well = view().propertiesStrip()->inkWell();
+             click(well);
+             return well->popover();
+         }},
+        {"Backdrop",
+         [&] {
+             click(view().instrumentsBar()->backdropButton());
+             return view().backdropPopover();
+         }},
+    };
+    for (const auto &[name, open] : popovers) {
+        SCOPED_TRACE(name);
+        if (!window().isVisible()) {
+            m_views->editor.present(view().composed().value(), *m_model);
+            ASSERT_TRUE(waitFor([&] { return window().isActiveWindow(); }));
+        }
+        EditorPopover *popover = nullptr;
+        ASSERT_TRUE(waitFor([&] {
+            popover = popover ? popover : open();
+            return popover && popover->isVisible() && mapState(*popover) == XCB_MAP_STATE_VIEWABLE;
+        }));
+        const QPointer<EditorPopover> kept(popover);
+        askToClose(window());
+        ASSERT_TRUE(waitFor([&] { return !window().isVisible(); })) << "the editor stayed open";
+        EXPECT_TRUE(waitFor([&] {
+            return !kept || (!kept->isVisible() && mapState(*kept) != XCB_MAP_STATE_VIEWABLE);
+        })) << "the popover stayed on screen";
+    }
 }
 
 TEST_F(EditorX11Test, ToolbarCopyPutsTheFinishedImageOnTheClipboardAndCloses)

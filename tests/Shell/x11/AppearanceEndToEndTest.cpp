@@ -151,3 +151,20 @@ TEST_F(AppearanceEndToEndTest, WindowsOpenWhileTheDesktopTurnsDarkShowAsAfterASt
         EXPECT_LT(differingShare(turned, fresh), 0.0002);
     }
 }
+
+// The file dialog is the toolkit's, not drawn by a window of ours: the program gives it the
+// desktop's appearance when it opens, and the new one when the desktop switches while it is up.
+TEST_F(AppearanceEndToEndTest, TheSaveDialogShowsTheDesktopsAppearanceAndFollowsItsSwitch)
+{
+    ASSERT_TRUE(m_portal->setDark(true));
+    ASSERT_EQ(launch({QStringLiteral("vintrel://grab/fullscreen?then=saveAs")}), 0);
+    const QImage opened = windowOnScreen(QStringLiteral("Save"));
+    ASSERT_FALSE(opened.isNull()) << "no Save dialog";
+    EXPECT_LT(meanLightness(opened), 0.3) << "the dialog opened light in a dark desktop";
+
+    ASSERT_TRUE(m_portal->setDark(false));
+    EXPECT_TRUE(
+        waitFor([] { return meanLightness(windowOnScreen(QStringLiteral("Save"))) > 0.6; }, 20000))
+        << "the dialog kept its dark colours in a light desktop";
+    xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+}

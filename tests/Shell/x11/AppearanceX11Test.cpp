@@ -2,19 +2,14 @@
 // desktop portal states it on the session bus and as it switches it while they are open: every
 // text read back from the screen, its colour against the colour drawn behind it.
 
-#include "ProgramWindows.h"
+#include "DesktopOnScreen.h"
 
 #include "Design/Controls/PeltoButton.h"
 #include "Design/Controls/PeltoGrantedBadge.h"
 #include "MenuBar/MenuBarRow.h"
 #include "Platform/XcbConnection.h"
-#include "support/FakePortal.h"
-#include "support/StillScreen.h"
-#include "support/WaitFor.h"
 #include "support/X11Input.h"
 
-#include <QDBusConnection>
-#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
@@ -27,8 +22,6 @@
 
 namespace vintrel::testing {
 namespace {
-
-const QString busName = QStringLiteral("vintrel-appearance-test");
 
 // One text as the screen shows it.
 struct ShownText {
@@ -173,31 +166,8 @@ bool sameColour(const QColor &a, const QColor &b)
            std::abs(a.blue() - b.blue()) <= 6;
 }
 
-class AppearanceOnScreen : public ProgramWindows {
+class AppearanceOnScreen : public DesktopOnScreen {
 protected:
-    void SetUp() override
-    {
-        if (qEnvironmentVariableIsEmpty("DISPLAY"))
-            GTEST_SKIP() << "needs an X display";
-        if (!FakePortal::available())
-            GTEST_SKIP() << "needs dbus-daemon";
-        // The windows place themselves on the screen the X server has.
-        const QRect screen = QGuiApplication::primaryScreen()->geometry();
-        ScreenInfo info;
-        info.id = 1;
-        info.name = QGuiApplication::primaryScreen()->name();
-        info.nativeFrame = info.nativeVisibleFrame =
-            Rect(screen.x(), screen.y(), screen.width(), screen.height());
-        info.primary = true;
-        m_display->screenList = {info};
-    }
-
-    // The pointer rests where no window of the table opens, so nothing shows hovered.
-    static void parkPointer()
-    {
-        QCursor::setPos(QGuiApplication::primaryScreen()->geometry().bottomRight() - QPoint(2, 2));
-    }
-
     // The program's scenes, and those only a pointer on the screen shows.
     std::vector<std::pair<QString, std::function<QWidget *()>>> scenesOnScreen()
     {
@@ -214,48 +184,6 @@ protected:
                              return panel;
                          });
         return all;
-    }
-
-    void TearDown() override
-    {
-        closeAll();
-        m_appearance.reset();
-        QDBusConnection::disconnectFromBus(busName);
-        m_portal.reset();
-    }
-
-    // The desktop as the portal states it, read and followed on its own bus as the program reads
-    // and follows the session bus; once a test, as the program has one desktop. Later calls
-    // switch the desktop.
-    void startDesktop(ColorScheme scheme)
-    {
-        if (m_portal) {
-            switchDesktop(scheme);
-            return;
-        }
-        m_portal = std::make_unique<FakePortal>(scheme == ColorScheme::dark);
-        ASSERT_TRUE(m_portal->ready()) << "the portal did not come up";
-        const QDBusConnection bus = QDBusConnection::connectToBus(m_portal->address(), busName);
-        ASSERT_TRUE(bus.isConnected());
-        m_appearance = std::make_unique<ScopedShared<DesktopAppearance>>(
-            std::make_shared<DesktopAppearance>(DesktopAppearance::portalReader(bus), &bus));
-        ASSERT_EQ(DesktopAppearance::shared().colorScheme(), scheme);
-    }
-
-    // The desktop switches, as a user switches it in the desktop's settings.
-    void switchDesktop(ColorScheme scheme)
-    {
-        ASSERT_TRUE(m_portal->setDark(scheme == ColorScheme::dark));
-        ASSERT_TRUE(waitFor([&] { return DesktopAppearance::shared().colorScheme() == scheme; }))
-            << "the change never reached the program";
-    }
-
-    // The area of the screen `window` covers, once it is on screen and holds still.
-    static QImage onScreen(QWidget &window)
-    {
-        EXPECT_TRUE(
-            waitFor([&] { return window.windowHandle() && window.windowHandle()->isExposed(); }));
-        return stillScreenArea(window.geometry());
     }
 
     // The texts `scene` shows in the desktop's present scheme, read from the screen.
@@ -382,8 +310,6 @@ protected:
 
     QStringList switchFaults(ColorScheme from);
 
-    std::unique_ptr<FakePortal> m_portal;
-    std::unique_ptr<ScopedShared<DesktopAppearance>> m_appearance;
     // The plain popover as each read shows it, to tell what a note adds.
     std::map<QString, QImage> m_pictures;
 };
