@@ -5,6 +5,7 @@
 #include "EndToEndFixture.h"
 #include "Foundation/InstanceProtocol.h"
 #include "Platform/SingleInstance.h"
+#include "support/Sanitizers.h"
 #include "support/TestPaths.h"
 
 #include <QDir>
@@ -388,7 +389,10 @@ TEST_F(CommandLineEndToEndTest, AFileAsLargeAsTheCanvasTakesOpensAndALargerOneIs
             continue;
         }
         const QString expected = QStringLiteral("Did not load %1: %2").arg(file, c.why);
-        EXPECT_TRUE(waitFor([&] { return logLinesWith(expected).size() == 1; }, 10000))
+        // The refusal comes after the picture before it is saved, 2^28 pixels of it for the
+        // first: as long a bound as that saving has.
+        EXPECT_TRUE(waitFor([&] { return logLinesWith(expected).size() == 1; },
+                            vintrel::testing::sanitizers::hangBound(60000)))
             << logLinesWith(file).join('\n').toStdString();
         // The notice on the screen names the file and the same reason.
         const QString notice = windowTitledId(QStringLiteral("Notice"));
