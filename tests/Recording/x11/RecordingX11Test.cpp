@@ -6,6 +6,7 @@
 #include "Recording/RecordingService.h"
 #include "Recording/VideoComposer.h"
 #include "support/ColourPatches.h"
+#include "support/Sanitizers.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TestPaths.h"
 #include "support/X11TestWindow.h"
@@ -152,11 +153,14 @@ protected:
         recorder->onStopped = [this](const QString &path) { stopped = path; };
     }
 
-    // Records for about `ms` milliseconds, `during` included, and returns the file.
+    // Records for about `ms` milliseconds, `during` included, and returns the file. The waits
+    // for the start and the end are hang bounds: under a CPU hog, opening the encoder and
+    // draining it take their time.
     QString record(std::optional<Rect> region, int ms, const std::function<void()> &during = {})
     {
         recorder->start(region);
-        EXPECT_TRUE(waitFor([&] { return started > 0 || failure; }, 15000));
+        EXPECT_TRUE(waitFor([&] { return started > 0 || failure; },
+                            vintrel::testing::sanitizers::hangBound(60000)));
         if (failure)
             ADD_FAILURE() << failure->message().toStdString();
         QElapsedTimer recording;
@@ -166,7 +170,8 @@ protected:
         runFor(std::max(0, ms - int(recording.elapsed())));
         stoppedAt = steadySeconds();
         recorder->stop();
-        EXPECT_TRUE(waitFor([&] { return stopped || failure; }, 20000));
+        EXPECT_TRUE(waitFor([&] { return stopped || failure; },
+                            vintrel::testing::sanitizers::hangBound(60000)));
         if (failure)
             ADD_FAILURE() << failure->message().toStdString();
         return stopped.value_or(QString());
