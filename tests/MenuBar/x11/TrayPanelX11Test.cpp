@@ -32,11 +32,8 @@ class TrayPanelX11Test : public X11ConnectionTest {
 protected:
     void SetUp() override
     {
-        X11ConnectionTest::SetUp();
-        if (IsSkipped())
+        if (!prepare())
             return;
-        m_input = std::make_unique<X11Input>(*x);
-        m_model = std::make_unique<AppModel>();
         install();
         if (m_tray->hasTray())
             GTEST_SKIP() << "a tray is running: the panel is a popup there";
@@ -49,6 +46,16 @@ protected:
         QCoreApplication::processEvents();
     }
 
+    // The display, the input and the model; false when the test is skipped.
+    bool prepare()
+    {
+        X11ConnectionTest::SetUp();
+        if (IsSkipped())
+            return false;
+        m_input = std::make_unique<X11Input>(*x);
+        m_model = std::make_unique<AppModel>();
+        return true;
+    }
     // The program's start: the panel window opens at once, without a tray.
     void install()
     {
@@ -228,11 +235,8 @@ class TrayPanelStartX11Test : public TrayPanelX11Test {
 protected:
     void SetUp() override
     {
-        X11ConnectionTest::SetUp();
-        if (IsSkipped())
+        if (!prepare())
             return;
-        m_input = std::make_unique<X11Input>(*x);
-        m_model = std::make_unique<AppModel>();
         // Away from where the panel opens, so no resting pointer holds its layout.
         m_input->moveTo(QGuiApplication::primaryScreen()->geometry().right() - 5,
                         QGuiApplication::primaryScreen()->geometry().bottom() - 5);
