@@ -62,7 +62,13 @@ void MenuWindowFitter::apply(QWidget *window, const QSizeF &size, Anchor anchor)
     MenuBarAnchorStore::shared().frame = current;
     if (fitted->resized) {
         // setGeometry() places the client area, so the frame's decorations come off first.
-        window->setGeometry(fitted->frame.marginsRemoved(margins));
+        const QRect client = fitted->frame.marginsRemoved(margins);
+        // A window that keeps its corner only changes size: until the window manager's placing
+        // reaches Qt, Qt has the window at the screen's corner, and setGeometry() put it there.
+        if (fitted->frame.topLeft() == current.topLeft())
+            window->resize(client.size());
+        else
+            window->setGeometry(client);
         MenuBarAnchorStore::shared().frame = fitted->frame;
     }
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <optional>
 #include <thread>
 
 namespace vintrel {
@@ -19,6 +20,14 @@ namespace {
 
 constexpr double connectTimeout = 2.0;
 
+// How far the wall clock (the sound server's timestamps) is ahead of the steady clock.
+double wallMinusSteadySeconds()
+{
+    const double wall =
+        std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+    return wall - steadySeconds();
+}
+
 class PulseMonitorCapture final : public SystemAudioCapture {
 public:
     ~PulseMonitorCapture() override;
@@ -31,6 +40,8 @@ private:
     static void onContextState(pa_context *context, void *self);
     static void onStreamState(pa_stream *stream, void *self);
     static void onRead(pa_stream *stream, size_t bytes, void *self);
+    // The steady-clock moment the next sample to read sounded at; none before the first report.
+    static std::optional<double> soundedAt(pa_stream *stream);
     // Runs the loop once, waiting at most `seconds`; false when it could not.
     // One poll of at most `seconds`; `dispatched` receives how many events it handled.
     bool iterate(double seconds, int *dispatched = nullptr);
@@ -40,6 +51,7 @@ private:
     pa_context *m_context = nullptr;
     pa_stream *m_stream = nullptr;
     std::vector<Chunk> m_arrived;
+    std::optional<double> m_nextTime; // where the last piece read ends
     bool m_dead = false;
 };
 
@@ -109,8 +121,9 @@ Result<Done, MediaError> PulseMonitorCapture::connect()
     pa_buffer_attr attributes;
     std::memset(&attributes, 0xff, sizeof attributes); // server defaults but for the fragment
     attributes.fragsize = uint32_t(pa_usec_to_bytes(20000, &spec)); // 20 ms pieces
-    const auto flags = pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_AUTO_TIMING_UPDATE |
-                                         PA_STREAM_INTERPOLATE_TIMING);
+    // The timing reports are what stamps the sound (soundedAt); the library's interpolation of
+    // them is not used.
+    const auto flags = pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_AUTO_TIMING_UPDATE);
     // Only the default output's monitor: what is played, never a microphone.
     if (pa_stream_connect_record(m_stream, "@DEFAULT_MONITOR@", &attributes, flags) < 0)
         return MediaError(MediaError::Kind::audioUnavailable,
@@ -138,31 +151,43 @@ void PulseMonitorCapture::onStreamState(pa_stream *stream, void *self)
 void PulseMonitorCapture::onRead(pa_stream *stream, size_t, void *self)
 {
     auto *capture = static_cast<PulseMonitorCapture *>(self);
-    const double now = steadySeconds();
     for (;;) {
         const void *data = nullptr;
         size_t bytes = 0;
         if (pa_stream_peek(stream, &data, &bytes) < 0 || bytes == 0)
             return;
         if (data) {
-            // The first sample waiting here sounded one latency ago. A monitor hands over what
-            // the output has taken but not yet played: its latency is negative, and the sample
-            // sounds that much later. Read as zero, the sound landed ahead of its pictures by the
-            // output's latency.
-            pa_usec_t latency = 0;
-            int negative = 0;
-            if (pa_stream_get_latency(stream, &latency, &negative) < 0)
-                latency = 0;
             Chunk chunk;
             const size_t count = bytes / sizeof(float);
             chunk.samples.assign(static_cast<const float *>(data),
                                  static_cast<const float *>(data) + (count - count % channels));
-            chunk.time = negative ? now + double(latency) / 1e6 : now - double(latency) / 1e6;
+            // Without a report yet, the sound goes on from the piece before, or starts now.
+            chunk.time = soundedAt(stream).value_or(capture->m_nextTime.value_or(steadySeconds()));
+            capture->m_nextTime =
+                chunk.time + double(chunk.samples.size() / channels) / double(sampleRate);
             capture->m_arrived.push_back(std::move(chunk));
         }
-        // A hole (no data) is dropped; the writer fills the gap by the next chunk's time.
+        // A hole (no data) is dropped; the next piece's time, read after it, leaves its room.
         pa_stream_drop(stream);
     }
+}
+
+std::optional<double> PulseMonitorCapture::soundedAt(pa_stream *stream)
+{
+    // By the server's last timing report: when it wrote that report, its queue had been filled
+    // up to `write_index`, whose newest sample was captured `source_usec` before and, from a
+    // monitor, sounds `sink_usec` after; the sample waiting here at `read_index` came that many
+    // bytes earlier. The library's own latency counts the time the report took to reach this
+    // thread as the sound's age: on a busy machine, where that took seconds, it stamped the sound
+    // seconds early.
+    const pa_timing_info *timing = pa_stream_get_timing_info(stream);
+    if (!timing || timing->read_index_corrupt || timing->write_index_corrupt)
+        return std::nullopt;
+    constexpr double bytesPerSecond = double(sampleRate) * channels * sizeof(float);
+    const double reported = double(timing->timestamp.tv_sec) +
+                            double(timing->timestamp.tv_usec) / 1e6 - wallMinusSteadySeconds();
+    const double queued = double(timing->write_index - timing->read_index) / bytesPerSecond;
+    return reported - queued - double(timing->source_usec) / 1e6 + double(timing->sink_usec) / 1e6;
 }
 
 void PulseMonitorCapture::pump(double seconds, const Sink &sink)

@@ -204,9 +204,13 @@ RecordingService::startOnQueue(const RecordingArea &area, std::shared_ptr<OwnWin
         streamSettings.leftOut = [ownWindows] { return ownWindows->ids(); };
     }
     RecordingStream::Handlers handlers;
-    handlers.frame = [this, session, endsAt](const QImage &frame, double time) {
-        if (time > endsAt->load())
+    // The first grab is let in whenever it comes: a capture thread that a busy machine kept
+    // from running until after the stop still makes a one-frame movie, not a failure.
+    handlers.frame = [this, session, endsAt, first = true](const QImage &frame,
+                                                           double time) mutable {
+        if (time > endsAt->load() && !first)
             return;
+        first = false;
         if (session->offerFrame(frame, time))
             m_writerQueue.async([session] { session->writePending(); });
     };

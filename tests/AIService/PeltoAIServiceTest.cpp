@@ -200,23 +200,26 @@ TEST_F(PeltoAIServiceTest, AClientThatDoesNotReadHoldsBackItsOwnRequestsNotTheSe
     EXPECT_EQ(idle, 0);
     EXPECT_EQ(client.state(), QLocalSocket::ConnectedState);
 
-    // Once the client reads, every request is answered, in order.
+    // Once the client reads, every request is answered, in order. Ten thousand answers take
+    // their time on a busy machine: only a pause in them tells a hang.
     client.setReadBufferSize(0);
     peltoai::FrameReader reader;
     std::uint64_t expected = 1;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            reader.append(client.readAll());
-            while (const auto message = reader.next()) {
-                const auto reply = PeltoAIServiceReply::fromJson(*message);
-                EXPECT_TRUE(reply.ok());
-                EXPECT_EQ(reply.ok() ? reply.value().id : 0, expected);
-                ++expected;
-            }
-            return expected > std::uint64_t(requests);
-        },
-        hangBound(20000)))
-        << expected;
+    const auto allAnswered = [&] {
+        reader.append(client.readAll());
+        while (const auto message = reader.next()) {
+            const auto reply = PeltoAIServiceReply::fromJson(*message);
+            EXPECT_TRUE(reply.ok());
+            EXPECT_EQ(reply.ok() ? reply.value().id : 0, expected);
+            ++expected;
+        }
+        return expected > std::uint64_t(requests);
+    };
+    while (!allAnswered()) {
+        const std::uint64_t before = expected;
+        ASSERT_TRUE(waitUntil([&] { return allAnswered() || expected > before; }, hangBound(10000)))
+            << "no answer after " << expected - 1;
+    }
     EXPECT_TRUE(waitUntil([&] { return unsent() == 0; }, hangBound(10000)));
     scheduler->advance(60);
     EXPECT_EQ(idle, 1);

@@ -67,12 +67,14 @@ protected:
         until([&] { return model().isRecording(); });
     }
 
-    // Stops the recording and waits for its end; the file it produced.
+    // Stops the recording and waits for its end; the file it produced. The review opens as the
+    // recording ends; a recording that ends without one failed, and the status says why.
     QString stopAndWait()
     {
         const size_t before = reviews().size();
         model().toggleRecording();
         until([&] { return !model().isRecording(); });
+        EXPECT_EQ(reviews().size(), before + 1) << model().status().toStdString();
         if (reviews().size() != before + 1)
             return {};
         return reviews().back();
@@ -118,7 +120,7 @@ TEST_F(RecordingCommandsTest, TheSameCommandStartsAndStopsAndTheReviewOpensOnThe
     EXPECT_EQ(model().status(), kFinishing);
     EXPECT_TRUE(model().isRecording()); // until the file is done
     until([&] { return !model().isRecording(); });
-    ASSERT_EQ(reviews().size(), 1u);
+    ASSERT_EQ(reviews().size(), 1u) << model().status().toStdString();
     const QString path = reviews().front();
     EXPECT_TRUE(QFileInfo(path).fileName().startsWith(QStringLiteral("pelto-")));
     EXPECT_TRUE(QFileInfo::exists(path));

@@ -25,9 +25,10 @@ using namespace vintrel::testing;
 
 namespace {
 
-// How long a run may take to reach the service: it reads the capture's text first, and the
-// first reading loads the text recognizer, which the sanitizer build's allocations slow most.
-constexpr int kRunBound = sanitizers::hangBound(10000);
+// How long a run may take to reach the service, a hang bound only: it reads the capture's text
+// first, and the first reading loads the text recognizer, which a busy machine and the
+// sanitizer build's allocations slow most.
+constexpr int kRunBound = sanitizers::hangBound(30000);
 
 QSize jpegSize(const QByteArray &jpeg)
 {

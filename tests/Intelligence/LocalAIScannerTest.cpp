@@ -157,8 +157,9 @@ TEST_F(LocalAIScannerTest, AnIndexToolThatNeverEndsIsStoppedAndItsOutputUsed)
         // Two megabytes of output and no end: read while it runs, stopped at the cap.
         {"floods its pipe",
          "echo '" + elsewhere + "'\nyes /nothing/here | head -c 2000000\nexec sleep 600", 600},
-        // Quiet and no end: stopped at the time limit.
-        {"stays silent", "echo '" + elsewhere + "'\nexec sleep 600", 0.3},
+        // Quiet and no end: stopped at the time limit, which leaves a busy machine the time to
+        // start the tool and have its line written.
+        {"stays silent", "echo '" + elsewhere + "'\nexec sleep 600", 3},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

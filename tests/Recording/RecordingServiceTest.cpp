@@ -9,6 +9,7 @@
 #include "support/FakeDisplayServer.h"
 #include "support/FakeMedia.h"
 #include "support/ManualScheduler.h"
+#include "support/Sanitizers.h"
 #include "support/ScopedEnvironment.h"
 #include "support/ScopedShared.h"
 
@@ -17,14 +18,18 @@
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <pthread.h>
+#include <sched.h>
 #include <thread>
 
 #include <nlohmann/json.hpp>
@@ -335,6 +340,74 @@ TEST_F(RecordingServiceTest, AStreamStoppedBeforeItsFirstGrabStillHandsThatFrame
         stream.stop();
         EXPECT_GE(frames, 1);
     }
+}
+
+namespace {
+
+// Keeps the calling thread, and the threads it makes, on the core it runs on, for its scope.
+class OneCore {
+public:
+    OneCore()
+    {
+        if (sched_getaffinity(0, sizeof m_all, &m_all) != 0)
+            return;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(sched_getcpu(), &one);
+        m_pinned = pthread_setaffinity_np(pthread_self(), sizeof one, &one) == 0;
+    }
+    ~OneCore()
+    {
+        if (m_pinned)
+            pthread_setaffinity_np(pthread_self(), sizeof m_all, &m_all);
+    }
+    OneCore(const OneCore &) = delete;
+    OneCore &operator=(const OneCore &) = delete;
+    bool pinned() const { return m_pinned; }
+
+private:
+    cpu_set_t m_all{};
+    bool m_pinned = false;
+};
+
+} // namespace
+
+// A stop as soon as the start is reported, while the capture thread has not yet run (on a
+// busy machine it waits for a core): the recording is a short movie, not a failure. Here the
+// recorder's threads share one core, where the GUI thread that the report wakes runs before the
+// capture thread just made.
+TEST_F(RecordingServiceTest, AStopBeforeTheCaptureThreadFirstRanStillMakesAMovie)
+{
+    // Threads made from here on inherit the one core: the writer queue, and the capture thread.
+    const OneCore oneCore;
+    ASSERT_TRUE(oneCore.pinned());
+    recorder = makeRecorder();
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        SCOPED_TRACE(attempt);
+        stopped.clear();
+        failures.clear();
+        QEventLoop loop;
+        recorder->onStarted = [&] {
+            ++started;
+            recorder->stop();
+        };
+        recorder->onStopped = [&](const QString &path) {
+            stopped.push_back(path);
+            loop.quit();
+        };
+        recorder->onFailed = [&](const RecordingError &error) {
+            failures.push_back(error);
+            loop.quit();
+        };
+        QTimer::singleShot(sanitizers::hangBound(10000), &loop, &QEventLoop::quit); // a hang bound
+        recorder->start();
+        // Waiting in the event loop, the GUI thread wakes as soon as the start is reported.
+        loop.exec();
+        ASSERT_TRUE(ended());
+        EXPECT_EQ(stopped.size(), 1u)
+            << (failures.empty() ? std::string() : failures.front().message().toStdString());
+    }
+    EXPECT_GE(log->frameCount(), 5u);
 }
 
 // A writer held up for seconds (encoding on a busy machine) loses none of the sound that

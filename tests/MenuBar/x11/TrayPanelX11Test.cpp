@@ -17,6 +17,7 @@
 #include "support/X11TestWindow.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QWindow>
@@ -31,27 +32,42 @@ class TrayPanelX11Test : public X11ConnectionTest {
 protected:
     void SetUp() override
     {
-        X11ConnectionTest::SetUp();
-        if (IsSkipped())
+        if (!prepare())
             return;
-        m_input = std::make_unique<X11Input>(*x);
-        m_model = std::make_unique<AppModel>();
-        m_tray = std::make_unique<TrayController>(*m_model, TrayController::Actions{});
-        m_tray->install();
+        install();
         if (m_tray->hasTray())
             GTEST_SKIP() << "a tray is running: the panel is a popup there";
-        // Framed and placed by the window manager, and Qt knows where.
-        ASSERT_TRUE(waitFor([&] {
-            QWindow *handle = window().windowHandle();
-            return window().isVisible() && handle && !handle->frameMargins().isNull() &&
-                   isFramed() && xClientRect() == window().geometry();
-        })) << "the panel window was never framed";
+        ASSERT_TRUE(waitFor([&] { return placed(); })) << "the panel window was never framed";
     }
     void TearDown() override
     {
         m_tray.reset();
         m_model.reset();
         QCoreApplication::processEvents();
+    }
+
+    // The display, the input and the model; false when the test is skipped.
+    bool prepare()
+    {
+        X11ConnectionTest::SetUp();
+        if (IsSkipped())
+            return false;
+        m_input = std::make_unique<X11Input>(*x);
+        m_model = std::make_unique<AppModel>();
+        return true;
+    }
+    // The program's start: the panel window opens at once, without a tray.
+    void install()
+    {
+        m_tray = std::make_unique<TrayController>(*m_model, TrayController::Actions{});
+        m_tray->install();
+    }
+    // Framed and placed by the window manager, and Qt knows where.
+    bool placed()
+    {
+        QWindow *handle = window().windowHandle();
+        return window().isVisible() && handle && !handle->frameMargins().isNull() && isFramed() &&
+               xClientRect() == window().geometry();
     }
 
     QWidget &window() { return *m_tray->panelWindow(); }
@@ -211,3 +227,53 @@ TEST_F(TrayPanelX11Test, ACaptureUnderARestingPointerWaitsForItToLeaveBeforeTheS
 }
 
 } // namespace
+
+namespace {
+
+// The program's start, where the panel window opens while the history is still being read.
+class TrayPanelStartX11Test : public TrayPanelX11Test {
+protected:
+    void SetUp() override
+    {
+        if (!prepare())
+            return;
+        // Away from where the panel opens, so no resting pointer holds its layout.
+        m_input->moveTo(QGuiApplication::primaryScreen()->geometry().right() - 5,
+                        QGuiApplication::primaryScreen()->geometry().bottom() - 5);
+    }
+};
+
+} // namespace
+
+// A panel window that grows before Qt has heard where the window manager put it (the first
+// capture listed as the program starts) stays where the window manager put it: set to its new
+// size at the position Qt still had, it went to the screen's corner, under other windows.
+TEST_F(TrayPanelStartX11Test, APanelThatGrowsBeforeItIsPlacedStaysWhereTheWindowManagerPutIt)
+{
+    // Where the window manager puts the panel when nothing grows it early.
+    install();
+    if (m_tray->hasTray())
+        GTEST_SKIP() << "a tray is running: the panel is a popup there";
+    ASSERT_TRUE(waitFor([&] { return placed(); })) << "the panel window was never framed";
+    const QRect alone = xClientRect();
+    m_tray.reset();
+
+    // Again, with a capture listed before a single event was handled.
+    install();
+    QImage pixels(40, 30, QImage::Format_ARGB32_Premultiplied);
+    pixels.fill(Qt::darkCyan);
+    const Image image = Image::fromQImage(pixels, 1);
+    m_model->resetEditorState(image);
+    m_model->beginShot(image);
+    MenuBarView &panel = *m_tray->panel();
+    ASSERT_TRUE(waitFor([&] {
+        return placed() && panel.recentStrip()->isVisible() &&
+               xClientRect().height() == panel.height();
+    })) << "the panel never showed the capture";
+    QCoreApplication::processEvents();
+    const QRect grown = xClientRect();
+    EXPECT_GT(grown.height(), alone.height());
+    EXPECT_EQ(grown.topLeft(), alone.topLeft())
+        << "at " << grown.x() << "," << grown.y() << ", placed alone at " << alone.x() << ","
+        << alone.y();
+}

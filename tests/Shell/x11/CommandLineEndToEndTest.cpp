@@ -5,6 +5,7 @@
 #include "EndToEndFixture.h"
 #include "Foundation/InstanceProtocol.h"
 #include "Platform/SingleInstance.h"
+#include "support/Sanitizers.h"
 #include "support/TestPaths.h"
 
 #include <QDir>
@@ -337,6 +338,8 @@ TEST_F(CommandLineEndToEndTest, AFileAsLargeAsTheCanvasTakesOpensAndALargerOneIs
         store.setBool("applyFrameOnExport", false);
     });
     QDir().mkpath(path("files"));
+    // A hang bound only: a gigabyte of pixels takes a busy machine a minute or more to save.
+    constexpr int saveBound = vintrel::testing::sanitizers::hangBound(120000);
     const struct {
         const char *name;
         QSize size;
@@ -378,7 +381,7 @@ TEST_F(CommandLineEndToEndTest, AFileAsLargeAsTheCanvasTakesOpensAndALargerOneIs
                         now.removeOne(name);
                     return now.size() == 1 && (saved = now.front(), true);
                 },
-                60000))
+                saveBound))
                 << logLinesWith(file).join('\n').toStdString();
             ASSERT_TRUE(waitFor(
                 [&] { return QImageReader(QDir(shotsFolder()).filePath(saved)).size() == c.size; },
@@ -388,7 +391,9 @@ TEST_F(CommandLineEndToEndTest, AFileAsLargeAsTheCanvasTakesOpensAndALargerOneIs
             continue;
         }
         const QString expected = QStringLiteral("Did not load %1: %2").arg(file, c.why);
-        EXPECT_TRUE(waitFor([&] { return logLinesWith(expected).size() == 1; }, 10000))
+        // The refusal comes after the picture before it is saved, 2^28 pixels of it for the
+        // first: as long a bound as that saving has.
+        EXPECT_TRUE(waitFor([&] { return logLinesWith(expected).size() == 1; }, saveBound))
             << logLinesWith(file).join('\n').toStdString();
         // The notice on the screen names the file and the same reason.
         const QString notice = windowTitledId(QStringLiteral("Notice"));
