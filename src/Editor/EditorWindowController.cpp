@@ -7,6 +7,7 @@
 #include "Editor/EditorView.h"
 #include "Foundation/Brand.h"
 #include "Platform/AppActivationCoordinator.h"
+#include "Platform/WindowHints.h"
 #include "Recording/RecordingReviewView.h"
 
 #include <QAbstractSpinBox>
@@ -79,6 +80,10 @@ protected:
 // asked to: long enough for a busy window manager, short enough not to undo a user's move.
 constexpr int settleIntervalMs = 50;
 constexpr int settleChecks = 40;
+// How long the first placement waits for the window manager to say what decorations it will
+// put around the window; a manager that does not answer by then gets the placement redone
+// once it has framed the window.
+constexpr std::chrono::milliseconds decorationsAnswerBound{500};
 
 // The decorations the window manager has put around the window; null while they are not
 // known. While it reframes a window, Qt can read a frame of one pixel and report margins that
@@ -247,6 +252,13 @@ void EditorWindowController::sizeToCapturedImage(SizePolicy policy)
     QMargins margins = frameMarginsOf(m_window);
     if (margins.isNull())
         margins = m_knownMargins;
+    // Never shown yet: the manager is asked what it will put around the window, so that the
+    // window comes up where it stays instead of jumping once it is framed.
+    if (margins.isNull() && !m_askedForDecorations && !m_window->isVisible()) {
+        m_askedForDecorations = true;
+        margins = windowHints::frameMarginsBeforeShowing(m_window, decorationsAnswerBound)
+                      .value_or(QMargins());
+    }
     if (!margins.isNull())
         m_knownMargins = margins;
     placement.frameMargins = margins;
@@ -257,9 +269,9 @@ void EditorWindowController::sizeToCapturedImage(SizePolicy policy)
 
     m_placedWithMargins = placement.frameMargins;
     m_lastPolicy = policy;
-    // move() places a window by its frame; resize() sizes its client area.
-    m_window->resize(frame.size().shrunkBy(placement.frameMargins));
-    m_window->move(frame.topLeft());
+    // Size and place in one request: a resize and a move apart show the window grown at its
+    // old place first.
+    m_window->setGeometry(frame.marginsRemoved(placement.frameMargins));
     m_wantedFrame = frame;
     m_settleChecksLeft = settleChecks;
     if (!m_settleTimer) {
@@ -291,7 +303,7 @@ void EditorWindowController::settle()
         m_settleTimer->stop();
         return;
     }
-    m_window->move(m_wantedFrame.topLeft());
+    m_window->setGeometry(m_wantedFrame.marginsRemoved(margins));
 }
 
 void EditorWindowController::marginsMayHaveChanged()

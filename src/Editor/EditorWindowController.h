@@ -110,6 +110,8 @@ private:
     QMargins m_placedWithMargins;
     // The window manager's decorations as last seen on the shown window.
     QMargins m_knownMargins;
+    // Whether the manager was asked for the decorations before the window was first shown.
+    bool m_askedForDecorations = false;
     editorWindowSizing::SizePolicy m_lastPolicy = editorWindowSizing::SizePolicy::exact;
     // The frame the last placement asked for, and the checks left to see it kept.
     QRect m_wantedFrame;

@@ -1,10 +1,15 @@
 #include "Platform/WindowHints.h"
 
+#include "Platform/XcbConnection.h"
+
+#include <poll.h>
 #include <xcb/xcb.h>
 
 #include <QGuiApplication>
+#include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -23,6 +28,54 @@ xcb_atom_t internAtom(xcb_connection_t *c, const char *name)
     const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     std::free(reply);
     return atom;
+}
+
+// Whether the running window manager lists `feature` among the hints it supports.
+bool managerSupports(XcbConnection &x, xcb_atom_t feature)
+{
+    xcb_connection_t *c = x.get();
+    const auto reply = xcbAsk<xcb_get_property_reply_t>(
+        c, xcb_get_property_reply,
+        xcb_get_property(c, 0, x.root(), x.atom("_NET_SUPPORTED"), XCB_ATOM_ATOM, 0, 4096));
+    if (!reply || reply->format != 32)
+        return false;
+    const auto *atoms = static_cast<const xcb_atom_t *>(xcb_get_property_value(reply.reply.get()));
+    const int count = xcb_get_property_value_length(reply.reply.get()) / 4;
+    return std::find(atoms, atoms + count, feature) != atoms + count;
+}
+
+// The window's _NET_FRAME_EXTENTS (left, right, top, bottom), once the manager has set them.
+std::optional<QMargins> frameExtentsOf(XcbConnection &x, xcb_window_t window, xcb_atom_t extents)
+{
+    xcb_connection_t *c = x.get();
+    const auto reply = xcbAsk<xcb_get_property_reply_t>(
+        c, xcb_get_property_reply,
+        xcb_get_property(c, 0, window, extents, XCB_ATOM_CARDINAL, 0, 4));
+    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.reply.get()) != 16)
+        return std::nullopt;
+    const auto *side = static_cast<const uint32_t *>(xcb_get_property_value(reply.reply.get()));
+    return QMargins(int(side[0]), int(side[2]), int(side[1]), int(side[3]));
+}
+
+// Waits until `window`'s property `name` changes, or `deadline` passes: false then.
+bool propertyChanged(xcb_connection_t *c, xcb_window_t window, xcb_atom_t name,
+                     std::chrono::steady_clock::time_point deadline)
+{
+    for (;;) {
+        while (const auto event = xcbReply(xcb_poll_for_event(c))) {
+            if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
+                continue;
+            const auto *notify = reinterpret_cast<const xcb_property_notify_event_t *>(event.get());
+            if (notify->window == window && notify->atom == name)
+                return true;
+        }
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || xcb_connection_has_error(c))
+            return false;
+        pollfd ready{xcb_get_file_descriptor(c), POLLIN, 0};
+        ::poll(&ready, 1, int(left.count()));
+    }
 }
 
 } // namespace
@@ -89,6 +142,49 @@ void keepOutOfTaskbar(QWindow *window)
                    XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                    reinterpret_cast<const char *>(&message));
     xcb_flush(c);
+}
+
+std::optional<QMargins> frameMarginsBeforeShowing(QWidget *window, std::chrono::milliseconds bound)
+{
+    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!window || !x11 || !x11->connection())
+        return std::nullopt;
+    const auto id = xcb_window_t(window->winId());
+    // A round trip on Qt's connection: the window exists on the server before ours names it.
+    xcb_connection_t *qt = x11->connection();
+    std::free(xcb_get_input_focus_reply(qt, xcb_get_input_focus(qt), nullptr));
+
+    // A connection of our own, as Qt reads every event of its own: it is told when the
+    // manager answers.
+    const auto x = XcbConnection::open(nullptr);
+    if (!x)
+        return std::nullopt;
+    xcb_connection_t *c = x->get();
+    const xcb_atom_t request = x->atom("_NET_REQUEST_FRAME_EXTENTS");
+    const xcb_atom_t extents = x->atom("_NET_FRAME_EXTENTS");
+    if (request == XCB_ATOM_NONE || extents == XCB_ATOM_NONE || !managerSupports(*x, request))
+        return std::nullopt;
+    // An event mask is each connection's own: Qt's on the window stays as it was.
+    const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_change_window_attributes(c, id, XCB_CW_EVENT_MASK, &mask);
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = id;
+    message.type = request;
+    xcb_send_event(c, 0, x->root(),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char *>(&message));
+    xcb_flush(c);
+
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    for (;;) {
+        // Read after each change, and once first: an earlier answer may stand already.
+        if (const auto margins = frameExtentsOf(*x, id, extents))
+            return margins;
+        if (!propertyChanged(c, id, extents, deadline))
+            return std::nullopt;
+    }
 }
 
 } // namespace vintrel::windowHints

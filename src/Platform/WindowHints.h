@@ -1,5 +1,11 @@
 #pragma once
 
+#include <QMargins>
+
+#include <chrono>
+#include <optional>
+
+class QWidget;
 class QWindow;
 
 namespace vintrel::windowHints {
@@ -14,5 +20,12 @@ void showOnEveryDesktop(QWindow *window);
 // for a shown one. Does nothing without an X11 connection. Call on the GUI thread, after the
 // window has its native handle (winId()).
 void keepOutOfTaskbar(QWindow *window);
+
+// The decorations the window manager will put around the top-level `window` once it is shown,
+// asked of the manager while the window is still hidden, so that the window can be placed by
+// its frame from the start rather than moved once it has been framed. Waits for the answer up
+// to `bound`. None without an X11 connection, with a manager that gives no such estimate, or
+// without an answer in time. Creates the window's native handle. Call on the GUI thread.
+std::optional<QMargins> frameMarginsBeforeShowing(QWidget *window, std::chrono::milliseconds bound);
 
 } // namespace vintrel::windowHints

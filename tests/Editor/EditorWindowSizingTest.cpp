@@ -1,18 +1,7 @@
 #include "Editor/EditorWindowSizing.h"
+#include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
-
-#include <ostream>
-
-inline void PrintTo(const QRect &rect, std::ostream *out)
-{
-    *out << rect.x() << ',' << rect.y() << ' ' << rect.width() << "×" << rect.height();
-}
-
-inline void PrintTo(const QSize &size, std::ostream *out)
-{
-    *out << size.width() << "×" << size.height();
-}
 
 namespace vintrel::testing {
 namespace {

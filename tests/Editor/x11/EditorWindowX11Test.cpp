@@ -7,11 +7,13 @@
 #include "Editor/EditorView.h"
 #include "Editor/EditorWindowController.h"
 #include "Foundation/PreferenceStore.h"
+#include "support/QtPrinters.h"
 #include "support/RecordingHistoryStore.h"
 #include "support/ScopedShared.h"
 #include "support/WaitFor.h"
 #include "support/X11Input.h"
 #include "support/X11TestWindow.h"
+#include "support/X11TopLevelEvents.h"
 
 #include "EditorTestViews.h"
 
@@ -90,9 +92,51 @@ protected:
                      area.y() + (area.height() - frame.height()) / 2, frame.width(),
                      frame.height());
     }
+    // Each place the X server showed the editor's frame at among `events`: where it was
+    // mapped and where it went while mapped, in order. A window that comes up where it stays
+    // is shown at one place, not moved once the window manager has framed it.
+    std::vector<QRect> shownPlaces(X11TopLevelEvents &events)
+    {
+        const std::vector<X11TopLevelEvents::Event> &reported = events.reported();
+        // The frame: the root's child that holds the window.
+        xcb_connection_t *c = x->get();
+        xcb_window_t frame = xcb_window_t(window().winId());
+        for (;;) {
+            const auto tree =
+                xcbAsk<xcb_query_tree_reply_t>(c, xcb_query_tree_reply, xcb_query_tree(c, frame));
+            if (!tree || tree->parent == tree->root)
+                break;
+            frame = tree->parent;
+        }
+        // A frame made since the events begin starts unmapped; one made before is on screen.
+        bool mapped = std::none_of(reported.begin(), reported.end(), [&](const auto &event) {
+            return event.type == XCB_CREATE_NOTIFY && event.window == frame;
+        });
+        QRect place;
+        std::vector<QRect> places;
+        for (const X11TopLevelEvents::Event &event : reported) {
+            if (event.window != frame)
+                continue;
+            if (event.type == XCB_CREATE_NOTIFY || event.type == XCB_CONFIGURE_NOTIFY)
+                place = event.place;
+            mapped = event.type == XCB_MAP_NOTIFY || (mapped && event.type != XCB_UNMAP_NOTIFY);
+            if (mapped)
+                places.push_back(place);
+        }
+        return places;
+    }
+    // Whether the X server shows the window: a closed one keeps its place, unmapped.
+    bool viewable()
+    {
+        xcb_connection_t *c = x->get();
+        const auto attributes = xcbAsk<xcb_get_window_attributes_reply_t>(
+            c, xcb_get_window_attributes_reply,
+            xcb_get_window_attributes(c, xcb_window_t(window().winId())));
+        return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+    }
     bool settledAt(QRect client)
     {
-        return waitFor([&] { return xClientRect() == client; });
+        return waitFor([&] { return viewable() && xClientRect() == client; });
     }
 
     QTemporaryDir m_dir;
@@ -108,24 +152,29 @@ protected:
 
 TEST_F(EditorWindowX11Test, CapturesSmallAndLargeGetTheirPlaceInTheWorkArea)
 {
+    X11TopLevelEvents events;
     presentCapture(1000, 600);
     const QRect area = window().screen()->availableGeometry();
     ASSERT_EQ(area.size(), QSize(1920, 1080)) << "openbox without panels";
     const QMargins margins = window().windowHandle()->frameMargins();
-    QRect frame = centredFrame(QSize(1016, 728));
+    const QRect frame = centredFrame(QSize(1016, 728));
     EXPECT_TRUE(settledAt(frame.marginsRemoved(margins)))
         << "client at " << xClientRect().x() << "," << xClientRect().y() << " "
         << xClientRect().width() << "×" << xClientRect().height();
+    // Shown once, at its place: it never jumps once the window manager has framed it.
+    EXPECT_EQ(shownPlaces(events), std::vector<QRect>{frame});
 
     // Too large for the screen: scaled by its content, the frame held to 1864 × 1024 and
-    // inside the work area.
+    // inside the work area, taking its new size and place in one step.
+    events.forget();
     presentCapture(3000, 2000);
-    EXPECT_TRUE(waitFor([&] { return window().frameGeometry().height() == 1024; }))
-        << window().frameGeometry().height();
+    EXPECT_TRUE(waitFor([&] {
+        return xClientRect().height() == 1024 - margins.top() - margins.bottom();
+    })) << xClientRect().height();
     const QRect client = xClientRect();
-    EXPECT_EQ(client.height(), 1024 - margins.top() - margins.bottom());
     EXPECT_LE(client.width() + margins.left() + margins.right(), 1864);
     EXPECT_TRUE(area.contains(client.marginsAdded(margins)));
+    EXPECT_EQ(shownPlaces(events), std::vector<QRect>{client.marginsAdded(margins)});
 }
 
 TEST_F(EditorWindowX11Test, TheFramePreviewGrowsTheWindowAndNeverShrinksIt)
@@ -198,10 +247,12 @@ TEST_F(EditorWindowX11Test, ClosedAndOpenedAgainItComesBackToItsPlace)
     // The window manager unframes the closed window and frames it again each time it comes
     // back; that must never move it elsewhere (it once came back with its corner at the middle
     // of the screen).
+    X11TopLevelEvents events;
     for (int reopened = 1; reopened <= 8; ++reopened) {
         SCOPED_TRACE(reopened);
         editor().close();
         ASSERT_TRUE(waitFor([&] { return !window().isVisible(); }));
+        events.forget();
         QImage bitmap(1200, 700, QImage::Format_ARGB32_Premultiplied);
         bitmap.fill(QColor(40, 90, 160));
         editor().present(Image::fromQImage(bitmap), *m_model);
@@ -209,6 +260,7 @@ TEST_F(EditorWindowX11Test, ClosedAndOpenedAgainItComesBackToItsPlace)
         EXPECT_TRUE(settledAt(first))
             << "client at " << xClientRect().x() << "," << xClientRect().y() << " "
             << xClientRect().width() << "×" << xClientRect().height();
+        EXPECT_EQ(shownPlaces(events), std::vector<QRect>{first.marginsAdded(margins)});
     }
 }
 

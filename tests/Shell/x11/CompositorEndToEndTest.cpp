@@ -3,7 +3,9 @@
 
 #include "EndToEndFixture.h"
 #include "Platform/XcbConnection.h"
+#include "support/X11TopLevelEvents.h"
 
+#include <QHash>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -135,6 +137,36 @@ private:
     QProcess m_process;
 };
 
+// A small solid window of another program's, past the window manager, for as long as it lives.
+class Marker {
+public:
+    static constexpr QRect place{0, 0, 8, 8};
+    static constexpr QRgb colour = 0xff00ff;
+
+    explicit Marker(XcbConnection &x) : m_x(x), m_id(xcb_generate_id(x.get()))
+    {
+        xcb_connection_t *c = x.get();
+        const uint32_t values[] = {colour, 1};
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, m_id, x.root(), int16_t(place.x()),
+                          int16_t(place.y()), uint16_t(place.width()), uint16_t(place.height()), 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
+                          XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+        xcb_map_window(c, m_id);
+        xcb_flush(c);
+    }
+    ~Marker()
+    {
+        xcb_destroy_window(m_x.get(), m_id);
+        xcb_flush(m_x.get());
+    }
+    Marker(const Marker &) = delete;
+    Marker &operator=(const Marker &) = delete;
+
+private:
+    XcbConnection &m_x;
+    xcb_window_t m_id;
+};
+
 class CompositorEndToEndTest : public vintrel::testing::EndToEndTest {
 protected:
     // The program starts in each test, once the desktop is in place.
@@ -154,6 +186,7 @@ protected:
         // The program first, then the compositor, then the wallpaper under it, then the tray.
         EndToEndTest::TearDown();
         m_picom.reset();
+        m_marker.reset();
         m_wallpaper.reset();
         if (m_trayer.state() != QProcess::NotRunning) {
             m_trayer.terminate();
@@ -169,6 +202,17 @@ protected:
         m_picom.emplace(*m_x);
         ASSERT_TRUE(waitFor([&] { return m_picom->compositing(); }, 10000))
             << "picom never took over the screen";
+        // Until its first frame picom shows the screen as it was, which on a busy machine can
+        // last until the program is up. A window shown once picom has taken over reaches the
+        // screen only through one of its frames.
+        m_marker.emplace(*m_x);
+        ASSERT_TRUE(waitFor(
+            [&] {
+                return (screenPixel(Marker::place.center()).value_or(0) & 0xffffff) ==
+                       Marker::colour;
+            },
+            10000))
+            << "picom never drew a frame";
         startProgram([](PreferenceStore &store) {
             store.setBool(QStringLiteral("autoCopy"), false);
             store.setBool(QStringLiteral("applyFrameOnExport"), false);
@@ -275,7 +319,7 @@ protected:
         }
 
         ASSERT_EQ(launch({QStringLiteral("vintrel://grab/fullscreen?then=save")}), 0);
-        expectOnlyTheDesktop(desktop, ours);
+        expectOnlyTheDesktop(desktop, ours, {Marker::place});
     }
 
     std::optional<QRgb> screenPixel(QPoint at) const
@@ -295,6 +339,7 @@ protected:
     std::unique_ptr<XcbConnection> m_x;
     std::optional<Wallpaper> m_wallpaper;
     std::optional<Picom> m_picom;
+    std::optional<Marker> m_marker;
     QProcess m_trayer;
 };
 
@@ -325,17 +370,27 @@ TEST_F(CompositorEndToEndTest, ADelayedCaptureUnderPicomThatDrawsNoDesktopShowsN
     const QRect tray = trayBar();
     const QRgb desktop = desktopBeside({tray});
 
+    // The badge shows for a second only, which a busy machine can pass before a look at the
+    // screen: it is seen by the server's report that it was shown.
+    vintrel::testing::X11TopLevelEvents events;
     ASSERT_EQ(launch({QStringLiteral("vintrel://grab/delayed?seconds=1&then=save")}), 0);
     QList<QRect> badge;
     ASSERT_TRUE(waitFor(
         [&] {
-            // The tray icon is a window of ours too, inside the tray's bar.
-            badge = windowFrames();
-            badge.removeIf(
-                [&](const QRect &frame) { return frame.isEmpty() || tray.contains(frame); });
+            // Shown past the window manager, where it was last placed; not in the tray.
+            QHash<xcb_window_t, QRect> places;
+            badge.clear();
+            for (const auto &event : events.reported()) {
+                if (event.type == XCB_MAP_NOTIFY && event.overrideRedirect &&
+                    !places.value(event.window).isEmpty() &&
+                    !tray.contains(places.value(event.window)))
+                    badge << places.value(event.window);
+                else if (!event.place.isEmpty())
+                    places[event.window] = event.place;
+            }
             return !badge.isEmpty();
         },
         10000))
         << "the badge never showed";
-    expectOnlyTheDesktop(desktop, badge, {tray});
+    expectOnlyTheDesktop(desktop, badge, {tray, Marker::place});
 }
