@@ -1,7 +1,8 @@
 // A window of another program that shows black text on white, for the end-to-end tests that
 // read or translate text from the screen and capture a front window. Arguments: x y width
 // height text [family pixel-size]; the text, whose line breaks start new lines, is DejaVu Sans
-// at 56 pixels unless a face and size follow. Prints "shown" once the window is on the screen.
+// at 56 pixels unless a face and size follow. Prints "shown" once it has asked for its window;
+// the window is mapped and drawn some time after.
 
 #include <QApplication>
 #include <QLabel>

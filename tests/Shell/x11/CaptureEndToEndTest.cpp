@@ -4,6 +4,7 @@
 #include "EndToEndFixture.h"
 #include "Intelligence/Recognition/OCRService.h"
 #include "support/BadFiles.h"
+#include "support/Sanitizers.h"
 #include "support/ServiceProcess.h"
 #include "support/TestHttpServer.h"
 #include "support/TestPaths.h"
@@ -26,6 +27,8 @@
 using namespace vintrel;
 
 namespace {
+
+namespace sanitizers = vintrel::testing::sanitizers;
 
 // A folder nobody may write into while this lives: immutable for root, who writes through any
 // mode, read-only by its mode for anyone else.
@@ -91,11 +94,16 @@ protected:
         });
     }
 
-    // Another program's window of black text on white, in front: large, unless a face and a
-    // size in pixels are given.
+    // Another program's window of black text on white, in front and drawn on the screen:
+    // large, unless a face and a size in pixels are given.
     void showPage(const QRect &frame, const QString &text, const QString &family = {},
                   int pixels = 0)
     {
+        // The program shows its own window as it starts, over whatever is there by then: the
+        // page comes after it, so that it stays in front.
+        ASSERT_TRUE(waitFor([] { return windowTitled(QStringLiteral("Vintrel")); },
+                            sanitizers::hangBound(10000)))
+            << "the program's window never showed";
         QStringList arguments{QString::number(frame.x()), QString::number(frame.y()),
                               QString::number(frame.width()), QString::number(frame.height()),
                               text};
@@ -114,6 +122,33 @@ protected:
         // In front, as after a click on it, so the program's tracker sees it become active.
         ASSERT_TRUE(activate(id));
         m_pageWindow = id;
+        // A window is drawn some time after it is mapped, and until then the screen shows what
+        // lay under it there: a picker that froze the screen before would read no page.
+        ASSERT_TRUE(waitFor([&] { return pageDrawnOver(frame.adjusted(20, 20, -20, -20)); },
+                            sanitizers::hangBound(10000)))
+            << "the page was never drawn on the screen";
+    }
+
+    // Whether the screen shows a page over `area`: white paper for the most part, with some
+    // ink on it.
+    static bool pageDrawnOver(const QRect &area)
+    {
+        const QImage seen = QGuiApplication::primaryScreen()
+                                ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+                                .toImage()
+                                .convertToFormat(QImage::Format_RGB32);
+        qsizetype paper = 0;
+        qsizetype ink = 0;
+        for (int y = 0; y < seen.height(); ++y) {
+            const auto *line = reinterpret_cast<const QRgb *>(seen.constScanLine(y));
+            for (int x = 0; x < seen.width(); ++x) {
+                if ((line[x] & 0xffffff) == 0xffffff)
+                    ++paper;
+                else if (qGray(line[x]) < 96)
+                    ++ink;
+            }
+        }
+        return !seen.isNull() && paper * 2 >= qsizetype(seen.width()) * seen.height() && ink > 0;
     }
 
     // Asks for an area by URL and drags over it once the picker covers the screen.
@@ -624,15 +659,25 @@ TEST_F(CaptureEndToEndTest, CopyTextPutsACapitalIAsIAndARealBarAsABarOnTheClipbo
         int points;
     } cases[] = {{"DejaVu Sans", 26}, {"Inter", 14}};
     const QRect frame(200, 150, 900, 300);
+    const QString cleared = QStringLiteral("(cleared)");
     for (const auto &c : cases) {
         SCOPED_TRACE(::testing::Message() << c.family << " " << c.points << " pt");
         if (m_page.state() != QProcess::NotRunning) {
             m_page.kill();
             m_page.waitForFinished(5000);
         }
-        // The clipboard emptied, so the wait below sees this round's text.
-        run(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"),
-                                      QStringLiteral("-i"), QStringLiteral("/dev/null")});
+        // A mark of the test's own on the clipboard, so the wait below sees this round's text.
+        // xclip leaves a child to hold it, which may claim the clipboard only after xclip has
+        // ended, and then over the copy: the mark is read back before the pick.
+        QProcess mark;
+        mark.start(QStringLiteral("xclip"), {QStringLiteral("-selection"),
+                                             QStringLiteral("clipboard"), QStringLiteral("-i")});
+        mark.write(cleared.toUtf8());
+        mark.closeWriteChannel();
+        ASSERT_TRUE(mark.waitForFinished(sanitizers::hangBound(10000)));
+        ASSERT_TRUE(
+            waitFor([&] { return clipboardText() == cleared; }, sanitizers::hangBound(10000)))
+            << "xclip never took the clipboard";
         showPage(frame, lines.join(QLatin1Char('\n')), QString::fromLatin1(c.family),
                  c.points * 96 / 72);
         ASSERT_FALSE(HasFatalFailure());
@@ -640,9 +685,9 @@ TEST_F(CaptureEndToEndTest, CopyTextPutsACapitalIAsIAndARealBarAsABarOnTheClipbo
         QStringList copied;
         EXPECT_TRUE(waitFor(
             [&] {
-                copied = QString::fromUtf8(clipboard(QStringLiteral("UTF8_STRING")))
-                             .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-                return !copied.isEmpty();
+                const QString text = QString::fromUtf8(clipboard(QStringLiteral("UTF8_STRING")));
+                copied = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+                return !copied.isEmpty() && text.simplified() != cleared;
             },
             20000));
         ASSERT_EQ(copied.size(), lines.size()) << copied.join('\n').toStdString();
@@ -666,8 +711,11 @@ TEST_F(CaptureEndToEndTest, TranslateAreaOnThisComputerShowsAndCopiesTheTranslat
     pickArea(QStringLiteral("vintrel://translate"), page.adjusted(20, 20, -20, -20));
     EXPECT_TRUE(waitFor([] { return windowTitled(QStringLiteral("Translation")); }, 20000))
         << "no translation panel";
+    // Reading and translating take their time on a busy machine; Apertium alone is given
+    // half a minute.
     QString text;
-    EXPECT_TRUE(waitFor([&] { return (text = clipboardText()).contains("casa"); }, 20000))
+    EXPECT_TRUE(waitFor([&] { return (text = clipboardText()).contains("casa"); },
+                        sanitizers::hangBound(40000)))
         << text.toStdString();
 }
 
@@ -706,7 +754,7 @@ TEST_F(CaptureEndToEndTest, TranslateAreaOnAFreshProfileTranslatesSpanishIntoEng
                 {"mousemove", QString::number(copy.x()), QString::number(copy.y()), "click", "1"});
             return (text = clipboardText()).contains(QLatin1String("cat"));
         },
-        30000))
+        sanitizers::hangBound(40000)))
         << text.toStdString();
     EXPECT_EQ(text, QStringLiteral("The cat sleeps in the house of my sister"));
     EXPECT_TRUE(sockets.isEmpty()) << "the program opened a network socket";
