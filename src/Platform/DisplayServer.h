@@ -165,8 +165,8 @@ public:
         use(image.value());
         return Done{};
     }
-    // Like grabArea, but built from the windows' own pixmaps, leaving out the given windows.
-    // Needs providesWindowPixmaps().
+    // Like grabArea, but built from the windows' own pixmaps, leaving out the given windows,
+    // over the wallpaper where the compositor draws one. Needs providesWindowPixmaps().
     virtual Result<QImage, PlatformError> grabAreaWithout(const Rect &nativeRect,
                                                           const std::vector<uint32_t> &leftOut,
                                                           bool includeCursor) = 0;

@@ -3,6 +3,7 @@
 #include "Foundation/Background.h"
 #include "Platform/X11CompositorFrames.h"
 #include "Platform/X11DisplayServerParts.h"
+#include "Platform/XcbRootWallpaper.h"
 #include "Platform/XcbWindowReader.h"
 
 #include <xcb/composite.h>
@@ -447,8 +448,16 @@ X11DisplayServer::grabAreaWithout(const Rect &nativeRect, const std::vector<uint
                                   "PlatformError", "The X server did not list its windows.")});
     const xcb_window_t *children = xcb_query_tree_children(tree.reply.get());
     const int count = xcb_query_tree_children_length(tree.reply.get());
-    QPainter painter(&result);
+    struct Shown {
+        xcb_window_t id;
+        Rect outer;
+        Rect part;
+        uint8_t depth;
+    };
     // The root's children come bottom to top, the order to paint them in.
+    std::vector<Shown> shown;
+    // Where no window hides the desktop: windows of 32 bits may let it show through.
+    QRegion desktop(area.toQt().toAlignedRect());
     for (int i = 0; i < count; ++i) {
         const xcb_window_t child = children[i];
         if (std::find(leftOut.begin(), leftOut.end(), child) != leftOut.end())
@@ -468,16 +477,26 @@ X11DisplayServer::grabAreaWithout(const Rect &nativeRect, const std::vector<uint
             xcbAsk<xcb_get_geometry_reply_t>(c, xcb_get_geometry_reply, xcb_get_geometry(c, child));
         if (!geometry)
             continue;
+        shown.push_back({child, *outer, part, geometry->depth});
+        if (geometry->depth != 32)
+            desktop -= part.toQt().toAlignedRect();
+    }
+    // The compositor draws the wallpaper under the windows; the pixmaps hold none of it.
+    xcbRootWallpaper::paint(x, *s->reader, result, area.origin.toQt().toPoint(), desktop);
+    QPainter painter(&result);
+    for (const Shown &window : shown) {
         const xcb_pixmap_t pixmap = xcb_generate_id(c);
-        if (!x.check(xcb_composite_name_window_pixmap_checked(c, child, pixmap)))
+        if (!x.check(xcb_composite_name_window_pixmap_checked(c, window.id, pixmap)))
             continue;
         const NamedPixmap named{x, pixmap};
-        const auto pixels = s->reader->read(pixmap, int(part.minX() - outer->minX()),
-                                            int(part.minY() - outer->minY()), int(part.width()),
-                                            int(part.height()), geometry->depth);
+        const auto pixels =
+            s->reader->read(pixmap, int(window.part.minX() - window.outer.minX()),
+                            int(window.part.minY() - window.outer.minY()), int(window.part.width()),
+                            int(window.part.height()), window.depth);
         if (pixels)
-            painter.drawImage(QPointF(part.minX() - area.minX(), part.minY() - area.minY()),
-                              pixels.value());
+            painter.drawImage(
+                QPointF(window.part.minX() - area.minX(), window.part.minY() - area.minY()),
+                pixels.value());
     }
     painter.end();
     if (includeCursor && s->xfixes)

@@ -1,4 +1,5 @@
 #include "Platform/X11DisplayServer.h"
+#include "support/RootWallpaper.h"
 #include "support/X11TestWindow.h"
 
 #include <QFile>
@@ -443,6 +444,76 @@ TEST_F(X11DisplayServerTest, ReadsCoveredWindowsFromTheirPixmaps)
         server.grabAreaWithout(shown->nativeClientRect, {coverInfo->frameId}, false);
     ASSERT_TRUE(composed);
     EXPECT_TRUE(allPixels(composed.value(), composed->rect(), red));
+}
+
+// Composed from the windows' pixmaps, which hold no desktop, a grab shows the wallpaper where
+// a compositor draws it: wherever no window lies, under the windows left out too, repeated from
+// the root's corner. A wallpaper named only by xsetroot's placeholder, which a compositor cannot
+// draw, leaves those places black.
+TEST_F(X11DisplayServerTest, ComposedGrabsShowTheWallpaperWhereACompositorDrawsIt)
+{
+    using vintrel::testing::RootWallpaper;
+    const AutomaticCompositor compositor(*x);
+    ASSERT_TRUE(waitFor([&] { return server.providesWindowPixmaps(); }));
+    const X11TestWindow kept(*x, Rect(300, 200, 200, 150), red, "VintrelKept");
+    const auto keptInfo = kept.waitUntilShown(server);
+    ASSERT_TRUE(keptInfo);
+    const X11TestWindow leftOut(*x, Rect(700, 300, 200, 150), blue, "VintrelLeftOut");
+    const auto leftOutInfo = leftOut.waitUntilShown(server);
+    ASSERT_TRUE(leftOutInfo);
+    // Quarters of four colours: a piece read from the wrong place of the picture shows.
+    const auto quarters = [](QSize size) {
+        const int w = size.width() / 2, h = size.height() / 2;
+        return std::vector<RootWallpaper::Fill>{{QRect(0, 0, w, h), 0x20c040},
+                                                {QRect(w, 0, w, h), 0xc0c020},
+                                                {QRect(0, h, w, h), 0x8020c0},
+                                                {QRect(w, h, w, h), 0x20c0c0}};
+    };
+    const struct {
+        const char *name;
+        QSize size; // empty: the screen's
+        RootWallpaper::Announced how;
+    } cases[] = {
+        {"a picture of the screen's size", {}, RootWallpaper::Announced::asRootPixmap},
+        {"a small picture, repeated", QSize(250, 140), RootWallpaper::Announced::asRootPixmap},
+        {"xsetroot's placeholder", {}, RootWallpaper::Announced::asSetrootPlaceholder},
+    };
+    // Across both windows, the picture's edges and its middle.
+    const Rect area(250, 150, 1100, 600);
+    const QRect keptFrame = keptInfo->nativeFrame.toQt().toAlignedRect();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const RootWallpaper wallpaper(*x, quarters(c.size.isEmpty() ? QSize(1920, 1080) : c.size),
+                                      c.how, c.size);
+        const auto composed = server.grabAreaWithout(area, {leftOutInfo->frameId}, false);
+        ASSERT_TRUE(composed) << composed.error().message().toStdString();
+        ASSERT_EQ(composed->size(), QSize(1100, 600));
+        int wrong = 0;
+        QString first;
+        for (int y = 0; y < composed->height(); ++y) {
+            for (int x = 0; x < composed->width(); ++x) {
+                const QPoint root(x + 250, y + 150);
+                if (keptFrame.contains(root))
+                    continue;
+                const QRgb expected = c.how == RootWallpaper::Announced::asRootPixmap
+                                          ? wallpaper.colourAt(root.x(), root.y())
+                                          : 0;
+                const QRgb seen = composed->pixel(x, y) & 0xffffff;
+                if (seen == expected)
+                    continue;
+                if (wrong++ == 0)
+                    first = QStringLiteral("%1,%2 shows %3 for %4")
+                                .arg(root.x())
+                                .arg(root.y())
+                                .arg(seen, 6, 16, QLatin1Char('0'))
+                                .arg(expected, 6, 16, QLatin1Char('0'));
+            }
+        }
+        EXPECT_EQ(wrong, 0) << first.toStdString();
+        const QRect keptClient =
+            keptInfo->nativeClientRect.toQt().toAlignedRect().translated(-250, -150);
+        EXPECT_TRUE(allPixels(composed.value(), keptClient, red));
+    }
 }
 
 TEST_F(X11DisplayServerTest, HidesOnlyTheOwnWindowsOverAnArea)

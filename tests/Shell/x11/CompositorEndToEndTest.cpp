@@ -3,8 +3,11 @@
 
 #include "EndToEndFixture.h"
 #include "Platform/XcbConnection.h"
+#include "support/ColourPatches.h"
+#include "support/RootWallpaper.h"
 #include "support/X11TopLevelEvents.h"
 
+#include <QDir>
 #include <QHash>
 #include <QStandardPaths>
 
@@ -21,71 +24,7 @@ namespace {
 
 constexpr QRgb wallpaperColour = 0x2040c0;
 
-// A plain-coloured wallpaper on the root window for as long as it lives, set as wallpaper
-// programs set it; the server's own background comes back afterwards.
-class Wallpaper {
-public:
-    enum class Announced {
-        // Named by _XROOTPMAP_ID, which compositors draw as the desktop.
-        asRootPixmap,
-        // As xsetroot and ImageMagick's `display -window root` leave it: _XSETROOT_ID names a
-        // one-pixel, one-bit placeholder, which a compositor that takes it for the picture
-        // cannot draw.
-        asSetrootPlaceholder,
-    };
-
-    Wallpaper(XcbConnection &x, QRgb colour, Announced how) : m_x(x)
-    {
-        xcb_connection_t *c = x.get();
-        const xcb_screen_t *screen = x.screen();
-        m_picture = xcb_generate_id(c);
-        xcb_create_pixmap(c, screen->root_depth, m_picture, x.root(), screen->width_in_pixels,
-                          screen->height_in_pixels);
-        const xcb_gcontext_t gc = xcb_generate_id(c);
-        const uint32_t foreground[] = {colour & 0xffffffu};
-        xcb_create_gc(c, gc, m_picture, XCB_GC_FOREGROUND, foreground);
-        const xcb_rectangle_t all{0, 0, screen->width_in_pixels, screen->height_in_pixels};
-        xcb_poly_fill_rectangle(c, m_picture, gc, 1, &all);
-        xcb_free_gc(c, gc);
-        const uint32_t background[] = {m_picture};
-        xcb_change_window_attributes(c, x.root(), XCB_CW_BACK_PIXMAP, background);
-        if (how == Announced::asRootPixmap) {
-            for (const char *name : {"_XROOTPMAP_ID", "ESETROOT_PMAP_ID"})
-                xcb_change_property(c, XCB_PROP_MODE_REPLACE, x.root(), x.atom(name),
-                                    XCB_ATOM_PIXMAP, 32, 1, &m_picture);
-        } else {
-            m_placeholder = xcb_generate_id(c);
-            xcb_create_pixmap(c, 1, m_placeholder, x.root(), 1, 1);
-            xcb_change_property(c, XCB_PROP_MODE_REPLACE, x.root(), x.atom("_XSETROOT_ID"),
-                                XCB_ATOM_PIXMAP, 32, 1, &m_placeholder);
-        }
-        xcb_clear_area(c, 0, x.root(), 0, 0, 0, 0);
-        free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
-    }
-
-    ~Wallpaper()
-    {
-        xcb_connection_t *c = m_x.get();
-        for (const char *name : {"_XROOTPMAP_ID", "ESETROOT_PMAP_ID", "_XSETROOT_ID"})
-            xcb_delete_property(c, m_x.root(), m_x.atom(name));
-        // None brings back the root's default background.
-        const uint32_t background[] = {XCB_BACK_PIXMAP_NONE};
-        xcb_change_window_attributes(c, m_x.root(), XCB_CW_BACK_PIXMAP, background);
-        xcb_clear_area(c, 0, m_x.root(), 0, 0, 0, 0);
-        xcb_free_pixmap(c, m_picture);
-        if (m_placeholder)
-            xcb_free_pixmap(c, m_placeholder);
-        free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
-    }
-
-    Wallpaper(const Wallpaper &) = delete;
-    Wallpaper &operator=(const Wallpaper &) = delete;
-
-private:
-    XcbConnection &m_x;
-    xcb_pixmap_t m_picture = 0;
-    xcb_pixmap_t m_placeholder = 0;
-};
+using Wallpaper = vintrel::testing::RootWallpaper;
 
 // picom drawing the screen with its plain settings, for as long as it lives. It ends with the
 // test process, however that ends, so the tests after it run without a compositor.
@@ -195,10 +134,14 @@ protected:
         }
     }
 
-    // A wallpaper announced as `how`, picom drawing the screen over it, and the program.
-    void startOnComposedDesktop(Wallpaper::Announced how)
+    // A wallpaper announced as `how` (the plain colour, or `picture`), picom drawing the screen
+    // over it, and the program.
+    void startOnComposedDesktop(Wallpaper::Announced how, std::vector<Wallpaper::Fill> picture = {})
     {
-        m_wallpaper.emplace(*m_x, wallpaperColour, how);
+        if (picture.empty())
+            m_wallpaper.emplace(*m_x, wallpaperColour, how);
+        else
+            m_wallpaper.emplace(*m_x, std::move(picture), how);
         m_picom.emplace(*m_x);
         ASSERT_TRUE(waitFor([&] { return m_picom->compositing(); }, 10000))
             << "picom never took over the screen";
@@ -393,4 +336,73 @@ TEST_F(CompositorEndToEndTest, ADelayedCaptureUnderPicomThatDrawsNoDesktopShowsN
         10000))
         << "the badge never showed";
     expectOnlyTheDesktop(desktop, badge, {tray, Marker::place});
+}
+
+// A recording shows the desktop as picom draws it, the wallpaper in its place, and none of the
+// program's windows: where the panel lies, the wallpaper under it. Squares of the wallpaper
+// each show their own colour, in a player's picture and in the first picture that the review
+// window shows.
+TEST_F(CompositorEndToEndTest, ARecordingUnderPicomShowsTheWallpaperAndNoneOfTheProgramsWindows)
+{
+    if (!vintrel::testing::hasFfmpegTools())
+        GTEST_SKIP() << "ffmpeg and ffprobe are not installed";
+    // Squares of the five patch colours, in an order that no shift by a square repeats.
+    constexpr int side = 120;
+    std::vector<Wallpaper::Fill> squares;
+    for (int row = 0; row * side < 1080; ++row) {
+        for (int column = 0; column * side < 1920; ++column) {
+            const auto &patch = vintrel::testing::colourPatches[size_t(column + 3 * row) % 5];
+            squares.push_back({QRect(column * side, row * side, side, side), patch.colour});
+        }
+    }
+    startOnComposedDesktop(Wallpaper::Announced::asRootPixmap, squares);
+    ASSERT_TRUE(waitFor([] { return windowTitled(QStringLiteral("Vintrel")); }, 10000))
+        << "the panel never showed";
+    const QList<QRect> ours = windowFrames();
+    ASSERT_FALSE(ours.isEmpty());
+    const QPoint free(1919 - side / 2, 1079 - side / 2);
+    ASSERT_EQ(screenPixel(free).value_or(0) & 0xffffff, m_wallpaper->colourAt(free.x(), free.y()))
+        << "picom drew no wallpaper";
+    // The pointer in the screen's corner, where it covers no square's middle.
+    xdotool({"mousemove", "1919", "1079"});
+
+    const QDir folder(recordingsFolder());
+    ASSERT_EQ(launch({QStringLiteral("vintrel://record/demo")}), 0);
+    QStringList movies;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            movies = folder.entryList({QStringLiteral("pelto-*.mp4")}, QDir::Files);
+            return !visibleWindows("--name", "^Recording 0:0[2-9]").isEmpty();
+        },
+        20000))
+        << "the recording never ran two seconds";
+    ASSERT_EQ(movies.size(), 1);
+    ASSERT_EQ(launch({QStringLiteral("vintrel://record/demo")}), 0);
+    ASSERT_TRUE(waitFor([] { return windowTitled(QStringLiteral("Vintrel Recording")); }, 30000))
+        << "the review window never opened";
+
+    const QString movie = folder.filePath(movies.front());
+    for (const auto &[decoder, shown] : vintrel::testing::shownByEachDecoder(movie, 1.0)) {
+        SCOPED_TRACE(decoder);
+        ASSERT_EQ(shown.size(), QSize(1920, 1080));
+        QStringList wrong;
+        int underOurs = 0;
+        for (const Wallpaper::Fill &square : squares) {
+            const QRgb seen = vintrel::testing::middleColour(shown, square.place);
+            const bool ourPlace = std::any_of(ours.begin(), ours.end(), [&](const QRect &frame) {
+                return frame.contains(square.place.center());
+            });
+            underOurs += ourPlace ? 1 : 0;
+            if (vintrel::testing::channelDistance(seen, square.colour) > 16)
+                wrong << QStringLiteral("%1,%2%3: %4 for %5")
+                             .arg(square.place.x())
+                             .arg(square.place.y())
+                             .arg(ourPlace ? QStringLiteral(" (under our window)") : QString())
+                             .arg(QColor(seen).name(), QColor(square.colour).name());
+        }
+        EXPECT_GT(underOurs, 0) << "no square lies under the panel";
+        EXPECT_TRUE(wrong.isEmpty())
+            << wrong.size() << " of " << squares.size()
+            << " squares differ: " << wrong.mid(0, 8).join("; ").toStdString();
+    }
 }
