@@ -4,9 +4,12 @@
 #include "Platform/FfmpegSupport.h"
 
 #include <QFile>
+#include <QtEndian>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -168,7 +171,73 @@ std::optional<MediaError> copyWhole(AVFormatContext *input, int fd)
     return std::nullopt;
 }
 
+// Reads exactly `size` bytes at `offset`.
+bool readAt(int fd, void *into, size_t size, off_t offset)
+{
+    auto *bytes = static_cast<char *>(into);
+    while (size > 0) {
+        const ssize_t got = ::pread(fd, bytes, size, offset);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        bytes += got;
+        size -= size_t(got);
+        offset += got;
+    }
+    return true;
+}
+
+// Where the top-level boxes of the file stop being whole: the end of the last whole box, but
+// before a fragment's header ('moof') whose data does not follow whole.
+int64_t wholeFragmentsEnd(int fd, int64_t fileSize)
+{
+    int64_t kept = 0;
+    for (int64_t at = 0; at + 8 <= fileSize;) {
+        unsigned char header[16];
+        if (!readAt(fd, header, 8, off_t(at)))
+            break;
+        uint64_t size = qFromBigEndian<quint32>(header);
+        int64_t headerSize = 8;
+        if (size == 1) {
+            if (at + 16 > fileSize || !readAt(fd, header + 8, 8, off_t(at + 8)))
+                break;
+            size = qFromBigEndian<quint64>(header + 8);
+            headerSize = 16;
+        } else if (size == 0) {
+            size = uint64_t(fileSize - at); // the box runs to the end of the file
+        }
+        if (size < uint64_t(headerSize) || size > uint64_t(fileSize - at))
+            break;
+        // A fragment is whole with the data box that follows its header.
+        if (std::memcmp(header + 4, "moof", 4) != 0)
+            kept = at + int64_t(size);
+        at += int64_t(size);
+    }
+    return kept;
+}
+
 } // namespace
+
+Result<Done, MediaError> fragmentedMovie::cutToWholeFragments(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return MediaError(MediaError::Kind::fileFailed, describe(AVERROR(errno)));
+    struct stat status {};
+    std::optional<MediaError> failure;
+    if (::fstat(fd, &status) != 0) {
+        failure = MediaError(MediaError::Kind::fileFailed, describe(AVERROR(errno)));
+    } else if (const int64_t end = wholeFragmentsEnd(fd, int64_t(status.st_size));
+               end > 0 && end < int64_t(status.st_size) && ::ftruncate(fd, off_t(end)) != 0) {
+        failure = MediaError(MediaError::Kind::fileFailed, describe(AVERROR(errno)));
+    }
+    ::close(fd);
+    if (failure)
+        return *failure;
+    return Done{};
+}
 
 Result<Done, MediaError> fragmentedMovie::makeWhole(const QString &path)
 {

@@ -364,6 +364,10 @@ Result<Done, MediaError> FfmpegMovieWriter::finish()
     if (m_fragmented && !m_failure && m_videoFrames > 0) {
         if (auto whole = fragmentedMovie::makeWhole(m_path); !whole)
             note(whole.error());
+    } else if (m_fragmented && m_failure) {
+        // A write that failed part-way (a full disk) may have left a piece of a fragment at the
+        // end; what the fragments before it hold is kept. The first failure is the one to tell.
+        (void)fragmentedMovie::cutToWholeFragments(m_path);
     }
     return m_failure ? Result<Done, MediaError>(*m_failure) : Result<Done, MediaError>(Done{});
 }

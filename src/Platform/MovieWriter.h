@@ -53,7 +53,8 @@ public:
     // Takes effect at finish(); a time before the last frame's end changes nothing.
     virtual void endVideoAt(double seconds) = 0;
     // Flushes the encoders and closes the file. A fragmented file is made whole; when that
-    // fails, the error is reported and the file stays as written, fragments and all.
+    // fails, the error is reported and the file stays as written, fragments and all. One whose
+    // writing failed is cut back to its last whole fragment, and plays to there.
     virtual Result<Done, MediaError> finish() = 0;
     // Frames handed to the encoder so far.
     virtual int videoFramesWritten() const = 0;

@@ -186,8 +186,11 @@ RecordingService::startOnQueue(const RecordingArea &area, std::shared_ptr<OwnWin
         return outcome;
     }
 
-    auto session =
-        std::make_shared<RecordingSession>(std::move(writer).value(), area.width, area.height);
+    // A file that can no longer be written (a full disk) ends the recording at once, as a stop
+    // would: the user hears why now, not when they stop a recording that has long been lost.
+    auto session = std::make_shared<RecordingSession>(
+        std::move(writer).value(), area.width, area.height,
+        [this, generation](const MediaError &) { endByItself(generation, {}); });
     DisplayServer &server = DisplayServer::shared();
     RecordingStream::Settings streamSettings;
     streamSettings.nativeRect = area.nativeRect;
@@ -221,17 +224,9 @@ RecordingService::startOnQueue(const RecordingArea &area, std::shared_ptr<OwnWin
         m_writerQueue.async([session] { session->writePending(); });
     };
     handlers.lost = [this, generation](const QString &reason) {
-        QMetaObject::invokeMethod(
-            this,
-            [this, generation, reason] {
-                if (generation != m_generation || !m_isActive || m_finishing)
-                    return;
-                DiagnosticLogger::log(QStringLiteral("Recording stopped: the screen could not be "
-                                                     "read for a second (") +
-                                      reason + QLatin1Char(')'));
-                stop();
-            },
-            Qt::QueuedConnection);
+        endByItself(generation, QStringLiteral("Recording stopped: the screen could not be read "
+                                               "for a second (") +
+                                    reason + QLatin1Char(')'));
     };
     m_stream = std::make_unique<RecordingStream>(server, std::move(streamSettings),
                                                  std::move(audio), std::move(handlers));
@@ -240,6 +235,20 @@ RecordingService::startOnQueue(const RecordingArea &area, std::shared_ptr<OwnWin
     m_marker = std::move(marker);
     m_stream->start();
     return outcome;
+}
+
+void RecordingService::endByItself(int generation, const QString &why)
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this, generation, why] {
+            if (generation != m_generation || !m_isActive || m_finishing)
+                return;
+            if (!why.isEmpty())
+                DiagnosticLogger::log(why);
+            stop();
+        },
+        Qt::QueuedConnection);
 }
 
 void RecordingService::started(int generation, Started outcome)

@@ -102,6 +102,9 @@ private:
                          bool withAudio, bool desktopOut, int generation,
                          std::shared_ptr<std::atomic<double>> endsAt);
     Finished finishOnQueue(std::vector<CursorSample> samples, double endsAt);
+    // Any thread: the recording of `generation` ends as stop() ends it, on the GUI thread,
+    // unless it has ended already; `why`, when set, goes to the log first.
+    void endByItself(int generation, const QString &why);
     // GUI thread.
     void started(int generation, Started outcome);
     void finished(int generation, Finished outcome);

@@ -2,8 +2,9 @@
 
 namespace vintrel {
 
-RecordingSession::RecordingSession(std::unique_ptr<MovieWriter> writer, int width, int height)
-    : m_writer(std::move(writer)), m_converter(width, height)
+RecordingSession::RecordingSession(std::unique_ptr<MovieWriter> writer, int width, int height,
+                                   CannotWrite cannotWrite)
+    : m_writer(std::move(writer)), m_cannotWrite(std::move(cannotWrite)), m_converter(width, height)
 {
 }
 
@@ -86,7 +87,7 @@ void RecordingSession::write(QueuedFrame &frame)
     if (!m_startTime)
         m_startTime = frame.time;
     if (auto written = m_writer->writePicture(frame.picture, frame.time - *m_startTime); !written)
-        m_failure = written.error();
+        fail(written.error());
 }
 
 void RecordingSession::write(SystemAudioCapture::Chunk &chunk)
@@ -98,7 +99,14 @@ void RecordingSession::write(SystemAudioCapture::Chunk &chunk)
     if (auto written =
             m_writer->writeAudio(chunk.samples.data(), frames, chunk.time - *m_startTime);
         !written)
-        m_failure = written.error();
+        fail(written.error());
+}
+
+void RecordingSession::fail(MediaError error)
+{
+    m_failure = std::move(error);
+    if (m_cannotWrite)
+        m_cannotWrite(*m_failure);
 }
 
 Result<Done, RecordingError> RecordingSession::finish(std::optional<double> endMoment)

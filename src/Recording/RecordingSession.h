@@ -8,6 +8,7 @@
 #include <QImage>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -22,12 +23,17 @@ namespace vintrel {
 // offer...() run on the capture thread; write...() and finish() on the writer queue.
 class RecordingSession {
 public:
+    // Called once, on the writer queue, when the file can no longer be written (a full disk):
+    // nothing more reaches it, and finish() reports why.
+    using CannotWrite = std::function<void(const MediaError &)>;
+
     static constexpr size_t maxQueuedFrames = 8;
     // Seconds of sound that wait for a stalled writer (a few megabytes); older sound beyond
     // them is dropped. Counted in sound, as the server hands it over in pieces of any length.
     static constexpr int maxQueuedAudioSeconds = 10;
 
-    RecordingSession(std::unique_ptr<MovieWriter> writer, int width, int height);
+    RecordingSession(std::unique_ptr<MovieWriter> writer, int width, int height,
+                     CannotWrite cannotWrite = {});
 
     // False when the frame was dropped because the queue was full or the session finished.
     // The frame is converted before this returns, so it may be a view the caller reuses.
@@ -52,8 +58,10 @@ private:
 
     void write(QueuedFrame &frame);
     void write(SystemAudioCapture::Chunk &chunk);
+    void fail(MediaError error);
 
     std::unique_ptr<MovieWriter> m_writer;
+    const CannotWrite m_cannotWrite;
     VideoConverter m_converter; // capture thread
 
     mutable std::mutex m_mutex; // guards the queues, the drop count and m_closed

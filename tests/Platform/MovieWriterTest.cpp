@@ -4,12 +4,15 @@
 #include "support/ColourPatches.h"
 #include "support/MovieBoxes.h"
 
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <cerrno>
 #include <cmath>
 #include <csignal>
+#include <cstring>
 #include <optional>
 #include <sys/resource.h>
 #include <vector>
@@ -298,6 +301,71 @@ TEST(MovieWriter, AFragmentedMoviePlaysWhileWrittenAndEndsAsTheMovieAWholeFileWo
     EXPECT_EQ(vintrel::testing::probedStreams(fragmented, entries), expected);
     EXPECT_EQ(vintrel::testing::colourTags(fragmented), vintrel::testing::bt709LimitedTags());
     EXPECT_TRUE(vintrel::testing::containerNamesColours(fragmented));
+}
+
+// The disk fills while a fragmented movie is written, part-way through a fragment: the writing
+// fails and says why, and the file keeps its whole fragments, ending where the last one did,
+// so that every picture it claims is there to play.
+TEST(MovieWriter, AFragmentedMovieWhoseDiskFillsKeepsItsWholeFragments)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("movie.mp4"));
+    auto opened = MovieWriter::open({path, 64, 48, false, true});
+    ASSERT_TRUE(opened);
+    MovieWriter &writer = *opened.value();
+    int frame = 0;
+    const auto writeFrame = [&] {
+        return writer.writeVideo(solid(64, 48, qRgb(4 * (frame % 60), 90, 40)), frame / 30.0);
+    };
+    for (; frame < 60; ++frame)
+        ASSERT_TRUE(writeFrame());
+    const qint64 fragmentsEnd = QFileInfo(path).size();
+    ASSERT_GT(fragmentsEnd, 0);
+
+    // Room for less than the next fragment's header; a write past it fails with EFBIG, as on a
+    // full disk, instead of a signal.
+    rlimit saved{};
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = saved;
+    limited.rlim_cur = rlim_t(fragmentsEnd + 40);
+    ::setrlimit(RLIMIT_FSIZE, &limited);
+    std::optional<MediaError> failure;
+    for (; frame < 120 && !failure; ++frame) {
+        if (auto written = writeFrame(); !written)
+            failure = written.error();
+    }
+    const auto finished = writer.finish();
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    ASSERT_TRUE(failure) << "the writing went on past the limit";
+    EXPECT_EQ(failure->kind(), MediaError::Kind::fileFailed);
+    EXPECT_TRUE(failure->message().contains(QString::fromLocal8Bit(std::strerror(EFBIG))))
+        << failure->message().toStdString();
+    ASSERT_FALSE(finished);
+    EXPECT_EQ(finished.error().message(), failure->message());
+
+    EXPECT_EQ(QFileInfo(path).size(), fragmentsEnd);
+    EXPECT_EQ(vintrel::testing::topLevelBoxes(path).last(), QStringLiteral("mdat"))
+        << vintrel::testing::topLevelBoxes(path).join(' ').toStdString();
+    auto reader = MovieReader::open(path);
+    ASSERT_TRUE(reader) << reader.error().message().toStdString();
+    double last = -1;
+    int pictures = 0;
+    for (;;) {
+        auto next = reader.value()->nextVideoFrame();
+        ASSERT_TRUE(next) << next.error().message().toStdString();
+        if (!next.value())
+            break;
+        last = next.value()->time;
+        ++pictures;
+    }
+    // Two seconds were written before the disk filled; the last fragment and the frames the
+    // encoder held had not reached it.
+    EXPECT_GE(last, 1.0);
+    EXPECT_LT(last, 2.0);
+    EXPECT_EQ(pictures, int(std::lround(last * 30)) + 1);
 }
 
 // A movie that cannot be made whole, because it is none or because the disk fills, stays as

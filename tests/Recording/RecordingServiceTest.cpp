@@ -547,3 +547,45 @@ TEST_F(RecordingServiceTest, AWriterBehindTheScreenStillEndsTheFileAtTheMomentOf
     EXPECT_TRUE(written.contains(QStringLiteral("frames found the writer behind")))
         << written.toStdString();
 }
+
+// A disk that fills while recording: the recording ends by itself at once, not when the user
+// stops it, reports why, keeps what was written with its samples, and the next one starts.
+TEST_F(RecordingServiceTest, AFileThatCanNoLongerBeWrittenEndsTheRecordingAtOnceAndSaysWhy)
+{
+    const CapturedLog logged;
+    log->failFramesFrom = 3;
+    startAndWait();
+    scheduler->advance(0.4);
+    ASSERT_TRUE(waitUntil([&] { return ended(); })) << "the recording ran on without its file";
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_TRUE(stopped.empty());
+    EXPECT_EQ(failures.front().kind(), RecordingError::Kind::media);
+    EXPECT_TRUE(failures.front().message().contains(QStringLiteral("No space left on device")))
+        << failures.front().message().toStdString();
+    EXPECT_FALSE(recorder->isActive());
+
+    // The running time stops with it.
+    const size_t ticksAtTheEnd = ticks.size();
+    scheduler->advance(1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ticks.size(), ticksAtTheEnd);
+
+    // What was written stays, with its samples, and the log says where.
+    const QString path = log->opened.front().path;
+    EXPECT_TRUE(QFileInfo::exists(path));
+    EXPECT_TRUE(QFileInfo::exists(cursorSidecar::pathFor(path)));
+    EXPECT_EQ(log->frameCount(), 3u);
+    {
+        const std::lock_guard lock(log->mutex);
+        EXPECT_EQ(log->finishes, 1);
+    }
+    const QString written = logged.text();
+    EXPECT_TRUE(written.contains(QStringLiteral("kept at %1").arg(path))) << written.toStdString();
+
+    log->failFramesFrom = -1;
+    startAndWait();
+    waitForFrames(4);
+    recorder->stop();
+    ASSERT_TRUE(waitUntil([&] { return !stopped.empty(); }));
+    EXPECT_EQ(failures.size(), 1u);
+}

@@ -33,6 +33,8 @@ struct WriterLog {
     int finishes = 0;
     // How long each frame takes to write, as an encoder that falls behind the screen does.
     std::atomic<int> frameMilliseconds{0};
+    // From this frame on (counting from 0) every write fails, as on a disk that has filled.
+    std::atomic<int> failFramesFrom{-1};
 
     size_t frameCount()
     {
@@ -60,6 +62,9 @@ public:
     {
         if (const int ms = m_log->frameMilliseconds; ms > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        if (const int from = m_log->failFramesFrom; from >= 0 && m_frames >= from)
+            return MediaError(MediaError::Kind::fileFailed,
+                              QStringLiteral("No space left on device"));
         const std::lock_guard lock(m_log->mutex);
         m_log->frameTimes.push_back(seconds);
         m_log->frameSizes.push_back(picture.size());

@@ -1,7 +1,7 @@
 // A screen recording through the real program: the record URL starts it, the same URL stops
 // it, and the review window opens on an MP4 that FFmpeg's own prober reads; a logout or a kill
-// in the middle of one leaves such a file too, and a recordings folder that is not private
-// is closed or refused with its reason.
+// in the middle of one leaves such a file too, as does a disk that fills while it runs, and a
+// recordings folder that is not private is closed or refused with its reason.
 
 #include "EndToEndFixture.h"
 #include "support/MovieBoxes.h"
@@ -10,10 +10,17 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QStandardPaths>
 
 #include <nlohmann/json.hpp>
 
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -261,4 +268,131 @@ TEST_F(RecordingEndToEndTest, ARecordingCutByAKillStaysPlayableAndTheNextStartNa
     EXPECT_TRUE(logLinesWith(ended).filter(named).isEmpty());
     // Named, not moved: the file is still where the line says, and still plays.
     EXPECT_TRUE(probeMovie(killed).is_object());
+}
+
+namespace {
+
+// The program started with the signal of a file-size limit ignored, so that a write beyond such
+// a limit fails as one onto a full disk does, instead of ending the program.
+class RecordingOntoAFullDiskTest : public RecordingEndToEndTest {
+protected:
+    void SetUp() override
+    {
+        m_first.setChildProcessModifier([] {
+            struct sigaction ignore {};
+            ignore.sa_handler = SIG_IGN;
+            ::sigaction(SIGXFSZ, &ignore, nullptr);
+        });
+        RecordingEndToEndTest::SetUp();
+    }
+
+    // Records until the panel has counted three seconds, then `fill` takes the room the file had
+    // left. The recording ends by itself at once, without a stop: a notice and the log say why
+    // (`reason`), the panel stops counting, the file plays up to about the moment of the fill
+    // and its marker goes. Once `makeRoom` has freed the disk, the next start of the program
+    // does not take it for a recording a kill cut short, and records again.
+    void recordUntilTheFileCannotGrow(const std::function<bool(const QString &movie)> &fill,
+                                      const QString &reason, const std::function<void()> &makeRoom)
+    {
+        QElapsedTimer sinceStart;
+        sinceStart.start();
+        const QString movie = recordFor(3);
+        ASSERT_FALSE(movie.isEmpty()) << "the recording did not run three seconds";
+        ASSERT_TRUE(fill(movie));
+
+        const QString line = QStringLiteral("Recording failed: ");
+        EXPECT_TRUE(waitFor([&] { return !logLinesWith(line).filter(reason).isEmpty(); }, 20000))
+            << "the recording ran on without its file: "
+            << logLinesWith(QStringLiteral("ecording")).join('\n').toStdString();
+        // A full disk still lets a file grow into the rest of its last block, so what is kept
+        // may reach a little past the fill, never past the end.
+        const double atMost = sinceStart.elapsed() / 1000.0;
+        EXPECT_TRUE(waitFor([] { return windowTitled(QStringLiteral("Vintrel")); }, 10000))
+            << "the panel still counts";
+        EXPECT_TRUE(visibleWindows("--name", "^Recording").isEmpty());
+        const QString notice = windowTitledId(QStringLiteral("Notice"));
+        if (notice.isEmpty()) {
+            ADD_FAILURE() << "no notice showed";
+        } else {
+            const QRect frame = frameOf(notice);
+            QString read;
+            EXPECT_TRUE(waitFor(
+                [&] {
+                    read = screenText(frame);
+                    return read.contains(QStringLiteral("Recording failed")) &&
+                           read.contains(reason);
+                },
+                10000))
+                << read.toStdString();
+        }
+
+        // What reached the disk is kept where the log says, and plays.
+        EXPECT_EQ(logLinesWith(QStringLiteral("kept at ") + movie).size(), 1)
+            << logLinesWith(QStringLiteral("ecording")).join('\n').toStdString();
+        const nlohmann::json info = probeMovie(movie);
+        ASSERT_TRUE(info.is_object()) << "ffprobe could not read " << movie.toStdString();
+        ASSERT_EQ(info["streams"].size(), 1u);
+        EXPECT_GT(std::stoi(info["streams"][0]["nb_read_frames"].get<std::string>()), 1);
+        // All but the fragment under way and the frames the encoder held.
+        EXPECT_GE(durationOf(info), 1.5);
+        EXPECT_LE(durationOf(info), atMost);
+        EXPECT_TRUE(QDir(recordingsFolder())
+                        .entryList({QStringLiteral(".*.recording")}, QDir::Files | QDir::Hidden)
+                        .isEmpty());
+
+        makeRoom();
+        m_first.terminate();
+        ASSERT_TRUE(m_first.waitForFinished(quitHangBoundMs));
+        m_first.start(testPaths::program(), {});
+        ASSERT_TRUE(m_first.waitForStarted());
+        ASSERT_TRUE(waitFor([&] { return !socketFiles().isEmpty(); }, 20000));
+        // The start looks for leftovers before the recording's writer takes its first file.
+        EXPECT_FALSE(recordFor(1).isEmpty()) << "no recording ran once there was room again";
+        EXPECT_TRUE(logLinesWith(movie).filter(QStringLiteral("killed or crashed")).isEmpty())
+            << logLinesWith(movie).join('\n').toStdString();
+    }
+};
+
+} // namespace
+
+TEST_F(RecordingOntoAFullDiskTest, ADiskThatFillsEndsTheRecordingAtOnceAndKeepsWhatItHeld)
+{
+    const QString folder = recordingsFolder();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QByteArray name = QFile::encodeName(folder);
+    if (::mount("tmpfs", name.constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=32m,mode=0700") !=
+        0)
+        GTEST_SKIP() << "a small filesystem cannot be mounted here: " << std::strerror(errno);
+    const auto unmount = qScopeGuard([&] { ::umount2(name.constData(), MNT_DETACH); });
+    const QByteArray filler = QFile::encodeName(QDir(folder).filePath(QStringLiteral("filler")));
+    recordUntilTheFileCannotGrow(
+        [&](const QString &) {
+            const int fd =
+                ::open(filler.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            if (fd < 0)
+                return false;
+            const std::vector<char> block(1 << 20, 'x');
+            while (::write(fd, block.data(), block.size()) > 0) {
+            }
+            const bool full = errno == ENOSPC;
+            ::close(fd);
+            return full;
+        },
+        QString::fromLocal8Bit(std::strerror(ENOSPC)), [&] { ::unlink(filler.constData()); });
+}
+
+// A limit on the size of files (`ulimit -f`) that the recording reaches: no mount needed.
+TEST_F(RecordingOntoAFullDiskTest, AFileSizeLimitReachedEndsTheRecordingAtOnceAndKeepsWhatItHeld)
+{
+    recordUntilTheFileCannotGrow(
+        [&](const QString &movie) {
+            // No larger than the recording has grown: its next piece finds no room.
+            qint64 size = 0;
+            if (!waitFor([&] { return (size = QFileInfo(movie).size()) > 0; }, 10000))
+                return false;
+            struct rlimit limit {};
+            limit.rlim_cur = limit.rlim_max = rlim_t(size);
+            return ::prlimit(pid_t(m_first.processId()), RLIMIT_FSIZE, &limit, nullptr) == 0;
+        },
+        QString::fromLocal8Bit(std::strerror(EFBIG)), [] {});
 }
