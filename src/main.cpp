@@ -15,6 +15,7 @@
 
 #include <QApplication>
 
+#include <csignal>
 #include <cstring>
 #include <optional>
 
@@ -78,6 +79,9 @@ int main(int argc, char **argv)
     // What we inherited must not reach the programs we start: a helper that lives on would
     // keep it open for ever.
     descriptors::closeAllOnExec();
+    // A write past a file-size limit (`ulimit -f`) then fails with its reason, as one onto a
+    // full disk does, instead of ending the program with whatever was not yet saved.
+    std::signal(SIGXFSZ, SIG_IGN);
     const std::optional<QString> launcherRefusal = takeLauncherRefusal();
     if (!launcherRefusal && hasArgument(argc, argv, "--selftest"))
         return runSelftest(argc, argv);

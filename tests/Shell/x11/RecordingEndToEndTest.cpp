@@ -16,7 +16,6 @@
 #include <nlohmann/json.hpp>
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/mount.h>
@@ -272,20 +271,10 @@ TEST_F(RecordingEndToEndTest, ARecordingCutByAKillStaysPlayableAndTheNextStartNa
 
 namespace {
 
-// The program started with the signal of a file-size limit ignored, so that a write beyond such
-// a limit fails as one onto a full disk does, instead of ending the program.
+// The program is started as a user's shell starts it: a write beyond a file-size limit must
+// fail as one onto a full disk does, not end the program.
 class RecordingOntoAFullDiskTest : public RecordingEndToEndTest {
 protected:
-    void SetUp() override
-    {
-        m_first.setChildProcessModifier([] {
-            struct sigaction ignore {};
-            ignore.sa_handler = SIG_IGN;
-            ::sigaction(SIGXFSZ, &ignore, nullptr);
-        });
-        RecordingEndToEndTest::SetUp();
-    }
-
     // Records until the panel has counted three seconds, then `fill` takes the room the file had
     // left. The recording ends by itself at once, without a stop: a notice and the log say why
     // (`reason`), the panel stops counting, the file plays up to about the moment of the fill
