@@ -57,6 +57,7 @@ HttpReplyReader::HttpReplyReader(std::function<qint64(int status)> bodyLimit)
 
 HttpReplyReader::State HttpReplyReader::take(QByteArrayView bytes)
 {
+    m_begun = m_begun || !bytes.isEmpty();
     // Each part takes at least one byte, or ends the reading.
     while (m_state == State::reading && !bytes.isEmpty()) {
         switch (m_part) {

@@ -31,6 +31,8 @@ public:
     State closed();
 
     State state() const { return m_state; }
+    // Whether any byte of a reply has arrived, whole head or not.
+    bool begun() const { return m_begun; }
     // The status of the reply once its head has arrived.
     std::optional<int> status() const { return m_status; }
     const QByteArray &body() const { return m_body; }
@@ -56,6 +58,7 @@ private:
 
     const std::function<qint64(int)> m_bodyLimit;
     State m_state = State::reading;
+    bool m_begun = false;
     Part m_part = Part::head;
     QByteArray m_head;
     QByteArray m_line;

@@ -109,7 +109,7 @@ void LocalModelServerExchange::start(const std::optional<QHostAddress> &address)
             [this](QAbstractSocket::SocketError error) {
                 if (error == QAbstractSocket::RemoteHostClosedError)
                     closed();
-                else if (m_reader.status())
+                else if (m_reader.begun())
                     end(Failure::malformed); // cut short
                 else
                     end(Failure::unreachable);
@@ -168,8 +168,9 @@ void LocalModelServerExchange::closed()
     readArrived();
     if (m_ended)
         return;
-    if (!m_reader.status()) {
-        // No HTTP answer at all: refused, reset, or closed unanswered.
+    if (!m_reader.begun()) {
+        // No answer at all: refused, reset, or closed unanswered. A reply that breaks off,
+        // even within its head, is one that could not be read.
         end(Failure::unreachable);
         return;
     }

@@ -37,8 +37,8 @@ public:
         QByteArray body; // no more than the limit for its status
     };
     enum class Failure {
-        unreachable, // no connection, or it closed before a reply began
-        malformed,   // not an HTTP reply, or one cut short
+        unreachable, // no connection, or it closed before a byte of a reply came
+        malformed,   // not an HTTP reply, or one cut short, in its head or after
     };
     // Asked once connected, before a byte is sent: whether the request may go over `socket`.
     // When not, the connection is closed unsent and `done` is not called: the check has

@@ -1,6 +1,7 @@
 #include "AIContract/LocalModelServerSettings.h"
 
 #include <QCoreApplication>
+#include <QHostAddress>
 
 namespace vintrel {
 
@@ -38,6 +39,25 @@ Result<QUrl, QString> LocalModelServerSettings::endpointUrl() const
         path.chop(1);
     url.setPath(path);
     return url;
+}
+
+std::optional<QString> LocalModelServerSettings::remoteHost() const
+{
+    const auto url = endpointUrl();
+    if (!url)
+        return std::nullopt;
+    const QString host = url->host();
+    QString name = host;
+    while (name.endsWith(u'.'))
+        name.chop(1);
+    if (name.compare(u"localhost", Qt::CaseInsensitive) == 0)
+        return std::nullopt;
+    const QHostAddress address(host);
+    if (address.isLoopback() ||
+        address.isEqual(QHostAddress::AnyIPv4, QHostAddress::ConvertV4MappedToIPv4) ||
+        address.isEqual(QHostAddress::AnyIPv6, QHostAddress::StrictConversion))
+        return std::nullopt;
+    return host;
 }
 
 LocalModelServerSettings LocalModelServerSettings::read(const PreferenceStore &store)

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QUrl>
 
+#include <optional>
+
 namespace vintrel {
 
 class PreferenceStore;
@@ -28,6 +30,11 @@ struct LocalModelServerSettings {
     // The base address when it is an http or https address with a host and no user name or
     // password in it; an error text for people otherwise.
     Result<QUrl, QString> endpointUrl() const;
+    // The host that captures and their text are sent to when the server is not on this
+    // computer as its address is written: nothing for a loopback address (127.0.0.0/8, ::1), an
+    // unspecified one (0.0.0.0, ::), which reaches the loopback one, the name "localhost", or
+    // an address that is no usable one (nothing is sent then). No name is looked up.
+    std::optional<QString> remoteHost() const;
 
     // The settings in `store`; blank values fall back to the defaults.
     static LocalModelServerSettings read(const PreferenceStore &store);

@@ -88,7 +88,8 @@ QString ReadError::message() const
 
 Result<QImage, ReadError> readFile(const QString &path)
 {
-    if (path.isEmpty() || !QDir::isAbsolutePath(path))
+    // The system reads a path up to a NUL: one inside would open another file.
+    if (path.isEmpty() || path.contains(QChar(0)) || !QDir::isAbsolutePath(path))
         return ReadError{ReadError::Kind::missing, {}};
     const QByteArray native = QFile::encodeName(path);
     // Opening a device can have effects of its own and a FIFO blocks until a writer comes, so

@@ -23,7 +23,7 @@ namespace imageImport {
 // Why a file brought no picture.
 struct ReadError {
     enum class Kind {
-        missing,       // nothing at the path, or a path that is not absolute
+        missing,       // nothing at the path, or a path that is not absolute or holds a NUL
         notAFile,      // a folder, FIFO, socket or device
         tooLarge,      // more bytes than the limit
         unreadable,    // the file could not be opened or read
@@ -43,8 +43,8 @@ inline constexpr int maxPixelSide = YUpCanvas::maxPixelSide;
 inline constexpr qint64 maxPixelArea = YUpCanvas::maxPixelArea;
 
 // The picture in the file at `path`, taken as it stands (no tilde expansion): only an absolute
-// path to a regular file (links followed) of at most the byte limit is read; a folder, FIFO,
-// socket or device is refused unopened.
+// path without a NUL to a regular file (links followed) of at most the byte limit is read; a
+// folder, FIFO, socket or device is refused unopened.
 Result<QImage, ReadError> readFile(const QString &path);
 // The picture in encoded bytes; none when they are too many, of another format, damaged or
 // past the pixel limits.

@@ -203,15 +203,23 @@ QString DiagnosticLogger::formatLine(const QDateTime &moment, const QString &mes
         case u'\r':
             escaped += QStringLiteral("\\r");
             break;
-        case u'\v':
-        case u'\f':
-        case 0x85:
+        case u'\0':
+            escaped += QStringLiteral("\\0");
+            break;
+        case u'\t':
+            escaped += c;
+            break;
         case 0x2028:
         case 0x2029:
             escaped += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
             break;
         default:
-            escaped += c;
+            // Other control characters (a terminal's escapes among them) are shown, not
+            // passed on raw.
+            if (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() <= 0x9F))
+                escaped += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+            else
+                escaped += c;
         }
     }
     return moment.toUTC().toString(Qt::ISODate) + QStringLiteral("  ") + escaped +

@@ -62,7 +62,8 @@ public:
     void waitUntilWritten();
 
     // "2024-05-01T09:30:00Z  message\n", with line breaks inside the message escaped so
-    // that a message can never start a line of its own.
+    // that a message can never start a line of its own, and the other control characters but
+    // the tab shown as escapes too ("\0" for a NUL, "\u001b" and the like), never raw.
     static QString formatLine(const QDateTime &moment, const QString &message);
     // "vintrel-2024-05-01.log"
     static QString fileName(const QDate &day);

@@ -1,5 +1,6 @@
 #include "Preferences/AboutSettings.h"
 
+#include "AIContract/LocalModelServerSettings.h"
 #include "BuildInfo.h"
 #include "Design/Controls/DesignText.h"
 #include "Design/Controls/PeltoButton.h"
@@ -8,6 +9,7 @@
 #include "Design/Tokens/DesignFont.h"
 #include "Design/Tokens/PeltoAppIcon.h"
 #include "Foundation/Brand.h"
+#include "Foundation/PreferenceStore.h"
 #include "Intelligence/Translation/TranslateSettings.h"
 #include "Update/UpdateService.h"
 
@@ -86,19 +88,10 @@ AboutSettings::AboutSettings(QWidget *parent)
     names->addWidget(versionLine);
     column->addLayout(names);
 
-    // What holds on this build: no screenshot leaves the computer, and text goes only to the
-    // translation engines it has; the cloud engine only once it has an address.
-    auto *note = centredText(
-        TranslateSettings::cloudAvailable()
-            ? tr("Screenshots stay on this computer. Text is translated by Apertium on this "
-                 "computer, by the local model server set in Settings → Intelligence, or "
-                 "through Translate API, as you choose in Settings → Translate.")
-            : tr("Screenshots stay on this computer. Text is translated by Apertium on this "
-                 "computer or by the local model server set in Settings → Intelligence."),
-        designFont::system(13), DesignText::Tone::secondary);
-    note->setObjectName(QStringLiteral("note"));
-    note->setMaximumWidth(320);
-    column->addWidget(note, 0, Qt::AlignHCenter);
+    m_note = centredText({}, designFont::system(13), DesignText::Tone::secondary);
+    m_note->setObjectName(QStringLiteral("note"));
+    m_note->setMaximumWidth(320);
+    column->addWidget(m_note, 0, Qt::AlignHCenter);
 
     m_check->setObjectName(QStringLiteral("checkForUpdates"));
     connect(m_check, &QAbstractButton::clicked, this, [this] { m_updates.check(true); });
@@ -116,6 +109,11 @@ AboutSettings::AboutSettings(QWidget *parent)
     outer->addSpacing(16);
     outer->addStretch(1);
 
+    m_followed +=
+        localModelServerKeys::endpoint.follow(this, [this](const QString &) { refreshNote(); });
+    m_followed +=
+        translatePreferenceKeys::endpoint.follow(this, [this](const QString &) { refreshNote(); });
+    refreshNote();
     m_followed += connect(&m_updates, &UpdateService::statusChanged, this, &AboutSettings::refresh);
     m_followed +=
         connect(&m_updates, &UpdateService::isCheckingChanged, this, &AboutSettings::refresh);
@@ -143,6 +141,30 @@ QString AboutSettings::lastCheckedText(const QDateTime &moment)
            QLatin1Char(' ') + locale.toString(local.time(), QLocale::ShortFormat);
 }
 
+QString AboutSettings::noteText(const std::optional<QString> &serverHost, bool cloud)
+{
+    // What holds on this build: screenshots leave the computer only for a model server set
+    // elsewhere, and text goes only to the translation engines it has; the cloud engine only
+    // once it has an address.
+    if (!serverHost) {
+        return cloud ? tr("Screenshots stay on this computer. Text is translated by Apertium on "
+                          "this computer, by the local model server set in Settings → "
+                          "Intelligence, or through Translate API, as you choose in Settings → "
+                          "Translate.")
+                     : tr("Screenshots stay on this computer. Text is translated by Apertium on "
+                          "this computer or by the local model server set in Settings → "
+                          "Intelligence.");
+    }
+    const QString sent = tr("Screenshots given a name and summary by AI are sent to the model "
+                            "server at %1, set in Settings → Intelligence; the others stay on "
+                            "this computer.")
+                             .arg(*serverHost);
+    return sent + QLatin1Char(' ') +
+           (cloud ? tr("Text is translated by Apertium on this computer, by that server, or "
+                       "through Translate API, as you choose in Settings → Translate.")
+                  : tr("Text is translated by Apertium on this computer or by that server."));
+}
+
 QString AboutSettings::statusText() const
 {
     return m_status->text();
@@ -151,6 +173,12 @@ QString AboutSettings::statusText() const
 QString AboutSettings::lastCheckedLine() const
 {
     return m_lastChecked->isHidden() ? QString() : m_lastChecked->text();
+}
+
+void AboutSettings::refreshNote()
+{
+    m_note->setText(noteText(LocalModelServerSettings::read(PreferenceStore::shared()).remoteHost(),
+                             TranslateSettings::cloudAvailable()));
 }
 
 void AboutSettings::refresh()

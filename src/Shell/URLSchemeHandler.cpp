@@ -107,11 +107,16 @@ QString shortened(const QString &text)
     return text.size() <= most ? text : text.left(most) + QStringLiteral("…");
 }
 
-std::optional<QString> pathFrom(const std::optional<QString> &value)
+// Why a `path` value names no file to load, for the log; nothing when it is an absolute path.
+std::optional<QString> pathRefusal(const QString &value)
 {
-    if (!value || value->isEmpty() || value->contains(QChar(0)) || !QDir::isAbsolutePath(*value))
-        return std::nullopt;
-    return value;
+    // The system reads a path up to its first NUL, so one inside would name another file.
+    if (value.contains(QChar(0)))
+        return QStringLiteral("path \"%1\" contains a NUL character, which no file path holds")
+            .arg(shortened(value));
+    if (value.isEmpty() || !QDir::isAbsolutePath(value))
+        return QStringLiteral("path \"%1\" is not an absolute path").arg(shortened(value));
+    return std::nullopt;
 }
 
 } // namespace
@@ -175,11 +180,12 @@ std::optional<URLRequest> parse(const QUrl &url)
                                .arg(shortened(*request.tab));
         request.tab.reset();
     }
-    const auto pathItem = firstItem(items, QStringLiteral("path"));
-    request.path = pathFrom(pathItem);
-    if (pathItem && !request.path)
-        request.dropped
-            << QStringLiteral("path \"%1\" is not an absolute path").arg(shortened(*pathItem));
+    if (const auto path = firstItem(items, QStringLiteral("path"))) {
+        if (const auto why = pathRefusal(*path))
+            request.dropped << *why;
+        else
+            request.path = path;
+    }
     request.dropped.removeDuplicates();
     return request;
 }

@@ -44,10 +44,11 @@ struct URLRequest {
     std::optional<double> seconds;
     // The first `tab` item of a settings URL when it names a pane of the settings window.
     std::optional<QString> tab;
-    // The first `path` item when it is an absolute local path.
+    // The first `path` item when it is an absolute local path without a NUL character.
     std::optional<QString> path;
     // What of the query was dropped and why, for the log: action names that are none, a
-    // `seconds` that is no number, a `tab` that names no pane, a `path` that is not absolute.
+    // `seconds` that is no number, a `tab` that names no pane, a `path` that is not absolute or
+    // holds a NUL.
     QStringList dropped;
 };
 

@@ -54,6 +54,7 @@ TEST_F(LoadersTest, OnlyAnAbsolutePathToABoundedRegularImageFileIsRead)
         bool read;
     } cases[] = {
         {png, true},
+        {png + QChar(0) + QStringLiteral(".png"), false}, // not cut short into shot.png
         {text, false},
         {m_dir.filePath("missing.png"), false},
         {fifo, false}, // must not block waiting for a writer

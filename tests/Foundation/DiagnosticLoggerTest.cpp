@@ -32,6 +32,10 @@ TEST(DiagnosticLoggerTest, LineIsUtcTimestampTwoSpacesAndTheMessageOnOneLine)
         {QString("x") + QChar(0x2028) + "y" + QChar(0x85),
          "2024-05-01T09:30:15Z  x\\u2028y\\u0085\n"},
         {"tab\tstays", "2024-05-01T09:30:15Z  tab\tstays\n"},
+        // Control characters from outside text are shown, never passed on raw.
+        {QString("one.png") + QChar(0) + ".png", "2024-05-01T09:30:15Z  one.png\\0.png\n"},
+        {"\x1b[2Jcleared\x07\x7f", "2024-05-01T09:30:15Z  \\u001b[2Jcleared\\u0007\\u007f\n"},
+        {QString("c1") + QChar(0x9b) + "2J", "2024-05-01T09:30:15Z  c1\\u009b2J\n"},
     };
     for (const auto &[message, line] : cases)
         EXPECT_EQ(DiagnosticLogger::formatLine(moment, message), line) << message.toStdString();

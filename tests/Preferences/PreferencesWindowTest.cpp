@@ -1,3 +1,4 @@
+#include "AIContract/LocalModelServerSettings.h"
 #include "Design/Controls/DesignText.h"
 #include "Intelligence/Translation/TranslateSettings.h"
 #include "Preferences/PreferenceTab.h"
@@ -254,6 +255,17 @@ TEST_F(PreferencesWindowTest, ThePanesSayWhatThisBuildDoes)
          [] {},
          {"Browser URL access", "Reading the browser’s address isn’t available on this system."},
          {"Safari", "Google Chrome", "NOT SET UP", "Manage"}},
+        {"About with a cloud address and a model server elsewhere",
+         PreferenceTab::about,
+         [this] {
+             store().setString(QStringLiteral("pelto.localModel.endpoint"),
+                               QStringLiteral("http://gpu-box.lan:11434/v1"));
+         },
+         {"Screenshots given a name and summary by AI are sent to the model server at "
+          "gpu-box.lan, set in Settings → Intelligence; the others stay on this computer. Text is "
+          "translated by Apertium on this computer, by that server, or through Translate API, as "
+          "you choose in Settings → Translate."},
+         {"Mac", "ChatGPT", "Claude", "Screenshots stay on this computer"}},
     };
     m_settings->show(QStringLiteral("general"));
     for (const auto &c : cases) {
@@ -278,5 +290,54 @@ TEST_F(PreferencesWindowTest, ThePanesSayWhatThisBuildDoes)
             EXPECT_TRUE(found.isEmpty())
                 << words.toStdString() << " in: " << found.join('\n').toStdString();
         }
+    }
+}
+
+// The About note follows the model server's address as it is set, while the pane is on screen:
+// an address of this computer keeps the screenshots here, any other is named as where they go.
+TEST_F(PreferencesWindowTest, AboutSaysWhereScreenshotsGoForTheServerAddressAsSet)
+{
+    const QString here = QStringLiteral(
+        "Screenshots stay on this computer. Text is translated by Apertium on this computer or by "
+        "the local model server set in Settings → Intelligence.");
+    const auto sentTo = [](const char *host) {
+        return QStringLiteral("Screenshots given a name and summary by AI are sent to the model "
+                              "server at %1, set in Settings → Intelligence; the others stay on "
+                              "this computer. Text is translated by Apertium on this computer or "
+                              "by that server.")
+            .arg(QLatin1String(host));
+    };
+    const struct {
+        const char *endpoint;
+        QString note;
+    } cases[] = {
+        {"http://192.168.1.20:11434/v1", sentTo("192.168.1.20")},
+        {"http://127.0.0.1:11434/v1", here},
+        {"https://models.example.com/v1", sentTo("models.example.com")},
+        {"http://localhost:8080/v1", here},
+        {"http://[fd00::5]:11434/v1", sentTo("fd00::5")},
+        {"http://LocalHost./v1", here},
+        {"http://10.0.0.7/v1", sentTo("10.0.0.7")},
+        {"http://[::1]:11434/v1", here},
+        {"http://localhost.example.com/v1", sentTo("localhost.example.com")},
+        {"http://127.8.9.10/v1", here},
+        {"http://0.0.0.0:11434/v1", here},
+        {"http://[::]:11434/v1", here},
+        {"http://[::ffff:127.0.0.1]:11434/v1", here},
+        {"  http://models.example.com/v1  ", sentTo("models.example.com")},
+        {"ftp://models.example.com/v1", here}, // no address anything is sent to
+        {"", here},                            // the default, on this computer
+    };
+    m_settings->show(QStringLiteral("about"));
+    view().finishSlide();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.endpoint);
+        localModelServerKeys::endpoint.set(store(), QString::fromLatin1(c.endpoint));
+        drainEvents();
+        const QStringList texts = shownTexts();
+        EXPECT_TRUE(texts.contains(c.note)) << texts.join('\n').toStdString();
+        const auto *note = view().page()->findChild<DesignText *>(QStringLiteral("note"));
+        ASSERT_NE(note, nullptr);
+        EXPECT_GE(note->height(), note->heightForWidth(note->width()));
     }
 }

@@ -126,11 +126,24 @@ TEST(URLSchemeHandler, SecondsTabAndPathAreReadStrictly)
               QStringLiteral("/tmp/a b.png"));
     EXPECT_EQ(parsed("vintrel://file?path=/tmp/%E2%9C%93.png")->path,
               QStringLiteral("/tmp/\u2713.png"));
-    for (const char *url : {"vintrel://file", "vintrel://file?path=", "vintrel://file?path=a.png",
-                            "vintrel://file?path=/tmp/a%00b.png"}) {
-        SCOPED_TRACE(url);
-        const auto request = parsed(url);
+    const struct {
+        const char *url;
+        QStringList dropped; // why the path was not taken, for the log
+    } refused[] = {
+        {"vintrel://file", {}},
+        {"vintrel://file?path=", {"path \"\" is not an absolute path"}},
+        {"vintrel://file?path=a.png", {"path \"a.png\" is not an absolute path"}},
+        // Never cut short at the NUL into /tmp/a.
+        {"vintrel://file?path=/tmp/a%00b.png",
+         {QStringLiteral("path \"/tmp/a%1b.png\" contains a NUL character, which no file path "
+                         "holds")
+              .arg(QChar(0))}},
+    };
+    for (const auto &c : refused) {
+        SCOPED_TRACE(c.url);
+        const auto request = parsed(c.url);
         EXPECT_EQ(request->route, URLRoute::loadFile);
         EXPECT_FALSE(request->path.has_value());
+        EXPECT_EQ(request->dropped, c.dropped);
     }
 }

@@ -191,6 +191,10 @@ TEST_F(CommandLineEndToEndTest, ARequestTheProgramTurnsDownLeavesALogLineSayingW
          "vintrel://load/file?path=notes.png",
          {"Refused the URL vintrel://load/file?path=notes.png",
           "path \"notes.png\" is not an absolute path"}},
+        {"a file load with a NUL in its path",
+         "vintrel://load/file?path=/tmp/one.png%00.png",
+         {"Refused the URL vintrel://load/file?path=/tmp/one.png%00.png",
+          "path \"/tmp/one.png\\0.png\" contains a NUL character"}},
         {"a file load without a path",
          "vintrel://load/file?then=edit",
          {"Refused the URL vintrel://load/file?then=edit", "names no file"}},
@@ -198,6 +202,10 @@ TEST_F(CommandLineEndToEndTest, ARequestTheProgramTurnsDownLeavesALogLineSayingW
          "vintrel://settings?then=saveas",
          {"Ignored in the URL vintrel://settings?then=saveas",
           "\"saveas\" is no after-capture action"}},
+        {"an action named with a terminal's escapes",
+         "vintrel://settings?then=%1B%5B2Jcopy%07",
+         {"Ignored in the URL vintrel://settings?then=%1B",
+          "\"\\u001b[2Jcopy\\u0007\" is no after-capture action"}},
         {"a countdown that is no number",
          "vintrel://grab/delayed?seconds=soon",
          {"vintrel://grab/delayed?seconds=soon", "seconds \"soon\" is not a finite number"}},
@@ -218,17 +226,24 @@ TEST_F(CommandLineEndToEndTest, ARequestTheProgramTurnsDownLeavesALogLineSayingW
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_EQ(launch({c.url}), 0);
+        QString told;
         EXPECT_TRUE(waitFor(
             [&] {
                 for (const QString &line : logLinesWith(c.line.front())) {
                     if (std::all_of(c.line.begin(), c.line.end(),
-                                    [&](const QString &text) { return line.contains(text); }))
+                                    [&](const QString &text) { return line.contains(text); })) {
+                        told = line;
                         return true;
+                    }
                 }
                 return false;
             },
             10000))
             << logLinesWith(c.url).join('\n').toStdString();
+        // What came from outside is shown, control characters and all, never passed on raw.
+        EXPECT_FALSE(std::any_of(told.begin(), told.end(), [](QChar ch) {
+            return ch.category() == QChar::Other_Control;
+        })) << told.toStdString();
     }
     EXPECT_EQ(m_first.state(), QProcess::Running);
 }
