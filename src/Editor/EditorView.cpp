@@ -18,6 +18,7 @@
 #include "Markup/HexColor.h"
 
 #include <QKeyEvent>
+#include <QPointer>
 
 namespace vintrel {
 
@@ -90,7 +91,20 @@ EditorView::EditorView(AppModel &model, Setup setup, QWidget *parent)
     observeModel();
 }
 
-EditorView::~EditorView() = default;
+EditorView::~EditorView()
+{
+    // The screen's parts call back into the view: a popover says it was dismissed when the
+    // window closes, the canvas ends its press when hidden, the panels pass on their notices.
+    // QWidget's destructor would close the window and take them down only once this class is
+    // gone; they go here, while the view is whole, the last made first (a popover before the
+    // bar it hangs from). Taken down, not closed, they change nothing the user chose.
+    std::vector<QPointer<QWidget>> parts;
+    for (QWidget *part : findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        parts.emplace_back(part);
+    // A part may take a sibling with it (a shadow its surface).
+    for (auto part = parts.rbegin(); part != parts.rend(); ++part)
+        delete part->data();
+}
 
 CaptureIntelligence &EditorView::intelligence() const
 {

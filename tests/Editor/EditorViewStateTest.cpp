@@ -1,7 +1,16 @@
 #include "EditorFixture.h"
 
+#include "Editor/CanvasMouseCatcher.h"
+#include "Editor/CanvasShot.h"
+#include "Editor/EditorCanvasArea.h"
+#include "Editor/EditorPopover.h"
+#include "Editor/InkWellButton.h"
+#include "Editor/PropertiesStrip.h"
 #include "Foundation/Brand.h"
 #include "Markup/HexColor.h"
+
+#include <QApplication>
+#include <QPointer>
 
 namespace vintrel::testing {
 namespace {
@@ -121,6 +130,60 @@ TEST_F(EditorViewState, ACropPutsTheCanvasBackToFit)
     model().cropToMarquee();
     EXPECT_TRUE(v.fitZoom());
     EXPECT_EQ(v.zoom(), 1);
+}
+
+TEST_F(EditorViewState, AnEditorTakenDownWithSomethingOpenLeavesNothingOnScreenAndKeepsTheChoices)
+{
+    // Each case leaves something on screen that follows the window or the pointer; the editor
+    // is then taken down, window and all, as its owner drops it.
+    struct Case {
+        const char *what;
+        std::function<QWidget *(EditorView &)> open; // what stays on screen until then
+    };
+    const Case cases[] = {
+        {"the Backdrop popover",
+         [](EditorView &v) -> QWidget * {
+             v.openBackdrop();
+             return v.backdropPopover();
+         }},
+        {"the ink palette",
+         [](EditorView &v) -> QWidget * {
+             InkWellButton *well = v.propertiesStrip()->inkWell();
+             well->click();
+             return well->popover();
+         }},
+        {"a press held on the canvas",
+         [](EditorView &v) -> QWidget * {
+             CanvasMouseCatcher *catcher = v.canvasArea()->shot()->catcher();
+             sendPress(catcher, QRectF(catcher->rect()).center());
+             return catcher;
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        present(solidImage(400, 300));
+        EditorView &v = makeView();
+        v.setTool(EditorTool::arrow);
+        v.show();
+        v.activateWindow();
+        QCoreApplication::processEvents();
+        const QPointer<QWidget> open = c.open(v);
+        ASSERT_TRUE(open && open->isVisible());
+        const QString ink = CapturePreferences::lastInkHex();
+        const bool preview = CapturePreferences::previewFrameInEditor();
+        const FrameStyle frame = model().frameStyle();
+
+        m_view.reset();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(open.isNull());
+        for (const QWidget *window : QApplication::topLevelWidgets())
+            EXPECT_FALSE(window->isVisible()) << window->metaObject()->className();
+        EXPECT_EQ(CapturePreferences::lastInkHex(), ink);
+        EXPECT_EQ(CapturePreferences::previewFrameInEditor(), preview);
+        EXPECT_EQ(model().frameStyle(), frame);
+        EXPECT_TRUE(model().annotations().empty());
+        EXPECT_FALSE(model().isLiveEditing());
+    }
 }
 
 } // namespace
