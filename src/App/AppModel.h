@@ -304,7 +304,8 @@ public:
     void saveInBackground(const Image &image, bool announce,
                           std::function<void(const Result<QString, ExportError> &)> done = {});
     // Puts the image on the clipboard as PNG, encoded on the export queue; the clipboard is
-    // written on the GUI thread in request order, so a later copy always wins.
+    // written on the GUI thread in request order, so a later copy always wins. A failure is
+    // told (tellExportFailure).
     void copyInBackground(const Image &image);
     // Asks where to save through the save dialog and writes the image there: "Saved <file
     // name>" on success; a dismissed dialog (ExportError::Kind::cancelled) leaves the status
@@ -313,6 +314,13 @@ public:
     // The capture composed for output (markup, layers, and the frame when the preferences ask
     // for it); none without a capture; the error when a concealed area could not be hidden.
     std::optional<Result<Image, ExportError>> exportImage() const;
+    // A copy, save or pin of the capture `shot` (null: of no capture) failed with no window of
+    // its own to say so: the automatic copy and save, the actions a URL queued, Copy Text, a
+    // Save As whose popover has closed. `command` ("Save", "Copy", "Pin") names it to the user;
+    // the log line says "<what> failed: <reason>", `what` naming it with its place ("Save into
+    // /home/…/Screenshots"); exportFailed tells the windows.
+    void tellExportFailure(const QUuid &shot, const char *command, const QString &what,
+                           const QString &reason);
     // Runs one after-capture action; nothing without a capture. Copy, save and pin compose the
     // export image off the GUI thread from the capture, markup and preferences as they stand
     // now, and reach the clipboard, the folder, the pin or the status in request order.
@@ -466,9 +474,10 @@ signals:
     // recordingRegion, and every change of recordingStatus(); the status alone, which ticks
     // while recording, does not emit changed().
     void recordingChanged();
-    // The automatic save of the capture `shot` failed; `notice` is the status it set ("Save
-    // failed — <reason>"), for a window of that capture to show as after its own save.
-    void automaticSaveFailed(const QUuid &shot, const QString &notice);
+    // A copy, save or pin of the capture `shot` (null: of no capture) failed where no window of
+    // its own says so (see tellExportFailure); `notice` ("Save failed — <reason>") is for a
+    // window of that capture to show as after its own command, else for a notice of its own.
+    void exportFailed(const QUuid &shot, const QString &notice);
 
 private:
     struct StoredShot;
@@ -513,17 +522,25 @@ private:
     struct ScrollingRun;
     void keepStitchedForQuit(const Image &image, const AskedCapture &asked);
     void reportSave(const Result<QString, ExportError> &saved, bool announce);
-    void reportExportFailure(ThenAction action, const ExportError &error);
+    // An action of the capture `shot` that failed for `reason`: the status says so as the
+    // action would ("Save failed — <reason>" for the saves, the reason alone for the copy and
+    // the pin), and it is told (tellExportFailure) under `what`.
+    void actionFailed(ThenAction action, const QUuid &shot, const QString &what,
+                      const QString &reason);
+    using SaveDone = std::function<void(const Result<QString, ExportError> &)>;
+    // The `done` of a save that no window waits for: its failure is told under `what`.
+    SaveDone tellingFailure(const QUuid &shot, const QString &what);
     // What an export on the queue is made of, called on the queue: the image itself, or the
     // composition that makes it.
     using ExportSource = std::function<Result<Image, ExportError>()>;
     // The background save and copy of an image the source makes; a source that fails reports
-    // as the action would ("Save failed — <reason>" for the save).
-    void queueSave(ExportSource source, bool announce,
-                   std::function<void(const Result<QString, ExportError> &)> done = {});
-    void queueCopy(ExportSource source);
-    // The save that "Save to folder" asks for at each capture: a failure is logged with the
-    // folder and announced through automaticSaveFailed.
+    // as the action would ("Save failed — <reason>" for the save). A copy that fails, the
+    // clipboard refusing it included, is told under `what` as of the capture `shot`.
+    void queueSave(ExportSource source, bool announce, SaveDone done = {});
+    void queueCopy(ExportSource source, const QUuid &shot, const QString &what);
+    // The copy and the save that "Copy to clipboard" and "Save to folder" ask for at each
+    // capture: a failure is logged, with the folder for the save, and told.
+    void copyAutomatically(const Image &image, const QUuid &shot);
     void saveAutomatically(const Image &image, const QUuid &shot);
     // Region in Cocoa global points on the screen whose frame is `screenFrame`; none for a
     // whole screen.

@@ -98,7 +98,7 @@ void AppModel::present(const Image &image, std::vector<ThenAction> actions)
     const bool copyAfterExports =
         CapturePreferences::autoCopy() && exportsDone && !contains(ThenAction::copy);
     if (CapturePreferences::autoCopy() && !copyAfterExports)
-        copyInBackground(image);
+        copyAutomatically(image, shot.id);
     if (CapturePreferences::autoSave())
         saveAutomatically(image, shot.id);
     detectCodes(image);
@@ -113,7 +113,7 @@ void AppModel::present(const Image &image, std::vector<ThenAction> actions)
     if (exportsDone)
         m_exportQueue->async([exportsDone] { exportsDone->set_value(); });
     if (copyAfterExports)
-        copyInBackground(image);
+        copyAutomatically(image, shot.id);
     const Size size = image.size();
     DiagnosticLogger::log(
         QStringLiteral("Captured %1×%2").arg(qint64(size.width)).arg(qint64(size.height)));

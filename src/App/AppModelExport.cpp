@@ -8,6 +8,7 @@
 #include "App/AppModel.h"
 #include "App/CapturePreferences.h"
 #include "App/CaptureViews.h"
+#include "App/CommandFeedback.h"
 #include "App/ComposedExport.h"
 #include "App/ExportPreferences.h"
 #include "Foundation/Background.h"
@@ -77,6 +78,21 @@ Result<QString, ExportError> AppModel::save(const Image &image, bool announce)
     return saved;
 }
 
+void AppModel::tellExportFailure(const QUuid &shot, const char *command, const QString &what,
+                                 const QString &reason)
+{
+    DiagnosticLogger::log(QStringLiteral("%1 failed: %2").arg(what, reason));
+    emit exportFailed(shot, commandFeedback::failed(command, reason));
+}
+
+AppModel::SaveDone AppModel::tellingFailure(const QUuid &shot, const QString &what)
+{
+    return [this, shot, what](const Result<QString, ExportError> &saved) {
+        if (!saved && saved.error().kind != ExportError::Kind::cancelled)
+            tellExportFailure(shot, "Save", what, saved.error().message());
+    };
+}
+
 void AppModel::saveInBackground(const Image &image, bool announce,
                                 std::function<void(const Result<QString, ExportError> &)> done)
 {
@@ -86,25 +102,24 @@ void AppModel::saveInBackground(const Image &image, bool announce,
 void AppModel::saveAutomatically(const Image &image, const QUuid &shot)
 {
     // The folder of the moment the save was asked for, as the save itself takes it.
-    const QString folder = CapturePreferences::screenshotsFolder();
-    saveInBackground(image, false, [this, shot, folder](const Result<QString, ExportError> &saved) {
-        if (saved)
-            return;
-        const QString reason = saved.error().message();
-        DiagnosticLogger::log(
-            QStringLiteral("Automatic save into %1 failed: %2").arg(folder, reason));
-        // Nobody asked for this save in a window, so the windows are told that it failed.
-        emit automaticSaveFailed(shot, QStringLiteral("Save failed — ") + reason);
-    });
+    saveInBackground(image, false,
+                     tellingFailure(shot, QStringLiteral("Automatic save into %1")
+                                              .arg(CapturePreferences::screenshotsFolder())));
 }
 
 void AppModel::copyInBackground(const Image &image)
 {
-    queueCopy([image]() -> Result<Image, ExportError> { return image; });
+    queueCopy([image]() -> Result<Image, ExportError> { return image; }, {},
+              QStringLiteral("Copy"));
 }
 
-void AppModel::queueSave(ExportSource source, bool announce,
-                         std::function<void(const Result<QString, ExportError> &)> done)
+void AppModel::copyAutomatically(const Image &image, const QUuid &shot)
+{
+    queueCopy([image]() -> Result<Image, ExportError> { return image; }, shot,
+              QStringLiteral("Automatic copy"));
+}
+
+void AppModel::queueSave(ExportSource source, bool announce, SaveDone done)
 {
     background::run(
         *m_exportQueue, this,
@@ -122,24 +137,25 @@ void AppModel::queueSave(ExportSource source, bool announce,
         });
 }
 
-void AppModel::queueCopy(ExportSource source)
+void AppModel::queueCopy(ExportSource source, const QUuid &shot, const QString &what)
 {
     background::run(
         *m_exportQueue, this,
-        [source = std::move(source)]() -> Result<std::optional<QByteArray>, ExportError> {
+        [source = std::move(source)]() -> Result<QByteArray, ExportError> {
             const Result<Image, ExportError> image = source();
             if (!image)
                 return image.error();
-            return ExportService::pngData(*image);
+            std::optional<QByteArray> png = ExportService::pngData(*image);
+            if (!png)
+                return ExportError::encodingFailed();
+            return std::move(*png);
         },
-        [this](const Result<std::optional<QByteArray>, ExportError> &png) {
-            if (!png) {
-                reportExportFailure(ThenAction::copy, png.error());
-                return;
-            }
-            // An image that cannot be encoded leaves the clipboard as it was.
-            if (*png)
-                Clipboard::shared().setPng(**png);
+        [this, shot, what](const Result<QByteArray, ExportError> &png) {
+            // The clipboard keeps what it held, and the copy says why.
+            if (!png)
+                actionFailed(ThenAction::copy, shot, what, png.error().message());
+            else if (!Clipboard::shared().setPng(*png))
+                actionFailed(ThenAction::copy, shot, what, commandFeedback::clipboardRefused());
         });
 }
 
@@ -160,12 +176,13 @@ std::optional<Result<Image, ExportError>> AppModel::exportImage() const
                                    exportPreferences::composeOptions());
 }
 
-void AppModel::reportExportFailure(ThenAction action, const ExportError &error)
+void AppModel::actionFailed(ThenAction action, const QUuid &shot, const QString &what,
+                            const QString &reason)
 {
-    // Nothing readable under a concealed area leaves the program; the status says why.
-    setStatus(action == ThenAction::save || action == ThenAction::saveAs
-                  ? QStringLiteral("Save failed — ") + error.message()
-                  : error.message());
+    const bool save = action == ThenAction::save || action == ThenAction::saveAs;
+    setStatus(save ? QStringLiteral("Save failed — ") + reason : reason);
+    const char *command = action == ThenAction::copy ? "Copy" : "Pin";
+    tellExportFailure(shot, save ? "Save" : command, what, reason);
 }
 
 void AppModel::performThenAction(ThenAction action)
@@ -196,14 +213,18 @@ void AppModel::performThenAction(ThenAction action, std::shared_ptr<ComposedExpo
     // reach it.
     ExportService::Composition inputs{*m_capturedImage, m_annotations, m_frameStyle, m_overlays,
                                       exportPreferences::composeOptions()};
+    // No window of the capture asked for it, so its failure is told; a composition that fails
+    // (nothing readable under a concealed area leaves the program) fails the action.
+    const QUuid shot = m_currentShotID.value_or(QUuid());
     if (action == ThenAction::saveAs) {
         // The dialog is modal and on the GUI thread anyway.
+        const QString what = QStringLiteral("Save As");
         const Result<Image, ExportError> composed = ExportService::composed(inputs);
         if (!composed) {
-            reportExportFailure(action, composed.error());
+            actionFailed(action, shot, what, composed.error().message());
             return;
         }
-        static_cast<void>(saveAs(*composed));
+        tellingFailure(shot, what)(saveAs(*composed));
         // The dialog let events through, so what follows composes anew.
         composition.reset();
         return;
@@ -219,19 +240,23 @@ void AppModel::performThenAction(ThenAction action, std::shared_ptr<ComposedExpo
     const ExportSource made = [composing] { return composing->image(); };
     switch (action) {
     case ThenAction::copy:
-        queueCopy(made);
+        queueCopy(made, shot, QStringLiteral("Copy"));
         return;
     case ThenAction::save:
         // A failed composition reads "Save failed — <reason>" like a failed write.
-        queueSave(made, true);
+        queueSave(
+            made, true,
+            tellingFailure(
+                shot, QStringLiteral("Save into %1").arg(CapturePreferences::screenshotsFolder())));
         return;
     case ThenAction::pin:
         // Through the export queue like the others, so the pin opens after a copy or save
         // asked before it.
         background::run(*m_exportQueue, this, made,
-                        [this](const Result<Image, ExportError> &image) {
+                        [this, shot](const Result<Image, ExportError> &image) {
                             if (!image) {
-                                reportExportFailure(ThenAction::pin, image.error());
+                                actionFailed(ThenAction::pin, shot, QStringLiteral("Pin"),
+                                             image.error().message());
                                 return;
                             }
                             captureViews().pin(*image);

@@ -5,6 +5,7 @@
 #include "App/CapturePickers.h"
 #include "App/CapturePreferences.h"
 #include "App/CaptureViews.h"
+#include "App/CommandFeedback.h"
 #include "App/ImageImport.h"
 #include "Foundation/Background.h"
 #include "Foundation/DiagnosticLogger.h"
@@ -109,7 +110,13 @@ void AppModel::captureInstantOCR()
                         model->setStatus(QStringLiteral("No text found"));
                         return;
                     }
-                    Clipboard::shared().setText(found);
+                    if (!Clipboard::shared().setText(found)) {
+                        // Nothing of ours shows the text: the failure is told instead.
+                        const QString reason = commandFeedback::clipboardRefused();
+                        model->setStatus(commandFeedback::failed("Copy", reason));
+                        model->tellExportFailure({}, "Copy", QStringLiteral("Copy Text"), reason);
+                        return;
+                    }
                     model->setStatus(QStringLiteral("Copied OCR text"));
                 });
         });

@@ -58,9 +58,10 @@ public:
     // pass.
     void showNotice(const QString &text);
     // The failure of something done for the capture `shot` without a window asking (its
-    // automatic save): its own popover says it as its Save button would, so this tells it on a
-    // FailureNoticePanel only when no popover of that capture is open, as after a capture
-    // sent to the editor. A notice that would meet an open popover stands clear of it.
+    // automatic copy or save, an action a URL asked for): its own popover says it as its
+    // buttons would, so this tells it on a FailureNoticePanel only when no popover of that
+    // capture is open, as after a capture sent to the editor; always for a null `shot`. A
+    // notice that would meet an open popover stands clear of it.
     void showFailureOfShotWithoutPopover(const QUuid &shot, const QString &text);
     void dismissNotice();
     // The open notice panel; null while none is open.

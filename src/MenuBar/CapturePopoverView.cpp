@@ -80,8 +80,9 @@ CapturePopoverView::CapturePopoverView(Image previewImage, Image baseImage, Size
         connect(&intelligence, &CaptureIntelligence::latestChanged, this, [this] { refresh(); });
     // The title and summary of the capture; the image shown is the popover's own.
     m_followed += connect(&m_model, &AppModel::captureChanged, this, [this] { refresh(); });
-    // The automatic save of this capture is a save too: its failure reads as the Save button's.
-    m_followed += connect(&m_model, &AppModel::automaticSaveFailed, this,
+    // The automatic copy or save of this capture, or an action a URL asked for, is done for
+    // it too: its failure reads as the failure of the popover's own button.
+    m_followed += connect(&m_model, &AppModel::exportFailed, this,
                           [this](const QUuid &shot, const QString &notice) {
                               if (!m_retired && m_shotID == shot)
                                   showFailure(notice);
@@ -204,13 +205,23 @@ void CapturePopoverView::run(ThumbnailAction action)
     case ThumbnailAction::revealFolder:
         ExportService::revealScreenshotsFolder(CapturePreferences::screenshotsFolder());
         return;
-    case ThumbnailAction::saveAs:
-        runNestedLoop([this] { static_cast<void>(m_model.saveAs(m_previewImage)); });
+    case ThumbnailAction::saveAs: {
+        std::optional<QString> failure;
+        runNestedLoop([this, &failure] {
+            const Result<QString, ExportError> saved = m_model.saveAs(m_previewImage);
+            if (!saved && saved.error().kind != ExportError::Kind::cancelled)
+                failure = saved.error().message();
+        });
         // Closed meanwhile (timeout, outside click, a new capture): it is freed now and must
         // not close anything else.
         if (!m_retired)
             dismiss();
+        // Closed whatever the answer, so a write that failed is told without it.
+        if (failure)
+            m_model.tellExportFailure(m_shotID.value_or(QUuid()), "Save", QStringLiteral("Save As"),
+                                      *failure);
         return;
+    }
     case ThumbnailAction::ocr:
         recognize();
         return;

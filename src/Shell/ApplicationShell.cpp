@@ -99,8 +99,8 @@ void ApplicationShell::start(const QStringList &arguments)
         });
     m_tray->install();
     // A capture sent to the editor, or elsewhere, has no popover to tell its failed automatic
-    // save.
-    connect(&AppModel::shared(), &AppModel::automaticSaveFailed, this,
+    // copy or save, or the copy, save or pin a URL asked for.
+    connect(&AppModel::shared(), &AppModel::exportFailed, this,
             [](const QUuid &shot, const QString &notice) {
                 CapturePopoverController::shared().showFailureOfShotWithoutPopover(shot, notice);
             });

@@ -344,6 +344,25 @@ TEST_F(CaptureCommandsTest, CopyTextPutsTheTextOnTheClipboardOrSaysThereIsNone)
     EXPECT_EQ(model().status(), QStringLiteral("Copied OCR text"));
     EXPECT_EQ(m_clipboard->text, QStringLiteral("Hello there"));
     EXPECT_FALSE(model().capturedImage());
+
+    // A clipboard that does not take the text: no window of ours shows it, so the failure is
+    // told, of no capture, and logged.
+    std::vector<std::pair<QUuid, QString>> told;
+    QObject::connect(
+        &model(), &AppModel::exportFailed,
+        [&](const QUuid &shot, const QString &notice) { told.emplace_back(shot, notice); });
+    m_clipboard->accepts = false;
+    m_views->recognized = QStringLiteral("Not taken");
+    model().captureInstantOCR();
+    m_pickers->pickImage(solidImage(50, 50));
+    const QString failure = QStringLiteral("Copy failed — The clipboard did not take it.");
+    EXPECT_EQ(model().status(), failure);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_TRUE(told.front().first.isNull());
+    EXPECT_EQ(told.front().second, failure);
+    EXPECT_TRUE(log().contains(QStringLiteral("Copy Text failed: The clipboard did not take it.")))
+        << log().toStdString();
+    EXPECT_EQ(m_clipboard->text, QStringLiteral("Hello there"));
 }
 
 // Requests that overlap, as URLs sent together make them: each capture runs the list it was

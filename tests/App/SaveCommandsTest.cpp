@@ -127,6 +127,68 @@ TEST_F(SaveCommandsTest, AConcealThatCannotBeHiddenStopsCopySaveAndPin)
     EXPECT_TRUE(m_views->kinds().filter(QStringLiteral("pin")).isEmpty());
 }
 
+// A copy, save or pin that no window of the capture asked for (the automatic ones, those a URL
+// queued) fails: the status says so as before, the windows are told the failure with its
+// reason as of its capture, and the log keeps what failed, where, and why.
+TEST_F(SaveCommandsTest, ACopySaveOrPinNoWindowAskedForThatFailsIsToldAndLogged)
+{
+    std::vector<std::pair<QUuid, QString>> told;
+    QObject::connect(
+        &model(), &AppModel::exportFailed,
+        [&](const QUuid &shot, const QString &notice) { told.emplace_back(shot, notice); });
+    const QString blocked = m_dir.filePath("blocker/Screenshots");
+    const auto concealed = [this] {
+        model().setAnnotations(
+            {Annotation{.kind = AnnotationKind::conceal, .start = {10, 10}, .end = {40, 30}}});
+    };
+    const struct {
+        const char *name;
+        bool autoCopy = false;
+        bool autoSave = false;
+        std::optional<ThenAction> action{};
+        QString notice;
+        QString logged;
+    } cases[] = {
+        {"then=save", false, false, ThenAction::save, "Save failed — ", "Save into " + blocked},
+        {"then=saveAs", false, false, ThenAction::saveAs, "Save failed — ", "Save As"},
+        {"then=copy", false, false, ThenAction::copy, "Copy failed — ", "Copy"},
+        {"then=pin", false, false, ThenAction::pin, "Pin failed — ", "Pin"},
+        {"automatic copy", true, false, {}, "Copy failed — ", "Automatic copy"},
+        {"automatic save", false, true, {}, "Save failed — ", "Automatic save into " + blocked},
+    };
+    makeUnwritable();
+    m_saveDialog->answer = m_dir.filePath("blocker/chosen.png");
+    m_clipboard->accepts = false;
+    const ScopedShared<RedactTileCache> failing(std::make_shared<FailingRedactTiles>());
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        told.clear();
+        CapturePreferences::setAutoCopy(c.autoCopy);
+        CapturePreferences::setAutoSave(c.autoSave);
+        model().present(solidImage(80, 60));
+        if (c.action) {
+            // A pin fails only where the export cannot be made.
+            if (*c.action == ThenAction::pin)
+                concealed();
+            model().performThenAction(*c.action);
+        }
+        until([&] { return !told.empty(); });
+        QCoreApplication::processEvents();
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_EQ(told.front().first, model().currentShotID());
+        const QString notice = told.front().second;
+        ASSERT_TRUE(notice.startsWith(c.notice)) << notice.toStdString();
+        const QString reason = notice.mid(c.notice.size());
+        EXPECT_FALSE(reason.isEmpty());
+        EXPECT_TRUE(model().status().endsWith(reason)) << model().status().toStdString();
+        const QString line = c.logged + QStringLiteral(" failed: ") + reason;
+        EXPECT_TRUE(log().contains(line)) << line.toStdString() << "\n" << log().toStdString();
+    }
+    EXPECT_EQ(m_clipboard->writes, 0);
+    EXPECT_TRUE(m_views->kinds().filter(QStringLiteral("pin")).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(m_dir.filePath("blocker/chosen.png")));
+}
+
 TEST_F(SaveCommandsTest, ACaptureDuringAModalSaveAsDropsTheRemainingActions)
 {
     ScopedShared<SaveDialog, InterruptingSaveDialog> dialog;

@@ -312,6 +312,23 @@ TEST_F(CapturePopoverViewTest, SaveAsClosesThePopoverWhateverTheAnswer)
     EXPECT_FALSE(isOpen());
     EXPECT_TRUE(QFileInfo::exists(m_dir.filePath("chosen.png")));
     EXPECT_EQ(model().status(), "Saved chosen.png");
+    freeClosed();
+
+    // A write that fails closes it all the same, so its failure is told of its capture, as a
+    // failure no window shows.
+    std::vector<std::pair<QUuid, QString>> told;
+    QObject::connect(
+        &model(), &AppModel::exportFailed,
+        [&](const QUuid &shot, const QString &notice) { told.emplace_back(shot, notice); });
+    dialog->answer = m_dir.filePath("chosen.png/inside.png");
+    showPopover();
+    const std::optional<QUuid> shot = view().shotID();
+    view().run(ThumbnailAction::saveAs);
+    EXPECT_FALSE(isOpen());
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told.front().first, shot);
+    EXPECT_TRUE(told.front().second.startsWith(QStringLiteral("Save failed — ")));
+    EXPECT_EQ(told.front().second, model().status());
 }
 
 TEST_F(CapturePopoverViewTest, APopoverClosedUnderItsSaveDialogOutlivesTheDialog)

@@ -259,7 +259,7 @@ protected:
         all.emplace_back(QStringLiteral("Popover, save failed"), [this]() -> QWidget * {
             ThumbnailPanel *panel = popover();
             if (const auto shot = model().currentShotID())
-                emit model().automaticSaveFailed(
+                emit model().exportFailed(
                     *shot, QStringLiteral("Save failed — the folder cannot be written"));
             drainEvents();
             return panel;

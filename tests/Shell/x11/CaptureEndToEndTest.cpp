@@ -568,6 +568,64 @@ TEST_F(CaptureEndToEndTest, AnAutomaticSaveIntoAFolderThatCannotBeWrittenShowsIt
         << QDir(folder).entryList(QDir::AllEntries | QDir::Hidden).join(' ').toStdString();
 }
 
+// A save that a URL asks for and that cannot write is told as the automatic save's failure is:
+// a notice with the reason, and a log line. Nobody, root included, makes a file in /proc/sys,
+// which holds only folders: it is the screenshots folder, where the Save As dialog opens and is
+// answered with its suggestion.
+TEST_F(CaptureEndToEndTest, ASaveAURLAsksForThatCannotWriteShowsANoticeAndALogLine)
+{
+    const QString folder = QStringLiteral("/proc/sys");
+    startQuietly([&](PreferenceStore &store) {
+        store.setString(QStringLiteral("screenshotsFolder"), folder);
+    });
+    const auto answerSaveAs = [] {
+        const QString dialog = windowTitledId(QStringLiteral("Save"), 20000);
+        ASSERT_FALSE(dialog.isEmpty()) << "no Save dialog";
+        ASSERT_TRUE(activate(dialog));
+        xdotool({"key", "Return"});
+    };
+    const struct {
+        const char *url;
+        QString logged;
+        std::function<void()> answer;
+    } cases[] = {
+        {"vintrel://grab/fullscreen?then=save", QStringLiteral("Save into /proc/sys failed: "), {}},
+        {"vintrel://grab/fullscreen?then=saveAs", QStringLiteral("Save As failed: "), answerSaveAs},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.url);
+        ASSERT_EQ(launch({QString::fromLatin1(c.url)}), 0);
+        if (c.answer)
+            c.answer();
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(waitFor([&] { return logLinesWith(c.logged).size() == 1; }, 15000))
+            << logLinesWith(QStringLiteral("failed")).join('\n').toStdString();
+        // "… “/proc/sys/<name>”: <the system's reason>"
+        const QString line = logLinesWith(c.logged).front();
+        const QString reason = line.section(QStringLiteral("”: "), -1).trimmed();
+        EXPECT_TRUE(line.contains(QStringLiteral("“/proc/sys/"))) << line.toStdString();
+        EXPECT_FALSE(reason.isEmpty()) << line.toStdString();
+
+        const QString notice = windowTitledId(QStringLiteral("Notice"));
+        ASSERT_FALSE(notice.isEmpty()) << "the failed save was told nowhere on screen";
+        const QRect frame = frameOf(notice);
+        QString read;
+        EXPECT_TRUE(waitFor(
+            [&] {
+                read = screenText(frame);
+                return read.contains(QStringLiteral("Save failed")) && read.contains(reason);
+            },
+            10000))
+            << read.toStdString();
+        EXPECT_FALSE(windowTitled(QStringLiteral("Capture"))) << "the URL asked for no panel";
+        xdotool({"mousemove", QString::number(frame.center().x()),
+                 QString::number(frame.center().y()), "click", "1"});
+        EXPECT_TRUE(waitFor([] { return !windowTitled(QStringLiteral("Notice")); }, 10000))
+            << "a click left the notice";
+    }
+    EXPECT_EQ(m_first.state(), QProcess::Running);
+}
+
 // With no window of another program on the screen, the window commands end without a capture:
 // the log says why, and so does a notice where the thumbnail would have shown.
 TEST_F(CaptureEndToEndTest, WindowCommandsWithNoOtherProgramsWindowSaySoInTheLogAndANotice)
