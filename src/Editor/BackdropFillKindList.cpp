@@ -68,10 +68,13 @@ protected:
         painter.setPen(DesignColors::primary(scheme, isDown() ? 0.7 : 1));
         painter.drawText(inner, Qt::AlignLeft | Qt::AlignVCenter, text());
         if (selected) {
+            // The tick alone tells the chosen kind, so it stands out by 3:1 from the tinted row
+            // on the darkest card a light panel shows, the lightest a dark one does.
             const qreal side = 13;
             peltoSymbols::paint(
                 painter, QStringLiteral("checkmark"),
-                QRectF(inner.right() - side, inner.center().y() - side / 2, side, side), accent);
+                QRectF(inner.right() - side, inner.center().y() - side / 2, side, side),
+                DesignColors::markOn(accent, DesignColors::textSurface(scheme)));
         }
     }
 

@@ -16,6 +16,8 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace vintrel {
 
 namespace {
@@ -229,7 +231,7 @@ void InkSwatchButton::paintEvent(QPaintEvent *)
     const qreal opacity = m_selected ? 0.85 : (m_hovered ? 0.45 : 0.18);
     const QColor edge = DesignColors::primary(scheme, opacity);
     const auto outline =
-        m_selected ? std::nullopt : inkOutlineOn(m_color, EditorPopover::fill(scheme), edge);
+        m_selected ? std::nullopt : inkOutlineOn(m_color, {EditorPopover::fill(scheme)}, edge);
     if (outline) {
         continuousCorners::strokeInside(painter, square, swatchRadius, 1, *outline);
         return;
@@ -239,11 +241,19 @@ void InkSwatchButton::paintEvent(QPaintEvent *)
     painter.drawPath(continuousCorners::roundedRect(square, swatchRadius));
 }
 
-std::optional<QColor> inkOutlineOn(const QColor &color, const QColor &surface, const QColor &edge)
+std::optional<QColor> inkOutlineOn(const QColor &color, std::initializer_list<QColor> surfaces,
+                                   const QColor &edge)
 {
-    if (DesignColors::contrast(color, surface) >= 3.0)
+    if (std::all_of(surfaces.begin(), surfaces.end(), [&](const QColor &surface) {
+            return DesignColors::contrast(color, surface) >= 3.0;
+        }))
         return std::nullopt;
-    return DesignColors::markOn(DesignColors::over(edge, surface), surface);
+    // Each surface moves the outline only as far as it must; all lie on one side of middle grey,
+    // so a later move keeps what an earlier one reached.
+    QColor outline = DesignColors::over(edge, *surfaces.begin());
+    for (const QColor &surface : surfaces)
+        outline = DesignColors::markOn(outline, surface);
+    return outline;
 }
 
 } // namespace vintrel

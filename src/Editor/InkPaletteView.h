@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <vector>
 
@@ -63,10 +64,12 @@ private:
     QColorDialog *m_picker = nullptr;
 };
 
-// The outline that keeps the edge of a patch of ink `color` (a swatch, the well's chip) in sight
-// on the opaque `surface`, made from the `edge` the design strokes it with and stroked inside
-// the patch: nothing when the ink itself stands out from the surface by 3:1.
-std::optional<QColor> inkOutlineOn(const QColor &color, const QColor &surface, const QColor &edge);
+// The outline that keeps the edge of a patch of ink `color` (a swatch, the well's chip, the
+// colour readout's dot) in sight on each of the opaque `surfaces` it is seen against (all light
+// or all dark), made from the `edge` the design strokes it with and stroked inside the patch:
+// nothing when the ink itself stands out from each by 3:1.
+std::optional<QColor> inkOutlineOn(const QColor &color, std::initializer_list<QColor> surfaces,
+                                   const QColor &edge);
 
 // One preset of the palette: a rounded square of its colour, ringed while it is the ink,
 // growing a little under the pointer. Its tooltip and accessible name are its hex text.

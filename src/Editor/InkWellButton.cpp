@@ -92,11 +92,12 @@ void InkWellButton::paintEvent(QPaintEvent *)
     const QColor ink = m_ink.get();
     painter.fillPath(continuousCorners::roundedRect(chip, 6), ink);
     continuousCorners::strokeInside(painter, chip, 6, 0.5, DesignColors::white(dark ? 0.22 : 0.55));
-    // The well stands on the properties strip.
-    const QColor plateColor =
-        DesignColors::over(material, DesignColors::over(wash, PeltoChromeBar::fill(scheme)));
+    // The well stands on the properties strip, and its plate is all but the strip's colour:
+    // the chip's edge is seen against both.
+    const QColor strip = PeltoChromeBar::fill(scheme);
+    const QColor plateColor = DesignColors::over(material, DesignColors::over(wash, strip));
     const QColor edge = DesignColors::primary(scheme, 0.2 + 0.25 * hover);
-    if (const auto outline = inkOutlineOn(ink, plateColor, edge)) {
+    if (const auto outline = inkOutlineOn(ink, {plateColor, strip}, edge)) {
         continuousCorners::strokeInside(painter, chip, 6, 1, *outline);
     } else {
         painter.setPen(QPen(edge, 1));

@@ -6,6 +6,7 @@
 #include "Design/Tokens/DesignFont.h"
 #include "Design/Tokens/PeltoSuccessGreen.h"
 #include "Editor/EditorView.h"
+#include "Editor/InkPaletteView.h"
 
 #include <QFontDatabase>
 #include <QMenu>
@@ -127,8 +128,12 @@ void ColorReadout::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF swatch(0.5, height() / 2.0 - 7, 14, 14);
+    // A colour like the toolbar's keeps its dot in sight by the outline a swatch has.
+    const QColor edge = DesignColors::primary(scheme, 0.28);
+    const auto outline = inkOutlineOn(m_swatch, {DesignColors::windowBackground(scheme)}, edge);
     painter.setBrush(m_swatch);
-    painter.setPen(QPen(DesignColors::primary(scheme, 0.28), 1));
+    // A round line of one pixel fills no pixel whole; the outline is drawn a little wider.
+    painter.setPen(QPen(outline.value_or(edge), outline ? 1.5 : 1));
     painter.drawEllipse(swatch);
 
     const QFont valueFont = monospaced(11, QFont::DemiBold);

@@ -50,6 +50,9 @@ public:
         delete m_escape.data();
     }
 
+    // The window the control stands in; null once it is gone.
+    QWidget *window() const { return m_window; }
+
     void disarm()
     {
         m_left = {};
@@ -187,19 +190,25 @@ void PermissionCoach::refreshPosition()
     if (!m_overlay)
         return;
     std::optional<SettingsWindowSnapshot> window = SettingsWindowLocator::frontmostWindow();
-    if (!window)
+    // With no settings program's window to point into, the card keeps the window of ours that
+    // asked for it in sight.
+    const QWidget *asking = nullptr;
+    if (!window) {
         window = SettingsWindowLocator::frontmostFallbackWindow();
+        if (const auto *watch = static_cast<OriginWatch *>(m_originWatch.data()))
+            asking = watch->window();
+    }
     if (!window) {
         if (!m_showingSuccess)
             m_overlay->hide();
         return;
     }
     if (!m_didPresentOverlay) {
-        m_overlay->present(window->frame, window->visibleFrame);
+        m_overlay->present(window->frame, window->visibleFrame, asking);
         m_didPresentOverlay = true;
         return;
     }
-    m_overlay->updatePosition(window->frame, window->visibleFrame);
+    m_overlay->updatePosition(window->frame, window->visibleFrame, asking);
 }
 
 void PermissionCoach::evaluateGrantSuccess(PermissionKind kind)

@@ -16,10 +16,11 @@ namespace vintrel {
 class PermissionCoachOverlayController;
 
 // Walks the user through one missing permission: floats a card over the desktop's settings
-// window (or low in the middle of the primary screen when none is found) that says what is
-// missing in this session's terms, follows that window every 0.12 s, hides while another
-// window is active, and turns into "Access granted" once the check reads granted, ending 2.6 s
-// later. A drop of the program's icon is noted but grants nothing.
+// window that says what is missing in this session's terms, follows that window every 0.12 s,
+// hides while another window is active, and turns into "Access granted" once the check reads
+// granted, ending 2.6 s later. A drop of the program's icon is noted but grants nothing. With no
+// settings window found, the card stands low in the middle of the primary screen; asked for from
+// a window of ours, it stands beside that window, or where it covers nothing the window shows.
 //
 // A coaching asked for from a control of one of our windows (a settings pane's button) belongs
 // to it: it ends when the control leaves its window (the pane is changed) or goes, and when

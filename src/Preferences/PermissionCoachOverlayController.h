@@ -4,10 +4,12 @@
 #include "Platform/Permissions.h"
 
 #include <QPointer>
+#include <QRect>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace vintrel {
 
@@ -45,10 +47,14 @@ public:
     PermissionCoachOverlayController(const PermissionCoachOverlayController &) = delete;
     PermissionCoachOverlayController &operator=(const PermissionCoachOverlayController &) = delete;
 
-    // Creates the panel on first use, then sizes, places and shows it.
-    void present(const Rect &settingsFrame, const Rect &visibleFrame);
+    // Creates the panel on first use, then sizes, places and shows it. With `keepInSight`, a
+    // window of ours on screen, the card stands where it covers none of that window's controls
+    // (clearOf()).
+    void present(const Rect &settingsFrame, const Rect &visibleFrame,
+                 const QWidget *keepInSight = nullptr);
     // Sizes, places and shows an existing panel; nothing before present().
-    void updatePosition(const Rect &settingsFrame, const Rect &visibleFrame);
+    void updatePosition(const Rect &settingsFrame, const Rect &visibleFrame,
+                        const QWidget *keepInSight = nullptr);
     // Orders the panel out, keeping it.
     void hide();
     // Replaces the guide card with the success card; nothing before present().
@@ -61,13 +67,23 @@ public:
     // points inside the visible frame.
     static Point anchoredOrigin(const Rect &settingsFrame, const Rect &visibleFrame, Size card);
 
+    // Where `card` (Qt global pixels, where it would stand) stands instead to keep a window in
+    // sight (`window`, its frame, and `shown`, what it shows): beside the window, 8 pixels off
+    // it and inside `visible` (right of it, left, below, above) when one of those has room; else
+    // the place nearest `card` inside `visible` that covers nothing of `shown`; else `card`.
+    static QRect clearOf(const QRect &card, const QRect &window, const std::vector<QRect> &shown,
+                         const QRect &visible);
+    // What `window` shows that a card must not cover, in Qt global pixels: its texts, its
+    // controls and the cards that hold them.
+    static std::vector<QRect> shownParts(const QWidget &window);
+
     PermissionCoachPanel *panel() const { return m_panel; }
     bool isShowingSuccess() const { return m_showingSuccess; }
     // The Cocoa frame the panel was last placed at.
     Rect placedFrame() const { return m_placed; }
 
 private:
-    void place(const Rect &settingsFrame, const Rect &visibleFrame);
+    void place(const Rect &settingsFrame, const Rect &visibleFrame, const QWidget *keepInSight);
 
     PermissionKind m_kind;
     std::function<void()> m_onClose;

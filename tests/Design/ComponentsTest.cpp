@@ -290,11 +290,13 @@ TEST(DesignState, ButtonLooksPerState)
     const auto disabledDark = primary.look({false, false, false}, ColorScheme::dark, accent);
     EXPECT_NEAR(disabledDark.gradientTop.alphaF(), 0.32, 0.01);
     EXPECT_NEAR(disabledDark.gradientBottom.alphaF(), 0.24, 0.01);
-    EXPECT_NEAR(disabledDark.label.alphaF(), 0.55, 0.01);
+    // On the dark grey, a label at the light scheme's 0.55 would read as an enabled one.
+    EXPECT_NEAR(disabledDark.label.alphaF(), 0.30, 0.01);
     EXPECT_EQ(disabledDark.stroke.alpha(), 0);
     EXPECT_EQ(disabledDark.shadow.alpha(), 0);
     const auto disabledLight = primary.look({false, false, false}, ColorScheme::light, accent);
     EXPECT_NEAR(disabledLight.gradientTop.alphaF(), 0.28, 0.01);
+    EXPECT_NEAR(disabledLight.label.alphaF(), 0.55, 0.01);
     const auto enabled = primary.look({true, false, false}, ColorScheme::light, accent);
     EXPECT_NEAR(enabled.shadow.alphaF(), 0.26, 0.01);
     // The accent's hue, dark enough under white text.

@@ -111,4 +111,37 @@ TEST(CoachPlacementTest, SitsRightOfTheSidebarAboveTheBottomAndInsideTheVisibleF
     }
 }
 
+TEST(CoachPlacementTest, KeepsAWindowOfOursInSightBesideItOrOverWhatItLeavesBlank)
+{
+    const QRect screen(0, 0, 1280, 800);
+    const QRect card(545, 598, 360, 118); // low in the middle, where it stands without a window
+    // A window's cards and controls: rows down to 611, blank below them.
+    const std::vector<QRect> rows{QRect(320, 80, 640, 60), QRect(320, 150, 640, 461)};
+    struct Case {
+        const char *name;
+        QRect window;
+        std::vector<QRect> shown;
+        QRect expected;
+    };
+    const std::vector<Case> cases{
+        {"room on the right: level with the window's lower part",
+         QRect(100, 100, 600, 500),
+         {},
+         QRect(708, 468, 360, 118)},
+        {"no room on the right: on the left",
+         QRect(500, 100, 600, 500),
+         {},
+         QRect(132, 468, 360, 118)},
+        {"no room beside: under it", QRect(300, 20, 680, 500), {}, QRect(459, 528, 360, 118)},
+        {"no room around it: where it shows nothing, nearest the card's own place",
+         QRect(300, 20, 680, 770), rows, QRect(545, 619, 360, 118)},
+        {"nowhere free: where it would stand", QRect(0, 0, 1280, 800), {screen}, card},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(PermissionCoachOverlayController::clearOf(card, c.window, c.shown, screen),
+                  c.expected);
+    }
+}
+
 } // namespace

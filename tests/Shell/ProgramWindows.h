@@ -226,9 +226,8 @@ protected:
     }
 
     // The thumbnail panel of a new capture, as a capture opens it.
-    ThumbnailPanel *popover()
+    ThumbnailPanel *popover(const Image &capture = sampleCapture())
     {
-        const Image capture = sampleCapture();
         model().resetEditorState(capture);
         model().beginShot(capture);
         m_popover->show(capture, capture, model());

@@ -28,7 +28,9 @@ ButtonLook PeltoPrimaryButtonStyle::look(const ButtonInteraction &state, ColorSc
 {
     const bool dark = scheme == ColorScheme::dark;
     ButtonLook look = largeLook(state, designFont::system(13, QFont::DemiBold), 20);
-    look.label = DesignColors::white(state.enabled ? 1.0 : 0.55);
+    // Disabled, the label recedes into the grey below 3:1: at 0.55 it would stand out from the
+    // dark scheme's grey as far as an enabled label does from the accent.
+    look.label = DesignColors::white(state.enabled ? 1.0 : (dark ? 0.30 : 0.55));
     look.backing = ButtonLook::Backing::gradient;
     if (state.enabled) {
         // White text on it reaches 4.5:1 at both ends.

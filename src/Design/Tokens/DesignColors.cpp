@@ -100,6 +100,12 @@ QPalette DesignColors::palette(ColorScheme scheme, const QPalette &base)
     set(QPalette::Mid, dark ? QColor(88, 89, 96) : QColor(184, 184, 190));
     set(QPalette::Dark, dark ? QColor(24, 25, 28) : QColor(160, 160, 166));
     set(QPalette::Shadow, QColor(0, 0, 0));
+    // The highlight is the accent as a fill under its text, a selected item's or selected
+    // text's: its hue kept, as dark or light as that text needs to be read on it.
+    const QColor highlightedText = base.color(QPalette::Active, QPalette::HighlightedText);
+    set(QPalette::Highlight,
+        readableOn(base.color(QPalette::Active, QPalette::Highlight), highlightedText));
+    set(QPalette::HighlightedText, highlightedText);
     set(QPalette::Link, dark ? QColor(100, 170, 255) : QColor(0, 100, 210));
     set(QPalette::LinkVisited, dark ? QColor(190, 140, 255) : QColor(120, 60, 180));
     // Disabled controls: their text recedes below what text to be read may be, the surfaces

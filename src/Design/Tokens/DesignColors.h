@@ -34,7 +34,8 @@ public:
     static QColor separator(ColorScheme scheme);
     // `base` with the colours of the toolkit's own controls (labels, fields, pop-up menus,
     // check boxes, buttons) in the scheme, so they match the design components beside them
-    // when the desktop's scheme and Qt's palette differ. The highlight (the accent) is kept.
+    // when the desktop's scheme and Qt's palette differ. The highlight (the accent) keeps its
+    // hue; its lightness is the nearest at which its text reaches 4.5:1 on it.
     static QPalette palette(ColorScheme scheme, const QPalette &base);
     // Tints as text. Small text of the scheme reaches 4.5:1 on what it is drawn on: a tint keeps
     // its hue and saturation, and its lightness moves as far as that takes.

@@ -491,6 +491,11 @@ const std::vector<Glyph> &editorGlyphs()
              return ellipse(mid, 10.5, 10.5)
                  .subtracted(stroked(polyline({{10, 9}, {12.6, 7.4}, {12.6, 16.6}}), 2.1));
          }},
+        // A chosen line reads by its weight: its thinner form, drawn small, never fills a pixel.
+        {"line.diagonal.fill", "",
+         [] {
+             return stroked(polyline({{5, 19}, {19, 5}}), 2.8);
+         }},
         {"plus.magnifyingglass.fill", "",
          [] {
              QPainterPath path = ellipse({10, 10}, 7.5, 7.5);

@@ -1,5 +1,6 @@
 #include "App/CapturePreferences.h"
 #include "Design/Controls/PeltoButton.h"
+#include "Design/SettingsKit/PeltoSettingsSection.h"
 #include "Platform/X11GlobalHotkeys.h"
 #include "Preferences/GeneralSettings.h"
 #include "Preferences/PermissionCoachOverlayController.h"
@@ -9,7 +10,8 @@
 #include "Preferences/ShortcutRecorder.h"
 #include "Preferences/ShortcutSettings.h"
 
-#include "SettingsFixture.h"
+#include "SetupFixture.h"
+#include "support/StillScreen.h"
 #include "support/WaitFor.h"
 #include "support/X11Input.h"
 
@@ -100,6 +102,27 @@ protected:
             return 0;
         const auto card = uint32_t(overlay->panel()->winId());
         return waitFor([&] { return viewable(card); }) ? card : 0;
+    }
+
+    // The child of the root that holds `window` (its frame, or itself without one), and where
+    // the X server shows it.
+    QRect shownFrame(uint32_t window)
+    {
+        xcb_connection_t *c = m_x->get();
+        for (int depth = 0; depth < 16; ++depth) {
+            const auto tree =
+                xcbAsk<xcb_query_tree_reply_t>(c, xcb_query_tree_reply, xcb_query_tree(c, window));
+            if (!tree || tree->parent == m_x->root() || tree->parent == XCB_NONE)
+                break;
+            window = tree->parent;
+        }
+        const auto geometry = xcbAsk<xcb_get_geometry_reply_t>(c, xcb_get_geometry_reply,
+                                                               xcb_get_geometry(c, window));
+        if (!geometry)
+            return {};
+        const int border = geometry->border_width;
+        return QRect(geometry->x, geometry->y, geometry->width + 2 * border,
+                     geometry->height + 2 * border);
     }
 
     // The real X grabs: this process is one client, `other` another.
@@ -243,4 +266,72 @@ TEST_F(SettingsWindowX11Test, TheGuideCardGoesWithItsPaneAndItsWindowAndWithEsc)
     ASSERT_TRUE(waitFor([&] { return !m_settings->window()->isVisible(); }));
     EXPECT_TRUE(waitFor([&] { return !viewable(card); })) << "the card floats on alone";
     EXPECT_FALSE(m_coach->coaching());
+}
+
+// With no desktop settings program to point into, the guide card keeps Settings in sight: it
+// stands beside the window where the screen has room for it, else where it covers nothing the
+// window shows. Settings opens centred on a 1920x1080 screen and on a 1280x800 one; the places
+// are those the X server shows the windows at.
+TEST_F(SettingsWindowX11Test, TheGuideCardStandsBesideSettingsOrWhereItCoversNothingItShows)
+{
+    struct Case {
+        QSize screen;
+        bool roomBeside;
+    };
+    for (const Case &c : {Case{{1920, 1080}, true}, Case{{1280, 800}, false}}) {
+        SCOPED_TRACE(c.screen.width());
+        const QSize server = QGuiApplication::primaryScreen()->size();
+        if (server.width() < c.screen.width() || server.height() < c.screen.height()) {
+            ADD_FAILURE() << "the X server's screen is smaller than the case's";
+            continue;
+        }
+        // The program's screen, and Settings centred on it as it opens there.
+        m_display->screenList = {screen(1, Rect(0, 0, c.screen.width(), c.screen.height()), true)};
+        PreferencesView &view = open(QStringLiteral("general"));
+        QWidget *window = m_settings->window();
+        QRect centred(QPoint(), window->frameGeometry().size());
+        centred.moveCenter(QRect(QPoint(), c.screen).center());
+        const QPoint target(std::max(centred.x(), 0), std::max(centred.y(), 0));
+        window->move(target);
+        const uint32_t settingsId = uint32_t(window->winId());
+        // Moved as the server shows it, and as the program knows it.
+        ASSERT_TRUE(waitFor([&] {
+            return shownFrame(settingsId).topLeft() == target &&
+                   window->frameGeometry().topLeft() == target;
+        })) << "Settings never moved to "
+            << target.x() << "," << target.y() << ": shown at " << shownFrame(settingsId).x() << ","
+            << shownFrame(settingsId).y() << ", known at " << window->frameGeometry().x() << ","
+            << window->frameGeometry().y();
+        ASSERT_TRUE(waitFor([&] { return window->isActiveWindow() && !view.isSliding(); }));
+
+        auto *general = qobject_cast<GeneralSettings *>(view.page());
+        const uint32_t card = startGuideFrom(general ? general->screenRecording() : nullptr);
+        ASSERT_NE(card, 0u) << "no guide card";
+        const QRect settings = shownFrame(settingsId);
+        const QRect shown = shownFrame(card);
+        if (const QByteArray dir = qgetenv("VINTREL_TEST_SHOTS"); !dir.isEmpty())
+            stillScreenArea(QRect(QPoint(), c.screen))
+                .save(QString::fromLocal8Bit(dir) +
+                      QStringLiteral("/guide-%1.png").arg(c.screen.width()));
+        EXPECT_TRUE(QRect(QPoint(), c.screen).contains(shown))
+            << "the card leaves the screen at " << shown.x() << "," << shown.y();
+        if (c.roomBeside) {
+            EXPECT_FALSE(shown.intersects(settings))
+                << "the card stands " << shown.intersected(settings).height() << " high over "
+                << "Settings";
+        }
+        // What Settings shows: its tabs and its sections, their titles and rows.
+        for (const QWidget *part : window->findChildren<QWidget *>()) {
+            if (!part->isVisible() || !(dynamic_cast<const SettingsTabBar *>(part) ||
+                                        dynamic_cast<const PeltoSettingsSection *>(part)))
+                continue;
+            const QRect area(part->mapToGlobal(QPoint()), part->size());
+            EXPECT_FALSE(shown.intersects(area))
+                << "the card covers Settings at " << area.x() << "," << area.y() << " "
+                << area.width() << "x" << area.height();
+        }
+        m_coach->stop();
+        window->close();
+        drainEvents();
+    }
 }

@@ -6,10 +6,16 @@
 #include "Design/Controls/PeltoIconSegment.h"
 #include "Design/Controls/PeltoSwitch.h"
 #include "Design/Controls/PeltoToolChip.h"
+#include "Editor/BackdropFillKindList.h"
+#include "Editor/BackdropPanel.h"
+#include "Editor/EditorToolbar.h"
 #include "Editor/InkPaletteView.h"
 #include "Editor/InkWellButton.h"
 #include "Editor/InstrumentsBar.h"
+#include "Editor/ToolbarReadouts.h"
 #include "Markup/HexColor.h"
+#include "MenuBar/PopoverActionButton.h"
+#include "Preferences/PermissionSetupPage.h"
 
 namespace vintrel::testing {
 namespace {
@@ -92,17 +98,21 @@ protected:
         for (InstrumentButton *button : view->findChildren<InstrumentButton *>())
             tool = button->isSelected() ? button : tool;
         auto *toggle = view->findChild<PeltoToolChip *>(QStringLiteral("handDrawnToggle"));
-        auto *fills = view->findChild<PeltoIconSegment *>(QStringLiteral("shapeFill"));
-        if (!tool || !toggle || !fills)
-            return ADD_FAILURE() << "no selected tool, hand-drawn toggle or shape fills", states;
+        // The rectangle's strip: its fill, corners and line style.
+        const QList<PeltoIconSegment *> segments = view->findChildren<PeltoIconSegment *>();
+        if (!tool || !toggle || segments.size() < 3)
+            return ADD_FAILURE() << "no selected tool, hand-drawn toggle or rectangle's strip",
+                   states;
         const QImage shown = onScreen(*window);
         save(shown, QStringLiteral("editor"));
         states.push_back(glyphOnFill(QStringLiteral("selected tool"), shown, *tool));
         states.push_back(glyphOnFill(QStringLiteral("hand-drawn toggle, on"), shown, *toggle));
-        for (int item = 0; fills->itemRect(item).right() < fills->width(); ++item) {
-            if (fills->emphasis(item) >= 1)
-                states.push_back(glyphOnFill(QStringLiteral("chosen shape fill"), shown, *fills,
-                                             fills->itemRect(item)));
+        for (PeltoIconSegment *segment : segments) {
+            for (int item = 0; segment->itemRect(item).right() < segment->width(); ++item) {
+                if (segment->emphasis(item) >= 1)
+                    states.push_back(glyphOnFill(QStringLiteral("chosen %1").arg(segment->label()),
+                                                 shown, *segment, segment->itemRect(item)));
+            }
         }
 
         auto *well = view->findChild<InkWellButton *>();
@@ -124,15 +134,75 @@ protected:
         }
         well->popover()->dismiss();
 
-        // The well's chip of an ink like its plate, in either scheme: its edge against the plate.
-        for (const char *hex : {"#1C1C1E", "#F2EDE4"}) {
-            view->setInk(QColor(QLatin1String(hex)));
+        // The well's chip and the toolbar's colour dot of an ink like what they stand on, dark
+        // or pale: their edges against their plate and the bar around them. The dot shows the
+        // ink while the pointer is off the picture.
+        auto *readout = view->toolbar()->colorReadout();
+        for (const char *hex : {"#1C1C1E", "#F2EDE4", "#FFD60A", "#64D2FF"}) {
+            const QString ink = QLatin1String(hex);
+            view->setInk(QColor(ink));
+            drainEvents();
             const QImage strip = onScreen(*window);
-            save(strip, QStringLiteral("ink well %1").arg(QLatin1String(hex)));
+            save(strip, QStringLiteral("ink well %1").arg(ink));
             const QRect chip = inWindow(*well, well->rect().adjusted(3, 3, -3, -3));
             const QColor plate = around(strip, chip, 2);
-            states.push_back({QStringLiteral("ink well %1 edge").arg(QLatin1String(hex)),
-                              standingOut(strip, chip.adjusted(-1, -1, 1, 1), plate), plate});
+            const QColor bar = around(strip, inWindow(*well, well->rect()), 3);
+            const QColor edge = standingOut(strip, chip.adjusted(-1, -1, 1, 1), plate);
+            states.push_back(
+                {QStringLiteral("ink well %1 edge on its plate").arg(ink), edge, plate});
+            states.push_back({QStringLiteral("ink well %1 edge on the strip").arg(ink), edge, bar});
+            const QRect dot = inWindow(*readout, QRect(0, readout->height() / 2 - 8, 16, 16));
+            const QColor toolbar = around(strip, dot, 3);
+            states.push_back({QStringLiteral("colour readout %1 dot").arg(ink),
+                              standingOut(strip, dot, toolbar), toolbar});
+        }
+        return states;
+    }
+
+    // The Backdrop panel's chosen background kind: its tick on the row's fill.
+    std::vector<ShownState> backdropStates()
+    {
+        editor();
+        EditorView *view = m_views->editor().view();
+        if (!view)
+            return ADD_FAILURE() << "no editor", std::vector<ShownState>{};
+        view->openBackdrop();
+        drainEvents();
+        auto *panel = view->backdropPopover()
+                          ? view->backdropPopover()->findChild<BackdropPanel *>()
+                          : nullptr;
+        if (!panel)
+            return ADD_FAILURE() << "no Backdrop panel", std::vector<ShownState>{};
+        QWidget &popover = *view->backdropPopover();
+        const QImage shown = onScreen(popover);
+        save(shown, QStringLiteral("backdrop"));
+        QAbstractButton *row = panel->fillKindList()->row(model().frameStyle().fill);
+        // The tick stands at the row's trailing end, 12 in.
+        const QRect tick(row->width() - 12 - 15, 0, 17, row->height());
+        return {glyphOnFill(QStringLiteral("chosen background kind's tick"), shown, *row, tick)};
+    }
+
+    // The thumbnail panel's action glyphs on it, for captures of whole screens and a small one:
+    // the panel's width, and so where its glyphs fall on the pixels, follows the capture's.
+    std::vector<ShownState> popoverStates()
+    {
+        std::vector<ShownState> states;
+        for (const QSize size : {QSize(1920, 1080), QSize(1280, 800), QSize(640, 400)}) {
+            QImage bitmap(size, QImage::Format_ARGB32_Premultiplied);
+            bitmap.fill(QColor(90, 140, 200));
+            ThumbnailPanel *panel = popover(Image::fromQImage(bitmap, 1));
+            auto *view = panel ? panel->findChild<CapturePopoverView *>() : nullptr;
+            if (!view)
+                return ADD_FAILURE() << "no thumbnail panel", states;
+            const QImage shown = onScreen(*panel);
+            const QString capture = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+            save(shown, QStringLiteral("thumbnail panel %1").arg(capture));
+            for (PopoverActionButton *button : view->buttons())
+                states.push_back(glyphOnFill(QStringLiteral("thumbnail panel's %1 (%2 capture)")
+                                                 .arg(button->accessibleName(), capture),
+                                             shown, *button));
+            m_popover->dismiss();
+            drainEvents();
         }
         return states;
     }
@@ -214,8 +284,16 @@ TEST_F(ControlStates, StatesAndEdgesReachThreeToOneAgainstWhatTheyAreDrawnOn)
         parkPointer();
         std::vector<ShownState> states = editorStates();
         closeAll();
-        for (ShownState &state : switchStates())
-            states.push_back(std::move(state));
+        const std::vector<std::function<std::vector<ShownState>()>> places = {
+            [this] { return backdropStates(); },
+            [this] { return popoverStates(); },
+            [this] { return switchStates(); },
+        };
+        for (const auto &statesOf : places) {
+            for (ShownState &state : statesOf())
+                states.push_back(std::move(state));
+            closeAll();
+        }
         for (const ShownState &state : states) {
             const QString line = QStringLiteral("%1 (%2): %3 on %4 = %5:1")
                                      .arg(state.name, QString::fromLatin1(m_scheme),
@@ -232,6 +310,45 @@ TEST_F(ControlStates, StatesAndEdgesReachThreeToOneAgainstWhatTheyAreDrawnOn)
             file.write(table.join(QLatin1Char('\n')).toUtf8() + '\n');
     }
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+}
+
+// A button that cannot be pressed reads so in either scheme: its label stands out from its
+// fill by less than 3:1, where the enabled button's reaches 4.5:1. The setup's Next waits for
+// what the X server lacks.
+TEST_F(ControlStates, ADisabledButtonReadsAsOneInEitherScheme)
+{
+    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        m_scheme = schemeName(scheme);
+        SCOPED_TRACE(m_scheme);
+        startDesktop(scheme);
+        parkPointer();
+        m_display->accessAnswer = {false, QStringLiteral("untrusted")};
+        QWidget *window = setupPage(SetupPage::permissions);
+        ASSERT_TRUE(window);
+        // A window shown again reads the X server on its next look.
+        m_scheduler->advance(PermissionSetupPage::pollSeconds);
+        drainEvents();
+        auto *next = window->findChild<QAbstractButton *>(QStringLiteral("next"));
+        ASSERT_TRUE(next);
+        ASSERT_FALSE(next->isEnabled());
+        QImage shown = onScreen(*window);
+        save(shown, QStringLiteral("setup, Next disabled"));
+        const ShownState disabled = glyphOnFill(QStringLiteral("disabled"), shown, *next);
+
+        m_display->accessAnswer = {true, QString()};
+        m_scheduler->advance(PermissionSetupPage::pollSeconds);
+        drainEvents();
+        ASSERT_TRUE(next->isEnabled());
+        shown = onScreen(*window);
+        save(shown, QStringLiteral("setup, Next enabled"));
+        const ShownState enabled = glyphOnFill(QStringLiteral("enabled"), shown, *next);
+
+        EXPECT_GE(enabled.ratio(), 4.5)
+            << enabled.state.name().toStdString() << " on " << enabled.against.name().toStdString();
+        EXPECT_LT(disabled.ratio(), 3.0) << disabled.state.name().toStdString() << " on "
+                                         << disabled.against.name().toStdString();
+        closeAll();
+    }
 }
 
 } // namespace

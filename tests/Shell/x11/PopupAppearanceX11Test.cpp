@@ -26,11 +26,13 @@ struct ShownPopup {
     double textContrast = 1;
 };
 
-ShownPopup readPopup(const QImage &shown)
+// How the part `area` of `shown` shows (all of it when empty).
+ShownPopup readPopup(const QImage &shown, QRect area = {})
 {
-    ShownPopup popup{dominantColor(shown, shown.rect())};
-    for (int y = 0; y < shown.height(); ++y) {
-        for (int x = 0; x < shown.width(); ++x)
+    area = area.isEmpty() ? shown.rect() : area.intersected(shown.rect());
+    ShownPopup popup{dominantColor(shown, area)};
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x)
             popup.textContrast = std::max(popup.textContrast,
                                           contrastRatio(shown.pixelColor(x, y), popup.background));
     }
@@ -65,31 +67,40 @@ struct EventSeen : QObject {
 
 class PopupAppearance : public DesktopOnScreen {
 protected:
-    // Opens a pop-up and hands it to `inspect` while it is on screen; it is gone on return.
-    using Opener = std::function<void(const std::function<void(QWidget &)> &inspect)>;
+    // Opens a pop-up and hands it to `inspect` while it is on screen, with the part of it (in
+    // its coordinates) where text stands on the selection's highlight; it is gone on return.
+    using Inspect = std::function<void(QWidget &, const QRect &selected)>;
+    using Opener = std::function<void(const Inspect &inspect)>;
 
     std::vector<std::pair<QString, Opener>> popups()
     {
         return {
             {QStringLiteral("editor's … menu"),
-             [this](const auto &inspect) { menuOf(QStringLiteral("more"), inspect); }},
+             [this](const Inspect &inspect) { menuOf(QStringLiteral("more"), inspect); }},
             {QStringLiteral("stroke-width menu"),
-             [this](const auto &inspect) { menuOf(QStringLiteral("strokeSizeMenu"), inspect); }},
+             [this](const Inspect &inspect) { menuOf(QStringLiteral("strokeSizeMenu"), inspect); }},
             {QStringLiteral("Settings drop-down"),
-             [this](const auto &inspect) {
+             [this](const Inspect &inspect) {
                  QWidget *settings = settingsPane(PreferenceTab::general);
                  auto *popUp = settings ? settings->findChild<QComboBox *>() : nullptr;
                  ASSERT_TRUE(popUp) << "no drop-down in Settings";
                  onScreen(*settings);
                  popUp->showPopup();
-                 QWidget *list = popUp->view()->window();
+                 QAbstractItemView *items = popUp->view();
+                 QWidget *list = items->window();
                  ASSERT_TRUE(
                      waitFor([&] { return shownWindow([&](QWidget &w) { return &w == list; }); }));
-                 inspect(*list);
+                 // The item chosen now is the highlighted one; inside its edge, clear of the
+                 // list's frame.
+                 const QRect chosen = items->visualRect(items->currentIndex())
+                                          .intersected(items->viewport()->rect())
+                                          .adjusted(2, 2, -2, -2);
+                 inspect(*list,
+                         QRect(items->viewport()->mapTo(list, chosen.topLeft()), chosen.size()));
                  popUp->hidePopup();
              }},
             {QStringLiteral("tooltip"),
-             [this](const auto &inspect) {
+             [this](const Inspect &inspect) {
                  QWidget *window = editor();
                  EditorMenuButton *more = editorMenuButton(QStringLiteral("more"));
                  ASSERT_TRUE(more);
@@ -112,11 +123,11 @@ protected:
                      tip = shownWindow([](QWidget &w) { return w.windowType() == Qt::ToolTip; });
                      return tip != nullptr;
                  })) << "no tooltip came";
-                 inspect(*tip);
+                 inspect(*tip, {});
                  parkPointer();
              }},
             {QStringLiteral("file dialog"),
-             [this](const auto &inspect) {
+             [this](const Inspect &inspect) {
                  QWidget *window = editor();
                  ASSERT_TRUE(window);
                  onScreen(*window);
@@ -130,7 +141,20 @@ protected:
                      if (!dialog)
                          return;
                      inspector.stop();
-                     inspect(*dialog);
+                     // The name the user is about to replace, selected.
+                     auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+                     if (!name) {
+                         ADD_FAILURE() << "no name field";
+                         dialog->reject();
+                         return;
+                     }
+                     name->setText(QStringLiteral("Screenshot 2026-03-04 at 10.11.12.png"));
+                     name->selectAll();
+                     name->setFocus();
+                     const int width = name->fontMetrics().horizontalAdvance(name->text());
+                     inspect(*dialog,
+                             QRect(name->mapTo(dialog, QPoint(4, 4)),
+                                   QSize(std::min(width, name->width() - 8), name->height() - 8)));
                      inspected = true;
                      dialog->reject();
                  });
@@ -152,7 +176,7 @@ protected:
     }
 
     // Opens the editor's menu button named `name` as a click does.
-    void menuOf(const QString &name, const std::function<void(QWidget &)> &inspect)
+    void menuOf(const QString &name, const Inspect &inspect)
     {
         QWidget *window = editor();
         EditorMenuButton *button = editorMenuButton(name);
@@ -162,14 +186,15 @@ protected:
         ASSERT_TRUE(waitFor([&] {
             return shownWindow([&](QWidget &w) { return &w == button->menu(); });
         })) << "the menu did not open";
-        inspect(*button->menu());
+        inspect(*button->menu(), {});
         button->menu()->close();
     }
 
     // What is wrong with `popup` as `how` shows it in `scheme`: a background that is not the
     // scheme's (within the difference between a window and a field of it), or text that
-    // cannot be read on it.
-    static QStringList faultsOf(QWidget &popup, ColorScheme scheme, const QString &how)
+    // cannot be read on it or on the highlight of its `selected` part.
+    static QStringList faultsOf(QWidget &popup, ColorScheme scheme, const QString &how,
+                                const QRect &selected)
     {
         const QImage shown = stillScreenArea(popup.geometry());
         if (const QByteArray dir = qgetenv("VINTREL_TEST_SHOTS"); !dir.isEmpty())
@@ -187,6 +212,14 @@ protected:
                           .arg(how)
                           .arg(read.textContrast, 0, 'f', 2)
                           .arg(read.background.name());
+        if (!selected.isEmpty()) {
+            const ShownPopup highlight = readPopup(shown, selected);
+            if (highlight.textContrast < 4.5)
+                faults << QStringLiteral("%1: its selected text reaches %2:1 on %3")
+                              .arg(how)
+                              .arg(highlight.textContrast, 0, 'f', 2)
+                              .arg(highlight.background.name());
+        }
         return faults;
     }
 };
@@ -200,14 +233,16 @@ TEST_F(PopupAppearance, PopupsShowTheDesktopsAppearanceWhenOpenedAndAfterItSwitc
         for (const auto &[name, open] : popups()) {
             SCOPED_TRACE(name.toStdString() + " opened in " + schemeName(from));
             parkPointer();
-            open([&, name = name](QWidget &popup) {
+            open([&, name = name](QWidget &popup, const QRect &selected) {
                 faults << faultsOf(popup, from,
                                    name + QStringLiteral(" opened in ") +
-                                       QString::fromLatin1(schemeName(from)));
+                                       QString::fromLatin1(schemeName(from)),
+                                   selected);
                 switchDesktop(to);
                 faults << faultsOf(popup, to,
                                    name + QStringLiteral(" open while the desktop turned ") +
-                                       QString::fromLatin1(schemeName(to)));
+                                       QString::fromLatin1(schemeName(to)),
+                                   selected);
             });
             closeAll();
             switchDesktop(from);
