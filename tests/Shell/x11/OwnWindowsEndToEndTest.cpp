@@ -1,6 +1,7 @@
 // What captures leave of the program's own windows, read from an X server of the test's own
 // with openbox managing the screen and no tray: a window the user minimised stays minimised
-// through every kind of capture.
+// through every kind of capture; the panel window keeps the place the window manager gave it,
+// or the user moved it to; and the thumbnail panel stands clear of it.
 
 #include "PrivateScreenFixture.h"
 
@@ -145,6 +146,69 @@ TEST_F(OwnWindowsEndToEndTest, AWindowTheUserMinimisedStaysMinimisedThroughEvery
         }
     }
 }
+
+class PanelPlaceEndToEndTest : public OwnWindowsEndToEndTest,
+                               public ::testing::WithParamInterface<QSize> {};
+
+// Every capture hid the panel window for its grab, and the window manager placed it anew when
+// it came back: it went up, down and across the screen, and the thumbnail panel, centred where
+// no area was picked yet, opened over its rows.
+TEST_P(PanelPlaceEndToEndTest, ThePanelWindowKeepsItsPlaceThroughCapturesAndTheThumbnailStandsClear)
+{
+    const QSize screen = GetParam();
+    startOn(screen);
+    ASSERT_FALSE(HasFatalFailure());
+    const QString panel = panelWindow();
+    ASSERT_FALSE(panel.isEmpty()) << "no panel window";
+    // The pointer rests away from the panel, so no row under it holds the panel's layout.
+    xdotool({"mousemove", "4", QString::number(screen.height() - 4)});
+    // Near the bottom right corner, away from the panel in the middle.
+    const QRect area(screen.width() - 300, screen.height() - 250, 200, 190);
+    const QRect whole(QPoint(0, 0), screen);
+
+    const auto expectPlaceKept = [&](const QPoint &placed, const QString &thumbnail) {
+        const QRect now = decoratedArea(panel);
+        EXPECT_EQ(windowState(panel).toStdString(), "Normal");
+        EXPECT_EQ(now.topLeft(), placed) << "moved from " << placed.x() << "," << placed.y()
+                                         << " to " << now.x() << "," << now.y();
+        if (thumbnail.isEmpty())
+            return;
+        const QRect shown = decoratedArea(thumbnail);
+        EXPECT_FALSE(shown.intersects(now))
+            << "the thumbnail panel at " << shown.x() << "," << shown.y() << " " << shown.width()
+            << "×" << shown.height() << " covers the panel window at " << now.x() << "," << now.y()
+            << " " << now.width() << "×" << now.height();
+        EXPECT_TRUE(whole.contains(shown));
+    };
+
+    const QPoint placed = decoratedArea(panel).topLeft();
+    for (const CaptureKind kind : {CaptureKind::screen, CaptureKind::area, CaptureKind::screen,
+                                   CaptureKind::copyText, CaptureKind::area}) {
+        SCOPED_TRACE(nameOf(kind));
+        const QString thumbnail = capture(kind, area);
+        expectPlaceKept(placed, thumbnail);
+    }
+
+    // Where the user moves it, it stays too.
+    const QPoint target(40, 60);
+    xdotool(
+        {"windowmove", "--sync", panel, QString::number(target.x()), QString::number(target.y())});
+    ASSERT_TRUE(waitFor([&] { return decoratedArea(panel).topLeft() != placed; }))
+        << "the window manager did not move the panel";
+    const QPoint moved = decoratedArea(panel).topLeft();
+    for (const CaptureKind kind : {CaptureKind::screen, CaptureKind::area}) {
+        SCOPED_TRACE(::testing::Message() << "moved, " << nameOf(kind));
+        const QString thumbnail = capture(kind, area);
+        expectPlaceKept(moved, thumbnail);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, PanelPlaceEndToEndTest,
+                         ::testing::Values(QSize(1920, 1080), QSize(1280, 800)),
+                         [](const ::testing::TestParamInfo<QSize> &info) {
+                             return std::to_string(info.param.width()) + "x" +
+                                    std::to_string(info.param.height());
+                         });
 
 } // namespace
 } // namespace vintrel::testing

@@ -125,6 +125,13 @@ TEST_F(SmallScreenEndToEndTest, TheEditorKeepsItsPlaceWhileItsBackdropPopoverOpe
 TEST_F(SmallScreenEndToEndTest, NoticesUpAtOnceStandApartAndOverTheBackdropPopover)
 {
     startWithFailingSaves();
+    // The panel window out of the way, as where a tray holds the panel: the thumbnail and the
+    // notice stand in the middle of the screen, where the Backdrop popover opens.
+    const QString panel = windowTitledId(QStringLiteral("Vintrel"), 20000);
+    ASSERT_FALSE(panel.isEmpty()) << "no panel window";
+    ASSERT_TRUE(waitFor([&] { return windowState(panel) == QLatin1String("Normal"); }));
+    xdotool({QStringLiteral("windowminimize"), QStringLiteral("--sync"), panel});
+    ASSERT_TRUE(waitFor([&] { return windowState(panel) == QLatin1String("Iconic"); }));
     // The pointer away from them, so no hover changes how they look.
     xdotool({"mousemove", "4", "796"});
     ASSERT_EQ(launch({QStringLiteral("vintrel://grab/fullscreen")}), 0);
