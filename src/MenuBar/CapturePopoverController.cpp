@@ -15,6 +15,7 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace vintrel {
@@ -111,23 +112,43 @@ std::optional<Point> CapturePopoverController::placement(Size panelSize,
     return Point(x, y);
 }
 
+std::array<QRect, 4> CapturePopoverController::placesClearOf(const QRect &wanted,
+                                                             const QRect &other)
+{
+    const int gap = int(margin);
+    return {
+        wanted.translated(0, other.top() - gap - (wanted.bottom() + 1)),
+        wanted.translated(0, other.bottom() + 1 + gap - wanted.top()),
+        wanted.translated(other.left() - gap - (wanted.right() + 1), 0),
+        wanted.translated(other.right() + 1 + gap - wanted.left(), 0),
+    };
+}
+
 QRect CapturePopoverController::clearOfPopover(const QRect &wanted, const QRect &popover,
                                                const QRect &area)
 {
     if (!wanted.intersects(popover))
         return wanted;
-    const int gap = int(margin);
-    const QRect candidates[] = {
-        wanted.translated(0, popover.top() - gap - (wanted.bottom() + 1)),
-        wanted.translated(0, popover.bottom() + 1 + gap - wanted.top()),
-        wanted.translated(popover.left() - gap - (wanted.right() + 1), 0),
-        wanted.translated(popover.right() + 1 + gap - wanted.left(), 0),
-    };
-    for (const QRect &candidate : candidates) {
+    for (const QRect &candidate : placesClearOf(wanted, popover)) {
         if (area.contains(candidate))
             return candidate;
     }
     return wanted;
+}
+
+QRect CapturePopoverController::nearestClearOf(const QRect &wanted, const QRect &other,
+                                               const QRect &area)
+{
+    if (!wanted.intersects(other))
+        return wanted;
+    std::optional<QRect> nearest;
+    for (const QRect &candidate : placesClearOf(wanted, other)) {
+        if (area.contains(candidate) &&
+            (!nearest || (candidate.topLeft() - wanted.topLeft()).manhattanLength() <
+                             (nearest->topLeft() - wanted.topLeft()).manhattanLength()))
+            nearest = candidate;
+    }
+    return nearest.value_or(wanted);
 }
 
 void CapturePopoverController::show(const Image &previewImage, const Image &baseImage,
@@ -271,7 +292,12 @@ void CapturePopoverController::resumeAutoDismissIfNeeded()
         scheduleAutoDismiss();
 }
 
-void CapturePopoverController::place(QWidget &panel)
+void CapturePopoverController::keepClearOf(QWidget *window)
+{
+    m_keptClear = window;
+}
+
+void CapturePopoverController::place(QWidget &panel) const
 {
     const ScreenLayout layout = ScreenLayout::current();
     const QSize size = panel.size();
@@ -280,13 +306,22 @@ void CapturePopoverController::place(QWidget &panel)
     if (origin) {
         const Point topLeft = layout.quartzGlobalPoint(Point(origin->x, origin->y + size.height()));
         panel.move(int(std::lround(topLeft.x)), int(std::lround(topLeft.y)));
-        return;
-    }
-    if (QScreen *screen = QGuiApplication::primaryScreen()) {
+    } else if (QScreen *screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
         panel.move(area.x() + (area.width() - size.width()) / 2,
                    area.y() + (area.height() - size.height()) / 2);
     }
+    // Where the window kept clear of stands, its rows come first: the panel moves beside it.
+    const QWidget *kept = m_keptClear.data();
+    if (!kept || !kept->isVisible() || kept->isMinimized())
+        return;
+    const QRect wanted(panel.pos(), size);
+    const QScreen *screen = QGuiApplication::screenAt(wanted.center());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (screen)
+        panel.move(
+            nearestClearOf(wanted, kept->frameGeometry(), screen->availableGeometry()).topLeft());
 }
 
 void CapturePopoverController::installDismissMonitor()

@@ -12,6 +12,7 @@
 #include <QRect>
 #include <QUuid>
 
+#include <array>
 #include <memory>
 #include <optional>
 
@@ -75,6 +76,10 @@ public:
     // Starts the countdown afresh when a popover is open, not kept until used, and none runs.
     void resumeAutoDismissIfNeeded();
 
+    // A window of ours that popovers and notices stand clear of while it is on screen: the
+    // panel window where there is no tray, whose rows they would otherwise cover.
+    void keepClearOf(QWidget *window);
+
     // The open popover; null while closed.
     ThumbnailPanel *panel() const;
     bool isWatchingClicks() const { return m_monitor != nullptr; }
@@ -94,12 +99,19 @@ public:
     // apart, inside `area`: above it, else below, else left, else right; `wanted` when there is
     // no room on any side.
     static QRect clearOfPopover(const QRect &wanted, const QRect &popover, const QRect &area);
+    // The same clear of `other`, but on the side nearest to `wanted` (the first of the order
+    // above among equals), so a popover moved off the panel window stays as near as it can to
+    // the capture it stood beside.
+    static QRect nearestClearOf(const QRect &wanted, const QRect &other, const QRect &area);
 
 private:
+    // `wanted` moved clear of `other`, `margin` apart: above, below, left and right of it.
+    static std::array<QRect, 4> placesClearOf(const QRect &wanted, const QRect &other);
     void dismissPanel(ThumbnailPanel *panel);
     // The FailureNoticePanel alone, replacing the one open.
     void showNoticePanel(const QString &text);
-    static void place(QWidget &panel);
+    // Beside the last region, else centred; clear of the window kept clear of.
+    void place(QWidget &panel) const;
     void installDismissMonitor();
     void scheduleAutoDismiss();
     void outsidePress(const PointerPress &press);
@@ -109,6 +121,7 @@ private:
     ScopedTask m_autoDismiss;
     bool m_heldForFailure = false;
     QPointer<FailureNoticePanel> m_notice;
+    QPointer<QWidget> m_keptClear;
     ScopedTask m_noticeTimeout;
 };
 

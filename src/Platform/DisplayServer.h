@@ -192,9 +192,10 @@ public:
     // so keeps showing what it drew last, grabs made while the windows are hidden show black.
     // Counted across threads: while one hiding lasts, further calls return at once with the
     // windows still gone, and only the last showOwnWindows brings them back, as they were
-    // stacked and without taking the focus from the active window. A window of ours that lost
-    // the keyboard to the hiding gets it back, unless another window of ours took it
-    // meanwhile.
+    // stacked, each where the window manager or the user had put it, and without taking the
+    // focus from the active window. A window of ours that lost the keyboard to the hiding gets
+    // it back, unless another window of ours took it meanwhile. A minimised window is off the
+    // screen already: it is left alone and stays minimised.
     virtual void hideOwnWindows() = 0;
     virtual void showOwnWindows() = 0;
 

@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QScreen>
 #include <QWindow>
 
 #include <algorithm>
@@ -144,12 +145,56 @@ constexpr int backLimitMs = 500;
 // How long the window manager's stacking must hold still before our windows count as back.
 constexpr int stackingQuietMs = 30;
 
+// A client's state as the window manager sets it in WM_STATE.
+enum class WmState : uint32_t { withdrawn = 0, normal = 1, iconic = 3 };
+
+// None for a window the window manager does not manage (yet).
+std::optional<WmState> managedState(XcbConnection &x, xcb_window_t window)
+{
+    const xcb_atom_t atom = x.atom("WM_STATE");
+    const x11::Property property = x11::readProperty(x, window, atom, atom, 2);
+    const xcb_get_property_reply_t *reply = property.reply.get();
+    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply) < 4)
+        return std::nullopt;
+    return WmState(*static_cast<const uint32_t *>(xcb_get_property_value(reply)));
+}
+
+// The top-left corner of a window's client area in root pixels.
+std::optional<Point> clientPlace(XcbConnection &x, xcb_window_t window)
+{
+    xcb_connection_t *c = x.get();
+    const auto place = xcbAsk<xcb_translate_coordinates_reply_t>(
+        c, xcb_translate_coordinates_reply, xcb_translate_coordinates(c, window, x.root(), 0, 0));
+    if (!place)
+        return std::nullopt;
+    return Point(place->dst_x, place->dst_y);
+}
+
+// Root pixels to Qt's global space, whose screens keep their native top-left corner and divide
+// the rest by their scale. GUI thread.
+QPoint qtPointFromNative(Point native)
+{
+    for (const QScreen *screen : QGuiApplication::screens()) {
+        const QRect geometry = screen->geometry();
+        const double scale = screen->devicePixelRatio();
+        const QRectF nativeRect(geometry.topLeft(), QSizeF(geometry.size()) * scale);
+        if (nativeRect.contains(native.x, native.y))
+            return (QPointF(geometry.topLeft()) +
+                    (QPointF(native.x, native.y) - QPointF(geometry.topLeft())) / scale)
+                .toPoint();
+    }
+    return QPointF(native.x, native.y).toPoint();
+}
+
 } // namespace
 
 // What one hiding changed, so the showing can put it back.
 struct X11DisplayServer::Hiding {
     std::vector<QPointer<QWindow>> windows;
-    std::vector<uint32_t> ids;      // their X windows
+    std::vector<uint32_t> ids; // their X windows
+    // Where the window manager had put each client area, in root pixels; none for a window it
+    // had not placed yet (or does not manage), which it may place as it likes again.
+    std::vector<std::optional<Point>> places;
     std::vector<uint32_t> stacking; // managed windows, bottom to top, before the hiding
     uint32_t active = 0;            // the active window before the hiding
     bool everyWindow = true;        // false while only the windows over an area are hidden
@@ -204,6 +249,7 @@ void X11DisplayServer::hide(const std::optional<Rect> &area)
         Hiding &joined = *m_hidden;
         joined.windows.insert(joined.windows.end(), hiding->windows.begin(), hiding->windows.end());
         joined.ids.insert(joined.ids.end(), hiding->ids.begin(), hiding->ids.end());
+        joined.places.insert(joined.places.end(), hiding->places.begin(), hiding->places.end());
         joined.everyWindow = joined.everyWindow || hiding->everyWindow;
     } else {
         m_hidden = std::move(hiding);
@@ -236,28 +282,46 @@ std::shared_ptr<X11DisplayServer::Hiding> X11DisplayServer::hideNow(const std::o
     background::runOnGuiThreadAndWait([&] {
         m_frames->followDepartures();
         for (QWindow *window : QGuiApplication::topLevelWindows()) {
-            if (!window->isVisible() || window->type() == Qt::Desktop)
+            // A minimised window shows nothing to keep out of a grab; shown again, it would
+            // come back as a normal window.
+            if (!window->isVisible() || window->type() == Qt::Desktop ||
+                window->windowStates().testFlag(Qt::WindowMinimized))
                 continue;
             hiding->windows.emplace_back(window);
             hiding->ids.push_back(uint32_t(window->winId()));
         }
     });
+    hiding->places.resize(hiding->ids.size());
     const auto s = session();
-    if (area && s) {
-        // A window whose place cannot be read is hidden: better gone from one grab than in it.
+    if (s) {
         XcbConnection &x = *s->connection;
         std::vector<QPointer<QWindow>> windows;
         std::vector<uint32_t> ids;
+        std::vector<std::optional<Point>> places;
         for (size_t i = 0; i < hiding->ids.size(); ++i) {
-            const xcb_window_t top = x11::topLevelAncestor(x, hiding->ids[i]);
-            const auto outer = x11::outerRect(x, top != XCB_WINDOW_NONE ? top : hiding->ids[i]);
-            if (outer && outer->intersection(area->standardized()).isEmpty())
+            const uint32_t id = hiding->ids[i];
+            // The window manager's word counts for one the user has just minimised, before Qt
+            // has heard of it.
+            const auto state = managedState(x, id);
+            if (state == WmState::iconic)
                 continue;
+            const xcb_window_t top = x11::topLevelAncestor(x, id);
+            // A window whose place cannot be read is hidden: better gone from one grab than
+            // in it.
+            if (area) {
+                const auto outer = x11::outerRect(x, top != XCB_WINDOW_NONE ? top : id);
+                if (outer && outer->intersection(area->standardized()).isEmpty())
+                    continue;
+            }
             windows.push_back(hiding->windows[i]);
-            ids.push_back(hiding->ids[i]);
+            ids.push_back(id);
+            places.push_back(state == WmState::normal && top != XCB_WINDOW_NONE && top != id
+                                 ? clientPlace(x, id)
+                                 : std::nullopt);
         }
         hiding->windows = std::move(windows);
         hiding->ids = std::move(ids);
+        hiding->places = std::move(places);
     }
     // A compositor shows our windows until its next frame, which is waited for, as for the
     // windows of ours that left just before by their own code.
@@ -311,9 +375,14 @@ void X11DisplayServer::showNow(const Hiding &hiding)
 {
     std::vector<uint32_t> ours; // every window of this program on screen once they are back
     background::runOnGuiThreadAndWait([&] {
-        for (const QPointer<QWindow> &window : hiding.windows) {
+        for (size_t i = 0; i < hiding.windows.size(); ++i) {
+            QWindow *window = hiding.windows[i];
             if (!window)
                 continue;
+            // Mapped again without a place of its own, the window would be placed anew by the
+            // window manager, wherever its policy says: it goes back where it stood instead.
+            if (hiding.places[i])
+                window->setPosition(qtPointFromNative(*hiding.places[i]));
             // Mapped with a user time of 0, so the window manager neither focuses nor raises
             // it above the window the user works in.
             const QVariant had = window->property("_q_showWithoutActivating");

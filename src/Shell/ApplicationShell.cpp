@@ -98,6 +98,9 @@ void ApplicationShell::start(const QStringList &arguments)
                 [] { PermissionCoach::shared().start(PermissionKind::screenRecording); },
         });
     m_tray->install();
+    // Without a tray the panel window stays on screen, and what follows a capture opens beside it.
+    if (!m_tray->hasTray())
+        CapturePopoverController::shared().keepClearOf(m_tray->panelWindow());
     // A capture sent to the editor, or elsewhere, has no popover to tell its failed automatic
     // copy or save, or the copy, save or pin a URL asked for.
     connect(&AppModel::shared(), &AppModel::exportFailed, this,

@@ -108,6 +108,32 @@ TEST(CapturePopoverPlacementTest, ANoticeStandsClearOfTheOpenPopover)
     }
 }
 
+// A popover that would cover the panel window moves off it to the nearest side with room, so it
+// stays as near as it can to the capture it stood beside.
+TEST(CapturePopoverPlacementTest, APopoverMovesOffThePanelWindowToTheNearestSideWithRoom)
+{
+    const QRect area(0, 0, 1280, 800);
+    const QRect panelWindow(489, 227, 302, 413); // where the window manager put it
+    struct Case {
+        const char *name;
+        QRect wanted;
+        QRect placed;
+    };
+    const Case cases[] = {
+        {"apart already: stays", QRect(803, 506, 268, 234), QRect(803, 506, 268, 234)},
+        {"right of it, beside a region right of it", QRect(700, 506, 268, 234),
+         QRect(803, 506, 268, 234)},
+        {"above it, when that is nearest", QRect(500, 300, 280, 100), QRect(500, 115, 280, 100)},
+        {"left of it, the first of two sides as near", QRect(500, 290, 280, 219),
+         QRect(197, 290, 280, 219)},
+        {"no room anywhere: stays", QRect(100, 30, 1080, 740), QRect(100, 30, 1080, 740)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(CapturePopoverController::nearestClearOf(c.wanted, panelWindow, area), c.placed);
+    }
+}
+
 class CapturePopoverControllerTest : public PopoverFixture {};
 
 TEST_F(CapturePopoverControllerTest, CountsDownTheTimeoutAndThenCloses)

@@ -69,6 +69,21 @@ inline std::vector<uint32_t> windowProperty32(XcbConnection &x, uint32_t window,
                                  values + xcb_get_property_value_length(reply.reply.get()) / 4);
 }
 
+// Asks the window manager to minimise `window`, as a click on its title bar's button does.
+inline void minimiseThroughWindowManager(XcbConnection &x, uint32_t window)
+{
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = x.atom("WM_CHANGE_STATE");
+    message.data.data32[0] = XCB_ICCCM_WM_STATE_ICONIC;
+    xcb_send_event(x.get(), 0, x.root(),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char *>(&message));
+    xcb_flush(x.get());
+}
+
 // A solid-colour top-level window of our own, managed by the window manager. The server
 // paints its background, so no drawing is needed.
 class X11TestWindow {

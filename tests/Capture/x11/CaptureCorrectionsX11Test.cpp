@@ -122,17 +122,7 @@ TEST_F(CaptureCorrectionsX11Test, AMinimisedWindowIsNotCapturableInPlainWords)
     ASSERT_TRUE(shown);
     const ScreenLayout layout = ScreenLayout::current();
     const Rect cocoaFrame = layout.cocoaGlobalRect(layout.quartzGlobalRect(shown->nativeFrame));
-    // Iconify through the window manager, as a user's click on minimise would.
-    xcb_client_message_event_t message{};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = window.id();
-    message.type = x->atom("WM_CHANGE_STATE");
-    message.data.data32[0] = XCB_ICCCM_WM_STATE_ICONIC;
-    xcb_send_event(x->get(), 0, x->root(),
-                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char *>(&message));
-    xcb_flush(x->get());
+    minimiseThroughWindowManager(*x, window.id());
     ASSERT_TRUE(waitFor([&] {
         const auto now = server().describeWindow(window.id());
         return now && !now->viewable;

@@ -405,6 +405,58 @@ TEST_F(X11DisplayServerTest, AfterAHidingTheKeyboardIsWhereItWouldBeWithoutIt)
     }
 }
 
+// A window the user minimised shows nothing, so a hiding for a grab leaves it alone: shown again
+// it came back as a normal window. One the user moved comes back where it stood, not where the
+// window manager places a new window.
+TEST_F(X11DisplayServerTest, AfterAHidingAMinimisedWindowIsStillMinimisedAndAMovedOneInPlace)
+{
+    const xcb_atom_t wmState = x->atom("WM_STATE");
+    constexpr uint32_t normal = 1;
+    constexpr uint32_t iconic = 3;
+    const auto stateOf = [&](const QWidget &window) {
+        const auto state = windowProperty32(*x, uint32_t(window.winId()), "WM_STATE", wmState);
+        return state.empty() ? 0u : state.front();
+    };
+    const auto clientPlace = [&](const QWidget &window) {
+        xcb_connection_t *c = x->get();
+        const auto at = xcbAsk<xcb_translate_coordinates_reply_t>(
+            c, xcb_translate_coordinates_reply,
+            xcb_translate_coordinates(c, xcb_window_t(window.winId()), x->root(), 0, 0));
+        return at ? QPoint(at->dst_x, at->dst_y) : QPoint(-1, -1);
+    };
+    // Both shown without a place of their own: the window manager chooses it.
+    QWidget minimised;
+    minimised.resize(200, 150);
+    minimised.show();
+    QWidget moved;
+    moved.resize(200, 150);
+    moved.show();
+    if (!waitFor([&] { return stateOf(minimised) == normal && stateOf(moved) == normal; }))
+        GTEST_SKIP() << "no window manager manages the screen";
+
+    // Minimised and moved by another client, as the title bar's button and a drag of the title
+    // bar ask the window manager.
+    minimiseThroughWindowManager(*x, uint32_t(minimised.winId()));
+    const QPoint before = clientPlace(moved);
+    const uint32_t to[] = {90, 110};
+    xcb_configure_window(x->get(), xcb_window_t(moved.winId()),
+                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, to);
+    xcb_flush(x->get());
+    ASSERT_TRUE(waitFor([&] { return stateOf(minimised) == iconic; }));
+    ASSERT_TRUE(waitFor([&] { return clientPlace(moved) != before; }));
+    const QPoint place = clientPlace(moved);
+
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE(round);
+        server.hideOwnWindows();
+        EXPECT_FALSE(moved.isVisible());
+        server.showOwnWindows();
+        EXPECT_EQ(stateOf(minimised), iconic) << "shown again";
+        EXPECT_EQ(stateOf(moved), normal);
+        EXPECT_EQ(clientPlace(moved), place);
+    }
+}
+
 TEST_F(X11DisplayServerTest, RectanglesThatAreNotFiniteAreRefused)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();

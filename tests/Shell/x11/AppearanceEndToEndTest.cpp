@@ -47,26 +47,6 @@ protected:
         return stillScreenArea(clientArea(ids.front()));
     }
 
-    // Where the client area of window `id` lies on the root window, as xwininfo tells it (under
-    // a window manager's frame, xdotool tells the frame's corner).
-    static QRect clientArea(const QString &id)
-    {
-        QRect area;
-        for (const QString &line :
-             run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id}).split(u'\n')) {
-            const QString value = line.section(u':', 1).trimmed();
-            if (line.contains(QLatin1String("Absolute upper-left X")))
-                area.moveLeft(value.toInt());
-            else if (line.contains(QLatin1String("Absolute upper-left Y")))
-                area.moveTop(value.toInt());
-            else if (line.trimmed().startsWith(QLatin1String("Width:")))
-                area.setWidth(value.toInt());
-            else if (line.trimmed().startsWith(QLatin1String("Height:")))
-                area.setHeight(value.toInt());
-        }
-        return area;
-    }
-
     // The program's panel (a window of its own without a tray) and Settings, side by side where
     // neither covers the other, the pointer away from both. Given `panelSize`, the panel is
     // taken once it has that size: after a start it lists the history only once it has read it.

@@ -546,7 +546,9 @@ TEST_F(CaptureEndToEndTest, AnAutomaticSaveThatFailsBehindTheEditorShowsANotice)
         << "no log line names the folder";
     const QString notice = windowTitledId(QStringLiteral("Notice"));
     ASSERT_FALSE(notice.isEmpty()) << "the failed save was told nowhere on screen";
-    const QString read = screenText(frameOf(notice));
+    // The notice may show before it is drawn.
+    QString read;
+    waitFor([&] { return (read = screenText(frameOf(notice))).contains("Save failed"); }, 10000);
     EXPECT_TRUE(read.contains(QStringLiteral("Save failed"))) << read.toStdString();
     EXPECT_TRUE(read.contains(QStringLiteral("not a folder"))) << read.toStdString();
     EXPECT_FALSE(windowTitled(QStringLiteral("Capture"))) << "then=edit showed the panel";

@@ -280,6 +280,53 @@ protected:
         }
         return frame;
     }
+    // Where the client area of window `id` lies on the root window, as xwininfo tells it (under
+    // a window manager's frame, xdotool tells a place off by the frame's decorations).
+    static QRect clientArea(const QString &id)
+    {
+        QRect area;
+        for (const QString &line :
+             run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id}).split(u'\n')) {
+            const QString value = line.section(u':', 1).trimmed();
+            if (line.contains(QLatin1String("Absolute upper-left X")))
+                area.moveLeft(value.toInt());
+            else if (line.contains(QLatin1String("Absolute upper-left Y")))
+                area.moveTop(value.toInt());
+            else if (line.trimmed().startsWith(QLatin1String("Width:")))
+                area.setWidth(value.toInt());
+            else if (line.trimmed().startsWith(QLatin1String("Height:")))
+                area.setHeight(value.toInt());
+        }
+        return area;
+    }
+    // What window `id` takes on the screen, the window manager's decorations around it included
+    // (as it announces them in _NET_FRAME_EXTENTS).
+    static QRect decoratedArea(const QString &id)
+    {
+        const QStringList extents = run(QStringLiteral("xprop"), {"-id", id, "_NET_FRAME_EXTENTS"})
+                                        .section(u'=', 1)
+                                        .split(u',', Qt::SkipEmptyParts);
+        const QRect client = clientArea(id);
+        if (extents.size() != 4)
+            return client;
+        // Left, right, top, bottom.
+        return client.adjusted(-extents[0].trimmed().toInt(), -extents[2].trimmed().toInt(),
+                               extents[1].trimmed().toInt(), extents[3].trimmed().toInt());
+    }
+    // The state the window manager gives window `id`: "Normal", "Iconic" (minimised), or
+    // empty while it does not manage it.
+    static QString windowState(const QString &id)
+    {
+        const QString state = run(QStringLiteral("xprop"), {"-id", id, "WM_STATE"});
+        return state.section(QLatin1String("window state:"), 1).section(u'\n', 0, 0).trimmed();
+    }
+    // Whether the window manager says window `id` shows nothing on screen (_NET_WM_STATE_HIDDEN,
+    // as for a minimised window).
+    static bool stateHidden(const QString &id)
+    {
+        return run(QStringLiteral("xprop"), {"-id", id, "_NET_WM_STATE"})
+            .contains(QLatin1String("_NET_WM_STATE_HIDDEN"));
+    }
     // The on-screen frames of the program's visible windows.
     static QList<QRect> windowFrames()
     {

@@ -465,28 +465,6 @@ QList<int> litRows(const QImage &image)
     return rows;
 }
 
-// Where the X server shows the window's client area, in root coordinates.
-QRect clientArea(const QString &id)
-{
-    QProcess xwininfo;
-    xwininfo.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id});
-    if (!xwininfo.waitForFinished(5000))
-        return {};
-    QRect area;
-    for (const QString &line : QString::fromUtf8(xwininfo.readAllStandardOutput()).split(u'\n')) {
-        const int value = line.section(u':', 1).trimmed().toInt();
-        if (line.contains(QLatin1String("Absolute upper-left X:")))
-            area.moveLeft(value);
-        else if (line.contains(QLatin1String("Absolute upper-left Y:")))
-            area.moveTop(value);
-        else if (line.trimmed().startsWith(QLatin1String("Width:")))
-            area.setWidth(value);
-        else if (line.trimmed().startsWith(QLatin1String("Height:")))
-            area.setHeight(value);
-    }
-    return area;
-}
-
 } // namespace
 
 // A capture that ends while the pointer rests on the panel (a scrolling capture ends so when

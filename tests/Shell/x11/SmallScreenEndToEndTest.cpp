@@ -3,55 +3,16 @@
 // the failure notices that are up at once can all be read, apart from each other and over our
 // popovers. Everything is read from that server.
 
-#include "EndToEndFixture.h"
+#include "PrivateScreenFixture.h"
 
 #include <QFile>
-#include <QProcess>
 
 namespace vintrel::testing {
 namespace {
 
-class SmallScreenEndToEndTest : public EndToEndTest {
+class SmallScreenEndToEndTest : public PrivateScreenEndToEndTest {
 protected:
-    void SetUp() override
-    {
-        if (qEnvironmentVariableIsEmpty("DISPLAY"))
-            GTEST_SKIP() << "needs an X display";
-        m_display = startXServer(m_server, QStringLiteral("1280x800"), {"-noreset"});
-        ASSERT_FALSE(m_display.isEmpty()) << "Xvfb never came up";
-        // The tools the fixture runs (xdotool, import) read this process's DISPLAY; this
-        // process's own connection stays with the test's server.
-        m_testDisplay = qgetenv("DISPLAY");
-        qputenv("DISPLAY", m_display.toLocal8Bit());
-        m_environment.insert(QStringLiteral("DISPLAY"), m_display);
-        m_windowManager.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-        ASSERT_TRUE(m_windowManager.waitForStarted()) << "openbox is not installed";
-        // A window manager announces itself through this root property once it manages.
-        ASSERT_TRUE(waitFor(
-            [] {
-                return run(QStringLiteral("xprop"), {"-root", "_NET_SUPPORTING_WM_CHECK"})
-                    .contains(QLatin1String("window id"));
-            },
-            20000))
-            << "openbox never managed the screen";
-    }
-
-    void TearDown() override
-    {
-        EndToEndTest::TearDown();
-        for (QProcess *process : {&m_windowManager, &m_server}) {
-            process->terminate();
-            if (!process->waitForFinished(10000))
-                process->kill();
-        }
-        if (!m_testDisplay.isNull())
-            qputenv("DISPLAY", m_testDisplay);
-        if (!m_display.isEmpty()) {
-            // A killed server leaves its lock and socket behind.
-            QFile::remove(QStringLiteral("/tmp/.X%1-lock").arg(m_display.mid(1)));
-            QFile::remove(QStringLiteral("/tmp/.X11-unix/X%1").arg(m_display.mid(1)));
-        }
-    }
+    void SetUp() override { startScreen(QStringLiteral("1280x800")); }
 
     // Automatic saves into a file where the folder should be: each fails and says so.
     void startWithFailingSaves()
@@ -68,7 +29,6 @@ protected:
         });
     }
 
-    QStringList ourWindows() const { return ourWindowsOn(m_display); }
     // The editor, once a full-screen capture has opened it: the largest window of ours.
     QString editorWindow() const
     {
@@ -116,11 +76,6 @@ protected:
             &png);
         return QImage::fromData(png, "PNG").convertToFormat(QImage::Format_RGB32);
     }
-
-    QProcess m_server;
-    QProcess m_windowManager;
-    QString m_display;
-    QByteArray m_testDisplay;
 };
 
 // Opening the Backdrop popover asks the editor window to grow for the frame; a window that
@@ -170,6 +125,13 @@ TEST_F(SmallScreenEndToEndTest, TheEditorKeepsItsPlaceWhileItsBackdropPopoverOpe
 TEST_F(SmallScreenEndToEndTest, NoticesUpAtOnceStandApartAndOverTheBackdropPopover)
 {
     startWithFailingSaves();
+    // The panel window out of the way, as where a tray holds the panel: the thumbnail and the
+    // notice stand in the middle of the screen, where the Backdrop popover opens.
+    const QString panel = windowTitledId(QStringLiteral("Vintrel"), 20000);
+    ASSERT_FALSE(panel.isEmpty()) << "no panel window";
+    ASSERT_TRUE(waitFor([&] { return windowState(panel) == QLatin1String("Normal"); }));
+    xdotool({QStringLiteral("windowminimize"), QStringLiteral("--sync"), panel});
+    ASSERT_TRUE(waitFor([&] { return windowState(panel) == QLatin1String("Iconic"); }));
     // The pointer away from them, so no hover changes how they look.
     xdotool({"mousemove", "4", "796"});
     ASSERT_EQ(launch({QStringLiteral("vintrel://grab/fullscreen")}), 0);
