@@ -15,8 +15,8 @@
 #include <QScreen>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
+#include <vector>
 
 namespace vintrel {
 
@@ -112,42 +112,42 @@ std::optional<Point> CapturePopoverController::placement(Size panelSize,
     return Point(x, y);
 }
 
-std::array<QRect, 4> CapturePopoverController::placesClearOf(const QRect &wanted,
-                                                             const QRect &other)
+QRect CapturePopoverController::clearOf(const QRect &wanted, std::span<const QRect> others,
+                                        const QRect &area)
 {
     const int gap = int(margin);
-    return {
-        wanted.translated(0, other.top() - gap - (wanted.bottom() + 1)),
-        wanted.translated(0, other.bottom() + 1 + gap - wanted.top()),
-        wanted.translated(other.left() - gap - (wanted.right() + 1), 0),
-        wanted.translated(other.right() + 1 + gap - wanted.left(), 0),
+    const auto clear = [&](const QRect &place) {
+        return std::none_of(others.begin(), others.end(), [&](const QRect &other) {
+            return place.intersects(other.adjusted(-gap, -gap, gap, gap));
+        });
     };
-}
-
-QRect CapturePopoverController::clearOfPopover(const QRect &wanted, const QRect &popover,
-                                               const QRect &area)
-{
-    if (!wanted.intersects(popover))
+    if (clear(wanted))
         return wanted;
-    for (const QRect &candidate : placesClearOf(wanted, popover)) {
-        if (area.contains(candidate))
-            return candidate;
+    // Beside each of them on each axis; the wanted place's own first, so that a move along one
+    // axis comes before one along both.
+    std::vector<int> tops{wanted.top()};
+    std::vector<int> lefts{wanted.left()};
+    for (const QRect &other : others) {
+        tops.push_back(other.top() - gap - wanted.height());
+        tops.push_back(other.bottom() + 1 + gap);
+        lefts.push_back(other.left() - gap - wanted.width());
+        lefts.push_back(other.right() + 1 + gap);
     }
-    return wanted;
-}
-
-QRect CapturePopoverController::nearestClearOf(const QRect &wanted, const QRect &other,
-                                               const QRect &area)
-{
-    if (!wanted.intersects(other))
-        return wanted;
     std::optional<QRect> nearest;
-    for (const QRect &candidate : placesClearOf(wanted, other)) {
-        if (area.contains(candidate) &&
-            (!nearest || (candidate.topLeft() - wanted.topLeft()).manhattanLength() <
+    const auto consider = [&](int left, int top) {
+        const QRect place(QPoint(left, top), wanted.size());
+        if (area.contains(place) && clear(place) &&
+            (!nearest || (place.topLeft() - wanted.topLeft()).manhattanLength() <
                              (nearest->topLeft() - wanted.topLeft()).manhattanLength()))
-            nearest = candidate;
-    }
+            nearest = place;
+    };
+    for (const int top : tops)
+        consider(wanted.left(), top);
+    for (const int left : lefts)
+        consider(left, wanted.top());
+    for (const int top : tops)
+        for (const int left : lefts)
+            consider(left, top);
     return nearest.value_or(wanted);
 }
 
@@ -225,18 +225,9 @@ void CapturePopoverController::showNoticePanel(const QString &text)
         if (self)
             self->dismissNotice();
     };
-    place(*notice);
     // Two notices up at once, this one and a popover that holds its own failure, are read one
     // beside the other, never one over the other.
-    if (m_panel && m_panel->isVisible()) {
-        const QRect popover = m_panel->frameGeometry();
-        const QScreen *screen = QGuiApplication::screenAt(popover.center());
-        if (!screen)
-            screen = QGuiApplication::primaryScreen();
-        if (screen)
-            notice->move(
-                clearOfPopover(notice->geometry(), popover, screen->availableGeometry()).topLeft());
-    }
+    place(*notice);
     notice->show();
     notice->raise();
     m_notice = notice;
@@ -311,17 +302,19 @@ void CapturePopoverController::place(QWidget &panel) const
         panel.move(area.x() + (area.width() - size.width()) / 2,
                    area.y() + (area.height() - size.height()) / 2);
     }
-    // Where the window kept clear of stands, its rows come first: the panel moves beside it.
-    const QWidget *kept = m_keptClear.data();
-    if (!kept || !kept->isVisible() || kept->isMinimized())
-        return;
+    // The rows of the window kept clear of, and an open popover, come first: the panel moves
+    // beside them.
+    std::vector<QRect> others;
+    if (const QWidget *kept = m_keptClear.data(); kept && kept->isVisible() && !kept->isMinimized())
+        others.push_back(kept->frameGeometry());
+    if (m_panel && m_panel != &panel && m_panel->isVisible())
+        others.push_back(m_panel->frameGeometry());
     const QRect wanted(panel.pos(), size);
     const QScreen *screen = QGuiApplication::screenAt(wanted.center());
     if (!screen)
         screen = QGuiApplication::primaryScreen();
-    if (screen)
-        panel.move(
-            nearestClearOf(wanted, kept->frameGeometry(), screen->availableGeometry()).topLeft());
+    if (screen && !others.empty())
+        panel.move(clearOf(wanted, others, screen->availableGeometry()).topLeft());
 }
 
 void CapturePopoverController::installDismissMonitor()

@@ -12,9 +12,9 @@
 #include <QRect>
 #include <QUuid>
 
-#include <array>
 #include <memory>
 #include <optional>
+#include <span>
 
 namespace vintrel {
 
@@ -94,23 +94,19 @@ public:
     // screen is gone). None, to centre the popover, without a region or a screen.
     static std::optional<Point> placement(Size panelSize, const std::optional<LastRegion> &region,
                                           const ScreenLayout &layout);
-    // Where a notice that wants `wanted` stands when the open popover takes `popover`, both in
-    // Qt's global space: `wanted` when they do not meet, else clear of the popover, `margin`
-    // apart, inside `area`: above it, else below, else left, else right; `wanted` when there is
-    // no room on any side.
-    static QRect clearOfPopover(const QRect &wanted, const QRect &popover, const QRect &area);
-    // The same clear of `other`, but on the side nearest to `wanted` (the first of the order
-    // above among equals), so a popover moved off the panel window stays as near as it can to
-    // the capture it stood beside.
-    static QRect nearestClearOf(const QRect &wanted, const QRect &other, const QRect &area);
+    // Where a panel that wants `wanted` stands clear of each of `others`, all in Qt's global
+    // space: `wanted` when it comes no nearer than `margin` to any of them, else the nearest
+    // place inside `area` that does, among those `margin` above, below, left or right of one of
+    // them, or of one on each axis (among places as near, the first of that order); `wanted`
+    // when there is no room for such a place.
+    static QRect clearOf(const QRect &wanted, std::span<const QRect> others, const QRect &area);
 
 private:
-    // `wanted` moved clear of `other`, `margin` apart: above, below, left and right of it.
-    static std::array<QRect, 4> placesClearOf(const QRect &wanted, const QRect &other);
     void dismissPanel(ThumbnailPanel *panel);
     // The FailureNoticePanel alone, replacing the one open.
     void showNoticePanel(const QString &text);
-    // Beside the last region, else centred; clear of the window kept clear of.
+    // Beside the last region, else centred; clear of the window kept clear of and of the open
+    // popover when `panel` is not that popover.
     void place(QWidget &panel) const;
     void installDismissMonitor();
     void scheduleAutoDismiss();

@@ -96,7 +96,11 @@ TEST(CapturePopoverPlacementTest, ANoticeStandsClearOfTheOpenPopover)
     };
     const Case cases[] = {
         {"apart already: stays", QRect(900, 500, 280, 219), notice},
-        {"above it, 12 apart", QRect(500, 290, 280, 219), QRect(480, 220, 320, 58)},
+        {"above it, 12 apart", QRect(500, 300, 280, 219), QRect(480, 230, 320, 58)},
+        {"below it, when that is a point nearer", QRect(500, 290, 280, 219),
+         QRect(480, 521, 320, 58)},
+        {"moved off it when less than 12 apart", QRect(500, 435, 280, 219),
+         QRect(480, 365, 320, 58)},
         {"below it when the top has no room", QRect(500, 40, 280, 360), QRect(480, 412, 320, 58)},
         {"left of it when neither has", QRect(500, 30, 280, 740), QRect(168, 371, 320, 58)},
         {"right of it at the left edge", QRect(0, 30, 560, 740), QRect(572, 371, 320, 58)},
@@ -104,7 +108,8 @@ TEST(CapturePopoverPlacementTest, ANoticeStandsClearOfTheOpenPopover)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(CapturePopoverController::clearOfPopover(notice, c.popover, area), c.placed);
+        const QRect others[] = {c.popover};
+        EXPECT_EQ(CapturePopoverController::clearOf(notice, others, area), c.placed);
     }
 }
 
@@ -130,7 +135,49 @@ TEST(CapturePopoverPlacementTest, APopoverMovesOffThePanelWindowToTheNearestSide
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(CapturePopoverController::nearestClearOf(c.wanted, panelWindow, area), c.placed);
+        EXPECT_EQ(CapturePopoverController::clearOf(c.wanted, {&panelWindow, 1}, area), c.placed);
+    }
+}
+
+// Without a tray, a notice shown while the popover is open stands clear of both: moved off the
+// panel window and then off the popover, it once landed on the panel window's rows again.
+TEST(CapturePopoverPlacementTest, ANoticeStandsClearOfThePopoverAndThePanelWindowAtOnce)
+{
+    struct Case {
+        const char *name;
+        QRect area;
+        QRect panelWindow;
+        QRect popover;
+        QRect wanted;
+        QRect placed;
+    };
+    const Case cases[] = {
+        // The popover beside an area picked above the panel window, with no room above it.
+        {"right of the popover, not under it onto the panel window", QRect(0, 0, 1280, 800),
+         QRect(489, 227, 302, 413), QRect(541, 30, 268, 167), QRect(541, 139, 320, 58),
+         QRect(821, 139, 320, 58)},
+        {"the same on a larger screen", QRect(0, 0, 1920, 1080), QRect(809, 367, 302, 413),
+         QRect(861, 51, 268, 264), QRect(861, 257, 320, 58), QRect(1141, 257, 320, 58)},
+        {"below the popover and right of the panel window, when no side of one has room",
+         QRect(0, 0, 1280, 800), QRect(489, 227, 302, 413), QRect(160, 30, 960, 167),
+         QRect(541, 139, 320, 58), QRect(803, 209, 320, 58)},
+        {"beside both at once: right of one and below the other", QRect(0, 0, 500, 300),
+         QRect(0, 0, 200, 300), QRect(212, 0, 288, 120), QRect(50, 50, 100, 50),
+         QRect(212, 132, 100, 50)},
+        {"apart from both already: stays", QRect(0, 0, 1280, 800), QRect(489, 227, 302, 413),
+         QRect(100, 100, 268, 167), QRect(900, 100, 320, 58), QRect(900, 100, 320, 58)},
+        {"no room anywhere: stays", QRect(0, 0, 1280, 800), QRect(0, 200, 1280, 600),
+         QRect(0, 0, 1280, 190), QRect(480, 150, 320, 58), QRect(480, 150, 320, 58)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QRect others[] = {c.panelWindow, c.popover};
+        const QRect placed = CapturePopoverController::clearOf(c.wanted, others, c.area);
+        EXPECT_EQ(placed, c.placed);
+        if (placed != c.wanted) {
+            for (const QRect &other : others)
+                EXPECT_FALSE(placed.intersects(other));
+        }
     }
 }
 

@@ -1,12 +1,19 @@
 // What captures leave of the program's own windows, read from an X server of the test's own
 // with openbox managing the screen and no tray: a window the user minimised stays minimised
 // through every kind of capture; the panel window keeps the place the window manager gave it,
-// or the user moved it to; and the thumbnail panel stands clear of it.
+// or the user moved it to; and the thumbnail panel, and a notice shown beside it, stand clear of
+// it and of each other.
 
 #include "PrivateScreenFixture.h"
 
+#include "MenuBar/CapturePopoverController.h"
+
+#include <QDir>
+#include <QFile>
 #include <QSize>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 
 namespace vintrel::testing {
@@ -29,14 +36,17 @@ const char *nameOf(CaptureKind kind)
 
 class OwnWindowsEndToEndTest : public PrivateScreenEndToEndTest {
 protected:
-    void startOn(const QSize &screen)
+    void startOn(const QSize &screen, const std::function<void(PreferenceStore &)> &settings = {})
     {
         m_screen = screen;
         startScreen(QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height()));
         if (HasFatalFailure() || IsSkipped())
             return;
-        startProgram(
-            [](PreferenceStore &store) { store.setBool(QStringLiteral("autoCopy"), false); });
+        startProgram([&](PreferenceStore &store) {
+            store.setBool(QStringLiteral("autoCopy"), false);
+            if (settings)
+                settings(store);
+        });
     }
 
     // The panel window, once the window manager has placed it.
@@ -200,6 +210,93 @@ TEST_P(PanelPlaceEndToEndTest, ThePanelWindowKeepsItsPlaceThroughCapturesAndTheT
         SCOPED_TRACE(::testing::Message() << "moved, " << nameOf(kind));
         const QString thumbnail = capture(kind, area);
         expectPlaceKept(moved, thumbnail);
+    }
+}
+
+// A failure told while the thumbnail panel is open (the save of a second capture, which a URL
+// asked for) stood clear of the thumbnail panel but could land on the panel window's rows: it
+// was moved off the panel window first, then off the thumbnail panel and onto the panel window.
+TEST_P(PanelPlaceEndToEndTest, ANoticeShownBesideTheThumbnailCoversNeitherItNorThePanelWindow)
+{
+    const QSize screen = GetParam();
+    // Saves go to a file where the folder should be: each fails and says so. The thumbnail
+    // stays until used, so it is still open when the failure is told.
+    const QString blocker = QDir(shotsFolder()).filePath("Screenshots");
+    ASSERT_TRUE(QDir().mkpath(shotsFolder()));
+    QFile file(blocker);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    startOn(screen, [&](PreferenceStore &store) {
+        store.setString(QStringLiteral("screenshotsFolder"), blocker);
+        store.setBool(QStringLiteral("thumbnailUntilUsed"), true);
+    });
+    ASSERT_FALSE(HasFatalFailure());
+    const QString panel = panelWindow();
+    ASSERT_FALSE(panel.isEmpty()) << "no panel window";
+    xdotool({"mousemove", "4", QString::number(screen.height() - 4)});
+    const QRect placed = decoratedArea(panel);
+    ASSERT_GT(placed.top(), 150) << "the window manager put the panel window at the top";
+
+    // An area picked above the panel window, its right edge over it: its thumbnail stands in
+    // the band between the panel window and the top of the screen, too high for the notice to
+    // stand above it and too low for it to stand below it but on the panel window; the notice
+    // wants the same place, beside the area.
+    const int tallest =
+        int(CapturePopoverController::imageMax.height + CapturePopoverController::toolbarHeight);
+    const int thumbnailHeight = std::min(tallest, placed.top() - 60);
+    const int pickedHeight = thumbnailHeight - int(CapturePopoverController::toolbarHeight);
+    const int bottom = (placed.top() + thumbnailHeight) / 2;
+    const QRect abovePanel(placed.left() + 40 - 200, bottom - pickedHeight, 200, pickedHeight);
+
+    const QRect whole(QPoint(0, 0), screen);
+    struct Round {
+        const char *name;
+        CaptureKind kind;
+        QRect area;
+    };
+    const Round rounds[] = {
+        {"a full-screen capture, its thumbnail centred", CaptureKind::screen, {}},
+        {"an area picked above the panel window", CaptureKind::area, abovePanel}};
+    for (const Round &round : rounds) {
+        SCOPED_TRACE(round.name);
+        const QString thumbnail = capture(round.kind, round.area);
+        ASSERT_FALSE(thumbnail.isEmpty());
+        // The new thumbnail takes the place of the last round's notice.
+        ASSERT_TRUE(waitFor([] { return !windowTitled(QStringLiteral("Notice")); }));
+        ASSERT_EQ(launch({QStringLiteral("vintrel://grab/fullscreen?then=save")}), 0);
+        const QString notice = windowTitledId(QStringLiteral("Notice"), 20000);
+        ASSERT_FALSE(notice.isEmpty()) << "the failed save was told nowhere";
+        ASSERT_TRUE(visibleWindows(QStringLiteral("--name"), "^Capture$").contains(thumbnail))
+            << "the thumbnail panel left";
+
+        struct Shown {
+            const char *name;
+            QRect area;
+        };
+        const Shown shown[] = {{"the panel window", decoratedArea(panel)},
+                               {"the thumbnail panel", decoratedArea(thumbnail)},
+                               {"the notice", decoratedArea(notice)}};
+        if (const QByteArray dir = qgetenv("VINTREL_TEST_SHOTS"); !dir.isEmpty())
+            run(QStringLiteral("import"), {"-window", "root",
+                                           QStringLiteral("%1/notice-%2x%3-%4.png")
+                                               .arg(QString::fromLocal8Bit(dir))
+                                               .arg(screen.width())
+                                               .arg(screen.height())
+                                               .arg(int(round.kind))});
+        const auto described = [](const Shown &one) {
+            return ::testing::Message() << one.name << " at " << one.area.x() << "," << one.area.y()
+                                        << " " << one.area.width() << "×" << one.area.height();
+        };
+        EXPECT_EQ(shown[0].area.topLeft(), placed.topLeft()) << described(shown[0]);
+        for (const Shown &one : shown) {
+            EXPECT_TRUE(whole.contains(one.area)) << described(one);
+            for (const Shown &other : shown) {
+                if (&one < &other) {
+                    EXPECT_FALSE(one.area.intersects(other.area))
+                        << described(one) << " meets " << described(other);
+                }
+            }
+        }
     }
 }
 
