@@ -51,6 +51,19 @@ int tileStart(int value, int step)
     return value - (below < 0 ? below + step : below);
 }
 
+// Copies `to`'s size of `from`, from `at` on, into `to` of `image`, opaque: the wallpaper hides
+// the desktop whole, whatever the pixels' unused alpha byte holds.
+void copyOpaque(const QImage &from, const QPoint &at, QImage &image, const QRect &to)
+{
+    for (int row = 0; row < to.height(); ++row) {
+        const auto *in =
+            reinterpret_cast<const uint32_t *>(from.constScanLine(at.y() + row)) + at.x();
+        auto *out = reinterpret_cast<uint32_t *>(image.scanLine(to.y() + row)) + to.x();
+        for (int column = 0; column < to.width(); ++column)
+            out[column] = in[column] | 0xff000000u;
+    }
+}
+
 } // namespace
 
 void paint(XcbConnection &x, XcbImageReader &reader, QImage &image, const QPoint &origin,
@@ -65,16 +78,21 @@ void paint(XcbConnection &x, XcbImageReader &reader, QImage &image, const QPoint
     const QRect bounds = region.boundingRect();
     const QPoint tile(tileStart(bounds.x(), wallpaper->size.width()),
                       tileStart(bounds.y(), wallpaper->size.height()));
-    QPainter painter(&image);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.setClipRegion(region.translated(-origin));
     const QRect inTile = bounds.translated(-tile);
     if (QRect(QPoint(0, 0), wallpaper->size).contains(inTile)) {
-        // One piece of the picture, as a wallpaper of the screen's size always is.
-        const auto pixels = reader.read(wallpaper->pixmap, inTile.x(), inTile.y(), inTile.width(),
-                                        inTile.height(), depth);
-        if (pixels)
-            painter.drawImage(bounds.topLeft() - origin, pixels.value());
+        // One piece of the picture, as a wallpaper of the screen's size always is. A recording
+        // takes this for every frame: the pixels go straight from the shared segment into the
+        // image, without a frame-sized image between that would be allocated and copied anew.
+        const QRect inImage = image.rect();
+        (void)reader.lend(wallpaper->pixmap, inTile.x(), inTile.y(), inTile.width(),
+                          inTile.height(), depth, [&](QImage &view) {
+                              for (const QRect &rect : region) {
+                                  const QRect to = rect.translated(-origin) & inImage;
+                                  if (!to.isEmpty())
+                                      copyOpaque(view, to.topLeft() + origin - bounds.topLeft(),
+                                                 image, to);
+                              }
+                          });
         return;
     }
     // A smaller picture repeats. Only as much of it is read as the root can show: beyond the
@@ -84,6 +102,9 @@ void paint(XcbConnection &x, XcbImageReader &reader, QImage &image, const QPoint
     const auto whole = reader.read(wallpaper->pixmap, 0, 0, width, height, depth);
     if (!whole)
         return;
+    QPainter painter(&image);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.setClipRegion(region.translated(-origin));
     painter.setBrushOrigin(-origin);
     painter.fillRect(bounds.translated(-origin), QBrush(whole.value()));
 }

@@ -19,9 +19,9 @@ namespace vintrel {
 // compositor draws none either.
 namespace xcbRootWallpaper {
 
-// Paints the wallpaper into `image`, which holds the root pixels from `origin` on, within
-// `region` (root pixels); leaves the image as it was where there is none or it cannot be read.
-// Any thread.
+// Paints the wallpaper into `image` (32 bits a pixel), which holds the root pixels from `origin`
+// on, within `region` (root pixels); leaves the image as it was where there is none or it cannot be
+// read. Any thread.
 void paint(XcbConnection &x, XcbImageReader &reader, QImage &image, const QPoint &origin,
            const QRegion &region);
 
