@@ -3,8 +3,12 @@
 // picom the wait for its frame without it, the grab, the window shown again as it was). Run
 // under a window manager; picom is started for the second case and stopped after it. Each
 // capture is timed on its own: the counters give their median and 90th percentile.
+// A recording's frame under picom is timed too: the whole screen built from the windows' own
+// pixels over a wallpaper of the screen's size, a window of ours left out.
 #include "Capture/CaptureService.h"
 #include "Platform/DisplayServer.h"
+#include "Platform/XcbConnection.h"
+#include "support/RootWallpaper.h"
 
 #include <benchmark/benchmark.h>
 
@@ -49,6 +53,7 @@ public:
         waitUntil([&] { return m_window.isVisible() && m_window.windowHandle()->isExposed(); },
                   5000);
     }
+    uint32_t id() const { return uint32_t(m_window.winId()); }
 
 private:
     QLabel m_window;
@@ -80,6 +85,19 @@ private:
     QProcess m_process;
     bool m_running = false;
 };
+
+// Each run timed on its own: their median and 90th percentile.
+void countPercentiles(benchmark::State &state, std::vector<double> &millis)
+{
+    if (millis.empty())
+        return;
+    std::sort(millis.begin(), millis.end());
+    const auto rank = [&](double fraction) {
+        return millis[std::min(millis.size() - 1, size_t(fraction * double(millis.size())))];
+    };
+    state.counters["median_ms"] = rank(0.5);
+    state.counters["p90_ms"] = rank(0.9);
+}
 
 // Argument 0: no compositor; 1: picom.
 void BM_CaptureWithAWindowOfOurs(benchmark::State &state)
@@ -117,16 +135,9 @@ void BM_CaptureWithAWindowOfOurs(benchmark::State &state)
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                 .count());
     }
-    std::sort(millis.begin(), millis.end());
-    const auto rank = [&](double fraction) {
-        return millis[std::min(millis.size() - 1, size_t(fraction * double(millis.size())))];
-    };
-    state.counters["median_ms"] = rank(0.5);
-    state.counters["p90_ms"] = rank(0.9);
+    countPercentiles(state, millis);
     state.SetLabel(state.range(0) == 1 ? "under picom" : "without a compositor");
 }
-
-} // namespace
 
 BENCHMARK(BM_CaptureWithAWindowOfOurs)
     ->Arg(0)
@@ -134,6 +145,57 @@ BENCHMARK(BM_CaptureWithAWindowOfOurs)
     ->Iterations(40)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// One frame of a recording under picom, which must come well within a frame's 33 ms at 30 fps.
+void BM_ComposedRecordingFrame(benchmark::State &state)
+{
+    DisplayServer &server = DisplayServer::shared();
+    if (server.providesWindowPixmaps()) {
+        state.SkipWithError("a compositor already runs on this display");
+        return;
+    }
+    QString failure;
+    const auto x = XcbConnection::open(&failure);
+    if (!x) {
+        state.SkipWithError(failure.toUtf8().constData());
+        return;
+    }
+    // Squares of several colours, as a photograph is not one colour.
+    std::vector<testing::RootWallpaper::Fill> squares;
+    for (int y = 0; y < x->screen()->height_in_pixels; y += 60) {
+        for (int x0 = 0; x0 < x->screen()->width_in_pixels; x0 += 60)
+            squares.push_back({QRect(x0, y, 60, 60), QRgb(0x204060u + uint32_t(x0 * 7 + y * 3))});
+    }
+    const testing::RootWallpaper wallpaper(*x, std::move(squares),
+                                           testing::RootWallpaper::Announced::asRootPixmap);
+    const OwnWindow window;
+    const Picom picom;
+    if (!picom.running()) {
+        state.SkipWithError("picom did not start");
+        return;
+    }
+    const Rect screen(0, 0, x->screen()->width_in_pixels, x->screen()->height_in_pixels);
+    const std::vector<uint32_t> leftOut{window.id()};
+    std::vector<double> millis;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const auto frame = server.grabAreaWithout(screen, leftOut, true);
+        if (!frame) {
+            state.SkipWithError(frame.error().message().toUtf8().constData());
+            return;
+        }
+        benchmark::DoNotOptimize(frame->constBits());
+        millis.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count());
+    }
+    countPercentiles(state, millis);
+    state.SetLabel("under picom, over a wallpaper");
+}
+
+BENCHMARK(BM_ComposedRecordingFrame)->Iterations(100)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
 
 int main(int argc, char **argv)
 {
