@@ -149,9 +149,17 @@ TEST(UpdateEndToEnd, AQuitWhileTheUpdateUnpacksStopsUnzipAndLeavesNothingBehind)
     updates->check(true);
     ASSERT_TRUE(waitFor([&] { return updates->uiState().is(UpdateUIState::Kind::available); }));
     updates->installAvailableUpdate();
-    ASSERT_TRUE(waitFor([&] { return !readText(unzipPid).startsWith('<'); }, 20000))
+    // The shell makes the file before it writes the number: only a whole line is the pid (an
+    // empty one read as 0, which kill() takes for the test's own process group).
+    pid_t unzipProcess = 0;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            const QByteArray text = readText(unzipPid);
+            unzipProcess = text.endsWith('\n') ? pid_t(text.trimmed().toInt()) : 0;
+            return unzipProcess > 0;
+        },
+        20000))
         << "unzip never started";
-    const pid_t unzipProcess = pid_t(readText(unzipPid).trimmed().toInt());
 
     updates.reset(); // as the quit drops it
     EXPECT_NE(::kill(unzipProcess, 0), 0) << "unzip still runs";
