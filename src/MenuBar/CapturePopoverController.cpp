@@ -10,6 +10,7 @@
 #include "MenuBar/FailureNoticePanel.h"
 #include "MenuBar/ThumbnailPanel.h"
 #include "Platform/DisplayServer.h"
+#include "Platform/QtScreenSpace.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -27,21 +28,6 @@ SharedInstance<CapturePopoverController> &capturePopoverControllerSlot()
     static SharedInstance<CapturePopoverController> instance(
         [] { return std::make_shared<CapturePopoverController>(); });
     return instance;
-}
-
-// X root pixels to Qt's global space: screens keep their native top-left corner and divide
-// the rest by their scale.
-QPointF qtPointFromNative(Point native)
-{
-    for (QScreen *screen : QGuiApplication::screens()) {
-        const QRect geometry = screen->geometry();
-        const double scale = screen->devicePixelRatio();
-        const QRectF nativeRect(geometry.topLeft(), QSizeF(geometry.size()) * scale);
-        if (nativeRect.contains(native.x, native.y))
-            return QPointF(geometry.topLeft()) +
-                   (QPointF(native.x, native.y) - QPointF(geometry.topLeft())) / scale;
-    }
-    return QPointF(native.x, native.y);
 }
 
 } // namespace

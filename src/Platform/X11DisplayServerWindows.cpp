@@ -3,6 +3,7 @@
 #include "Platform/X11DisplayServer.h"
 
 #include "Foundation/Background.h"
+#include "Platform/QtScreenSpace.h"
 #include "Platform/X11CompositorFrames.h"
 #include "Platform/X11DisplayServerParts.h"
 #include "Platform/XcbWindowReader.h"
@@ -11,7 +12,6 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QPointer>
-#include <QScreen>
 #include <QWindow>
 
 #include <algorithm>
@@ -168,22 +168,6 @@ std::optional<Point> clientPlace(XcbConnection &x, xcb_window_t window)
     if (!place)
         return std::nullopt;
     return Point(place->dst_x, place->dst_y);
-}
-
-// Root pixels to Qt's global space, whose screens keep their native top-left corner and divide
-// the rest by their scale. GUI thread.
-QPoint qtPointFromNative(Point native)
-{
-    for (const QScreen *screen : QGuiApplication::screens()) {
-        const QRect geometry = screen->geometry();
-        const double scale = screen->devicePixelRatio();
-        const QRectF nativeRect(geometry.topLeft(), QSizeF(geometry.size()) * scale);
-        if (nativeRect.contains(native.x, native.y))
-            return (QPointF(geometry.topLeft()) +
-                    (QPointF(native.x, native.y) - QPointF(geometry.topLeft())) / scale)
-                .toPoint();
-    }
-    return QPointF(native.x, native.y).toPoint();
 }
 
 } // namespace
@@ -382,7 +366,7 @@ void X11DisplayServer::showNow(const Hiding &hiding)
             // Mapped again without a place of its own, the window would be placed anew by the
             // window manager, wherever its policy says: it goes back where it stood instead.
             if (hiding.places[i])
-                window->setPosition(qtPointFromNative(*hiding.places[i]));
+                window->setPosition(qtPointFromNative(*hiding.places[i]).toPoint());
             // Mapped with a user time of 0, so the window manager neither focuses nor raises
             // it above the window the user works in.
             const QVariant had = window->property("_q_showWithoutActivating");
