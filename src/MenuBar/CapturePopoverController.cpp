@@ -202,17 +202,29 @@ void CapturePopoverController::showFailureOfShotWithoutPopover(const QUuid &shot
     showNoticePanel(text);
 }
 
+void CapturePopoverController::tellExportFailuresOf(AppModel &model)
+{
+    connect(&model, &AppModel::exportFailed, this,
+            &CapturePopoverController::showFailureOfShotWithoutPopover);
+}
+
 void CapturePopoverController::showNoticePanel(const QString &text)
 {
-    dismissNotice();
-    auto *notice = new FailureNoticePanel(text);
     QPointer<CapturePopoverController> self(this);
-    notice->onDismiss = [self] {
-        if (self)
-            self->dismissNotice();
-    };
+    FailureNoticePanel *notice = m_notice.data();
+    // Failures of one request come together (a URL's save and copy): replacing the notice
+    // would take the first away before anyone could read it.
+    if (notice) {
+        notice->add(text);
+    } else {
+        notice = new FailureNoticePanel(text);
+        notice->onDismiss = [self] {
+            if (self)
+                self->dismissNotice();
+        };
+    }
     // Two notices up at once, this one and a popover that holds its own failure, are read one
-    // beside the other, never one over the other.
+    // beside the other, never one over the other; a notice that has grown is placed anew.
     place(*notice);
     notice->show();
     notice->raise();

@@ -55,8 +55,9 @@ public:
     void dismiss();
     // Shows `text`, a failure the user should read, where the thumbnail shows: as the open
     // popover's failure note, else on a FailureNoticePanel in the popover's place, which stays
-    // until it is clicked, the next notice or popover replaces it, or failureNotice::seconds
-    // pass.
+    // until it is clicked, a popover replaces it, or failureNotice::seconds pass since its
+    // newest failure. A failure that comes while the notice is up joins it, under the ones
+    // already there, so that none goes unread.
     void showNotice(const QString &text);
     // The failure of something done for the capture `shot` without a window asking (its
     // automatic copy or save, an action a URL asked for): its own popover says it as its
@@ -64,6 +65,12 @@ public:
     // capture is open, as after a capture sent to the editor; always for a null `shot`. A
     // notice that would meet an open popover stands clear of it.
     void showFailureOfShotWithoutPopover(const QUuid &shot, const QString &text);
+    // Tells every failure `model` reports through AppModel::exportFailed as
+    // showFailureOfShotWithoutPopover does, for as long as both exist.
+    void tellExportFailuresOf(AppModel &model);
+    // `text` on the FailureNoticePanel alone, beside an open popover: added to the notice that
+    // is open, else on a new one.
+    void showNoticePanel(const QString &text);
     void dismissNotice();
     // The open notice panel; null while none is open.
     FailureNoticePanel *noticePanel() const;
@@ -103,8 +110,6 @@ public:
 
 private:
     void dismissPanel(ThumbnailPanel *panel);
-    // The FailureNoticePanel alone, replacing the one open.
-    void showNoticePanel(const QString &text);
     // Beside the last region, else centred; clear of the window kept clear of and of the open
     // popover when `panel` is not that popover.
     void place(QWidget &panel) const;

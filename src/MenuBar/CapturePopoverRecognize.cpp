@@ -29,17 +29,21 @@ void CapturePopoverView::recognize()
             const QString output =
                 !text.isEmpty() ? text
                                 : (current ? model->lastQR().join(QLatin1Char('\n')) : QString());
-            QString message;
-            if (output.isEmpty())
-                message = tr("No text found");
-            else if (Clipboard::shared().setText(output))
-                message = tr("Text copied");
-            else
-                message = commandFeedback::failed("Copy", commandFeedback::clipboardRefused());
-            if (!view)
+            const bool copied = !output.isEmpty() && Clipboard::shared().setText(output);
+            if (view) {
+                view->m_ocrBusy = false;
+                view->refresh();
+            }
+            if (!output.isEmpty() && !copied) {
+                // On this popover's failure note while it is open, else on a notice of its
+                // own: a copy that did not happen is told even after the popover has gone.
+                model->tellExportFailure(shot.value_or(QUuid()), "Copy",
+                                         QStringLiteral("Copy Text"),
+                                         commandFeedback::clipboardRefused());
                 return;
-            view->m_ocrBusy = false;
-            view->flash(message);
+            }
+            if (view)
+                view->flash(copied ? tr("Text copied") : tr("No text found"));
         });
 }
 

@@ -138,6 +138,11 @@ void CapturePopoverView::showFailure(const QString &message)
 {
     if (m_retired)
         return;
+    // Failures of one request come together (a URL's save and copy of this capture): the one
+    // replaced goes on the notice beside the popover, so that it is not gone before anyone
+    // could read it.
+    if (m_failure && *m_failure != message)
+        m_controller.showNoticePanel(*m_failure);
     m_failure = message;
     // A toast still showing would hide the news.
     m_toast.reset();
@@ -178,10 +183,13 @@ void CapturePopoverView::run(ThumbnailAction action)
         return;
     }
     case ThumbnailAction::copy:
-        // Say so when nothing reached the clipboard.
-        flash(ExportService::copyPNG(m_previewImage)
-                  ? tr("Copied")
-                  : commandFeedback::failed("Copy", commandFeedback::clipboardRefused()));
+        if (ExportService::copyPNG(m_previewImage))
+            flash(tr("Copied"));
+        else
+            // Told as any copy that did not happen is, so it stays on this popover as its
+            // failure note and reaches the log.
+            m_model.tellExportFailure(m_shotID.value_or(QUuid()), "Copy", QStringLiteral("Copy"),
+                                      commandFeedback::clipboardRefused());
         return;
     case ThumbnailAction::save: {
         const bool saved = m_model.save(m_previewImage, true).ok();

@@ -61,7 +61,8 @@ public:
     void flash(const QString &message);
     // Shows `message`, a failure, as a note that stays while the popover does, under any
     // toast that comes later, and keeps the popover from leaving by itself for
-    // failureNotice::seconds. A successful save takes it away.
+    // failureNotice::seconds. A successful save takes it away. Another failure that it
+    // replaces moves to the controller's notice beside the popover.
     void showFailure(const QString &message);
 
     // True while the AI names the model's current capture.

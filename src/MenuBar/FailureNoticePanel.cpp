@@ -21,6 +21,8 @@ namespace {
 constexpr qreal padding = 14;
 constexpr qreal symbolSide = 16;
 constexpr qreal symbolGap = 10;
+// Between one failure and the next, in points.
+constexpr qreal failureGap = 8;
 
 QFont noticeFont()
 {
@@ -39,22 +41,53 @@ qreal textWidth()
 FailureNoticePanel::FailureNoticePanel(const QString &text)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                            Qt::X11BypassWindowManagerHint | Qt::WindowDoesNotAcceptFocus),
-      m_text(text)
+      m_failures{text}
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setWindowTitle(QStringLiteral("Notice"));
     setCursor(Qt::PointingHandCursor);
-    const qreal lineHeight = QFontMetricsF(noticeFont()).height();
-    const qreal content = std::max<qreal>(symbolSide, lines().size() * lineHeight);
-    setFixedSize(panelWidth, int(std::ceil(content + 2 * padding)));
+    fitHeight();
 }
 
 FailureNoticePanel::~FailureNoticePanel() = default;
 
+void FailureNoticePanel::add(const QString &text)
+{
+    if (m_failures.contains(text))
+        return;
+    m_failures.append(text);
+    while (m_failures.size() > maxFailures)
+        m_failures.removeFirst();
+    fitHeight();
+    update();
+}
+
+QList<QStringList> FailureNoticePanel::wrapped() const
+{
+    QList<QStringList> result;
+    for (const QString &failure : m_failures)
+        result.append(textWrap::lines(failure, noticeFont(), textWidth()));
+    return result;
+}
+
 QStringList FailureNoticePanel::lines() const
 {
-    return textWrap::lines(m_text, noticeFont(), textWidth());
+    QStringList all;
+    for (const QStringList &failure : wrapped())
+        all += failure;
+    return all;
+}
+
+void FailureNoticePanel::fitHeight()
+{
+    const QList<QStringList> failures = wrapped();
+    const qreal lineHeight = QFontMetricsF(noticeFont()).height();
+    qreal content = 0;
+    for (const QStringList &failure : failures)
+        content += std::max<qreal>(symbolSide, failure.size() * lineHeight);
+    content += std::max<qsizetype>(0, failures.size() - 1) * failureGap;
+    setFixedSize(panelWidth, int(std::ceil(content + 2 * padding)));
 }
 
 void FailureNoticePanel::paintEvent(QPaintEvent *)
@@ -72,18 +105,22 @@ void FailureNoticePanel::paintEvent(QPaintEvent *)
 
     const QFont font = noticeFont();
     const qreal lineHeight = QFontMetricsF(font).height();
-    peltoSymbols::paint(
-        painter, QStringLiteral("xmark.circle.fill"),
-        QRectF(padding, padding + (lineHeight - symbolSide) / 2, symbolSide, symbolSide),
-        QColor(0xd7, 0x3a, 0x2f));
     painter.setFont(font);
-    painter.setPen(DesignColors::primary(scheme));
-    qreal y = padding;
     const qreal x = padding + symbolSide + symbolGap;
-    for (const QString &line : lines()) {
-        painter.drawText(QRectF(x, y, textWidth(), lineHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                         line);
-        y += lineHeight;
+    qreal top = padding;
+    for (const QStringList &failure : wrapped()) {
+        peltoSymbols::paint(
+            painter, QStringLiteral("xmark.circle.fill"),
+            QRectF(padding, top + (lineHeight - symbolSide) / 2, symbolSide, symbolSide),
+            QColor(0xd7, 0x3a, 0x2f));
+        painter.setPen(DesignColors::primary(scheme));
+        qreal y = top;
+        for (const QString &line : failure) {
+            painter.drawText(QRectF(x, y, textWidth(), lineHeight),
+                             Qt::AlignLeft | Qt::AlignVCenter, line);
+            y += lineHeight;
+        }
+        top += std::max<qreal>(symbolSide, failure.size() * lineHeight) + failureGap;
     }
 }
 

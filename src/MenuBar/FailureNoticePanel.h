@@ -8,24 +8,33 @@
 
 namespace vintrel {
 
-// A failure the user should read, for a request that ended without a window of its own to
+// Failures the user should read, for requests that ended without a window of their own to
 // say so: a small frameless window that the window manager leaves alone, so that no window it
 // stacks, a popover or panel of ours included, ever comes over it; it shows on every desktop,
 // never in the taskbar, and never takes the keyboard from the window the user types in. It
-// shows a red cross and the whole text, wrapped at its width, on the popover's material. A
-// click on it runs onDismiss. Without a compositor it is opaque, cut to its rounded outline.
-// The text is shown as plain text. GUI thread only.
+// shows each failure under the one before, a red cross before each, its whole text wrapped at
+// its width, on the popover's material. A click on it runs onDismiss. Without a compositor it
+// is opaque, cut to its rounded outline. Texts are shown as plain text. GUI thread only.
 class FailureNoticePanel : public QWidget {
     Q_OBJECT
 public:
     static constexpr int panelWidth = 320;
     static constexpr double cornerRadius = 14;
+    // The most failures one notice holds; a newer one takes the place of the oldest.
+    static constexpr int maxFailures = 6;
 
     explicit FailureNoticePanel(const QString &text);
     ~FailureNoticePanel() override;
 
-    const QString &text() const { return m_text; }
-    // The text's lines as drawn.
+    // Adds `text` under the failures shown, unless it is one of them already; the panel grows
+    // to hold it, from its top edge.
+    void add(const QString &text);
+
+    // The failures shown, oldest first.
+    const QStringList &failures() const { return m_failures; }
+    // The failures, one line each.
+    QString text() const { return m_failures.join(QLatin1Char('\n')); }
+    // The lines as drawn, of every failure in order.
     QStringList lines() const;
 
     std::function<void()> onDismiss;
@@ -36,7 +45,11 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    const QString m_text;
+    // The lines of each failure as drawn.
+    QList<QStringList> wrapped() const;
+    void fitHeight();
+
+    QStringList m_failures;
 };
 
 } // namespace vintrel

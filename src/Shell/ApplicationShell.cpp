@@ -103,10 +103,7 @@ void ApplicationShell::start(const QStringList &arguments)
         CapturePopoverController::shared().keepClearOf(m_tray->panelWindow());
     // A capture sent to the editor, or elsewhere, has no popover to tell its failed automatic
     // copy or save, or the copy, save or pin a URL asked for.
-    connect(&AppModel::shared(), &AppModel::exportFailed, this,
-            [](const QUuid &shot, const QString &notice) {
-                CapturePopoverController::shared().showFailureOfShotWithoutPopover(shot, notice);
-            });
+    CapturePopoverController::shared().tellExportFailuresOf(AppModel::shared());
     qApp->installEventFilter(this);
     desktopEntry::installSchemeHandlers(programFile::path());
 

@@ -2,8 +2,10 @@
 
 #include "Design/Tokens/FailureNotice.h"
 #include "MenuBar/FailureNoticePanel.h"
+#include "support/WaitFor.h"
 #include "support/WidgetInput.h"
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
@@ -347,15 +349,20 @@ TEST_F(CapturePopoverControllerTest, ANoticeShowsOnThePopoverOrInItsPlace)
     const QString reason = QStringLiteral(
         "Couldn’t open /home/someone/Pictures/a-very-long-scrolling-capture-name.png — too large: "
         "40000 × 10 px, the longest side Vintrel opens is 32768 px");
+    const int oneLineHigh = notice->height();
     controller().showNotice(reason);
     freeClosed();
-    EXPECT_TRUE(notice.isNull()) << "the newer notice replaces it";
-    notice = controller().noticePanel();
-    ASSERT_TRUE(notice);
-    EXPECT_GT(notice->lines().size(), 2);
+    ASSERT_EQ(controller().noticePanel(), notice.data()) << "the newer failure joins the notice";
+    EXPECT_EQ(notice->failures(),
+              QStringList({QStringLiteral("No windows available to capture."), reason}));
+    EXPECT_GT(notice->lines().size(), 3);
     QString joined = notice->lines().join(QString());
-    EXPECT_EQ(joined.remove(u' '), QString(reason).remove(u' '));
-    EXPECT_GT(notice->height(), 3 * notice->fontMetrics().height());
+    EXPECT_EQ(joined.remove(u' '),
+              QStringLiteral("No windows available to capture.%1").arg(reason).remove(u' '));
+    EXPECT_GT(notice->height(), oneLineHigh + 3 * notice->fontMetrics().height());
+    // The same failure again is not shown twice.
+    controller().showNotice(reason);
+    EXPECT_EQ(notice->failures().size(), 2);
 
     // A click takes it away.
     sendPress(notice.data(), notice->rect().center());
@@ -381,6 +388,71 @@ TEST_F(CapturePopoverControllerTest, ANoticeShowsOnThePopoverOrInItsPlace)
     controller().showNotice(QStringLiteral("No windows available to capture."));
     EXPECT_FALSE(controller().noticePanel());
     EXPECT_EQ(view().failure(), QStringLiteral("No windows available to capture."));
+}
+
+// One URL asks for a save, a copy and a pin of a capture: the save and the copy fail at once,
+// and both stay on screen to be read, each with its reason, beside the log's lines. Without a
+// popover both are on the notice; with the capture's popover open, the newer is its note and
+// the older stands on the notice beside it.
+TEST_F(CapturePopoverControllerTest, FailuresOfOneRequestAllStayOnScreen)
+{
+    controller().tellExportFailuresOf(model());
+    QFile blocker(m_dir.filePath("Shots"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly)); // a file where the folder should be
+    blocker.close();
+    CapturePreferences::setScreenshotsFolder(m_dir.filePath("Shots"));
+    CapturePreferences::setThumbnailTimeout(4);
+    m_clipboard->accepts = false;
+    const QString copyFailed = QString::fromUtf8("Copy failed — The clipboard did not take it.");
+    for (const bool withPopover : {false, true}) {
+        SCOPED_TRACE(withPopover ? "with its popover" : "without a popover");
+        if (withPopover)
+            showPopover(solidImage(80, 60));
+        else
+            present(solidImage(80, 60));
+        const qsizetype logged = log().count("Copy failed: The clipboard did not take it.");
+        model().runThenActions({ThenAction::save, ThenAction::copy, ThenAction::pin});
+        // Both told, whichever way they show.
+        QStringList shown;
+        const auto collect = [&] {
+            shown.clear();
+            if (controller().noticePanel())
+                shown += controller().noticePanel()->failures();
+            if (withPopover && view().failure())
+                shown << *view().failure();
+            return shown.size() == 2;
+        };
+        ASSERT_TRUE(waitFor(collect, 60000)) << shown.join(u'\n').toStdString();
+        drainEvents();
+        collect();
+        ASSERT_EQ(shown.size(), 2) << shown.join(u'\n').toStdString();
+        EXPECT_TRUE(shown[0].startsWith(QString::fromUtf8("Save failed — ")))
+            << shown[0].toStdString();
+        EXPECT_EQ(shown[1], copyFailed);
+        const QPointer<FailureNoticePanel> notice = controller().noticePanel();
+        ASSERT_TRUE(notice && notice->isVisible());
+        if (withPopover) {
+            EXPECT_TRUE(isOpen());
+            EXPECT_FALSE(notice->geometry().intersects(panel()->geometry()));
+        }
+        const QString saveReason = shown[0].section(QString::fromUtf8(" — "), 1);
+        EXPECT_TRUE(log().contains(
+            QStringLiteral("Save into %1 failed: %2").arg(m_dir.filePath("Shots"), saveReason)))
+            << log().toStdString();
+        EXPECT_EQ(log().count("Copy failed: The clipboard did not take it."), logged + 1)
+            << log().toStdString();
+        // The pin went ahead.
+        EXPECT_EQ(m_views->kinds().filter(QStringLiteral("pin")).size(), withPopover ? 2 : 1);
+        // Each stays its whole time: the notice counted from its newest failure.
+        advance(CapturePreferences::thumbnailTimeout() + 1);
+        EXPECT_EQ(isOpen(), withPopover);
+        advance(failureNotice::seconds - CapturePreferences::thumbnailTimeout() - 1.1);
+        EXPECT_TRUE(notice && notice->isVisible());
+        advance(0.2);
+        freeClosed();
+        EXPECT_TRUE(notice.isNull());
+        EXPECT_FALSE(isOpen());
+    }
 }
 
 TEST_F(CapturePopoverControllerTest, APopoverWithoutARegionIsCentred)

@@ -162,13 +162,36 @@ TEST_F(CapturePopoverViewTest, EachActionUsesTheRightImage)
     EXPECT_EQ(copied.pixelColor(10, 10), QColor(Qt::blue));
 }
 
-TEST_F(CapturePopoverViewTest, CopySaysWhenTheClipboardRefused)
+// Copy and Copy Text that the clipboard refused are told as any copy that did not happen: a
+// note on the popover that stays, past the popover's own timeout, and a line in the log.
+TEST_F(CapturePopoverViewTest, ACopyTheClipboardRefusedIsToldOnThePopoverAndInTheLog)
 {
-    showPopover();
-    m_clipboard->accepts = false;
-    view().run(ThumbnailAction::copy);
-    EXPECT_EQ(view().toast(), QString::fromUtf8("Copy failed — The clipboard did not take it."));
-    EXPECT_TRUE(isOpen());
+    const struct {
+        const char *name;
+        ThumbnailAction action;
+        QString logged;
+    } cases[] = {
+        {"Copy", ThumbnailAction::copy, "Copy failed: The clipboard did not take it."},
+        {"Copy Text", ThumbnailAction::ocr, "Copy Text failed: The clipboard did not take it."},
+    };
+    CapturePreferences::setThumbnailTimeout(4);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        CapturePopoverView &popover = showPopover(textImage("Popover"));
+        m_clipboard->accepts = false;
+        popover.run(c.action);
+        ASSERT_TRUE(waitFor([&] { return !popover.ocrBusy() && popover.failure(); }, 60000));
+        EXPECT_EQ(popover.failure(),
+                  QString::fromUtf8("Copy failed — The clipboard did not take it."));
+        EXPECT_EQ(popover.preview().capsuleText(), popover.failure());
+        EXPECT_TRUE(log().contains(c.logged)) << log().toStdString();
+        advance(CapturePreferences::thumbnailTimeout() + 1);
+        EXPECT_TRUE(isOpen()) << "the failure went with the popover's timeout";
+        EXPECT_FALSE(controller().noticePanel()) << "told twice";
+        controller().dismiss();
+        freeClosed();
+        m_clipboard->accepts = true;
+    }
 }
 
 TEST_F(CapturePopoverViewTest, SaveShowsTheFileNameAndACheckMarkForItsTime)
@@ -472,6 +495,24 @@ TEST_F(CopyTextTest, TextOrElseTheQRCodesGoToTheClipboard)
     m_clipboard->text = "kept";
     EXPECT_EQ(copyText(nothing), "No text found");
     EXPECT_EQ(m_clipboard->text, "kept");
+}
+
+// The popover closes while its text is read, and the clipboard then refuses the text: with
+// no popover left to say it, a notice does, and the log keeps it.
+TEST_F(CopyTextTest, ACopyTextRefusedAfterItsPopoverClosedIsToldOnANotice)
+{
+    controller().tellExportFailuresOf(model());
+    CapturePopoverView &popover = showPopover(textImage("Popover"));
+    m_clipboard->accepts = false;
+    popover.run(ThumbnailAction::ocr);
+    controller().dismiss();
+    ASSERT_TRUE(waitFor([&] { return controller().noticePanel() != nullptr; }, 60000))
+        << "the failure was told nowhere";
+    EXPECT_TRUE(controller().noticePanel()->isVisible());
+    EXPECT_EQ(controller().noticePanel()->text(),
+              QString::fromUtf8("Copy failed — The clipboard did not take it."));
+    EXPECT_TRUE(log().contains("Copy Text failed: The clipboard did not take it."))
+        << log().toStdString();
 }
 
 TEST_F(CopyTextTest, ALateRecognitionLeavesANewerCaptureAlone)

@@ -59,4 +59,27 @@ TEST(FailureNoticePanelTest, AQuotedPathKeepsItsQuotesWithItsFirstAndLastSegment
     }
 }
 
+// Failures that keep coming while a notice is up are added under it, each once; it keeps the
+// newest few, so that it never grows past the screen, and grows with each.
+TEST(FailureNoticePanelTest, ANoticeKeepsItsNewestFailuresEachOnce)
+{
+    FailureNoticePanel notice(QStringLiteral("Save failed — 0"));
+    QStringList expected{QStringLiteral("Save failed — 0")};
+    int height = notice.height();
+    for (int i = 1; i < FailureNoticePanel::maxFailures; ++i) {
+        notice.add(QStringLiteral("Save failed — %1").arg(i));
+        expected << QStringLiteral("Save failed — %1").arg(i);
+        EXPECT_GT(notice.height(), height);
+        height = notice.height();
+    }
+    notice.add(QStringLiteral("Save failed — 3"));
+    EXPECT_EQ(notice.failures(), expected) << "a failure shown already";
+    notice.add(QStringLiteral("Copy failed — the newest"));
+    expected.removeFirst();
+    expected << QStringLiteral("Copy failed — the newest");
+    EXPECT_EQ(notice.failures(), expected);
+    EXPECT_EQ(notice.height(), height);
+    EXPECT_EQ(notice.lines(), expected);
+}
+
 } // namespace

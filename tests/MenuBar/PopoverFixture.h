@@ -5,6 +5,7 @@
 
 #include "App/AppModel.h"
 #include "App/CapturePreferences.h"
+#include "Foundation/DiagnosticLogger.h"
 #include "Foundation/TextUnits.h"
 #include "Intelligence/Recognition/CaptureIntelligence.h"
 #include "MenuBar/CapturePopoverController.h"
@@ -20,6 +21,10 @@
 #include "support/FakeDisplayServer.h"
 #include "support/FakePlatform.h"
 #include "support/ModelFixture.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
 
 #include <map>
 
@@ -92,6 +97,20 @@ protected:
         return view();
     }
 
+    // What the diagnostic log holds by now.
+    QString log()
+    {
+        m_logger->waitUntilWritten();
+        QString text;
+        const QDir folder(m_dir.filePath("logs"));
+        for (const QString &name : folder.entryList(QDir::Files)) {
+            QFile file(folder.filePath(name));
+            if (file.open(QIODevice::ReadOnly))
+                text += QString::fromUtf8(file.readAll());
+        }
+        return text;
+    }
+
     CapturePopoverController &controller() { return *m_controller; }
     ThumbnailPanel *panel() { return m_controller->panel(); }
     CapturePopoverView &view() { return *m_controller->panel()->view(); }
@@ -124,6 +143,10 @@ protected:
     // What the popover asks of the model's views (the editor) is recorded, not opened.
     ScopedShared<CaptureViews, FakeCaptureViews> m_views;
     ScopedShared<CapturePopoverController> m_controller;
+    std::shared_ptr<DiagnosticLogger> m_logger = std::make_shared<DiagnosticLogger>(
+        DiagnosticLogger::Setup{nullptr, [this] { return m_dir.filePath("logs"); },
+                                [] { return QDateTime::currentDateTime(); }});
+    ScopedShared<DiagnosticLogger> m_loggerSlot{m_logger};
 };
 
 } // namespace vintrel::testing

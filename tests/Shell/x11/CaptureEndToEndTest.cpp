@@ -628,6 +628,45 @@ TEST_F(CaptureEndToEndTest, ASaveAURLAsksForThatCannotWriteShowsANoticeAndALogLi
     EXPECT_EQ(m_first.state(), QProcess::Running);
 }
 
+// One URL asks for two saves, and both fail: the second failure joins the notice of the first,
+// which stays on screen to be read, and the log keeps both.
+TEST_F(CaptureEndToEndTest, TwoFailuresOfOneURLBothShowOnTheNotice)
+{
+    startQuietly([](PreferenceStore &store) {
+        store.setString(QStringLiteral("screenshotsFolder"), QStringLiteral("/proc/sys"));
+    });
+    ASSERT_EQ(launch({QStringLiteral("vintrel://grab/fullscreen?then=save,saveAs")}), 0);
+    const QString dialog = windowTitledId(QStringLiteral("Save"), 20000);
+    ASSERT_FALSE(dialog.isEmpty()) << "no Save dialog";
+    ASSERT_TRUE(activate(dialog));
+    // A name of its own, so that the two failures do not read the same.
+    xdotool({"key", "ctrl+a"});
+    xdotool({"type", "--delay", "20", "chosen.png"});
+    xdotool({"key", "Return"});
+    for (const QString &logged :
+         {QStringLiteral("Save into /proc/sys failed: "), QStringLiteral("Save As failed: ")}) {
+        EXPECT_TRUE(waitFor([&] { return logLinesWith(logged).size() == 1; }, 15000))
+            << logLinesWith(QStringLiteral("failed")).join('\n').toStdString();
+    }
+    const QString notice = windowTitledId(QStringLiteral("Notice"));
+    ASSERT_FALSE(notice.isEmpty()) << "the failed saves were told nowhere on screen";
+    QString read;
+    EXPECT_TRUE(waitFor(
+        [&] {
+            read = screenText(frameOf(notice));
+            return read.count(QStringLiteral("Save failed")) == 2 &&
+                   read.contains(QStringLiteral("chosen.png"));
+        },
+        10000))
+        << read.toStdString();
+    const QRect frame = frameOf(notice);
+    xdotool({"mousemove", QString::number(frame.center().x()), QString::number(frame.center().y()),
+             "click", "1"});
+    EXPECT_TRUE(waitFor([] { return !windowTitled(QStringLiteral("Notice")); }, 10000))
+        << "a click left the notice";
+    EXPECT_EQ(m_first.state(), QProcess::Running);
+}
+
 // With no window of another program on the screen, the window commands end without a capture:
 // the log says why, and so does a notice where the thumbnail would have shown.
 TEST_F(CaptureEndToEndTest, WindowCommandsWithNoOtherProgramsWindowSaySoInTheLogAndANotice)
