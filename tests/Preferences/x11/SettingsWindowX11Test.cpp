@@ -463,7 +463,7 @@ TEST_F(SettingsWindowX11Test, TheGuideCardStandsBesideSettingsOrWhereItCoversNot
 // The guide card started from the Capture pane scrolled to its end (Accessibility, "Show
 // guide…") covers none of the controls that pane shows, on this server's screen and on a real
 // 1280x800 one where Settings, opened fresh and centred, leaves no room beside it; where the
-// screen has room, it stands beside Settings.
+// screen has room, it stands beside Settings. Scrolled back part of the way, it covers none still.
 TEST_F(SettingsWindowX11Test, TheGuideCardCoversNoControlOfThePaneScrolledToItsEnd)
 {
     if (!qEnvironmentVariableIsSet(onOwnScreen)) {
@@ -497,33 +497,47 @@ TEST_F(SettingsWindowX11Test, TheGuideCardCoversNoControlOfThePaneScrolledToItsE
 
     const uint32_t card = startGuideFrom(pane->accessibility());
     ASSERT_NE(card, 0u) << "no guide card";
-    // A few more of the coach's ticks: it keeps its place.
-    for (int tick = 0; tick < 3; ++tick) {
-        m_scheduler->advance(PermissionCoach::tickSeconds);
-        drainEvents();
-    }
-    const QRect settings = shownFrame(settingsId);
-    QRect shown;
-    ASSERT_TRUE(waitFor([&] {
-        shown = shownFrame(card);
-        return shown.topLeft() == m_coach->overlay()->panel()->geometry().topLeft();
-    }));
-    if (const QByteArray dir = qgetenv("VINTREL_TEST_SHOTS"); !dir.isEmpty())
-        stillScreenArea(onScreen).save(
-            QString::fromLocal8Bit(dir) +
-            QStringLiteral("/guide-capture-%1.png").arg(onScreen.width()));
+    // Where the card stands after a few of the coach's ticks, as the X server shows it.
+    const auto cardAfterTicks = [&] {
+        for (int tick = 0; tick < 3; ++tick) {
+            m_scheduler->advance(PermissionCoach::tickSeconds);
+            drainEvents();
+        }
+        QRect shown;
+        EXPECT_TRUE(waitFor([&] {
+            shown = shownFrame(card);
+            return shown.topLeft() == m_coach->overlay()->panel()->geometry().topLeft();
+        }));
+        return shown;
+    };
+    // At the pane's end, then scrolled back up part of the way by the wheel.
+    for (const int wheelUp : {0, 4}) {
+        SCOPED_TRACE(wheelUp);
+        for (int click = 0; click < wheelUp; ++click) {
+            const int before = scroll->value();
+            m_input->click(middle.x(), middle.y(), 4);
+            waitFor([&] { return scroll->value() != before; }, 2000);
+        }
+        ASSERT_TRUE(m_coach->coaching());
+        const QRect settings = shownFrame(settingsId);
+        const QRect shown = cardAfterTicks();
+        if (const QByteArray dir = qgetenv("VINTREL_TEST_SHOTS"); !dir.isEmpty() && !wheelUp)
+            stillScreenArea(onScreen).save(
+                QString::fromLocal8Bit(dir) +
+                QStringLiteral("/guide-capture-%1.png").arg(onScreen.width()));
 
-    EXPECT_TRUE(onScreen.contains(shown))
-        << "the card leaves the screen at " << shown.x() << "," << shown.y();
-    for (const QRect &control : controlsShown(*window)) {
-        EXPECT_FALSE(shown.intersects(control))
-            << "the card at " << shown.x() << "," << shown.y() << " covers a control at "
-            << control.x() << "," << control.y() << " " << control.width() << "x"
-            << control.height();
-    }
-    // Room for it and a gap of 8 beside Settings: it stands there.
-    if (onScreen.width() - settings.right() - 1 >= 8 + shown.width() + 8) {
-        EXPECT_FALSE(shown.intersects(settings)) << "the card stands over Settings";
+        EXPECT_TRUE(onScreen.contains(shown))
+            << "the card leaves the screen at " << shown.x() << "," << shown.y();
+        for (const QRect &control : controlsShown(*window)) {
+            EXPECT_FALSE(shown.intersects(control))
+                << "the card at " << shown.x() << "," << shown.y() << " covers a control at "
+                << control.x() << "," << control.y() << " " << control.width() << "x"
+                << control.height();
+        }
+        // Room for it and a gap of 8 beside Settings: it stands there.
+        if (onScreen.width() - settings.right() - 1 >= 8 + shown.width() + 8) {
+            EXPECT_FALSE(shown.intersects(settings)) << "the card stands over Settings";
+        }
     }
     m_coach->stop();
     window->close();
