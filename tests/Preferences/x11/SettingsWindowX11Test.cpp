@@ -134,6 +134,16 @@ protected:
                      geometry->height + 2 * border);
     }
 
+    // Where the X server shows the client area of `window`: the root point of its corner.
+    QPoint clientCorner(uint32_t window)
+    {
+        xcb_connection_t *c = m_x->get();
+        const auto place = xcbAsk<xcb_translate_coordinates_reply_t>(
+            c, xcb_translate_coordinates_reply,
+            xcb_translate_coordinates(c, window, m_x->root(), 0, 0));
+        return place ? QPoint(place->dst_x, place->dst_y) : QPoint(-1, -1);
+    }
+
     // The real X grabs: this process is one client, `other` another.
     ScopedShared<GlobalHotkeys, X11GlobalHotkeys> m_xHotkeys;
     std::unique_ptr<XcbConnection> m_x;
@@ -418,10 +428,12 @@ TEST_F(SettingsWindowX11Test, TheGuideCardStandsBesideSettingsOrWhereItCoversNot
         const QPoint target(std::max(centred.x(), 0), std::max(centred.y(), 0));
         window->move(target);
         const uint32_t settingsId = uint32_t(window->winId());
-        // Moved as the server shows it, and as the program knows it.
+        // Moved as the server shows it, and as the program knows it, down to where its
+        // controls are: a click aimed by a stale place would miss the button.
         ASSERT_TRUE(waitFor([&] {
             return shownFrame(settingsId).topLeft() == target &&
-                   window->frameGeometry().topLeft() == target;
+                   window->frameGeometry().topLeft() == target &&
+                   window->mapToGlobal(QPoint()) == clientCorner(settingsId);
         })) << "Settings never moved to "
             << target.x() << "," << target.y() << ": shown at " << shownFrame(settingsId).x() << ","
             << shownFrame(settingsId).y() << ", known at " << window->frameGeometry().x() << ","
@@ -478,9 +490,11 @@ TEST_F(SettingsWindowX11Test, TheGuideCardCoversNoControlOfThePaneScrolledToItsE
     PreferencesView &view = open(QStringLiteral("capture"));
     QWidget *window = m_settings->window();
     const uint32_t settingsId = uint32_t(window->winId());
-    // Placed by the window manager, and known so to the program.
-    ASSERT_TRUE(waitFor(
-        [&] { return !view.isSliding() && shownFrame(settingsId) == window->frameGeometry(); }));
+    // Placed by the window manager, and known so to the program down to its controls.
+    ASSERT_TRUE(waitFor([&] {
+        return !view.isSliding() && shownFrame(settingsId) == window->frameGeometry() &&
+               window->mapToGlobal(QPoint()) == clientCorner(settingsId);
+    }));
     auto *pane = qobject_cast<CaptureSettingsPane *>(view.page());
     ASSERT_NE(pane, nullptr);
 
