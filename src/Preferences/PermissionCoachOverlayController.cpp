@@ -2,6 +2,7 @@
 
 #include "Capture/ScreenLayout.h"
 #include "Design/Controls/DesignText.h"
+#include "Design/SettingsKit/PeltoSettingsRow.h"
 #include "Design/Surfaces/OpaqueBacking.h"
 #include "Design/Surfaces/PeltoGlassSurface.h"
 #include "Design/Tokens/DesignContext.h"
@@ -25,6 +26,22 @@
 #include <optional>
 
 namespace vintrel {
+
+namespace {
+
+// How much of `parts`, each with a margin of 8 pixels, a card at `place` covers.
+qint64 coveredArea(const QRect &place, const std::vector<QRect> &parts)
+{
+    constexpr int apart = 8;
+    qint64 area = 0;
+    for (const QRect &part : parts) {
+        const QRect over = place.intersected(part.adjusted(-apart, -apart, apart, apart));
+        area += qint64(over.width()) * over.height();
+    }
+    return area;
+}
+
+} // namespace
 
 PermissionCoachPanel::PermissionCoachPanel(QWidget *parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
@@ -97,6 +114,7 @@ Point PermissionCoachOverlayController::anchoredOrigin(const Rect &s, const Rect
 
 QRect PermissionCoachOverlayController::clearOf(const QRect &card, const QRect &window,
                                                 const std::vector<QRect> &shown,
+                                                const std::vector<QRect> &controls,
                                                 const QRect &visible)
 {
     constexpr int gap = 8;
@@ -111,59 +129,84 @@ QRect PermissionCoachOverlayController::clearOf(const QRect &card, const QRect &
     // Beside the window: level with its lower part as over it, or centred under or over it.
     const int besideY = within(window.bottom() + 1 - 14 - card.height(), lowestY, highestY);
     const int acrossX = within(window.center().x() - card.width() / 2, lowestX, highestX);
-    for (const QPoint at : {QPoint(window.right() + 1 + gap, besideY),
-                            QPoint(window.left() - gap - card.width(), besideY),
-                            QPoint(acrossX, window.bottom() + 1 + gap),
-                            QPoint(acrossX, window.top() - gap - card.height())}) {
+    const QPoint besides[] = {QPoint(window.right() + 1 + gap, besideY),
+                              QPoint(window.left() - gap - card.width(), besideY),
+                              QPoint(acrossX, window.bottom() + 1 + gap),
+                              QPoint(acrossX, window.top() - gap - card.height())};
+    for (const QPoint at : besides) {
         const QRect beside(at, card.size());
         if (inside.contains(beside) && !beside.intersects(window))
             return beside;
     }
-    // Over it where it shows nothing: the places that touch an edge of what it shows, or of the
-    // visible area, and the card's own, nearest the card's own first.
-    constexpr int apart = gap;
+    // Partly over it: the places that touch an edge of a part, of the window or of the visible
+    // area, and the card's own. Where every place over the window covers something (a pane full
+    // of rows), the one over its margin or its texts beats the one over a control.
     std::vector<int> xs{card.left(), lowestX, highestX};
     std::vector<int> ys{card.top(), lowestY, highestY};
-    for (const QRect &part : shown) {
-        xs.insert(xs.end(), {part.right() + 1 + apart, part.left() - apart - card.width()});
-        ys.insert(ys.end(), {part.bottom() + 1 + apart, part.top() - apart - card.height()});
+    for (const QPoint at : besides) {
+        xs.push_back(within(at.x(), lowestX, highestX));
+        ys.push_back(within(at.y(), lowestY, highestY));
     }
+    for (const std::vector<QRect> *parts : {&shown, &controls}) {
+        for (const QRect &part : *parts) {
+            xs.insert(xs.end(), {part.right() + 1 + gap, part.left() - gap - card.width()});
+            ys.insert(ys.end(), {part.bottom() + 1 + gap, part.top() - gap - card.height()});
+        }
+    }
+    for (std::vector<int> *values : {&xs, &ys}) {
+        std::sort(values->begin(), values->end());
+        values->erase(std::unique(values->begin(), values->end()), values->end());
+    }
+    struct Cost {
+        qint64 controls, shown, distance;
+        auto operator<=>(const Cost &) const = default;
+    };
     std::optional<QRect> best;
-    qint64 bestDistance = 0;
+    Cost bestCost{};
     for (const int x : xs) {
         for (const int y : ys) {
             const QRect place(QPoint(x, y), card.size());
-            if (!inside.contains(place) ||
-                std::any_of(shown.begin(), shown.end(), [&](const QRect &part) {
-                    return place.intersects(part.adjusted(-apart, -apart, apart, apart));
-                }))
+            if (!inside.contains(place))
                 continue;
             const qint64 dx = x - card.left();
             const qint64 dy = y - card.top();
-            if (!best || dx * dx + dy * dy < bestDistance) {
+            const Cost cost{coveredArea(place, controls), coveredArea(place, shown),
+                            dx * dx + dy * dy};
+            if (!best || cost < bestCost) {
                 best = place;
-                bestDistance = dx * dx + dy * dy;
+                bestCost = cost;
             }
         }
     }
     return best.value_or(card);
 }
 
-std::vector<QRect> PermissionCoachOverlayController::shownParts(const QWidget &window)
+std::vector<QRect> PermissionCoachOverlayController::shownParts(const QWidget &window,
+                                                                bool controlsOnly)
 {
+    // The ends of settings rows: a value, a switch, a badge with its button.
+    // (A row is no QObject type of its own: findChildren would take any widget for one.)
+    std::vector<const QWidget *> trailings;
+    for (const QWidget *widget : window.findChildren<QWidget *>())
+        if (const auto *row = dynamic_cast<const PeltoSettingsRow *>(widget);
+            row && row->trailing())
+            trailings.push_back(row->trailing());
     std::vector<QRect> parts;
     for (const QWidget *widget : window.findChildren<QWidget *>()) {
-        const bool shows =
+        const bool control =
             qobject_cast<const QAbstractButton *>(widget) ||
             qobject_cast<const QComboBox *>(widget) || qobject_cast<const QLineEdit *>(widget) ||
             qobject_cast<const QAbstractSlider *>(widget) ||
             qobject_cast<const QAbstractSpinBox *>(widget) ||
             qobject_cast<const QAbstractItemView *>(widget) ||
             qobject_cast<const QTextEdit *>(widget) ||
-            qobject_cast<const QPlainTextEdit *>(widget) || qobject_cast<const QLabel *>(widget) ||
-            qobject_cast<const DesignText *>(widget) ||
-            dynamic_cast<const PeltoGlassSurface *>(widget);
-        if (!shows || !widget->isVisibleTo(&window) || widget->size().isEmpty())
+            qobject_cast<const QPlainTextEdit *>(widget) ||
+            std::find(trailings.begin(), trailings.end(), widget) != trailings.end();
+        const bool shows = control || qobject_cast<const QLabel *>(widget) ||
+                           qobject_cast<const DesignText *>(widget) ||
+                           dynamic_cast<const PeltoGlassSurface *>(widget);
+        if (!(controlsOnly ? control : shows) || !widget->isVisibleTo(&window) ||
+            widget->size().isEmpty())
             continue;
         // Only the part its scrolling view shows.
         const QRect visible = widget->visibleRegion().boundingRect();
@@ -207,9 +250,18 @@ void PermissionCoachOverlayController::place(const Rect &settingsFrame, const Re
                      int(std::lround(r.width())), int(std::lround(r.height())));
     };
     QRect card = toQt(Rect(origin, size));
-    if (keepInSight && keepInSight->isVisible())
-        card = clearOf(card, keepInSight->frameGeometry(), shownParts(*keepInSight),
-                       toQt(visibleFrame));
+    if (keepInSight && keepInSight->isVisible()) {
+        const Reckoning now{card, keepInSight->frameGeometry(), toQt(visibleFrame)};
+        const std::vector<QRect> shown = shownParts(*keepInSight);
+        const std::vector<QRect> controls = shownParts(*keepInSight, true);
+        if (now != m_reckoning || coveredArea(m_reckoned, controls) > 0 ||
+            (m_reckonedOverNothing && coveredArea(m_reckoned, shown) > 0)) {
+            m_reckoned = clearOf(now.card, now.window, shown, controls, now.visible);
+            m_reckonedOverNothing = coveredArea(m_reckoned, shown) == 0;
+            m_reckoning = now;
+        }
+        card = m_reckoned;
+    }
     m_placed = Rect(card.x(), qtTop + layout.primaryTop() - card.y() - card.height(), card.width(),
                     card.height());
     m_panel->setGeometry(card);

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace vintrel {
@@ -68,14 +69,16 @@ public:
     static Point anchoredOrigin(const Rect &settingsFrame, const Rect &visibleFrame, Size card);
 
     // Where `card` (Qt global pixels, where it would stand) stands instead to keep a window in
-    // sight (`window`, its frame, and `shown`, what it shows): beside the window, 8 pixels off
-    // it and inside `visible` (right of it, left, below, above) when one of those has room; else
-    // the place nearest `card` inside `visible` that covers nothing of `shown`; else `card`.
+    // sight (`window`, its frame; `shown`, what it shows; `controls`, those of its parts the user
+    // works): beside the window, 8 pixels off it and inside `visible` (right of it, left, below,
+    // above) when one of those has room; else the place inside `visible` that covers least of
+    // its controls, then least of what it shows, then stands nearest `card`.
     static QRect clearOf(const QRect &card, const QRect &window, const std::vector<QRect> &shown,
-                         const QRect &visible);
+                         const std::vector<QRect> &controls, const QRect &visible);
     // What `window` shows that a card must not cover, in Qt global pixels: its texts, its
-    // controls and the cards that hold them.
-    static std::vector<QRect> shownParts(const QWidget &window);
+    // controls and the cards that hold them; with `controlsOnly`, the controls alone: what
+    // takes a click or a key, and the value or badge that ends a settings row.
+    static std::vector<QRect> shownParts(const QWidget &window, bool controlsOnly = false);
 
     PermissionCoachPanel *panel() const { return m_panel; }
     bool isShowingSuccess() const { return m_showingSuccess; }
@@ -91,6 +94,17 @@ private:
     QPointer<PermissionCoachPanel> m_panel;
     bool m_showingSuccess = false;
     Rect m_placed;
+    // The last place kept clear of a window of ours, and what it was reckoned from. The card is
+    // placed again on every tick; it stays put while the window and its screen do and nothing
+    // comes under it that it kept clear of (a control; anything, where it stood over nothing),
+    // so it does not hop about as the user scrolls.
+    struct Reckoning {
+        QRect card, window, visible;
+        bool operator==(const Reckoning &) const = default;
+    };
+    std::optional<Reckoning> m_reckoning;
+    QRect m_reckoned;
+    bool m_reckonedOverNothing = false;
 };
 
 } // namespace vintrel

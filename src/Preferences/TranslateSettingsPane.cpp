@@ -1,5 +1,6 @@
 #include "Preferences/TranslateSettingsPane.h"
 
+#include "AIContract/LocalModelServerSettings.h"
 #include "Design/Controls/DesignText.h"
 #include "Design/Controls/PeltoButton.h"
 #include "Design/SettingsKit/PeltoSettingsCallout.h"
@@ -8,6 +9,7 @@
 #include "Design/SettingsKit/PeltoSettingsToggleRow.h"
 #include "Design/Tokens/DesignColors.h"
 #include "Design/Tokens/DesignContext.h"
+#include "Foundation/PreferenceStore.h"
 #include "Intelligence/Translation/ActivityIndicator.h"
 #include "Intelligence/Translation/TranslateService.h"
 #include "Intelligence/Translation/TranslateSettings.h"
@@ -30,31 +32,46 @@ QColor red(const QWidget *widget)
 } // namespace
 
 TranslateSettingsPane::TranslateSettingsPane(QWidget *parent)
-    : PeltoSettingsPage(parent), m_engine(TranslateSettings::engine())
+    : PeltoSettingsPage(parent), m_engine(TranslateSettings::engine()),
+      // The cloud engine is spoken of only where this build can reach it.
+      m_cloud(TranslateSettings::cloudAvailable())
 {
     setObjectName(QStringLiteral("translateSettings"));
-    // The cloud engine is spoken of only where this build can reach it.
-    const bool cloud = TranslateSettings::cloudAvailable();
-    auto *privacy = new PeltoSettingsCallout(
-        cloud ? tr("Cloud translation privacy") : tr("Translation privacy"), privacyText(cloud),
+    m_privacy = new PeltoSettingsCallout(
+        m_cloud ? tr("Cloud translation privacy") : tr("Translation privacy"), QString(),
         QStringLiteral("exclamationmark.shield.fill"),
         [](const QWidget *widget) { return DesignColors::orange(designContext::scheme(widget)); });
-    privacy->setObjectName(QStringLiteral("privacy"));
-    addWidget(privacy);
+    m_privacy->setObjectName(QStringLiteral("privacy"));
+    addWidget(m_privacy);
     addWidget(makeLanguageSection());
     addWidget(makeEngineSection());
+    m_followed +=
+        localModelServerKeys::endpoint.follow(this, [this](const QString &) { refreshPrivacy(); });
+    refreshPrivacy();
 }
 
-QString TranslateSettingsPane::privacyText(bool cloud)
+void TranslateSettingsPane::refreshPrivacy()
+{
+    m_privacy->setDetail(privacyText(
+        m_cloud, LocalModelServerSettings::read(PreferenceStore::shared()).remoteHost()));
+}
+
+QString TranslateSettingsPane::privacyText(bool cloud, const std::optional<QString> &serverHost)
 {
     // One sentence per engine, each saying where the text goes.
     QStringList sentences{tr("OCR stays on this computer.")};
     if (cloud)
         sentences << tr("Translate API sends the recognized text—not the screenshot—to Google "
                         "Cloud Translation through Vintrel.");
-    sentences << tr("Apertium translates on this computer and keeps the text here.")
-              << tr("The installed on-device model sends the recognized text—not the "
-                    "screenshot—to the local model server set in Settings → Intelligence.");
+    sentences << tr("Apertium translates on this computer and keeps the text here.");
+    // A model server set elsewhere is named, as the text leaves the computer for it.
+    sentences << (serverHost ? tr("The installed on-device model sends the recognized text—not "
+                                  "the screenshot—to the model server at %1, set in Settings → "
+                                  "Intelligence.")
+                                   .arg(*serverHost)
+                             : tr("The installed on-device model sends the recognized text—not "
+                                  "the screenshot—to the local model server set in Settings → "
+                                  "Intelligence."));
     return sentences.join(QLatin1Char(' '));
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 
 #include "Design/SettingsKit/PeltoSettingsPage.h"
+#include "Foundation/ScopedConnections.h"
 #include "Intelligence/Translation/TranslateEngineKind.h"
+
+#include <optional>
 
 class QComboBox;
 
@@ -9,6 +12,7 @@ namespace vintrel {
 
 class ActivityIndicator;
 class PeltoButton;
+class PeltoSettingsCallout;
 class PeltoSettingsNote;
 class PeltoSettingsRow;
 class PeltoSettingsToggleRow;
@@ -17,8 +21,9 @@ class SettingsDivider;
 // The Translate tab: where the text goes, the target language, automatic copying, the engine
 // and a test of it. The engine shown is always the stored one: an engine that cannot run here
 // is listed and explained in red, never swapped for the cloud engine behind the user's back,
-// so no text leaves the computer unless the user picked the cloud engine. A test runs in the
-// background; one that ends after the pane is gone is dropped. GUI thread only.
+// so no text leaves the computer unless the user picked the cloud engine. The privacy card
+// follows the model server's address as it is set. A test runs in the background; one that
+// ends after the pane is gone is dropped. GUI thread only.
 class TranslateSettingsPane : public PeltoSettingsPage {
     Q_OBJECT
 public:
@@ -50,8 +55,9 @@ protected:
 
 private:
     // Where the text goes with each engine this build offers; the cloud engine only when it
-    // has an address.
-    static QString privacyText(bool cloud);
+    // has an address. `serverHost` is the model server's host when it is not on this computer.
+    static QString privacyText(bool cloud, const std::optional<QString> &serverHost);
+    void refreshPrivacy();
     QWidget *makeLanguageSection();
     QWidget *makeEngineSection();
     void fillEngines();
@@ -62,7 +68,11 @@ private:
     QString m_testStatus;
     bool m_testing = false;
     bool m_testFailed = false;
+    // Whether the cloud engine had an address when the pane was made: the card's title and
+    // text speak of it alike.
+    bool m_cloud = false;
 
+    PeltoSettingsCallout *m_privacy = nullptr;
     QComboBox *m_target = nullptr;
     PeltoSettingsToggleRow *m_autoCopy = nullptr;
     PeltoSettingsRow *m_engineRow = nullptr;
@@ -77,6 +87,7 @@ private:
     ActivityIndicator *m_spinner = nullptr;
     PeltoButton *m_testButton = nullptr;
     PeltoSettingsNote *m_statusNote = nullptr;
+    ScopedConnections m_followed;
 };
 
 } // namespace vintrel

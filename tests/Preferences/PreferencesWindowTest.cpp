@@ -1,5 +1,6 @@
 #include "AIContract/LocalModelServerSettings.h"
 #include "Design/Controls/DesignText.h"
+#include "Intelligence/Model/LocalAIHardware.h"
 #include "Intelligence/Translation/TranslateSettings.h"
 #include "Preferences/PreferenceTab.h"
 #include "Preferences/PreferencesView.h"
@@ -340,4 +341,61 @@ TEST_F(PreferencesWindowTest, AboutSaysWhereScreenshotsGoForTheServerAddressAsSe
         ASSERT_NE(note, nullptr);
         EXPECT_GE(note->height(), note->heightForWidth(note->width()));
     }
+}
+
+// The Translate pane's privacy card says where the on-device model sends the text for the model
+// server's address as it is set: opened with a server elsewhere, and while the pane is on screen
+// as the address changes. The model's runtime answer is fixed, so nothing asks any server.
+TEST_F(PreferencesWindowTest, TranslateSaysWhereTheModelSendsTheTextForTheServerAddressAsSet)
+{
+    LocalAIHardware::setAppleSiliconForTesting(true);
+    const auto privacy = [](const QString &model) {
+        return QStringLiteral("OCR stays on this computer. Apertium translates on this computer "
+                              "and keeps the text here. ") +
+               model;
+    };
+    const QString here = privacy(QStringLiteral(
+        "The installed on-device model sends the recognized text—not the screenshot—to the "
+        "local model server set in Settings → Intelligence."));
+    const auto sentTo = [&](const char *host) {
+        return privacy(QStringLiteral("The installed on-device model sends the recognized "
+                                      "text—not the screenshot—to the model server at %1, set in "
+                                      "Settings → Intelligence.")
+                           .arg(QLatin1String(host)));
+    };
+    const auto shows = [&](const QString &note) {
+        const QStringList texts = shownTexts();
+        EXPECT_TRUE(texts.contains(note)) << texts.join('\n').toStdString();
+        // The card grows to the lines of what it says now.
+        for (const DesignText *text : view().page()->findChildren<DesignText *>())
+            if (text->text() == note) {
+                EXPECT_GE(text->height(), text->heightForWidth(text->width()));
+            }
+    };
+
+    TranslateSettings::setEngine(TranslateEngineKind::localModel);
+    localModelServerKeys::endpoint.set(store(), QStringLiteral("http://192.0.2.44:11434/v1"));
+    m_settings->show(QStringLiteral("translate"));
+    view().finishSlide();
+    {
+        SCOPED_TRACE("opened with the server elsewhere");
+        shows(sentTo("192.0.2.44"));
+    }
+    const struct {
+        const char *endpoint;
+        QString note;
+    } edits[] = {
+        {"http://127.0.0.1:11434/v1", here},
+        {"https://models.example.com/v1", sentTo("models.example.com")},
+        {"http://localhost:8080/v1", here},
+        {"http://[fd00::5]:11434/v1", sentTo("fd00::5")},
+        {"", here}, // the default, on this computer
+    };
+    for (const auto &c : edits) {
+        SCOPED_TRACE(c.endpoint);
+        localModelServerKeys::endpoint.set(store(), QString::fromLatin1(c.endpoint));
+        drainEvents();
+        shows(c.note);
+    }
+    LocalAIHardware::setAppleSiliconForTesting(std::nullopt);
 }

@@ -117,30 +117,47 @@ TEST(CoachPlacementTest, KeepsAWindowOfOursInSightBesideItOrOverWhatItLeavesBlan
     const QRect card(545, 598, 360, 118); // low in the middle, where it stands without a window
     // A window's cards and controls: rows down to 611, blank below them.
     const std::vector<QRect> rows{QRect(320, 80, 640, 60), QRect(320, 150, 640, 461)};
+    // Settings centred on the screen: its tabs, under them a pane full of rows to its bottom,
+    // titles on the left and values on the right; below the rows the frame's edge.
+    const std::vector<QRect> fullControls{QRect(315, 95, 650, 50), QRect(760, 190, 186, 24),
+                                          QRect(880, 480, 66, 22), QRect(800, 690, 146, 28)};
+    const std::vector<QRect> fullShown{QRect(321, 160, 640, 580), QRect(335, 194, 200, 16),
+                                       QRect(335, 484, 200, 16),  QRect(335, 696, 120, 16),
+                                       fullControls[0],           fullControls[1],
+                                       fullControls[2],           fullControls[3]};
     struct Case {
         const char *name;
         QRect window;
         std::vector<QRect> shown;
+        std::vector<QRect> controls;
         QRect expected;
     };
     const std::vector<Case> cases{
         {"room on the right: level with the window's lower part",
          QRect(100, 100, 600, 500),
          {},
+         {},
          QRect(708, 468, 360, 118)},
         {"no room on the right: on the left",
          QRect(500, 100, 600, 500),
          {},
+         {},
          QRect(132, 468, 360, 118)},
-        {"no room beside: under it", QRect(300, 20, 680, 500), {}, QRect(459, 528, 360, 118)},
+        {"no room beside: under it", QRect(300, 20, 680, 500), {}, {}, QRect(459, 528, 360, 118)},
         {"no room around it: where it shows nothing, nearest the card's own place",
-         QRect(300, 20, 680, 770), rows, QRect(545, 619, 360, 118)},
-        {"nowhere free: where it would stand", QRect(0, 0, 1280, 800), {screen}, card},
+         QRect(300, 20, 680, 770),
+         rows,
+         {},
+         QRect(545, 619, 360, 118)},
+        {"nothing blank: over the least of what it shows, clear of every control",
+         QRect(300, 60, 682, 706), fullShown, fullControls, QRect(8, 674, 360, 118)},
+        {"nowhere free: where it would stand", QRect(0, 0, 1280, 800), {screen}, {}, card},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(PermissionCoachOverlayController::clearOf(card, c.window, c.shown, screen),
-                  c.expected);
+        EXPECT_EQ(
+            PermissionCoachOverlayController::clearOf(card, c.window, c.shown, c.controls, screen),
+            c.expected);
     }
 }
 

@@ -49,10 +49,15 @@ PeltoSettingsCallout::PeltoSettingsCallout(const QString &title, const QString &
     texts->setSpacing(4);
     texts->addWidget(
         new DesignText(title, designFont::system(13, QFont::DemiBold), DesignText::Tone::primary));
-    auto *detailText = new DesignText(detail, designFont::system(12), DesignText::Tone::secondary);
-    detailText->setWraps(true);
-    texts->addWidget(detailText);
+    m_detail = new DesignText(detail, designFont::system(12), DesignText::Tone::secondary);
+    m_detail->setWraps(true);
+    texts->addWidget(m_detail);
     row->addLayout(texts, 1);
+}
+
+void PeltoSettingsCallout::setDetail(const QString &detail)
+{
+    m_detail->setText(detail);
 }
 
 QColor PeltoSettingsCallout::symbolColor() const

@@ -6,6 +6,8 @@
 
 namespace vintrel {
 
+class DesignText;
+
 // A tinted glass card with a symbol, a bold title and a detail, for warnings and hints. The
 // tint colours the symbol only (orange unless given); the card takes the accent tint.
 class PeltoSettingsCallout : public PeltoGlassSurface {
@@ -18,9 +20,12 @@ public:
 
     QString systemImage() const { return m_systemImage; }
     QColor symbolColor() const;
+    // Replaces the detail, for a card whose words follow a setting.
+    void setDetail(const QString &detail);
 
 private:
     QString m_systemImage;
+    DesignText *m_detail = nullptr;
     Tint m_tint;
 };
 

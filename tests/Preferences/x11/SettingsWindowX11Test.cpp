@@ -1,7 +1,9 @@
 #include "App/CapturePreferences.h"
 #include "Design/Controls/PeltoButton.h"
+#include "Design/SettingsKit/PeltoSettingsRow.h"
 #include "Design/SettingsKit/PeltoSettingsSection.h"
 #include "Platform/X11GlobalHotkeys.h"
+#include "Preferences/CaptureSettingsPane.h"
 #include "Preferences/GeneralSettings.h"
 #include "Preferences/PermissionCoachOverlayController.h"
 #include "Preferences/PreferencesView.h"
@@ -15,9 +17,16 @@
 #include "support/WaitFor.h"
 #include "support/X11Input.h"
 
+#include <QAbstractButton>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QFile>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QProcess>
 #include <QScreen>
+#include <QScrollBar>
 #include <QWindow>
 
 #include <X11/keysym.h>
@@ -125,11 +134,136 @@ protected:
                      geometry->height + 2 * border);
     }
 
+    // Where the X server shows the client area of `window`: the root point of its corner.
+    QPoint clientCorner(uint32_t window)
+    {
+        xcb_connection_t *c = m_x->get();
+        const auto place = xcbAsk<xcb_translate_coordinates_reply_t>(
+            c, xcb_translate_coordinates_reply,
+            xcb_translate_coordinates(c, window, m_x->root(), 0, 0));
+        return place ? QPoint(place->dst_x, place->dst_y) : QPoint(-1, -1);
+    }
+
     // The real X grabs: this process is one client, `other` another.
     ScopedShared<GlobalHotkeys, X11GlobalHotkeys> m_xHotkeys;
     std::unique_ptr<XcbConnection> m_x;
     std::unique_ptr<X11Input> m_input;
 };
+
+// An X server of the test's own with one screen of the size asked for and openbox managing it,
+// for a case that must meet a real screen of that size; ended with the object.
+class OwnScreen {
+public:
+    explicit OwnScreen(const QString &size)
+    {
+        m_server.start(QStringLiteral("Xvfb"),
+                       {"-displayfd", "1", "-screen", "0", size + QStringLiteral("x24"),
+                        "-nolisten", "tcp", "-noreset"});
+        // The server writes its display number once it accepts connections.
+        if (!m_server.waitForStarted() || !waitFor([&] { return m_server.canReadLine(); }, 20000))
+            return;
+        const QString display =
+            QStringLiteral(":") + QString::fromLatin1(m_server.readLine()).trimmed();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), display);
+        m_windowManager.setProcessEnvironment(environment);
+        m_windowManager.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+        if (!m_windowManager.waitForStarted())
+            return;
+        // A window manager announces itself through this root property once it manages.
+        const bool managed = waitFor(
+            [&] {
+                QProcess xprop;
+                xprop.start(QStringLiteral("xprop"),
+                            {"-display", display, "-root", "_NET_SUPPORTING_WM_CHECK"});
+                return xprop.waitForFinished(10000) &&
+                       xprop.readAllStandardOutput().contains("window id");
+            },
+            20000);
+        if (managed)
+            m_display = display;
+    }
+    ~OwnScreen()
+    {
+        for (QProcess *process : {&m_windowManager, &m_server}) {
+            if (process->state() == QProcess::NotRunning)
+                continue;
+            process->terminate();
+            if (!process->waitForFinished(10000)) {
+                process->kill();
+                process->waitForFinished();
+            }
+        }
+        if (const QString number = m_display.mid(1); !number.isEmpty()) {
+            // A killed server leaves its lock and socket behind.
+            QFile::remove(QStringLiteral("/tmp/.X%1-lock").arg(number));
+            QFile::remove(QStringLiteral("/tmp/.X11-unix/X%1").arg(number));
+        }
+    }
+    OwnScreen(const OwnScreen &) = delete;
+    OwnScreen &operator=(const OwnScreen &) = delete;
+
+    // ":12"; empty when the server or openbox never came up.
+    QString display() const { return m_display; }
+
+private:
+    QProcess m_server;
+    QProcess m_windowManager;
+    QString m_display;
+};
+
+// Set in the copy of this program that runs a case on a screen of its own.
+constexpr char onOwnScreen[] = "VINTREL_TEST_ON_OWN_SCREEN";
+
+// Runs the test that calls it again, alone, in a copy of this program on `screen`; its output,
+// and whether it passed.
+std::pair<bool, QString> runAgainOn(const OwnScreen &screen)
+{
+    const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), screen.display());
+    environment.insert(QString::fromLatin1(onOwnScreen), QStringLiteral("1"));
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=%1.%2")
+                     .arg(QLatin1String(test->test_suite_name()), QLatin1String(test->name()))});
+    if (!child.waitForFinished(120000)) {
+        child.kill();
+        child.waitForFinished();
+    }
+    const QString output = QString::fromLocal8Bit(child.readAll());
+    // Passed, not skipped.
+    return {child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0 &&
+                output.contains(QLatin1String("[  PASSED  ] 1 test")),
+            output};
+}
+
+// What of `pane` the user works, as the X server shows it: its buttons, switches, pop-ups and
+// fields, and the value or badge that ends each row, each cut to what its scrolling view shows.
+std::vector<QRect> controlsShown(const QWidget &pane)
+{
+    std::vector<QRect> controls;
+    std::vector<const QWidget *> widgets;
+    for (const QWidget *widget : pane.findChildren<QWidget *>())
+        if (const auto *row = dynamic_cast<const PeltoSettingsRow *>(widget))
+            widgets.push_back(row->trailing());
+    for (const QWidget *widget : pane.findChildren<QWidget *>())
+        if (qobject_cast<const QAbstractButton *>(widget) ||
+            qobject_cast<const QComboBox *>(widget) || qobject_cast<const QLineEdit *>(widget) ||
+            qobject_cast<const QAbstractSpinBox *>(widget) ||
+            qobject_cast<const QAbstractSlider *>(widget))
+            widgets.push_back(widget);
+    for (const QWidget *widget : widgets) {
+        if (!widget || !widget->isVisible())
+            continue;
+        const QRect shown = widget->visibleRegion().boundingRect();
+        if (!shown.isEmpty())
+            controls.emplace_back(widget->mapToGlobal(shown.topLeft()), shown.size());
+    }
+    return controls;
+}
 
 } // namespace
 
@@ -294,10 +428,12 @@ TEST_F(SettingsWindowX11Test, TheGuideCardStandsBesideSettingsOrWhereItCoversNot
         const QPoint target(std::max(centred.x(), 0), std::max(centred.y(), 0));
         window->move(target);
         const uint32_t settingsId = uint32_t(window->winId());
-        // Moved as the server shows it, and as the program knows it.
+        // Moved as the server shows it, and as the program knows it, down to where its
+        // controls are: a click aimed by a stale place would miss the button.
         ASSERT_TRUE(waitFor([&] {
             return shownFrame(settingsId).topLeft() == target &&
-                   window->frameGeometry().topLeft() == target;
+                   window->frameGeometry().topLeft() == target &&
+                   window->mapToGlobal(QPoint()) == clientCorner(settingsId);
         })) << "Settings never moved to "
             << target.x() << "," << target.y() << ": shown at " << shownFrame(settingsId).x() << ","
             << shownFrame(settingsId).y() << ", known at " << window->frameGeometry().x() << ","
@@ -334,4 +470,90 @@ TEST_F(SettingsWindowX11Test, TheGuideCardStandsBesideSettingsOrWhereItCoversNot
         window->close();
         drainEvents();
     }
+}
+
+// The guide card started from the Capture pane scrolled to its end (Accessibility, "Show
+// guide…") covers none of the controls that pane shows, on this server's screen and on a real
+// 1280x800 one where Settings, opened fresh and centred, leaves no room beside it; where the
+// screen has room, it stands beside Settings. Scrolled back part of the way, it covers none still.
+TEST_F(SettingsWindowX11Test, TheGuideCardCoversNoControlOfThePaneScrolledToItsEnd)
+{
+    if (!qEnvironmentVariableIsSet(onOwnScreen)) {
+        const OwnScreen small(QStringLiteral("1280x800"));
+        ASSERT_FALSE(small.display().isEmpty()) << "no X server of 1280x800 with openbox";
+        const auto [passed, output] = runAgainOn(small);
+        EXPECT_TRUE(passed) << "on a 1280x800 screen:\n" << output.toStdString();
+    }
+    const QRect onScreen = QGuiApplication::primaryScreen()->geometry();
+    SCOPED_TRACE(onScreen.width());
+    m_display->screenList = {screen(1, Rect(0, 0, onScreen.width(), onScreen.height()), true)};
+    PreferencesView &view = open(QStringLiteral("capture"));
+    QWidget *window = m_settings->window();
+    const uint32_t settingsId = uint32_t(window->winId());
+    // Placed by the window manager, and known so to the program down to its controls.
+    ASSERT_TRUE(waitFor([&] {
+        return !view.isSliding() && shownFrame(settingsId) == window->frameGeometry() &&
+               window->mapToGlobal(QPoint()) == clientCorner(settingsId);
+    }));
+    auto *pane = qobject_cast<CaptureSettingsPane *>(view.page());
+    ASSERT_NE(pane, nullptr);
+
+    // Scrolled to its end by the wheel over the pane.
+    QScrollBar *scroll = pane->verticalScrollBar();
+    const QPoint middle = pane->mapToGlobal(pane->rect().center());
+    for (int click = 0; click < 80 && scroll->value() < scroll->maximum(); ++click) {
+        const int before = scroll->value();
+        m_input->click(middle.x(), middle.y(), 5);
+        waitFor([&] { return scroll->value() != before; }, 2000);
+    }
+    ASSERT_GT(scroll->maximum(), 0) << "the pane has nothing to scroll";
+    ASSERT_EQ(scroll->value(), scroll->maximum());
+
+    const uint32_t card = startGuideFrom(pane->accessibility());
+    ASSERT_NE(card, 0u) << "no guide card";
+    // Where the card stands after a few of the coach's ticks, as the X server shows it.
+    const auto cardAfterTicks = [&] {
+        for (int tick = 0; tick < 3; ++tick) {
+            m_scheduler->advance(PermissionCoach::tickSeconds);
+            drainEvents();
+        }
+        QRect shown;
+        EXPECT_TRUE(waitFor([&] {
+            shown = shownFrame(card);
+            return shown.topLeft() == m_coach->overlay()->panel()->geometry().topLeft();
+        }));
+        return shown;
+    };
+    // At the pane's end, then scrolled back up part of the way by the wheel.
+    for (const int wheelUp : {0, 4}) {
+        SCOPED_TRACE(wheelUp);
+        for (int click = 0; click < wheelUp; ++click) {
+            const int before = scroll->value();
+            m_input->click(middle.x(), middle.y(), 4);
+            waitFor([&] { return scroll->value() != before; }, 2000);
+        }
+        ASSERT_TRUE(m_coach->coaching());
+        const QRect settings = shownFrame(settingsId);
+        const QRect shown = cardAfterTicks();
+        if (const QByteArray dir = qgetenv("VINTREL_TEST_SHOTS"); !dir.isEmpty() && !wheelUp)
+            stillScreenArea(onScreen).save(
+                QString::fromLocal8Bit(dir) +
+                QStringLiteral("/guide-capture-%1.png").arg(onScreen.width()));
+
+        EXPECT_TRUE(onScreen.contains(shown))
+            << "the card leaves the screen at " << shown.x() << "," << shown.y();
+        for (const QRect &control : controlsShown(*window)) {
+            EXPECT_FALSE(shown.intersects(control))
+                << "the card at " << shown.x() << "," << shown.y() << " covers a control at "
+                << control.x() << "," << control.y() << " " << control.width() << "x"
+                << control.height();
+        }
+        // Room for it and a gap of 8 beside Settings: it stands there.
+        if (onScreen.width() - settings.right() - 1 >= 8 + shown.width() + 8) {
+            EXPECT_FALSE(shown.intersects(settings)) << "the card stands over Settings";
+        }
+    }
+    m_coach->stop();
+    window->close();
+    drainEvents();
 }
