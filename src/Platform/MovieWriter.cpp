@@ -24,7 +24,8 @@ using namespace ffmpeg;
 
 // Video times are kept in 1/90000 s, fine enough that recorded times survive unrounded.
 constexpr AVRational videoTimeBase{1, 90000};
-// How long the last frame shows: the muxer needs a duration for it.
+// How long the last frame shows: the muxer needs a duration for it. Also the step of the grid
+// a repeated last frame keeps to, as the recorder's frames keep to theirs.
 constexpr int64_t lastFrameTicks = videoTimeBase.den / 30;
 // Audio that strays less than this from where the track has got to is taken as jitter and
 // appended; beyond it the track is brought back to the sound's own time, by silence or a cut.
@@ -336,10 +337,15 @@ Result<Done, MediaError> FfmpegMovieWriter::finish()
 {
     if (m_finished)
         return m_failure ? Result<Done, MediaError>(*m_failure) : Result<Done, MediaError>(Done{});
-    // The last picture once more, so that it ends where the video must end.
+    // The last picture once more, so that it ends where the video must end: a whole number of
+    // frame steps after the last one, the last that still ends by then. Closer than a step, it
+    // would crowd the frame before it, and players that count frames at the rate would find
+    // two at one time; an end within a step of the last frame's own needs no repeat.
     if (!m_failure && !m_lastPicture.isNull() && std::isfinite(m_endSeconds)) {
-        const int64_t repeatAt = std::llround(m_endSeconds * videoTimeBase.den) - lastFrameTicks;
-        if (repeatAt > m_lastVideoPts) {
+        const int64_t endTicks = std::llround(m_endSeconds * videoTimeBase.den);
+        const int64_t steps = (endTicks - m_lastVideoPts) / lastFrameTicks - 1;
+        if (steps >= 1) {
+            const int64_t repeatAt = m_lastVideoPts + steps * lastFrameTicks;
             const VideoPicture last = std::exchange(m_lastPicture, VideoPicture());
             (void)writePicture(last, double(repeatAt) / videoTimeBase.den);
         }
