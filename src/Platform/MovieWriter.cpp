@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -50,6 +51,8 @@ public:
     void endVideoAt(double seconds) override { m_endSeconds = seconds; }
     Result<Done, MediaError> finish() override;
     int videoFramesWritten() const override { return m_videoFrames; }
+    bool keepsPictures() const override { return m_keepsPictures; }
+    std::optional<MediaError> notMadeWhole() const override { return m_notMadeWhole; }
 
 private:
     Result<Done, MediaError> openVideo(const MovieWriterSettings &settings);
@@ -91,6 +94,8 @@ private:
     std::vector<float> m_pending[2];
     int64_t m_nextAudioPts = -1; // samples; -1 until the first audio
     std::unique_ptr<MediaError> m_failure;
+    bool m_keepsPictures = false;
+    std::optional<MediaError> m_notMadeWhole;
 };
 
 Result<Done, MediaError> FfmpegMovieWriter::open(const MovieWriterSettings &settings)
@@ -367,13 +372,19 @@ Result<Done, MediaError> FfmpegMovieWriter::finish()
         if (code < 0)
             note(MediaError(MediaError::Kind::fileFailed, describe(code)));
     }
+    m_keepsPictures = !m_failure && m_videoFrames > 0;
     if (m_fragmented && !m_failure && m_videoFrames > 0) {
+        // Every fragment is on disk and the file plays whole as it is; only the copy that makes
+        // it one piece failed (a disk without room for a second copy), which is no reason to
+        // call the recording lost.
         if (auto whole = fragmentedMovie::makeWhole(m_path); !whole)
-            note(whole.error());
+            m_notMadeWhole = whole.error();
     } else if (m_fragmented && m_failure) {
         // A write that failed part-way (a full disk) may have left a piece of a fragment at the
         // end; what the fragments before it hold is kept. The first failure is the one to tell.
-        (void)fragmentedMovie::cutToWholeFragments(m_path);
+        // A cut that could not look keeps the file, as it may play.
+        const auto kept = fragmentedMovie::cutToWholeFragments(m_path);
+        m_keepsPictures = kept ? kept.value() > 0 : m_videoFrames > 0;
     }
     return m_failure ? Result<Done, MediaError>(*m_failure) : Result<Done, MediaError>(Done{});
 }
