@@ -75,6 +75,36 @@ protected:
                waitFor([] { return windowTitled(QStringLiteral("Vintrel Recording")); }, 30000);
     }
 
+    // The notice shows, with "Recording failed" and `reason`; where it is, empty when none
+    // showed.
+    QRect expectFailureNotice(const QString &reason)
+    {
+        const QString notice = windowTitledId(QStringLiteral("Notice"));
+        if (notice.isEmpty()) {
+            ADD_FAILURE() << "no notice showed";
+            return {};
+        }
+        const QRect frame = frameOf(notice);
+        // Read once it is drawn: the window may show before its text does.
+        QString read;
+        EXPECT_TRUE(waitFor(
+            [&] {
+                read = screenText(frame);
+                return read.contains(QStringLiteral("Recording failed")) && read.contains(reason);
+            },
+            10000))
+            << read.toStdString();
+        return frame;
+    }
+
+    // A click on the notice at `frame` closes it.
+    void dismissNotice(const QRect &frame)
+    {
+        xdotool({"mousemove", QString::number(frame.center().x()),
+                 QString::number(frame.center().y()), "click", "1"});
+        EXPECT_TRUE(waitFor([] { return !windowTitled(QStringLiteral("Notice")); }, 10000));
+    }
+
     static double durationOf(const nlohmann::json &info)
     {
         return std::stod(info["format"]["duration"].get<std::string>());
@@ -209,25 +239,10 @@ TEST_F(RecordingEndToEndTest, ARecordingsFolderThatIsNotPrivateIsClosedOrRefused
             QStringLiteral("Recording failed: The folder “%1” %2").arg(folder, c.why);
         EXPECT_TRUE(waitFor([&] { return logLinesWith(line).size() == 1; }, 20000))
             << logLinesWith(QStringLiteral("Recording")).join('\n').toStdString();
-        const QString notice = windowTitledId(QStringLiteral("Notice"));
-        if (notice.isEmpty()) {
-            ADD_FAILURE() << "no notice showed";
+        const QRect notice = expectFailureNotice(QString::fromLatin1(c.why));
+        if (notice.isEmpty())
             continue;
-        }
-        const QRect frame = frameOf(notice);
-        // Read once it is drawn: the window may show before its text does.
-        QString read;
-        EXPECT_TRUE(waitFor(
-            [&] {
-                read = screenText(frame);
-                return read.contains(QStringLiteral("Recording failed"));
-            },
-            10000))
-            << read.toStdString();
-        EXPECT_TRUE(read.contains(QString::fromLatin1(c.why))) << read.toStdString();
-        xdotool({"mousemove", QString::number(frame.center().x()),
-                 QString::number(frame.center().y()), "click", "1"});
-        EXPECT_TRUE(waitFor([] { return !windowTitled(QStringLiteral("Notice")); }, 10000));
+        dismissNotice(notice);
         EXPECT_TRUE(
             QDir(elsewhere).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
     }
@@ -417,25 +432,6 @@ protected:
         return reached;
     }
 
-    // The notice shows, with "Recording failed" and `reason`.
-    void expectFailureNotice(const QString &reason)
-    {
-        const QString notice = windowTitledId(QStringLiteral("Notice"));
-        if (notice.isEmpty()) {
-            ADD_FAILURE() << "no notice showed";
-            return;
-        }
-        const QRect frame = frameOf(notice);
-        QString read;
-        EXPECT_TRUE(waitFor(
-            [&] {
-                read = screenText(frame);
-                return read.contains(QStringLiteral("Recording failed")) && read.contains(reason);
-            },
-            10000))
-            << read.toStdString();
-    }
-
     // Records until the panel has counted three seconds and the file holds a whole fragment,
     // then `fill` takes the room the file had left. The recording ends by itself at once,
     // without a stop: a notice and the log say why (`reason`), the panel stops counting, the
@@ -543,14 +539,8 @@ TEST_F(RecordingOntoAFullDiskTest, ADiskWithNoRoomLeavesNoMovieAndSaysItIsFull)
         EXPECT_TRUE(
             waitFor([&] { return logLinesWith(line).filter(reason).size() == attempt; }, 20000))
             << logLinesWith(QStringLiteral("ecording")).join('\n').toStdString();
-        expectFailureNotice(reason);
-        const QString notice = windowTitledId(QStringLiteral("Notice"));
-        if (!notice.isEmpty()) {
-            const QRect frame = frameOf(notice);
-            xdotool({"mousemove", QString::number(frame.center().x()),
-                     QString::number(frame.center().y()), "click", "1"});
-            EXPECT_TRUE(waitFor([] { return !windowTitled(QStringLiteral("Notice")); }, 10000));
-        }
+        if (const QRect notice = expectFailureNotice(reason); !notice.isEmpty())
+            dismissNotice(notice);
         EXPECT_TRUE(
             waitFor([] { return visibleWindows("--name", "^Recording").isEmpty(); }, 10000));
         EXPECT_EQ(QDir(recordingsFolder())
