@@ -35,8 +35,9 @@ class RecordingEndToEndTest : public EndToEndTest {
 protected:
     void SetUp() override
     {
-        if (QStandardPaths::findExecutable(QStringLiteral("ffprobe")).isEmpty())
-            GTEST_SKIP() << "ffprobe is not installed";
+        if (QStandardPaths::findExecutable(QStringLiteral("ffprobe")).isEmpty() ||
+            QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty())
+            GTEST_SKIP() << "ffmpeg and ffprobe are not installed";
         EndToEndTest::SetUp();
     }
 
@@ -140,6 +141,18 @@ TEST_F(RecordingEndToEndTest, TheRecordURLStartsAndStopsAndTheReviewOpensOnAPlay
     EXPECT_EQ(video["height"], 1080);
     EXPECT_GT(std::stoi(video["nb_read_frames"].get<std::string>()), 1);
     EXPECT_GT(std::stod(info["format"]["duration"].get<std::string>()), 0.0);
+
+    // Its frames, the last among them, keep to the frame rate: converted at that rate, none
+    // falls on the time of another.
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 {QStringLiteral("-v"), QStringLiteral("warning"), QStringLiteral("-i"), path,
+                  QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")});
+    ASSERT_TRUE(ffmpeg.waitForFinished(60000));
+    EXPECT_EQ(ffmpeg.exitCode(), 0);
+    const QString warnings = QString::fromUtf8(ffmpeg.readAllStandardError());
+    EXPECT_FALSE(warnings.contains(QStringLiteral("non monotonically increasing")))
+        << warnings.toStdString();
 }
 
 TEST_F(RecordingEndToEndTest, ARecordingEndedByALogoutIsKeptPlayableOutsideTheRuntimeFolder)
