@@ -188,11 +188,17 @@ bool readAt(int fd, void *into, size_t size, off_t offset)
     return true;
 }
 
+struct WholeFragments {
+    int64_t end = 0; // bytes
+    int count = 0;
+};
+
 // Where the top-level boxes of the file stop being whole: the end of the last whole box, but
 // before a fragment's header ('moof') whose data does not follow whole.
-int64_t wholeFragmentsEnd(int fd, int64_t fileSize)
+WholeFragments wholeFragments(int fd, int64_t fileSize)
 {
-    int64_t kept = 0;
+    WholeFragments kept;
+    bool afterHeader = false;
     for (int64_t at = 0; at + 8 <= fileSize;) {
         unsigned char header[16];
         if (!readAt(fd, header, 8, off_t(at)))
@@ -210,8 +216,13 @@ int64_t wholeFragmentsEnd(int fd, int64_t fileSize)
         if (size < uint64_t(headerSize) || size > uint64_t(fileSize - at))
             break;
         // A fragment is whole with the data box that follows its header.
-        if (std::memcmp(header + 4, "moof", 4) != 0)
-            kept = at + int64_t(size);
+        const bool isHeader = std::memcmp(header + 4, "moof", 4) == 0;
+        if (!isHeader) {
+            kept.end = at + int64_t(size);
+            if (afterHeader && std::memcmp(header + 4, "mdat", 4) == 0)
+                ++kept.count;
+        }
+        afterHeader = isHeader;
         at += int64_t(size);
     }
     return kept;
@@ -219,7 +230,7 @@ int64_t wholeFragmentsEnd(int fd, int64_t fileSize)
 
 } // namespace
 
-Result<Done, MediaError> fragmentedMovie::cutToWholeFragments(const QString &path)
+Result<int, MediaError> fragmentedMovie::cutToWholeFragments(const QString &path)
 {
     const QByteArray name = QFile::encodeName(path);
     const int fd = ::open(name.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
@@ -227,16 +238,19 @@ Result<Done, MediaError> fragmentedMovie::cutToWholeFragments(const QString &pat
         return MediaError(MediaError::Kind::fileFailed, describe(AVERROR(errno)));
     struct stat status {};
     std::optional<MediaError> failure;
+    WholeFragments kept;
     if (::fstat(fd, &status) != 0) {
         failure = MediaError(MediaError::Kind::fileFailed, describe(AVERROR(errno)));
-    } else if (const int64_t end = wholeFragmentsEnd(fd, int64_t(status.st_size));
-               end > 0 && end < int64_t(status.st_size) && ::ftruncate(fd, off_t(end)) != 0) {
-        failure = MediaError(MediaError::Kind::fileFailed, describe(AVERROR(errno)));
+    } else {
+        kept = wholeFragments(fd, int64_t(status.st_size));
+        if (kept.end > 0 && kept.end < int64_t(status.st_size) &&
+            ::ftruncate(fd, off_t(kept.end)) != 0)
+            failure = MediaError(MediaError::Kind::fileFailed, describe(AVERROR(errno)));
     }
     ::close(fd);
     if (failure)
         return *failure;
-    return Done{};
+    return kept.count;
 }
 
 Result<Done, MediaError> fragmentedMovie::makeWhole(const QString &path)

@@ -19,8 +19,9 @@ Result<Done, MediaError> makeWhole(const QString &path);
 
 // Cuts the MP4 at `path`, whose writing failed part-way through a fragment (a full disk), back
 // to the end of its last whole fragment: it then plays to there without damage, and claims no
-// pictures it does not hold. A file that ends with a whole fragment is left as it is.
-Result<Done, MediaError> cutToWholeFragments(const QString &path);
+// pictures it does not hold. A file that ends with a whole fragment is left as it is. The
+// number of whole fragments the file keeps: none when the disk filled before the first was.
+Result<int, MediaError> cutToWholeFragments(const QString &path);
 
 } // namespace fragmentedMovie
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -24,7 +25,8 @@ using namespace ffmpeg;
 
 // Video times are kept in 1/90000 s, fine enough that recorded times survive unrounded.
 constexpr AVRational videoTimeBase{1, 90000};
-// How long the last frame shows: the muxer needs a duration for it.
+// How long the last frame shows: the muxer needs a duration for it. Also the step of the grid
+// a repeated last frame keeps to, as the recorder's frames keep to theirs.
 constexpr int64_t lastFrameTicks = videoTimeBase.den / 30;
 // Audio that strays less than this from where the track has got to is taken as jitter and
 // appended; beyond it the track is brought back to the sound's own time, by silence or a cut.
@@ -49,6 +51,8 @@ public:
     void endVideoAt(double seconds) override { m_endSeconds = seconds; }
     Result<Done, MediaError> finish() override;
     int videoFramesWritten() const override { return m_videoFrames; }
+    bool keepsPictures() const override { return m_keepsPictures; }
+    std::optional<MediaError> notMadeWhole() const override { return m_notMadeWhole; }
 
 private:
     Result<Done, MediaError> openVideo(const MovieWriterSettings &settings);
@@ -90,6 +94,8 @@ private:
     std::vector<float> m_pending[2];
     int64_t m_nextAudioPts = -1; // samples; -1 until the first audio
     std::unique_ptr<MediaError> m_failure;
+    bool m_keepsPictures = false;
+    std::optional<MediaError> m_notMadeWhole;
 };
 
 Result<Done, MediaError> FfmpegMovieWriter::open(const MovieWriterSettings &settings)
@@ -336,10 +342,15 @@ Result<Done, MediaError> FfmpegMovieWriter::finish()
 {
     if (m_finished)
         return m_failure ? Result<Done, MediaError>(*m_failure) : Result<Done, MediaError>(Done{});
-    // The last picture once more, so that it ends where the video must end.
+    // The last picture once more, so that it ends where the video must end: a whole number of
+    // frame steps after the last one, the last that still ends by then. Closer than a step, it
+    // would crowd the frame before it, and players that count frames at the rate would find
+    // two at one time; an end within a step of the last frame's own needs no repeat.
     if (!m_failure && !m_lastPicture.isNull() && std::isfinite(m_endSeconds)) {
-        const int64_t repeatAt = std::llround(m_endSeconds * videoTimeBase.den) - lastFrameTicks;
-        if (repeatAt > m_lastVideoPts) {
+        const int64_t endTicks = std::llround(m_endSeconds * videoTimeBase.den);
+        const int64_t steps = (endTicks - m_lastVideoPts) / lastFrameTicks - 1;
+        if (steps >= 1) {
+            const int64_t repeatAt = m_lastVideoPts + steps * lastFrameTicks;
             const VideoPicture last = std::exchange(m_lastPicture, VideoPicture());
             (void)writePicture(last, double(repeatAt) / videoTimeBase.den);
         }
@@ -361,13 +372,19 @@ Result<Done, MediaError> FfmpegMovieWriter::finish()
         if (code < 0)
             note(MediaError(MediaError::Kind::fileFailed, describe(code)));
     }
+    m_keepsPictures = !m_failure && m_videoFrames > 0;
     if (m_fragmented && !m_failure && m_videoFrames > 0) {
+        // Every fragment is on disk and the file plays whole as it is; only the copy that makes
+        // it one piece failed (a disk without room for a second copy), which is no reason to
+        // call the recording lost.
         if (auto whole = fragmentedMovie::makeWhole(m_path); !whole)
-            note(whole.error());
+            m_notMadeWhole = whole.error();
     } else if (m_fragmented && m_failure) {
         // A write that failed part-way (a full disk) may have left a piece of a fragment at the
         // end; what the fragments before it hold is kept. The first failure is the one to tell.
-        (void)fragmentedMovie::cutToWholeFragments(m_path);
+        // A cut that could not look keeps the file, as it may play.
+        const auto kept = fragmentedMovie::cutToWholeFragments(m_path);
+        m_keepsPictures = kept ? kept.value() > 0 : m_videoFrames > 0;
     }
     return m_failure ? Result<Done, MediaError>(*m_failure) : Result<Done, MediaError>(Done{});
 }

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace vintrel {
 
@@ -53,11 +54,18 @@ public:
     // Takes effect at finish(); a time before the last frame's end changes nothing.
     virtual void endVideoAt(double seconds) = 0;
     // Flushes the encoders and closes the file. A fragmented file is made whole; when that
-    // fails, the error is reported and the file stays as written, fragments and all. One whose
-    // writing failed is cut back to its last whole fragment, and plays to there.
+    // fails (no room for the copy), the file stays as written, fragments and all, which plays
+    // whole: finish() succeeds, and notMadeWhole() says why. One whose writing failed is cut
+    // back to its last whole fragment, and plays to there.
     virtual Result<Done, MediaError> finish() = 0;
     // Frames handed to the encoder so far.
     virtual int videoFramesWritten() const = 0;
+    // After finish(): whether the file holds a picture that plays. A fragmented file whose
+    // writing failed before its first fragment was whole (a full disk) holds none.
+    virtual bool keepsPictures() const { return videoFramesWritten() > 0; }
+    // After a finish() that succeeded: why the fragmented file stayed in fragments; none when
+    // it was made whole, or was never fragmented.
+    virtual std::optional<MediaError> notMadeWhole() const { return std::nullopt; }
 
     using Opener = std::function<Result<std::unique_ptr<MovieWriter>, MediaError>(
         const MovieWriterSettings &)>;

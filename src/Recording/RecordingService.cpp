@@ -419,11 +419,16 @@ RecordingService::Finished RecordingService::finishOnQueue(std::vector<CursorSam
     outcome.path = m_path;
     if (!result) {
         outcome.error = result.error();
-        // A file without a single frame is no recording; nothing is lost by removing it.
-        if (m_session->framesWritten() == 0) {
+        // A file without a single picture that plays is no recording (a disk that was full
+        // from the start leaves it empty); nothing is lost by removing it.
+        if (!m_session->keepsPictures()) {
             QFile::remove(m_path);
             outcome.path.clear();
         }
+    } else if (const auto why = m_session->notMadeWhole()) {
+        DiagnosticLogger::log(QStringLiteral("Recording %1 stays in fragments, as it was written, "
+                                             "and plays whole; making it one piece failed: %2")
+                                  .arg(m_path, why->message()));
     }
     if (!outcome.path.isEmpty()) {
         if (auto written = cursorSidecar::write(outcome.path, outcome.samples); !written)

@@ -28,9 +28,9 @@ class RecordingStream;
 
 // Records one screen, or an area of one, to an MP4 file in the recordings folder
 // (AppSupport::recordings, "pelto-<UUID>.mp4"; written in fragments and made whole at the
-// end, so that a kill leaves what was recorded up to a moment before it), with the sound the
-// computer plays when the preference asks for it, and samples the pointer for the zoomed
-// export. At most 120 s.
+// end where the disk has room for the copy, so that a kill leaves what was recorded up to a
+// moment before it), with the sound the computer plays when the preference asks for it, and
+// samples the pointer for the zoomed export. At most 120 s.
 //
 // Driven from the GUI thread. Set up and finished on its writer queue, which also encodes;
 // frames come from a capture thread of its own. It reports only through the four callbacks,

@@ -5,6 +5,7 @@
 #include "support/MovieBoxes.h"
 
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -241,6 +242,68 @@ TEST(MovieWriter, TheVideoLastsUntilTheEndItWasGiven)
         for (size_t i = 0; i < times.size(); ++i)
             EXPECT_NEAR(times[i], c.frames[i], 1e-3) << i;
         EXPECT_GT(qBlue(last), 150) << "the last frame is the one shown to the end";
+    }
+}
+
+// A recording's frames keep to the frame rate, and so does the last one, repeated to last until
+// the stop: at a whole number of steps after the frame before, never closer than a step, so
+// that a player or converter counting frames at the rate finds each at a time of its own.
+TEST(MovieWriter, TheLastFrameKeepsToTheFrameRateWhereverTheStopFalls)
+{
+    if (!vintrel::testing::hasFfmpegTools())
+        GTEST_SKIP() << "ffmpeg and ffprobe are not installed";
+    constexpr double step = 1.0 / 30;
+    constexpr int frames = 30;
+    const double lastFrame = (frames - 1) * step;
+    const struct {
+        const char *name;
+        double end;
+        int repeats; // at the end
+    } cases[] = {
+        {"stop a third of a step after the last frame's end", lastFrame + 1.33 * step, 0},
+        {"stop within the step after", lastFrame + 2.5 * step, 1},
+        {"stop long after, the last frames lost", lastFrame + 40.7 * step, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("movie.mp4"));
+        auto writer = MovieWriter::open({path, 64, 48, false, true});
+        ASSERT_TRUE(writer);
+        for (int i = 0; i < frames; ++i)
+            ASSERT_TRUE(writer.value()->writeVideo(solid(64, 48, qRgb(8 * i, 90, 40)), i * step));
+        writer.value()->endVideoAt(c.end);
+        ASSERT_TRUE(writer.value()->finish());
+
+        auto reader = MovieReader::open(path);
+        ASSERT_TRUE(reader);
+        std::vector<double> times;
+        for (;;) {
+            auto frame = reader.value()->nextVideoFrame();
+            ASSERT_TRUE(frame);
+            if (!frame.value())
+                break;
+            times.push_back(frame.value()->time);
+        }
+        ASSERT_EQ(times.size(), size_t(frames + c.repeats));
+        for (size_t i = 1; i < times.size(); ++i) {
+            const double steps = (times[i] - times[i - 1]) / step;
+            EXPECT_NEAR(steps, std::round(steps), 0.01) << i;
+            EXPECT_GE(std::round(steps), 1.0) << i;
+        }
+        // The movie ends by the stop, less than a step before it.
+        EXPECT_LE(times.back() + step, c.end + 1e-3);
+        EXPECT_GT(times.back() + 2 * step, c.end);
+
+        QProcess ffmpeg;
+        ffmpeg.start(QStringLiteral("ffmpeg"),
+                     {QStringLiteral("-v"), QStringLiteral("warning"), QStringLiteral("-i"), path,
+                      QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")});
+        ASSERT_TRUE(ffmpeg.waitForFinished(30000));
+        EXPECT_EQ(ffmpeg.exitCode(), 0);
+        const QString warnings = QString::fromUtf8(ffmpeg.readAllStandardError());
+        EXPECT_FALSE(warnings.contains(QStringLiteral("non monotonically increasing")))
+            << warnings.toStdString();
     }
 }
 

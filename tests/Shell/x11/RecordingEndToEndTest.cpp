@@ -4,13 +4,15 @@
 // recordings folder that is not private is closed or refused with its reason.
 
 #include "EndToEndFixture.h"
+#include "Platform/XcbConnection.h"
 #include "support/MovieBoxes.h"
+#include "support/QtPrinters.h"
+#include "support/Speckles.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QScopeGuard>
 #include <QStandardPaths>
 
 #include <nlohmann/json.hpp>
@@ -22,6 +24,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 using namespace vintrel;
 using namespace vintrel::testing;
@@ -32,8 +35,9 @@ class RecordingEndToEndTest : public EndToEndTest {
 protected:
     void SetUp() override
     {
-        if (QStandardPaths::findExecutable(QStringLiteral("ffprobe")).isEmpty())
-            GTEST_SKIP() << "ffprobe is not installed";
+        if (QStandardPaths::findExecutable(QStringLiteral("ffprobe")).isEmpty() ||
+            QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty())
+            GTEST_SKIP() << "ffmpeg and ffprobe are not installed";
         EndToEndTest::SetUp();
     }
 
@@ -72,6 +76,36 @@ protected:
                waitFor([] { return windowTitled(QStringLiteral("Vintrel Recording")); }, 30000);
     }
 
+    // The notice shows, with "Recording failed" and `reason`; where it is, empty when none
+    // showed.
+    QRect expectFailureNotice(const QString &reason)
+    {
+        const QString notice = windowTitledId(QStringLiteral("Notice"));
+        if (notice.isEmpty()) {
+            ADD_FAILURE() << "no notice showed";
+            return {};
+        }
+        const QRect frame = frameOf(notice);
+        // Read once it is drawn: the window may show before its text does.
+        QString read;
+        EXPECT_TRUE(waitFor(
+            [&] {
+                read = screenText(frame);
+                return read.contains(QStringLiteral("Recording failed")) && read.contains(reason);
+            },
+            10000))
+            << read.toStdString();
+        return frame;
+    }
+
+    // A click on the notice at `frame` closes it.
+    void dismissNotice(const QRect &frame)
+    {
+        xdotool({"mousemove", QString::number(frame.center().x()),
+                 QString::number(frame.center().y()), "click", "1"});
+        EXPECT_TRUE(waitFor([] { return !windowTitled(QStringLiteral("Notice")); }, 10000));
+    }
+
     static double durationOf(const nlohmann::json &info)
     {
         return std::stod(info["format"]["duration"].get<std::string>());
@@ -107,6 +141,18 @@ TEST_F(RecordingEndToEndTest, TheRecordURLStartsAndStopsAndTheReviewOpensOnAPlay
     EXPECT_EQ(video["height"], 1080);
     EXPECT_GT(std::stoi(video["nb_read_frames"].get<std::string>()), 1);
     EXPECT_GT(std::stod(info["format"]["duration"].get<std::string>()), 0.0);
+
+    // Its frames, the last among them, keep to the frame rate: converted at that rate, none
+    // falls on the time of another.
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 {QStringLiteral("-v"), QStringLiteral("warning"), QStringLiteral("-i"), path,
+                  QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")});
+    ASSERT_TRUE(ffmpeg.waitForFinished(60000));
+    EXPECT_EQ(ffmpeg.exitCode(), 0);
+    const QString warnings = QString::fromUtf8(ffmpeg.readAllStandardError());
+    EXPECT_FALSE(warnings.contains(QStringLiteral("non monotonically increasing")))
+        << warnings.toStdString();
 }
 
 TEST_F(RecordingEndToEndTest, ARecordingEndedByALogoutIsKeptPlayableOutsideTheRuntimeFolder)
@@ -206,25 +252,10 @@ TEST_F(RecordingEndToEndTest, ARecordingsFolderThatIsNotPrivateIsClosedOrRefused
             QStringLiteral("Recording failed: The folder “%1” %2").arg(folder, c.why);
         EXPECT_TRUE(waitFor([&] { return logLinesWith(line).size() == 1; }, 20000))
             << logLinesWith(QStringLiteral("Recording")).join('\n').toStdString();
-        const QString notice = windowTitledId(QStringLiteral("Notice"));
-        if (notice.isEmpty()) {
-            ADD_FAILURE() << "no notice showed";
+        const QRect notice = expectFailureNotice(QString::fromLatin1(c.why));
+        if (notice.isEmpty())
             continue;
-        }
-        const QRect frame = frameOf(notice);
-        // Read once it is drawn: the window may show before its text does.
-        QString read;
-        EXPECT_TRUE(waitFor(
-            [&] {
-                read = screenText(frame);
-                return read.contains(QStringLiteral("Recording failed"));
-            },
-            10000))
-            << read.toStdString();
-        EXPECT_TRUE(read.contains(QString::fromLatin1(c.why))) << read.toStdString();
-        xdotool({"mousemove", QString::number(frame.center().x()),
-                 QString::number(frame.center().y()), "click", "1"});
-        EXPECT_TRUE(waitFor([] { return !windowTitled(QStringLiteral("Notice")); }, 10000));
+        dismissNotice(notice);
         EXPECT_TRUE(
             QDir(elsewhere).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
     }
@@ -271,15 +302,156 @@ TEST_F(RecordingEndToEndTest, ARecordingCutByAKillStaysPlayableAndTheNextStartNa
 
 namespace {
 
+// What of a recording being written had reached the disk at one moment: its bytes then, cut
+// back to the end of its last whole fragment, as a copy of their own.
+struct ReachedTheDisk {
+    QString copy;
+    int fragments = 0; // whole ones
+};
+
+ReachedTheDisk copyWhatReachedTheDisk(const QString &movie, const QString &copy)
+{
+    QFile file(movie);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.readAll();
+    ReachedTheDisk reached{copy, 0};
+    qint64 end = 0;
+    bool afterHeader = false;
+    for (qint64 at = 0; at + 8 <= bytes.size();) {
+        const quint64 size = qFromBigEndian<quint32>(bytes.constData() + at);
+        const QByteArray type = bytes.mid(at + 4, 4);
+        if (size < 8 || qint64(size) > bytes.size() - at)
+            break;
+        // A fragment is whole with the data that follows its header.
+        if (type != "moof") {
+            end = at + qint64(size);
+            if (afterHeader && type == "mdat")
+                ++reached.fragments;
+        }
+        afterHeader = type == "moof";
+        at += qint64(size);
+    }
+    QFile out(copy);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(bytes.left(end)) != end)
+        return {};
+    return reached;
+}
+
+// A desktop of coloured speckles on the root window for as long as it lives: a picture no
+// encoder shrinks much, so a movie's first frame alone takes megabytes.
+class SpeckledDesktop {
+public:
+    explicit SpeckledDesktop(XcbConnection &x) : m_x(x)
+    {
+        xcb_connection_t *c = x.get();
+        const int width = x.screen()->width_in_pixels;
+        const int height = x.screen()->height_in_pixels;
+        const QImage picture = vintrel::testing::speckles(width, height);
+        m_picture = xcb_generate_id(c);
+        xcb_create_pixmap(c, x.screen()->root_depth, m_picture, x.root(), uint16_t(width),
+                          uint16_t(height));
+        const xcb_gcontext_t gc = xcb_generate_id(c);
+        xcb_create_gc(c, gc, m_picture, 0, nullptr);
+        // In strips that each fit one request.
+        constexpr int rows = 16;
+        for (int y = 0; y < height; y += rows) {
+            const int strip = std::min(rows, height - y);
+            xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, m_picture, gc, uint16_t(width),
+                          uint16_t(strip), 0, int16_t(y), 0, x.screen()->root_depth,
+                          uint32_t(picture.bytesPerLine() * strip), picture.constScanLine(y));
+        }
+        xcb_free_gc(c, gc);
+        const uint32_t background[] = {m_picture};
+        xcb_change_window_attributes(c, x.root(), XCB_CW_BACK_PIXMAP, background);
+        xcb_clear_area(c, 0, x.root(), 0, 0, 0, 0);
+        free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    }
+    ~SpeckledDesktop()
+    {
+        xcb_connection_t *c = m_x.get();
+        const uint32_t background[] = {XCB_BACK_PIXMAP_NONE};
+        xcb_change_window_attributes(c, m_x.root(), XCB_CW_BACK_PIXMAP, background);
+        xcb_clear_area(c, 0, m_x.root(), 0, 0, 0, 0);
+        xcb_free_pixmap(c, m_picture);
+        free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    }
+    SpeckledDesktop(const SpeckledDesktop &) = delete;
+    SpeckledDesktop &operator=(const SpeckledDesktop &) = delete;
+
+private:
+    XcbConnection &m_x;
+    xcb_pixmap_t m_picture = 0;
+};
+
 // The program is started as a user's shell starts it: a write beyond a file-size limit must
 // fail as one onto a full disk does, not end the program.
 class RecordingOntoAFullDiskTest : public RecordingEndToEndTest {
 protected:
-    // Records until the panel has counted three seconds, then `fill` takes the room the file had
-    // left. The recording ends by itself at once, without a stop: a notice and the log say why
-    // (`reason`), the panel stops counting, the file plays up to about the moment of the fill
-    // and its marker goes. Once `makeRoom` has freed the disk, the next start of the program
-    // does not take it for a recording a kill cut short, and records again.
+    void TearDown() override
+    {
+        RecordingEndToEndTest::TearDown();
+        if (m_mounted)
+            ::umount2(QFile::encodeName(recordingsFolder()).constData(), MNT_DETACH);
+    }
+
+    // A small disk of its own for the recordings folder; false where no mount is allowed.
+    bool mountSmallDisk(QString *why)
+    {
+        const QString folder = recordingsFolder();
+        QDir().mkpath(folder);
+        m_mounted = ::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs",
+                            MS_NOSUID | MS_NODEV, "size=32m,mode=0700") == 0;
+        if (!m_mounted)
+            *why = QString::fromLocal8Bit(std::strerror(errno));
+        return m_mounted;
+    }
+
+    QString fillerPath() const
+    {
+        return QDir(recordingsFolder()).filePath(QStringLiteral("filler"));
+    }
+
+    // Takes all the room the small disk has left but about `leave` bytes.
+    bool fillDisk(qint64 leave)
+    {
+        const QByteArray filler = QFile::encodeName(fillerPath());
+        const int fd = ::open(filler.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0)
+            return false;
+        const std::vector<char> block(1 << 16, 'x');
+        qint64 filled = 0;
+        for (ssize_t written; (written = ::write(fd, block.data(), block.size())) > 0;)
+            filled += written;
+        bool full = errno == ENOSPC;
+        if (full && leave > 0)
+            full = filled > leave && ::ftruncate(fd, off_t(filled - leave)) == 0;
+        ::close(fd);
+        return full;
+    }
+
+    void freeDisk() { QFile::remove(fillerPath()); }
+
+    // Waits until what reached the disk of `movie` holds a whole fragment, and copies it.
+    ReachedTheDisk whatReachedTheDisk(const QString &movie)
+    {
+        ReachedTheDisk reached;
+        waitFor(
+            [&] {
+                reached = copyWhatReachedTheDisk(movie, path("reached.mp4"));
+                return reached.fragments > 0;
+            },
+            20000);
+        return reached;
+    }
+
+    // Records until the panel has counted three seconds and the file holds a whole fragment,
+    // then `fill` takes the room the file had left. The recording ends by itself at once,
+    // without a stop: a notice and the log say why (`reason`), the panel stops counting, the
+    // file keeps at least what had reached the disk at the fill, plays, ends no later than the
+    // moment of the fill, and its marker goes. Once `makeRoom` has freed the disk, the next
+    // start of the program does not take it for a recording a kill cut short, and records
+    // again.
     void recordUntilTheFileCannotGrow(const std::function<bool(const QString &movie)> &fill,
                                       const QString &reason, const std::function<void()> &makeRoom)
     {
@@ -287,6 +459,8 @@ protected:
         sinceStart.start();
         const QString movie = recordFor(3);
         ASSERT_FALSE(movie.isEmpty()) << "the recording did not run three seconds";
+        const ReachedTheDisk reached = whatReachedTheDisk(movie);
+        ASSERT_GT(reached.fragments, 0) << "no fragment reached the disk";
         ASSERT_TRUE(fill(movie));
 
         const QString line = QStringLiteral("Recording failed: ");
@@ -299,31 +473,23 @@ protected:
         EXPECT_TRUE(waitFor([] { return windowTitled(QStringLiteral("Vintrel")); }, 10000))
             << "the panel still counts";
         EXPECT_TRUE(visibleWindows("--name", "^Recording").isEmpty());
-        const QString notice = windowTitledId(QStringLiteral("Notice"));
-        if (notice.isEmpty()) {
-            ADD_FAILURE() << "no notice showed";
-        } else {
-            const QRect frame = frameOf(notice);
-            QString read;
-            EXPECT_TRUE(waitFor(
-                [&] {
-                    read = screenText(frame);
-                    return read.contains(QStringLiteral("Recording failed")) &&
-                           read.contains(reason);
-                },
-                10000))
-                << read.toStdString();
-        }
+        expectFailureNotice(reason);
 
-        // What reached the disk is kept where the log says, and plays.
+        // What reached the disk is kept where the log says, and plays. How much that is depends
+        // on what the encoder held and when fragments were cut, which a busy machine moves.
         EXPECT_EQ(logLinesWith(QStringLiteral("kept at ") + movie).size(), 1)
             << logLinesWith(QStringLiteral("ecording")).join('\n').toStdString();
+        const nlohmann::json before = probeMovie(reached.copy);
+        ASSERT_TRUE(before.is_object()) << "ffprobe could not read what reached the disk";
         const nlohmann::json info = probeMovie(movie);
         ASSERT_TRUE(info.is_object()) << "ffprobe could not read " << movie.toStdString();
         ASSERT_EQ(info["streams"].size(), 1u);
-        EXPECT_GT(std::stoi(info["streams"][0]["nb_read_frames"].get<std::string>()), 1);
-        // All but the fragment under way and the frames the encoder held.
-        EXPECT_GE(durationOf(info), 1.5);
+        const auto frames = [](const nlohmann::json &probed) {
+            return std::stoi(probed["streams"][0]["nb_read_frames"].get<std::string>());
+        };
+        EXPECT_GE(frames(before), 1);
+        EXPECT_GE(frames(info), frames(before));
+        EXPECT_GE(durationOf(info), durationOf(before) - 1e-3);
         EXPECT_LE(durationOf(info), atMost);
         EXPECT_TRUE(QDir(recordingsFolder())
                         .entryList({QStringLiteral(".*.recording")}, QDir::Files | QDir::Hidden)
@@ -340,34 +506,20 @@ protected:
         EXPECT_TRUE(logLinesWith(movie).filter(QStringLiteral("killed or crashed")).isEmpty())
             << logLinesWith(movie).join('\n').toStdString();
     }
+
+private:
+    bool m_mounted = false;
 };
 
 } // namespace
 
 TEST_F(RecordingOntoAFullDiskTest, ADiskThatFillsEndsTheRecordingAtOnceAndKeepsWhatItHeld)
 {
-    const QString folder = recordingsFolder();
-    ASSERT_TRUE(QDir().mkpath(folder));
-    const QByteArray name = QFile::encodeName(folder);
-    if (::mount("tmpfs", name.constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=32m,mode=0700") !=
-        0)
-        GTEST_SKIP() << "a small filesystem cannot be mounted here: " << std::strerror(errno);
-    const auto unmount = qScopeGuard([&] { ::umount2(name.constData(), MNT_DETACH); });
-    const QByteArray filler = QFile::encodeName(QDir(folder).filePath(QStringLiteral("filler")));
-    recordUntilTheFileCannotGrow(
-        [&](const QString &) {
-            const int fd =
-                ::open(filler.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-            if (fd < 0)
-                return false;
-            const std::vector<char> block(1 << 20, 'x');
-            while (::write(fd, block.data(), block.size()) > 0) {
-            }
-            const bool full = errno == ENOSPC;
-            ::close(fd);
-            return full;
-        },
-        QString::fromLocal8Bit(std::strerror(ENOSPC)), [&] { ::unlink(filler.constData()); });
+    if (QString why; !mountSmallDisk(&why))
+        GTEST_SKIP() << "a small filesystem cannot be mounted here: " << why.toStdString();
+    recordUntilTheFileCannotGrow([&](const QString &) { return fillDisk(0); },
+                                 QString::fromLocal8Bit(std::strerror(ENOSPC)),
+                                 [&] { freeDisk(); });
 }
 
 // A limit on the size of files (`ulimit -f`) that the recording reaches: no mount needed.
@@ -376,12 +528,89 @@ TEST_F(RecordingOntoAFullDiskTest, AFileSizeLimitReachedEndsTheRecordingAtOnceAn
     recordUntilTheFileCannotGrow(
         [&](const QString &movie) {
             // No larger than the recording has grown: its next piece finds no room.
-            qint64 size = 0;
-            if (!waitFor([&] { return (size = QFileInfo(movie).size()) > 0; }, 10000))
-                return false;
+            const qint64 size = QFileInfo(movie).size();
             struct rlimit limit {};
             limit.rlim_cur = limit.rlim_max = rlim_t(size);
-            return ::prlimit(pid_t(m_first.processId()), RLIMIT_FSIZE, &limit, nullptr) == 0;
+            return size > 0 &&
+                   ::prlimit(pid_t(m_first.processId()), RLIMIT_FSIZE, &limit, nullptr) == 0;
         },
         QString::fromLocal8Bit(std::strerror(EFBIG)), [] {});
+}
+
+// A disk with no room at all: the recording fails at once and says the disk is full, and
+// leaves nothing behind, neither an empty movie nor a line that names one as kept.
+TEST_F(RecordingOntoAFullDiskTest, ADiskWithNoRoomLeavesNoMovieAndSaysItIsFull)
+{
+    if (QString why; !mountSmallDisk(&why))
+        GTEST_SKIP() << "a small filesystem cannot be mounted here: " << why.toStdString();
+    ASSERT_TRUE(fillDisk(0));
+    const QString reason = QString::fromLocal8Bit(std::strerror(ENOSPC));
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        ASSERT_EQ(launch({QStringLiteral("vintrel://record/demo")}), 0);
+        const QString line = QStringLiteral("Recording failed: ");
+        EXPECT_TRUE(
+            waitFor([&] { return logLinesWith(line).filter(reason).size() == attempt; }, 20000))
+            << logLinesWith(QStringLiteral("ecording")).join('\n').toStdString();
+        if (const QRect notice = expectFailureNotice(reason); !notice.isEmpty())
+            dismissNotice(notice);
+        EXPECT_TRUE(
+            waitFor([] { return visibleWindows("--name", "^Recording").isEmpty(); }, 10000));
+        EXPECT_EQ(QDir(recordingsFolder())
+                      .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{QStringLiteral("filler")});
+        EXPECT_TRUE(logLinesWith(QStringLiteral("kept at")).isEmpty())
+            << logLinesWith(QStringLiteral("kept at")).join('\n').toStdString();
+    }
+    EXPECT_EQ(m_first.state(), QProcess::Running);
+}
+
+// A recording stopped on a disk with room for its last pieces but not for the copy that makes
+// it one whole movie: its fragments are all on disk and play, so it is no failure. The review
+// opens on it, and the log says why it stayed in fragments.
+TEST_F(RecordingOntoAFullDiskTest, ARecordingStoppedWithNoRoomToMakeItWholeOpensItsReview)
+{
+    if (QString why; !mountSmallDisk(&why))
+        GTEST_SKIP() << "a small filesystem cannot be mounted here: " << why.toStdString();
+    QString failure;
+    const std::unique_ptr<XcbConnection> x = XcbConnection::open(&failure);
+    ASSERT_TRUE(x) << failure.toStdString();
+    // The first frame takes megabytes, the still frames after it next to nothing: what is
+    // written between the fill and the stop is far less than half of what came before.
+    const SpeckledDesktop desktop(*x);
+    const QString movie = recordFor(1);
+    ASSERT_FALSE(movie.isEmpty()) << "the recording did not run";
+    const ReachedTheDisk reached = whatReachedTheDisk(movie);
+    ASSERT_GT(reached.fragments, 0) << "no fragment reached the disk";
+    const qint64 size = QFileInfo(reached.copy).size();
+    ASSERT_GT(size, 1 << 20) << "the first frame is too small to tell a copy of it";
+    ASSERT_TRUE(fillDisk(size / 2));
+    ASSERT_TRUE(stopRecording())
+        << logLinesWith(QStringLiteral("ecording")).join('\n').toStdString();
+
+    EXPECT_TRUE(logLinesWith(QStringLiteral("Recording failed")).isEmpty())
+        << logLinesWith(QStringLiteral("Recording failed")).join('\n').toStdString();
+    EXPECT_FALSE(windowTitled(QStringLiteral("Notice")));
+    const QStringList told = logLinesWith(movie).filter(QStringLiteral("stays in fragments"));
+    EXPECT_EQ(told.size(), 1) << logLinesWith(QStringLiteral("ecording")).join('\n').toStdString();
+    EXPECT_TRUE(told.value(0).contains(QString::fromLocal8Bit(std::strerror(ENOSPC))))
+        << told.value(0).toStdString();
+
+    // The file is as it was written, every fragment whole, and plays.
+    EXPECT_TRUE(topLevelBoxes(movie).contains(QStringLiteral("moof")))
+        << topLevelBoxes(movie).join(' ').toStdString();
+    const nlohmann::json before = probeMovie(reached.copy);
+    const nlohmann::json info = probeMovie(movie);
+    ASSERT_TRUE(before.is_object() && info.is_object());
+    EXPECT_GT(std::stoi(info["streams"][0]["nb_read_frames"].get<std::string>()),
+              std::stoi(before["streams"][0]["nb_read_frames"].get<std::string>()));
+    EXPECT_GT(durationOf(info), durationOf(before));
+    // Nothing else is left of the finishing.
+    const QString name = QFileInfo(movie).completeBaseName();
+    QStringList expected{QStringLiteral("filler"), name + QStringLiteral(".json"),
+                         name + QStringLiteral(".mp4")};
+    expected.sort();
+    EXPECT_EQ(QDir(recordingsFolder())
+                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+              expected);
 }
