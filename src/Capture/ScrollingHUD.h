@@ -27,8 +27,9 @@ public:
     static QString title();
     // Space between the bottom of the primary screen's free area and the panel, in points.
     static constexpr int bottomMargin = 48;
-    // Least space between the panel and the area or the pointer it keeps clear of, in points.
-    static constexpr int clearance = 16;
+    // Least space between the panel and the area or the pointer it keeps clear of, in points:
+    // more than a title bar, as a window manager may put the frame that much off its place.
+    static constexpr int clearance = 24;
 
     ScrollingHUD();
     ~ScrollingHUD() override;

@@ -153,7 +153,7 @@ TEST_F(ScrollingHUDTest, PanelSitsCentredAboveTheBottomOfTheFreeAreaOrClearOfAre
          QPoint(702, 690), QPoint(499, 48)},
         {"the pointer alone there", laptop, framed, {}, QPoint(640, 700), QPoint(499, 48)},
         {"an area down the middle, full height", laptop, framed, QRect(400, 0, 480, 800),
-         QPoint(880, 800), QPoint(897, 343)},
+         QPoint(880, 800), QPoint(905, 343)},
         // No place clear of the whole screen: the usual one, away from the pointer.
         {"an area of the whole screen", laptop, framed, laptop, QPoint(1279, 799),
          QPoint(499, 640)},
