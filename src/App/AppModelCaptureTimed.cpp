@@ -8,6 +8,7 @@
 #include "App/ExportPreferences.h"
 #include "Capture/CaptureService.h"
 #include "Capture/DelayedCaptureHUD.h"
+#include "Capture/ScreenLayout.h"
 #include "Capture/ScrollingCapture.h"
 #include "Capture/ScrollingHUD.h"
 #include "Foundation/Background.h"
@@ -244,7 +245,8 @@ void AppModel::captureScrolling(std::optional<CaptureRequest> request)
                 return;
             }
             ScrollingHUD &hud = ScrollingHUD::shared();
-            hud.show();
+            // The panel keeps clear of the area and of the pointer that turns its wheel.
+            hud.show(ScreenLayout::current().qtGlobalRect(area->cocoaRect).toQt().toAlignedRect());
             self->setStatus(QStringLiteral("Scrolling capture…"));
             ScrollingCapture::Settings settings;
             settings.reverseScroll = CapturePreferences::reverseScrollDirection();
@@ -276,9 +278,9 @@ void AppModel::captureScrolling(std::optional<CaptureRequest> request)
                         model->endWithoutCapture(run->asked, NoCapture::cancelled,
                                                  QStringLiteral("the scrolling was cancelled"));
                     } else {
-                        model->setStatus(image.error().message());
-                        model->endWithoutCapture(run->asked, NoCapture::failed,
-                                                 image.error().message());
+                        // Told on screen too: the panel has gone, and nothing else would say
+                        // why no capture came.
+                        model->captureFailed(image.error().message(), run->asked);
                     }
                 });
         });

@@ -88,6 +88,12 @@ Rect ScreenLayout::cocoaGlobalRect(const Rect &r) const
     return Rect(r.minX(), primaryTop() - r.maxY(), r.width(), r.height());
 }
 
+Rect ScreenLayout::qtGlobalRect(const Rect &cocoaGlobal) const
+{
+    // The flip between the two y-axes is its own inverse.
+    return cocoaGlobalRect(cocoaGlobal).offsetBy(0, primaryQtTop());
+}
+
 double ScreenLayout::primaryQtTop() const
 {
     const CaptureScreen *primary = main();

@@ -36,6 +36,8 @@ public:
     Rect quartzGlobalFrame(const CaptureScreen &screen) const;
     Point quartzGlobalPoint(Point cocoaGlobal) const;
     Rect cocoaGlobalRect(const Rect &quartzGlobal) const;
+    // A Cocoa global rectangle in Qt's global points, where this program's windows are placed.
+    Rect qtGlobalRect(const Rect &cocoaGlobal) const;
 
     // A rectangle of root pixels in Quartz global points, through the screen holding its centre.
     Rect quartzGlobalRect(const Rect &native) const;

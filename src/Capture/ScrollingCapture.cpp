@@ -100,16 +100,24 @@ Result<Image, ScrollingCaptureError> capture(const CaptureScreen &display,
     int64_t height = pageRows; // of the stitched image, in pixel rows
     StepPlanner planner(pageRows);
     int stalls = 0;
+    int scrolls = 0;
     bool cameBackUnchanged = false;
 
     for (int taken = 1; taken < pageLimit; ++taken) {
         if (cancelled())
             return ScrollingCaptureError::cancelled();
         // Done, a finish, or a pointer gone from the page, keeps what was taken.
-        if (flags.done.load() || setup.finish.stop_requested() || !scroller->reachesPage())
+        if (flags.done.load() || setup.finish.stop_requested())
             break;
+        if (!scroller->reachesPage()) {
+            // Not one click could be sent: the first page alone would pass for the whole page.
+            if (scrolls == 0)
+                return ScrollingCaptureError::pointerOffPage();
+            break;
+        }
         if (auto scrolled = scroller->scroll(direction * planner.clicks()); !scrolled)
             return scrolled.error();
+        ++scrolls;
         if (setup.pause)
             setup.pause(pauseSeconds);
         else

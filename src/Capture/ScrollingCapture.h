@@ -77,7 +77,8 @@ struct Setup {
 // Stops before a scroll on Done, a request on `setup.finish`, or when the pointer left the page
 // (all keep what was taken); after a page when two pages in a row joined nothing, when the page
 // came back unchanged (the end of the page), when the stitched image grew past the maximum height,
-// or after `pages` pages. Errors: noScroll when the second page was the first again; cancelled on
+// or after `pages` pages. Errors: noScroll when the second page was the first again, or when the
+// pointer was off the page before the first scroll (pointerOffPage); cancelled on
 // Escape or when `stop` is requested; the page capture's error; cannotScroll when no click can be
 // sent. Blocks for the length of the capture: run it on a worker thread, never the GUI thread,
 // which it needs for hiding this program's windows from each grab.

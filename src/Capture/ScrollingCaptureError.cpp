@@ -8,6 +8,10 @@ QString ScrollingCaptureError::message() const
 {
     switch (m_kind) {
     case Kind::noScroll:
+        if (m_pointerOffPage)
+            return QCoreApplication::translate(
+                "ScrollingCaptureError", "The page did not scroll: the pointer was not over it. "
+                                         "Keep the pointer on the page while it is captured.");
         return QCoreApplication::translate(
             "ScrollingCaptureError", "The page did not scroll. Try reverse scroll in Settings.");
     case Kind::cancelled:

@@ -12,7 +12,8 @@ namespace vintrel {
 class ScrollingCaptureError {
 public:
     enum class Kind {
-        // The second page was the first one again: nothing moved after the scroll.
+        // The second page was the first one again: nothing moved after the scroll. Or no wheel
+        // click could reach the page at all, the pointer resting on no window of it.
         noScroll,
         // Escape ended the capture and its pages were dropped; callers show "Ready".
         cancelled,
@@ -25,6 +26,14 @@ public:
     };
 
     static ScrollingCaptureError noScroll() { return ScrollingCaptureError(Kind::noScroll); }
+    // noScroll because the pointer rested on nothing the wheel could turn: a message of its own,
+    // since turning the other way would not help.
+    static ScrollingCaptureError pointerOffPage()
+    {
+        ScrollingCaptureError made(Kind::noScroll);
+        made.m_pointerOffPage = true;
+        return made;
+    }
     static ScrollingCaptureError cancelled() { return ScrollingCaptureError(Kind::cancelled); }
     static ScrollingCaptureError capture(const CaptureError &error)
     {
@@ -60,6 +69,7 @@ private:
 
     Kind m_kind;
     QString m_detail;
+    bool m_pointerOffPage = false;
     std::optional<CaptureError> m_captureError;
 };
 

@@ -9,6 +9,7 @@
 #include <QSize>
 
 #include <memory>
+#include <optional>
 
 namespace vintrel {
 
@@ -26,6 +27,9 @@ public:
     static QString title();
     // Space between the bottom of the primary screen's free area and the panel, in points.
     static constexpr int bottomMargin = 48;
+    // Least space between the panel and the area or the pointer it keeps clear of, in points:
+    // more than a title bar, as a window manager may put the frame that much off its place.
+    static constexpr int clearance = 24;
 
     ScrollingHUD();
     ~ScrollingHUD() override;
@@ -33,10 +37,12 @@ public:
     static ScrollingHUD &shared();
     static void setSharedForTesting(std::shared_ptr<ScrollingHUD> hud);
 
-    // Closes a panel still shown, clears the flags, and shows a new panel at the bottom of the
-    // primary screen in front of other windows without taking the focus from the page.
-    // Escape is grabbed until hide(); the panel leaves out its Escape hint if the grab fails.
-    void show();
+    // Closes a panel still shown, clears the flags, and shows a new panel in front of other
+    // windows without taking the focus from the page: at the bottom of the primary screen, or
+    // where it stands clear of `area` (Qt's global points, the area being scrolled) and of the
+    // pointer as it rests now. Escape is grabbed until hide(); the panel leaves out its Escape
+    // hint if the grab fails.
+    void show(const QRect &area = {});
     // Closes the panel, releases Escape and clears the flags; with no panel it only clears.
     void hide();
 
@@ -51,9 +57,13 @@ public:
     // The panel while shown, else null.
     ScrollingHUDView *panel() const;
 
-    // The top-left corner of the panel's frame: centred across `available`, the primary
-    // screen's free area in Qt's global points, its bottom edge `bottomMargin` above it.
-    static QPoint panelPosition(const QRect &available, const QSize &frameSize);
+    // The top-left corner of the panel's frame, within `available`, the primary screen's free
+    // area in Qt's global points: centred across it, its bottom edge `bottomMargin` above its
+    // bottom, unless the frame would meet `area` or `pointer` there (within `clearance`). Then
+    // the first other place clear of both: at the top, beside the area, in a corner; where none
+    // is, the place clear of the pointer that covers least of the area.
+    static QPoint panelPosition(const QRect &available, const QSize &frameSize,
+                                const QRect &area = {}, std::optional<QPoint> pointer = {});
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -66,6 +76,8 @@ private:
     std::shared_ptr<ScrollingStopFlags> m_flags = std::make_shared<ScrollingStopFlags>();
     QPointer<ScrollingHUDView> m_panel;
     QSize m_placedFrame; // the frame size the panel was last placed for
+    QRect m_area;        // what the panel keeps clear of, as show() was told
+    std::optional<QPoint> m_pointer;
     std::unique_ptr<EscapeKeyGrab> m_escape;
 };
 

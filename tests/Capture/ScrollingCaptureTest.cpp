@@ -100,6 +100,7 @@ TEST(ScrollingCaptureTest, EndsAsTheUserOrThePageSays)
         none,
         doneAtStart,
         escapeAfterScroll2,
+        pointerNeverOnPage,
         pointerLeavesAfter2,
         doneAfterScroll3,
         finishAfterScroll3
@@ -147,6 +148,14 @@ TEST(ScrollingCaptureTest, EndsAsTheUserOrThePageSays)
          {},
          ScrollingCaptureError::Kind::cancelled,
          2},
+        // Not one click reached the page: the first page alone would pass for all of it.
+        {"the pointer was never on the page",
+         7,
+         24,
+         Stop::pointerNeverOnPage,
+         {},
+         ScrollingCaptureError::Kind::noScroll,
+         0},
         {"the pointer left the page",
          7,
          24,
@@ -172,6 +181,8 @@ TEST(ScrollingCaptureTest, EndsAsTheUserOrThePageSays)
         run.flags->done = c.stop == Stop::doneAtStart;
         if (c.stop == Stop::pointerLeavesAfter2)
             run.scroller->reachesForScrolls = 2;
+        if (c.stop == Stop::pointerNeverOnPage)
+            run.scroller->reachesForScrolls = 0;
         run.scroller->afterScroll = [&](int scroll) {
             if (c.stop == Stop::escapeAfterScroll2 && scroll == 2)
                 run.flags->cancelled = true;
@@ -186,6 +197,16 @@ TEST(ScrollingCaptureTest, EndsAsTheUserOrThePageSays)
         if (c.error) {
             ASSERT_FALSE(result);
             EXPECT_EQ(result.error().kind(), *c.error);
+            // Turning the other way would not help a page the wheel never reached.
+            if (c.stop == Stop::pointerNeverOnPage) {
+                EXPECT_EQ(result.error().message(),
+                          QStringLiteral("The page did not scroll: the pointer was not over it. "
+                                         "Keep the pointer on the page while it is captured."));
+            } else if (*c.error == ScrollingCaptureError::Kind::noScroll) {
+                EXPECT_EQ(
+                    result.error().message(),
+                    QStringLiteral("The page did not scroll. Try reverse scroll in Settings."));
+            }
             continue;
         }
         ASSERT_TRUE(result) << result.error().message().toStdString();

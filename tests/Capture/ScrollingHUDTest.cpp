@@ -119,23 +119,55 @@ TEST_F(ScrollingHUDTest, SecondShowClosesTheFirstPanel)
     EXPECT_EQ(server->escapeGrabs(), 0);
 }
 
-TEST_F(ScrollingHUDTest, PanelSitsCentredAboveTheBottomOfTheFreeArea)
+TEST_F(ScrollingHUDTest, PanelSitsCentredAboveTheBottomOfTheFreeAreaOrClearOfAreaAndPointer)
 {
     struct Case {
         const char *name;
         QRect available; // Qt's global points
         QSize frame;
+        QRect area;
+        std::optional<QPoint> pointer;
         QPoint origin;
     };
+    const QRect laptop(0, 0, 1280, 800);
+    const QSize framed(282, 112);
     const Case cases[] = {
         // A 1440 x 900 screen with a 25-point bar on top and an 80-point panel at the bottom:
         // the frame's bottom edge lies 128 points above the screen's bottom.
-        {"a panel at the bottom", QRect(0, 25, 1440, 795), QSize(280, 88), QPoint(580, 684)},
-        {"a second screen to the right", QRect(1920, 0, 1280, 1024), QSize(280, 100),
+        {"a panel at the bottom",
+         QRect(0, 25, 1440, 795),
+         QSize(280, 88),
+         {},
+         {},
+         QPoint(580, 684)},
+        {"a second screen to the right",
+         QRect(1920, 0, 1280, 1024),
+         QSize(280, 100),
+         {},
+         {},
          QPoint(2420, 876)},
+        {"an area and a pointer away from the usual place", laptop, framed,
+         QRect(100, 100, 300, 300), QPoint(400, 400), QPoint(499, 640)},
+        // The wheel turns where the pointer rests: on the panel it would scroll nothing.
+        {"a drag that ends where the panel would stand", laptop, framed, QRect(202, 190, 500, 500),
+         QPoint(702, 690), QPoint(499, 48)},
+        {"the pointer alone there", laptop, framed, {}, QPoint(640, 700), QPoint(499, 48)},
+        {"an area down the middle, full height", laptop, framed, QRect(400, 0, 480, 800),
+         QPoint(880, 800), QPoint(905, 343)},
+        // No place clear of the whole screen: the usual one, away from the pointer.
+        {"an area of the whole screen", laptop, framed, laptop, QPoint(1279, 799),
+         QPoint(499, 640)},
+        {"an area of the whole screen, the pointer in the middle", laptop, framed, laptop,
+         QPoint(640, 700), QPoint(499, 48)},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(ScrollingHUD::panelPosition(c.available, c.frame), c.origin);
+        const QPoint origin = ScrollingHUD::panelPosition(c.available, c.frame, c.area, c.pointer);
+        EXPECT_EQ(origin, c.origin);
+        const QRect frame(origin, c.frame);
+        EXPECT_TRUE(c.available.contains(frame));
+        if (c.pointer) {
+            EXPECT_FALSE(frame.contains(*c.pointer));
+        }
     }
 }

@@ -1,7 +1,8 @@
 // The program on a laptop's screen of 1280 × 800 with openbox, a private X server of the test's
-// own: the editor keeps the place it was given while its Backdrop popover opens and closes, and
-// the failure notices that are up at once can all be read, apart from each other and over our
-// popovers. Everything is read from that server.
+// own: the editor keeps the place it was given while its Backdrop popover opens and closes, the
+// failure notices that are up at once can all be read, apart from each other and over our
+// popovers, and a scrolling capture scrolls the page wherever the drag ends. Everything is read
+// from that server.
 
 #include "PrivateScreenFixture.h"
 
@@ -13,6 +14,58 @@ namespace {
 class SmallScreenEndToEndTest : public PrivateScreenEndToEndTest {
 protected:
     void SetUp() override { startScreen(QStringLiteral("1280x800")); }
+    void TearDown() override
+    {
+        // Another program on the test's screen: it goes before the screen does.
+        if (m_page.state() != QProcess::NotRunning) {
+            m_page.terminate();
+            if (!m_page.waitForFinished(10000))
+                m_page.kill();
+        }
+        PrivateScreenEndToEndTest::TearDown();
+    }
+
+    // Another program's page of numbered stripes, 40 rows a wheel click, its window at `at`;
+    // where its page shows on the screen, or an empty rectangle (with a failure) when it never
+    // showed.
+    QRect showStripePage(QPoint at, QSize size, int stripes)
+    {
+        m_page.start(testPaths::stripePage(),
+                     {QString::number(size.width()), QString::number(size.height()),
+                      QString::number(stripes), QStringLiteral("40"), QString::number(at.x()),
+                      QString::number(at.y())});
+        EXPECT_TRUE(m_page.waitForStarted());
+        const QString pid = QString::number(m_page.processId());
+        QString page;
+        waitFor(
+            [&] {
+                page = visibleWindows(QStringLiteral("--pid"), pid).value(0);
+                return !page.isEmpty() && clientArea(page).size() == size;
+            },
+            10000);
+        EXPECT_FALSE(page.isEmpty()) << "the page never showed";
+        return page.isEmpty() ? QRect() : clientArea(page);
+    }
+    // The area picker covers the whole screen while it waits for a drag.
+    static bool pickerShown()
+    {
+        for (const QRect &frame : windowFrames())
+            if (frame.width() >= 1280 && frame.height() >= 800)
+                return true;
+        return false;
+    }
+    // A scrolling capture of the area dragged from `from` to `to`, saved; the scrolling panel's
+    // frame while the capture ran, empty when it was not seen.
+    QRect scrollingCapture(QPoint from, QPoint to)
+    {
+        EXPECT_EQ(launch({QStringLiteral("vintrel://grab/scrolling?then=save")}), 0);
+        EXPECT_TRUE(waitFor(pickerShown, 10000)) << "the area picker never showed";
+        drag(from, to);
+        const QString panel = windowTitledId(QStringLiteral("Scrolling capture"), 10000);
+        return panel.isEmpty() ? QRect() : frameOf(panel);
+    }
+
+    QProcess m_page;
 
     // Automatic saves into a file where the folder should be: each fails and says so.
     void startWithFailingSaves()
@@ -182,6 +235,78 @@ TEST_F(SmallScreenEndToEndTest, NoticesUpAtOnceStandApartAndOverTheBackdropPopov
         ASSERT_TRUE(open.intersects(one.inside)) << "the popover opened clear of it";
         EXPECT_EQ(screenPixels(one.inside), one.alone) << "the popover came over it";
     }
+}
+
+// The scrolling capture's panel once stood where a drag on this screen may well end, at the
+// bottom in the middle: the pointer then rested on the panel, not one wheel click reached the
+// page, and the dragged area was saved alone, 500 × 500, as if it were the whole page.
+TEST_F(SmallScreenEndToEndTest, AScrollingCaptureScrollsThePageWhenTheDragEndsWhereItsPanelStood)
+{
+    startProgram([](PreferenceStore &store) { store.setBool(QStringLiteral("autoCopy"), false); });
+    // 60 stripes: 1632 rows of page, 560 of them shown at once.
+    const QRect page = showStripePage(QPoint(150, 150), QSize(600, 560), 60);
+    ASSERT_FALSE(page.isEmpty());
+    // The end lies in the place the panel took whatever the drag: centred, 48 points above the
+    // bottom of the screen.
+    const QPoint end(702, 690);
+    const QPoint start = end - QPoint(500, 500);
+    ASSERT_TRUE(page.contains(start) && page.contains(end));
+    // Seen while the capture runs, which takes some seconds once it scrolls.
+    const QRect panel = scrollingCapture(start, end);
+
+    ASSERT_TRUE(waitFor([&] { return !logLinesWith(QStringLiteral("Captured")).isEmpty(); }, 60000))
+        << "the capture never ended";
+    QImage image;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            const QStringList saved =
+                QDir(shotsFolder()).entryList({QStringLiteral("*.png")}, QDir::Files);
+            return !saved.isEmpty() &&
+                   image.load(QDir(shotsFolder()).filePath(saved.value(0)), "PNG");
+        },
+        20000))
+        << "nothing was saved: "
+        << logLinesWith(QStringLiteral("Captured")).join('\n').toStdString();
+    EXPECT_GE(image.width(), 500);
+    // Scrolled to the page's end: more than the dragged area, as much as the page holds below it.
+    EXPECT_GT(image.height(), 1000)
+        << logLinesWith(QStringLiteral("Captured")).join('\n').toStdString();
+
+    ASSERT_FALSE(panel.isEmpty()) << "the scrolling capture never showed its panel";
+    EXPECT_FALSE(panel.contains(end)) << "the panel stands under the pointer";
+    EXPECT_FALSE(panel.intersects(QRect(start, end)))
+        << "the panel at " << panel.x() << "," << panel.y() << " stands over the area";
+}
+
+// A drag that ends off the page leaves the pointer where no wheel click reaches the page: that
+// is told, and no plain area passes for a scrolled page.
+TEST_F(SmallScreenEndToEndTest, AScrollingCaptureThePointerEndsOffThePageSaysSoAndSavesNothing)
+{
+    startProgram([](PreferenceStore &store) { store.setBool(QStringLiteral("autoCopy"), false); });
+    const QRect page = showStripePage(QPoint(150, 150), QSize(400, 400), 60);
+    ASSERT_FALSE(page.isEmpty());
+    // From the page to the bare screen right of it.
+    const QPoint start = page.topLeft() + QPoint(50, 50);
+    const QPoint end(page.right() + 150, page.top() + 300);
+    // Its panel may be gone before it can be seen: nothing is scrolled.
+    scrollingCapture(start, end);
+
+    const QString expected = QStringLiteral("The page did not scroll");
+    const QString notice = windowTitledId(QStringLiteral("Notice"), 20000);
+    ASSERT_FALSE(notice.isEmpty()) << "the failure was told nowhere";
+    QString told;
+    // Read from this screen, which the test's own connection does not show.
+    const auto read = [&] {
+        const QImage shown = screenPixels(frameOf(notice));
+        return recognizedText(
+            shown.scaled(shown.size() * 3, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    };
+    EXPECT_TRUE(waitFor([&] { return (told = read()).contains(expected); }, 10000))
+        << told.toStdString();
+    EXPECT_EQ(
+        logLinesWith(QStringLiteral("No capture for the URL vintrel://grab/scrolling")).size(), 1);
+    EXPECT_TRUE(logLinesWith(QStringLiteral("Captured")).isEmpty());
+    EXPECT_TRUE(QDir(shotsFolder()).entryList({QStringLiteral("*.png")}, QDir::Files).isEmpty());
 }
 
 } // namespace
