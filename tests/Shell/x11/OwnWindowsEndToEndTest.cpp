@@ -213,6 +213,64 @@ TEST_P(PanelPlaceEndToEndTest, ThePanelWindowKeepsItsPlaceThroughCapturesAndTheT
     }
 }
 
+// Settings, placed by the window manager by its frame (or by the user), came back from the
+// first capture's hiding after a start with its client area where its frame had stood: moved
+// left and up by the decorations, and from the top edge with its title bar off the screen.
+TEST_P(PanelPlaceEndToEndTest, SettingsComesBackWhereItStoodFromTheFirstCaptureOn)
+{
+    const QSize screen = GetParam();
+    startOn(screen);
+    ASSERT_FALSE(HasFatalFailure());
+    // The bottom right corner, away from Settings in the middle.
+    const QRect area(screen.width() - 250, screen.height() - 250, 200, 190);
+    for (const bool atTop : {false, true}) {
+        SCOPED_TRACE(atTop ? "moved to the top edge" : "where the window manager placed it");
+        if (atTop) {
+            // Started again, for a first capture after the move.
+            m_first.terminate();
+            ASSERT_TRUE(m_first.waitForFinished(quitHangBoundMs));
+            ASSERT_TRUE(waitFor([&] { return socketFiles().isEmpty(); }));
+            startProgram(
+                [](PreferenceStore &store) { store.setBool(QStringLiteral("autoCopy"), false); });
+            ASSERT_FALSE(HasFatalFailure());
+        }
+        ASSERT_FALSE(panelWindow().isEmpty()) << "no panel window";
+        const QStringList before = ourWindows();
+        ASSERT_EQ(launch({QStringLiteral("vintrel://settings")}), 0);
+        const QString settings = newWindowOn(m_display, before, 20000);
+        ASSERT_FALSE(settings.isEmpty()) << "Settings never showed";
+        ASSERT_TRUE(waitFor([&] { return windowState(settings) == QLatin1String("Normal"); }));
+        if (atTop) {
+            // Its frame at the top edge, as the user drags it there. xdotool asks for the client
+            // area's place, which openbox takes for the frame's or the client's by the window's
+            // gravity: the request is corrected until the frame stands at the top.
+            const QRect placed = clientArea(settings);
+            int asked = placed.y();
+            for (int round = 0; round < 3 && decoratedArea(settings).top() != 0; ++round) {
+                asked -= decoratedArea(settings).top();
+                const QRect was = decoratedArea(settings);
+                xdotool({"windowmove", "--sync", settings, QString::number(placed.x() - 100),
+                         QString::number(asked)});
+                waitFor([&] { return decoratedArea(settings) != was; });
+            }
+            ASSERT_EQ(decoratedArea(settings).top(), 0)
+                << "the window manager did not move Settings";
+        }
+        const QRect client = clientArea(settings);
+        for (const CaptureKind kind :
+             {CaptureKind::screen, CaptureKind::area, CaptureKind::screen}) {
+            SCOPED_TRACE(nameOf(kind));
+            capture(kind, area);
+            const QRect now = clientArea(settings);
+            EXPECT_EQ(windowState(settings).toStdString(), "Normal");
+            EXPECT_EQ(now.topLeft(), client.topLeft())
+                << "moved from " << client.x() << "," << client.y() << " to " << now.x() << ","
+                << now.y();
+            EXPECT_GE(decoratedArea(settings).top(), 0) << "its title bar is off the screen";
+        }
+    }
+}
+
 // A failure told while the thumbnail panel is open (the save of a second capture, which a URL
 // asked for) stood clear of the thumbnail panel but could land on the panel window's rows: it
 // was moved off the panel window first, then off the thumbnail panel and onto the panel window.
