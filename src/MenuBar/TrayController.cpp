@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace vintrel {
 
@@ -130,9 +131,18 @@ void TrayController::buildPanel(bool asPopup)
             m_actions.quit();
     });
     connect(m_view, &MenuBarView::contentSizeChanged, this, [this](QSizeF size) {
-        if (m_window->isVisible())
-            MenuWindowFitter::apply(m_window.get(), size, m_anchor);
+        if (!m_window->isVisible())
+            return;
+        // Resizing a minimised window brings it back: the window the user minimised stays so,
+        // and takes its new size once it is restored.
+        if (m_window->isMinimized()) {
+            m_sizeWhenRestored = size;
+            return;
+        }
+        m_sizeWhenRestored.reset();
+        MenuWindowFitter::apply(m_window.get(), size, m_anchor);
     });
+    m_window->installEventFilter(this);
 }
 
 void TrayController::buildMenu()
@@ -209,9 +219,31 @@ void TrayController::showPanel()
     m_anchor = MenuWindowFitter::Anchor::top;
     if (m_popup)
         m_window->move(panelPosition());
+    // Asked for again, a minimised panel window comes back too; show() alone leaves it so.
+    if (m_window->isMinimized())
+        m_window->setWindowState(m_window->windowState() & ~Qt::WindowMinimized);
     m_window->show();
     m_window->raise();
     m_window->activateWindow();
+}
+
+bool TrayController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_window.get() && event->type() == QEvent::WindowStateChange &&
+        !m_window->isMinimized() && m_sizeWhenRestored) {
+        const QSizeF size = *std::exchange(m_sizeWhenRestored, std::nullopt);
+        // After the restoring has been handled, so that the window is back when it is resized.
+        QMetaObject::invokeMethod(
+            this,
+            [this, size] {
+                if (m_window->isVisible() && !m_window->isMinimized())
+                    MenuWindowFitter::apply(m_window.get(), size, m_anchor);
+                else
+                    m_sizeWhenRestored = size;
+            },
+            Qt::QueuedConnection);
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void TrayController::hidePanel()

@@ -5,10 +5,12 @@
 #include <QIcon>
 #include <QObject>
 #include <QPoint>
+#include <QSizeF>
 #include <QString>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QMenu;
 class QSystemTrayIcon;
@@ -57,6 +59,9 @@ public:
     // The tray icon with the recording's red dot on it.
     static QIcon recordingIcon(const QIcon &icon);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void buildPanel(bool asPopup);
     void buildMenu();
@@ -75,6 +80,8 @@ private:
     bool m_popup = false;
     MenuWindowFitter::Anchor m_anchor = MenuWindowFitter::Anchor::top;
     bool m_showsRecording = false;
+    // The content's size measured while the panel window was minimised, for its restoring.
+    std::optional<QSizeF> m_sizeWhenRestored;
 };
 
 } // namespace vintrel

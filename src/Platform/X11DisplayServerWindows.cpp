@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QWidget>
 #include <QWindow>
 
 #include <algorithm>
@@ -168,6 +169,20 @@ std::optional<Point> clientPlace(XcbConnection &x, xcb_window_t window)
     if (!place)
         return std::nullopt;
     return Point(place->dst_x, place->dst_y);
+}
+
+// Puts the client area of the hidden top-level `window` at `place`, in Qt's global space.
+void placeClientArea(QWindow *window, QPoint place)
+{
+    // A widget's window is shown again at the widget's own idea of its place, which the
+    // window manager's release of the window has just overwritten (with the frame's corner,
+    // for a window it had placed by its frame): the widget is told, by its client area, as
+    // move() would take the place for the frame's corner.
+    if (QWidget *widget = QWidget::find(window->winId()); widget && widget->isWindow())
+        widget->setGeometry(QRect(place, widget->size()));
+    // And the window itself, which a window the manager placed needs to be mapped with a place
+    // of its own at all.
+    window->setPosition(place);
 }
 
 } // namespace
@@ -366,7 +381,7 @@ void X11DisplayServer::showNow(const Hiding &hiding)
             // Mapped again without a place of its own, the window would be placed anew by the
             // window manager, wherever its policy says: it goes back where it stood instead.
             if (hiding.places[i])
-                window->setPosition(qtPointFromNative(*hiding.places[i]).toPoint());
+                placeClientArea(window, qtPointFromNative(*hiding.places[i]).toPoint());
             // Mapped with a user time of 0, so the window manager neither focuses nor raises
             // it above the window the user works in.
             const QVariant had = window->property("_q_showWithoutActivating");

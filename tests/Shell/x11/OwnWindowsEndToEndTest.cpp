@@ -157,6 +157,89 @@ TEST_F(OwnWindowsEndToEndTest, AWindowTheUserMinimisedStaysMinimisedThroughEvery
     }
 }
 
+// The panel window minimised right after a start, on a fresh profile: the recent strip's first
+// appearance, then a recording's row, grew its content, and the resizing brought it back as a
+// normal, focused window, over which a thumbnail panel placed meanwhile stood.
+TEST_F(OwnWindowsEndToEndTest, AMinimisedPanelWindowStaysMinimisedWhenItsContentGrows)
+{
+    startOn(QSize(1280, 800));
+    ASSERT_FALSE(HasFatalFailure());
+    const QString panel = panelWindow();
+    ASSERT_FALSE(panel.isEmpty()) << "no panel window";
+    const QRect before = clientArea(panel);
+    xdotool({QStringLiteral("windowminimize"), QStringLiteral("--sync"), panel});
+    ASSERT_TRUE(waitFor([&] { return windowState(panel) == QLatin1String("Iconic"); }))
+        << "the window manager did not minimise it";
+    const auto expectMinimised = [&] {
+        EXPECT_EQ(windowState(panel).toStdString(), "Iconic");
+        EXPECT_TRUE(stateHidden(panel)) << "shown on screen again";
+    };
+
+    {
+        SCOPED_TRACE("the first capture, whose recent strip appears");
+        const QString thumbnail = capture(CaptureKind::screen, {});
+        ASSERT_FALSE(thumbnail.isEmpty());
+        expectMinimised();
+    }
+    {
+        SCOPED_TRACE("a recording, whose row appears");
+        ASSERT_EQ(launch({QStringLiteral("vintrel://record/demo")}), 0);
+        ASSERT_TRUE(waitFor(
+            [&] {
+                return xdotool({QStringLiteral("getwindowname"), panel})
+                    .startsWith(QLatin1String("Recording"));
+            },
+            20000))
+            << "no recording was started";
+        expectMinimised();
+        ASSERT_EQ(launch({QStringLiteral("vintrel://record/demo")}), 0);
+        ASSERT_TRUE(
+            waitFor([] { return windowTitled(QStringLiteral("Vintrel Recording")); }, 30000))
+            << "the review window never opened";
+        expectMinimised();
+    }
+    // Brought back by the user, it shows its new content whole: the recent strip.
+    xdotool({QStringLiteral("windowactivate"), panel});
+    ASSERT_TRUE(waitFor([&] { return windowState(panel) == QLatin1String("Normal"); }));
+    EXPECT_TRUE(waitFor([&] { return clientArea(panel).height() > before.height(); }))
+        << "still " << clientArea(panel).height() << " high, as before the strip appeared";
+}
+
+// The README's word: without a tray, starting the program again brings the panel window back,
+// a minimised one too.
+TEST_F(OwnWindowsEndToEndTest, ASecondLaunchBringsAMinimisedPanelWindowBack)
+{
+    startOn(QSize(1920, 1080));
+    ASSERT_FALSE(HasFatalFailure());
+    const QString panel = panelWindow();
+    ASSERT_FALSE(panel.isEmpty()) << "no panel window";
+    xdotool({QStringLiteral("windowminimize"), QStringLiteral("--sync"), panel});
+    ASSERT_TRUE(waitFor([&] { return windowState(panel) == QLatin1String("Iconic"); }))
+        << "the window manager did not minimise it";
+
+    ASSERT_EQ(launch({}), 0);
+    EXPECT_TRUE(waitFor([&] { return windowState(panel) == QLatin1String("Normal"); }))
+        << "still " << windowState(panel).toStdString();
+    EXPECT_FALSE(stateHidden(panel));
+    EXPECT_TRUE(visibleWindows(QStringLiteral("--name"), "^Vintrel$").contains(panel))
+        << "not mapped";
+    // On top of the stacking, and given the keyboard.
+    const QString stacking = run(QStringLiteral("xprop"), {"-root", "_NET_CLIENT_LIST_STACKING"});
+    EXPECT_TRUE(waitFor([&] {
+        const QString top = run(QStringLiteral("xprop"), {"-root", "_NET_CLIENT_LIST_STACKING"})
+                                .section(u',', -1)
+                                .section(u'#', -1)
+                                .trimmed();
+        return top.toULongLong(nullptr, 16) == panel.toULongLong();
+    })) << stacking.toStdString();
+    EXPECT_TRUE(waitFor([&] {
+        return run(QStringLiteral("xprop"), {"-root", "_NET_ACTIVE_WINDOW"})
+                   .section(u'#', -1)
+                   .trimmed()
+                   .toULongLong(nullptr, 16) == panel.toULongLong();
+    }));
+}
+
 class PanelPlaceEndToEndTest : public OwnWindowsEndToEndTest,
                                public ::testing::WithParamInterface<QSize> {};
 
@@ -211,6 +294,97 @@ TEST_P(PanelPlaceEndToEndTest, ThePanelWindowKeepsItsPlaceThroughCapturesAndTheT
         const QString thumbnail = capture(kind, area);
         expectPlaceKept(moved, thumbnail);
     }
+}
+
+// Settings, placed by the window manager by its frame (or by the user), came back from the
+// first capture's hiding after a start with its client area where its frame had stood: moved
+// left and up by the decorations, and from the top edge with its title bar off the screen.
+TEST_P(PanelPlaceEndToEndTest, SettingsComesBackWhereItStoodFromTheFirstCaptureOn)
+{
+    const QSize screen = GetParam();
+    startOn(screen);
+    ASSERT_FALSE(HasFatalFailure());
+    // The bottom right corner, away from Settings in the middle.
+    const QRect area(screen.width() - 250, screen.height() - 250, 200, 190);
+    for (const bool atTop : {false, true}) {
+        SCOPED_TRACE(atTop ? "moved to the top edge" : "where the window manager placed it");
+        if (atTop) {
+            // Started again, for a first capture after the move.
+            m_first.terminate();
+            ASSERT_TRUE(m_first.waitForFinished(quitHangBoundMs));
+            ASSERT_TRUE(waitFor([&] { return socketFiles().isEmpty(); }));
+            startProgram(
+                [](PreferenceStore &store) { store.setBool(QStringLiteral("autoCopy"), false); });
+            ASSERT_FALSE(HasFatalFailure());
+        }
+        ASSERT_FALSE(panelWindow().isEmpty()) << "no panel window";
+        const QStringList before = ourWindows();
+        ASSERT_EQ(launch({QStringLiteral("vintrel://settings")}), 0);
+        const QString settings = newWindowOn(m_display, before, 20000);
+        ASSERT_FALSE(settings.isEmpty()) << "Settings never showed";
+        ASSERT_TRUE(waitFor([&] { return windowState(settings) == QLatin1String("Normal"); }));
+        if (atTop) {
+            // Its frame at the top edge, as the user drags it there. xdotool asks for the client
+            // area's place, which openbox takes for the frame's or the client's by the window's
+            // gravity: the request is corrected until the frame stands at the top.
+            const QRect placed = clientArea(settings);
+            int asked = placed.y();
+            for (int round = 0; round < 3 && decoratedArea(settings).top() != 0; ++round) {
+                asked -= decoratedArea(settings).top();
+                const QRect was = decoratedArea(settings);
+                xdotool({"windowmove", "--sync", settings, QString::number(placed.x() - 100),
+                         QString::number(asked)});
+                waitFor([&] { return decoratedArea(settings) != was; });
+            }
+            ASSERT_EQ(decoratedArea(settings).top(), 0)
+                << "the window manager did not move Settings";
+        }
+        const QRect client = clientArea(settings);
+        for (const CaptureKind kind :
+             {CaptureKind::screen, CaptureKind::area, CaptureKind::screen}) {
+            SCOPED_TRACE(nameOf(kind));
+            capture(kind, area);
+            const QRect now = clientArea(settings);
+            EXPECT_EQ(windowState(settings).toStdString(), "Normal");
+            EXPECT_EQ(now.topLeft(), client.topLeft())
+                << "moved from " << client.x() << "," << client.y() << " to " << now.x() << ","
+                << now.y();
+            EXPECT_GE(decoratedArea(settings).top(), 0) << "its title bar is off the screen";
+        }
+    }
+}
+
+// The panel window, moved low by the user on a small screen, grew down past the screen's
+// bottom edge when the recent strip first appeared; it moves up only as far as it must.
+TEST_F(OwnWindowsEndToEndTest, APanelWindowThatGrowsLowOnTheScreenStaysOnIt)
+{
+    const QSize screen(1280, 800);
+    startOn(screen);
+    ASSERT_FALSE(HasFatalFailure());
+    const QString panel = panelWindow();
+    ASSERT_FALSE(panel.isEmpty()) << "no panel window";
+    xdotool({"mousemove", "4", QString::number(screen.height() - 4)});
+    // Its frame 400 px from the top: the strip's arrival would take it past the bottom.
+    const QRect start = decoratedArea(panel);
+    xdotool({"windowmove", "--sync", panel, "969",
+             QString::number(400 + clientArea(panel).y() - start.y())});
+    ASSERT_TRUE(waitFor([&] { return decoratedArea(panel).topLeft() == QPoint(968, 400); }))
+        << "the window manager did not move the panel";
+    const QRect low = decoratedArea(panel);
+
+    const QString thumbnail = capture(CaptureKind::area, QRect(100, 100, 200, 190));
+    ASSERT_FALSE(thumbnail.isEmpty());
+    ASSERT_TRUE(waitFor([&] { return decoratedArea(panel).height() > low.height(); }))
+        << "the panel window did not grow";
+    const QRect grown = decoratedArea(panel);
+    const auto described = [](const QRect &r) {
+        return ::testing::Message()
+               << r.x() << "," << r.y() << " " << r.width() << "×" << r.height();
+    };
+    ASSERT_GT(low.y() + grown.height(), screen.height()) << "it had room to grow where it stood";
+    EXPECT_EQ(grown.bottom(), screen.height() - 1) << described(grown);
+    EXPECT_EQ(grown.left(), low.left()) << described(grown);
+    EXPECT_TRUE(QRect(QPoint(0, 0), screen).contains(grown)) << described(grown);
 }
 
 // A failure told while the thumbnail panel is open (the save of a second capture, which a URL
