@@ -203,6 +203,11 @@ TEST_F(OwnWindowsEndToEndTest, AMinimisedPanelWindowStaysMinimisedWhenItsContent
     ASSERT_TRUE(waitFor([&] { return windowState(panel) == QLatin1String("Normal"); }));
     EXPECT_TRUE(waitFor([&] { return clientArea(panel).height() > before.height(); }))
         << "still " << clientArea(panel).height() << " high, as before the strip appeared";
+    // Where it stood, once the window manager's restoring has ended: on the way, openbox shows
+    // the frame moving from the bottom of the screen.
+    EXPECT_TRUE(waitFor([&] { return clientArea(panel).topLeft() == before.topLeft(); }))
+        << "moved from " << before.x() << "," << before.y() << " to " << clientArea(panel).x()
+        << "," << clientArea(panel).y();
 }
 
 // The README's word: without a tray, starting the program again brings the panel window back,
