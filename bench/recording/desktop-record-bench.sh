@@ -7,7 +7,8 @@
 # same URL; its processor time is that of the whole program from the start to the moment the
 # review window shows (finishing the file included). For each screen and compositor it prints
 # the frames kept (those in the file of those a steady 30 fps gives over its length) and the
-# processor time per second of video, and ours over ffmpeg's.
+# processor time per second of video, and ours over ffmpeg's; also per frame kept, since a grabber
+# that falls behind encodes fewer frames and so spends less per second of video.
 #
 #   desktop-record-bench.sh BUILD_DIR
 #
@@ -136,6 +137,8 @@ median3() {
 column_median() { awk -v c="$2" '{ print $c }' "$1" | median3; }
 # Processor seconds per second of video.
 cpu_rate_median() { awk '{ if ($4 > 0) print $3 / $4 }' "$1" | median3; }
+# Processor milliseconds per frame in the file.
+cpu_frame_median() { awk '{ if ($1 > 0) print 1000 * $3 / $1 }' "$1" | median3; }
 kept_median() { awk '{ if ($2 > 0) printf "%.1f\n", 100 * $1 / $2 }' "$1" | median3; }
 
 echo "== recording a furnished desktop, ${seconds} s at 30 fps, medians of $rounds interleaved" \
@@ -163,10 +166,14 @@ for size in "${sizes[@]}"; do
     [ "$desktop" = plain ] || label="under picom"
     ours_rate="$(cpu_rate_median "$work/ours.rows")"
     ffmpeg_rate="$(cpu_rate_median "$work/ffmpeg.rows")"
+    ours_frame="$(cpu_frame_median "$work/ours.rows")"
+    ffmpeg_frame="$(cpu_frame_median "$work/ffmpeg.rows")"
     echo "-- $size $label: ours kept $(kept_median "$work/ours.rows") %" \
       "($(column_median "$work/ours.rows" 1) of $(column_median "$work/ours.rows" 2) frames)," \
-      "$ours_rate s CPU per s; ffmpeg kept $(kept_median "$work/ffmpeg.rows") %," \
-      "$ffmpeg_rate s CPU per s; CPU ours/ffmpeg $(ratio "$ours_rate" "$ffmpeg_rate")"
+      "$ours_rate s CPU per s, $ours_frame ms per frame; ffmpeg kept" \
+      "$(kept_median "$work/ffmpeg.rows") %, $ffmpeg_rate s CPU per s, $ffmpeg_frame ms per frame;" \
+      "CPU ours/ffmpeg $(ratio "$ours_rate" "$ffmpeg_rate") per s of video," \
+      "$(ratio "$ours_frame" "$ffmpeg_frame") per frame kept"
   done
   stop_daemon "$pid"
   stop_desktop
