@@ -2,7 +2,9 @@
 # Builds a release tree and runs every benchmark in bench/. Benchmarks of screen grabs run
 # under a private Xvfb at each screen size below. The whole program is compared with other
 # screenshot programs doing the same work on the same screen by bench/shell/shell-bench.sh
-# (start-up, idle memory, hand-over, a full-screen capture to a PNG file), and its memory through
+# (start-up, idle memory, hand-over, a full-screen capture to a PNG file), its recording of a
+# furnished desktop beside ffmpeg's x11grab, with and without picom, by
+# bench/recording/desktop-record-bench.sh, and its memory through
 # 200 captures by bench/shell/memory-bench.sh; its capture on a desktop that picom draws is
 # timed beside the same capture without a compositor by bench/shell/compositor-bench.sh. Text
 # and QR recognition are compared with the tesseract and zbarimg programs inside their own
@@ -15,7 +17,8 @@ build="${VINTREL_BENCH_DIR:-$root/build-release}"
 
 bash "$root/scripts/deps.sh"
 # Tools the benchmarks compare against.
-for p in scrot maim flameshot trayer imagemagick xvfb tesseract-ocr zbar-tools inotify-tools; do
+for p in scrot maim flameshot trayer imagemagick xvfb tesseract-ocr zbar-tools inotify-tools \
+  feh xterm x11-apps; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" \
     || { apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$p" >/dev/null; }
 done
@@ -109,6 +112,10 @@ done
 
 # The recorder against ffmpeg's x11grab on the same moving screen, in interleaved rounds.
 bash "$root/bench/recording/record-bench.sh" "$build"
+
+# The whole program recording a furnished desktop beside ffmpeg's x11grab, with and without
+# picom, at two screen sizes.
+bash "$root/bench/recording/desktop-record-bench.sh" "$build"
 
 # The whole program beside flameshot, scrot, maim and import, on the same private screens.
 bash "$root/bench/shell/shell-bench.sh" "$build/src/vintrel"

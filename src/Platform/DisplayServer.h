@@ -4,6 +4,7 @@
 #include "Foundation/Result.h"
 
 #include <QImage>
+#include <QRegion>
 #include <QString>
 #include <QWindow>
 
@@ -170,6 +171,30 @@ public:
     virtual Result<QImage, PlatformError> grabAreaWithout(const Rect &nativeRect,
                                                           const std::vector<uint32_t> &leftOut,
                                                           bool includeCursor) = 0;
+    // What a series of grabs that leave windows out (a recording) carries from one grab to the
+    // next; the caller keeps one for the series and hands it to each grab.
+    struct LeftOutTrail {
+        bool started = false;
+        // Root pixels that the left-out windows (and their shadows) covered in the series so
+        // far: a compositor may still show them there a while after they moved or went.
+        QRegion covered;
+    };
+    // Like grabAreaWithout, for a series of grabs: hands `use` a view valid only during the
+    // call. Where none of the left-out windows lies nor lay earlier in the series, the view is
+    // the screen as the compositor shows it; only the rest is built from the windows' own
+    // pixmaps. `use` is not called when the grab fails.
+    virtual Result<Done, PlatformError>
+    lendAreaWithout(const Rect &nativeRect, const std::vector<uint32_t> &leftOut,
+                    bool includeCursor, LeftOutTrail &trail,
+                    const std::function<void(const QImage &view)> &use)
+    {
+        (void)trail;
+        auto image = grabAreaWithout(nativeRect, leftOut, includeCursor);
+        if (!image)
+            return image.error();
+        use(image.value());
+        return Done{};
+    }
     // A window's own pixels, covered parts included. Needs providesWindowPixmaps().
     virtual Result<QImage, PlatformError> grabWindow(const WindowInfo &window,
                                                      bool includeCursor) = 0;

@@ -33,27 +33,6 @@ Rect clipToRoot(XcbConnection &x, const Rect &rect)
     return clipped.isEmpty() ? Rect::null() : clipped;
 }
 
-void drawCursor(XcbConnection &x, QImage &image, Point imageOrigin)
-{
-    xcb_connection_t *c = x.get();
-    const auto cursor = xcbAsk<xcb_xfixes_get_cursor_image_reply_t>(
-        c, xcb_xfixes_get_cursor_image_reply, xcb_xfixes_get_cursor_image(c));
-    if (!cursor || cursor->width == 0 || cursor->height == 0)
-        return;
-    const int length = xcb_xfixes_get_cursor_image_cursor_image_length(cursor.reply.get());
-    if (length < int(cursor->width) * int(cursor->height))
-        return;
-    // The cursor's pixels are premultiplied ARGB, as QImage keeps them.
-    const QImage sprite(reinterpret_cast<const uchar *>(
-                            xcb_xfixes_get_cursor_image_cursor_image(cursor.reply.get())),
-                        cursor->width, cursor->height, cursor->width * 4,
-                        QImage::Format_ARGB32_Premultiplied);
-    QPainter painter(&image);
-    painter.drawImage(
-        QPointF(cursor->x - cursor->xhot - imageOrigin.x, cursor->y - cursor->yhot - imageOrigin.y),
-        sprite);
-}
-
 QString lostConnection()
 {
     return QCoreApplication::translate(
@@ -74,16 +53,6 @@ PlatformError notARectangle()
                          QCoreApplication::translate(
                              "PlatformError", "The area to capture is not a valid rectangle.")};
 }
-
-struct NamedPixmap {
-    XcbConnection &x;
-    xcb_pixmap_t pixmap;
-    ~NamedPixmap()
-    {
-        xcb_free_pixmap(x.get(), pixmap);
-        xcb_flush(x.get());
-    }
-};
 
 } // namespace
 
@@ -334,9 +303,29 @@ bool X11DisplayServer::providesWindowPixmaps()
     return x11::compositorOwner(*s->connection) != XCB_WINDOW_NONE;
 }
 
-namespace {
+namespace x11 {
 
-// The root area a grab of `nativeRect` reads, or why there is none.
+void drawCursor(XcbConnection &x, QImage &image, Point imageOrigin)
+{
+    xcb_connection_t *c = x.get();
+    const auto cursor = xcbAsk<xcb_xfixes_get_cursor_image_reply_t>(
+        c, xcb_xfixes_get_cursor_image_reply, xcb_xfixes_get_cursor_image(c));
+    if (!cursor || cursor->width == 0 || cursor->height == 0)
+        return;
+    const int length = xcb_xfixes_get_cursor_image_cursor_image_length(cursor.reply.get());
+    if (length < int(cursor->width) * int(cursor->height))
+        return;
+    // The cursor's pixels are premultiplied ARGB, as QImage keeps them.
+    const QImage sprite(reinterpret_cast<const uchar *>(
+                            xcb_xfixes_get_cursor_image_cursor_image(cursor.reply.get())),
+                        cursor->width, cursor->height, cursor->width * 4,
+                        QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    painter.drawImage(
+        QPointF(cursor->x - cursor->xhot - imageOrigin.x, cursor->y - cursor->yhot - imageOrigin.y),
+        sprite);
+}
+
 Result<Rect, PlatformError> rootArea(XcbConnection &x, const Rect &nativeRect)
 {
     if (!isFinite(nativeRect))
@@ -349,7 +338,7 @@ Result<Rect, PlatformError> rootArea(XcbConnection &x, const Rect &nativeRect)
     return area;
 }
 
-} // namespace
+} // namespace x11
 
 Result<QImage, PlatformError> X11DisplayServer::grabArea(const Rect &nativeRect, bool includeCursor)
 {
@@ -377,8 +366,11 @@ void X11DisplayServer::releaseGrabBuffers()
         const std::lock_guard lock(m_mutex);
         s = m_session;
     }
-    if (s)
-        s->reader->releaseBuffers();
+    if (!s)
+        return;
+    s->reader->releaseBuffers();
+    if (s->composer)
+        s->composer->releaseBuffers();
 }
 
 Result<Done, PlatformError>
@@ -390,7 +382,7 @@ X11DisplayServer::lendArea(const Rect &nativeRect, bool includeCursor,
     if (!s)
         return PlatformError{PlatformError::Kind::noConnection, failure};
     XcbConnection &x = *s->connection;
-    const auto area = rootArea(x, nativeRect);
+    const auto area = x11::rootArea(x, nativeRect);
     if (!area)
         return area.error();
     const Rect &a = area.value();
@@ -403,7 +395,7 @@ X11DisplayServer::lendArea(const Rect &nativeRect, bool includeCursor,
                             // Drawn straight into the grabbed pixels: no frame copy.
                             X11CompositorFrames::cover(view, a.origin.toQt().toPoint(), leftovers);
                             if (cursor)
-                                drawCursor(x, view, a.origin);
+                                x11::drawCursor(x, view, a.origin);
                             use(view);
                         });
     if (!lent)
@@ -488,7 +480,7 @@ X11DisplayServer::grabAreaWithout(const Rect &nativeRect, const std::vector<uint
         const xcb_pixmap_t pixmap = xcb_generate_id(c);
         if (!x.check(xcb_composite_name_window_pixmap_checked(c, window.id, pixmap)))
             continue;
-        const NamedPixmap named{x, pixmap};
+        const x11::NamedPixmap named{x, pixmap};
         const auto pixels =
             s->reader->read(pixmap, int(window.part.minX() - window.outer.minX()),
                             int(window.part.minY() - window.outer.minY()), int(window.part.width()),
@@ -500,7 +492,7 @@ X11DisplayServer::grabAreaWithout(const Rect &nativeRect, const std::vector<uint
     }
     painter.end();
     if (includeCursor && s->xfixes)
-        drawCursor(x, result, area.origin);
+        x11::drawCursor(x, result, area.origin);
     return result;
 }
 
@@ -521,7 +513,7 @@ Result<QImage, PlatformError> X11DisplayServer::grabWindow(const WindowInfo &win
     const xcb_pixmap_t pixmap = xcb_generate_id(c);
     if (!x.check(xcb_composite_name_window_pixmap_checked(c, target, pixmap), &failure))
         return failureOf(*s, PlatformError{PlatformError::Kind::failed, failure});
-    const NamedPixmap named{x, pixmap};
+    const x11::NamedPixmap named{x, pixmap};
     const auto geometry =
         xcbAsk<xcb_get_geometry_reply_t>(c, xcb_get_geometry_reply, xcb_get_geometry(c, pixmap));
     if (!geometry)
@@ -531,7 +523,7 @@ Result<QImage, PlatformError> X11DisplayServer::grabWindow(const WindowInfo &win
                                   "PlatformError", "The window's picture could not be read.")});
     auto image = s->reader->read(pixmap, 0, 0, geometry->width, geometry->height, geometry->depth);
     if (image && includeCursor && s->xfixes)
-        drawCursor(x, image.value(), window.nativeFrame.origin);
+        x11::drawCursor(x, image.value(), window.nativeFrame.origin);
     return image;
 }
 

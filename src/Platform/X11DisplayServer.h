@@ -37,6 +37,10 @@ public:
     Result<QImage, PlatformError> grabAreaWithout(const Rect &nativeRect,
                                                   const std::vector<uint32_t> &leftOut,
                                                   bool includeCursor) override;
+    Result<Done, PlatformError>
+    lendAreaWithout(const Rect &nativeRect, const std::vector<uint32_t> &leftOut,
+                    bool includeCursor, LeftOutTrail &trail,
+                    const std::function<void(const QImage &view)> &use) override;
     Result<QImage, PlatformError> grabWindow(const WindowInfo &window, bool includeCursor) override;
     void activateWindow(uint32_t id) override;
     bool grabKeyboard(QWindow *window) override;

@@ -17,6 +17,9 @@ namespace vintrel {
 struct X11DisplayServer::Session {
     std::unique_ptr<XcbConnection> connection;
     std::unique_ptr<XcbImageReader> reader;
+    // A second segment, for the windows' pixmaps read while a grab of the root is lent out;
+    // made on first use.
+    std::unique_ptr<XcbImageReader> composer;
     bool composite = false;
     bool xfixes = false;
     bool randr15 = false;
@@ -47,9 +50,26 @@ struct RootChild {
     uint32_t id = 0;
     QRect frame;        // root pixels, border included
     bool shown = false; // viewable and drawn (not input only)
+    uint8_t depth = 0;
 };
 // The root's children, bottom to top.
 std::vector<RootChild> rootChildren(XcbConnection &x);
+
+// The root area a grab of `nativeRect` reads, clipped to the root, or why there is none.
+Result<Rect, PlatformError> rootArea(XcbConnection &x, const Rect &nativeRect);
+// Draws the pointer's picture into `image`, whose top-left corner lies at `imageOrigin`.
+void drawCursor(XcbConnection &x, QImage &image, Point imageOrigin);
+
+// A pixmap named for a window's picture, freed when done with.
+struct NamedPixmap {
+    XcbConnection &x;
+    xcb_pixmap_t pixmap;
+    ~NamedPixmap()
+    {
+        xcb_free_pixmap(x.get(), pixmap);
+        xcb_flush(x.get());
+    }
+};
 
 // Sleeps a little; on the GUI thread it lets Qt handle events meanwhile (but no input), so a
 // wait there never blocks work that other threads posted to it.

@@ -124,6 +124,7 @@ std::vector<RootChild> rootChildren(XcbConnection &x)
                             geometry->width + 2 * border, geometry->height + 2 * border);
         child.shown = attribute->map_state == XCB_MAP_STATE_VIEWABLE &&
                       attribute->_class == XCB_WINDOW_CLASS_INPUT_OUTPUT;
+        child.depth = geometry->depth;
         children.push_back(child);
     }
     return children;

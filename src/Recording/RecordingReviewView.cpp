@@ -227,7 +227,19 @@ RecordingReviewView::RecordingReviewView(const QString &path, std::vector<Cursor
     column->addWidget(m_fileLine);
     m_statusLine = new QLabel(this);
     useSecondaryCaption(m_statusLine);
-    column->addWidget(m_statusLine);
+    // Beside the status, for as long as the window shows this recording: a movie that skipped
+    // frames looks jerky, and the user should know it was the recording, not the player.
+    m_lossLine = new QLabel(this);
+    useSecondaryCaption(m_lossLine);
+    const FrameLoss loss = m_setup.loss ? *m_setup.loss : FrameLoss::of(path).value_or(FrameLoss{});
+    if (loss.worthTelling())
+        m_lossLine->setText(uiText("Lost %1 of %2 frames").arg(loss.lost).arg(loss.moments));
+    m_lossLine->setVisible(!m_lossLine->text().isEmpty());
+    auto *statusRow = new QHBoxLayout;
+    statusRow->addWidget(m_statusLine);
+    statusRow->addWidget(m_lossLine);
+    statusRow->addStretch(1);
+    column->addLayout(statusRow);
 
     auto *row = new QHBoxLayout;
     m_zoomButton = new QPushButton(uiText("Auto-zoom export"), this);
@@ -253,6 +265,11 @@ RecordingReviewView::~RecordingReviewView() = default;
 QString RecordingReviewView::status() const
 {
     return m_statusLine->text();
+}
+
+QString RecordingReviewView::lossNote() const
+{
+    return m_lossLine->text();
 }
 
 QString RecordingReviewView::shownFile() const

@@ -3,6 +3,7 @@
 #include "Foundation/Result.h"
 #include "Recording/AutoZoomEngine.h"
 #include "Recording/CaptionCue.h"
+#include "Recording/FrameLoss.h"
 #include "Recording/RecordingError.h"
 #include "Rendering/ExportError.h"
 
@@ -41,6 +42,8 @@ public:
         std::function<Result<QString, ExportError>(const QString &source)> saveVideo;
         // Whether to make a media player when shown; tests without a media backend say no.
         bool player = true;
+        // The frames the recording lost; null means those the recorder noted for the file.
+        std::optional<FrameLoss> loss;
     };
 
     // The view of the raw recording at `path`, with the cursor samples the shared engine holds
@@ -57,6 +60,8 @@ public:
     // The camera of this window's recording; exports run it on a worker while busy.
     const AutoZoomEngine &engine() const { return *m_engine; }
     QString status() const;
+    // What the window says of the frames the recording lost; empty when it lost few or none.
+    QString lossNote() const;
     // The file the file line names and the player plays.
     QString shownFile() const;
 
@@ -88,6 +93,7 @@ private:
 
     QLabel *m_fileLine = nullptr;
     QLabel *m_statusLine = nullptr;
+    QLabel *m_lossLine = nullptr;
     QPushButton *m_zoomButton = nullptr;
     QPushButton *m_captionButton = nullptr;
     QPushButton *m_saveButton = nullptr;

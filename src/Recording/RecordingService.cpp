@@ -7,6 +7,7 @@
 #include "Platform/MovieReader.h"
 #include "Recording/AutoZoomEngine.h"
 #include "Recording/CursorSidecar.h"
+#include "Recording/FrameLoss.h"
 #include "Recording/RecordingMarker.h"
 #include "Recording/RecordingPreferences.h"
 #include "Recording/RecordingSession.h"
@@ -410,12 +411,15 @@ RecordingService::Finished RecordingService::finishOnQueue(std::vector<CursorSam
     m_stream.reset();
     const auto result =
         m_session->finish(std::isfinite(endsAt) ? std::optional<double>(endsAt) : std::nullopt);
-    if (const int dropped = m_session->framesDropped(); dropped > 0 || missed > 0)
+    if (const int dropped = m_session->framesDropped(); dropped > 0 || missed > 0) {
         DiagnosticLogger::log(QStringLiteral("Recording lost %1 frames: %2 grabs came too late, "
                                              "%3 frames found the writer behind")
                                   .arg(missed + dropped)
                                   .arg(missed)
                                   .arg(dropped));
+        FrameLoss::note(m_path,
+                        FrameLoss{missed + dropped, m_session->framesWritten() + missed + dropped});
+    }
     outcome.path = m_path;
     if (!result) {
         outcome.error = result.error();

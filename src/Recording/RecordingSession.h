@@ -48,6 +48,7 @@ public:
     Result<Done, RecordingError> finish(std::optional<double> endMoment = std::nullopt);
 
     int framesDropped() const;
+    int framesWritten() const { return m_writer ? m_writer->videoFramesWritten() : 0; }
     // After finish(), as the writer tells them.
     bool keepsPictures() const { return m_writer && m_writer->keepsPictures(); }
     std::optional<MediaError> notMadeWhole() const

@@ -66,6 +66,8 @@ void RecordingStream::run()
     double due = steadySeconds();
     double failingSince = -1;
     bool reportedLost = false;
+    // Where our windows have been in this recording's frames.
+    DisplayServer::LeftOutTrail trail;
     // The first moment is taken even when the stop came before this thread ran: a recording
     // stopped at once is a short movie, not a file without a single frame.
     for (bool first = true; first || m_running; first = false) {
@@ -77,19 +79,13 @@ void RecordingStream::run()
                 m_handlers.frame(frame, due);
         };
         std::optional<PlatformError> failure;
-        if (m_settings.leftOut) {
-            auto grabbed =
-                m_server.grabAreaWithout(m_settings.nativeRect, m_settings.leftOut(), true);
-            if (grabbed)
-                handOver(grabbed.value());
-            else
-                failure = grabbed.error();
-        } else {
-            // The grab's own memory goes to the handler, which converts it before the next grab.
-            auto lent = m_server.lendArea(m_settings.nativeRect, true, handOver);
-            if (!lent)
-                failure = lent.error();
-        }
+        // The grab's own memory goes to the handler, which converts it before the next grab.
+        auto lent = m_settings.leftOut
+                        ? m_server.lendAreaWithout(m_settings.nativeRect, m_settings.leftOut(),
+                                                   true, trail, handOver)
+                        : m_server.lendArea(m_settings.nativeRect, true, handOver);
+        if (!lent)
+            failure = lent.error();
         const double now = steadySeconds();
         if (!failure) {
             failingSince = -1;

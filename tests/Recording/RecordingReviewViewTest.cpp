@@ -5,11 +5,13 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QPushButton>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 
 using namespace vintrel;
@@ -192,4 +194,41 @@ TEST_F(ReviewTest, AWindowClosedDuringItsExportTakesNoResultAndTheExportKeepsIts
     // The finished export's report reaches nobody (a report to the closed window would touch
     // freed memory here).
     vintrel::testing::drainEvents();
+}
+
+// The loss is told beside the status when more than one frame in fifty was lost, with its
+// count, and stays when the status changes.
+TEST_F(ReviewTest, TellsBesideTheStatusHowManyFramesWereLostWhenMoreThanTwoPercent)
+{
+    struct Case {
+        std::optional<FrameLoss> loss;
+        QString told;
+    };
+    const Case cases[] = {
+        {FrameLoss{}, QString()},
+        {FrameLoss{6, 300}, QString()},
+        {FrameLoss{7, 300}, QStringLiteral("Lost 7 of 300 frames")},
+        {FrameLoss{113, 315}, QStringLiteral("Lost 113 of 315 frames")},
+    };
+    for (const Case &each : cases) {
+        SCOPED_TRACE(each.told.toStdString());
+        RecordingReviewView::Setup setup;
+        setup.player = false;
+        setup.loss = each.loss;
+        setup.saveVideo = [](const QString &) -> Result<QString, ExportError> {
+            return QStringLiteral("/tmp/vintrel/saved.mp4");
+        };
+        RecordingReviewView review(kRaw, {}, setup);
+        review.show();
+        EXPECT_EQ(review.status(), QStringLiteral("Raw capture ready"));
+        EXPECT_EQ(review.lossNote(), each.told);
+        const auto labels = review.findChildren<QLabel *>();
+        const bool shown = std::any_of(labels.begin(), labels.end(), [&](QLabel *label) {
+            return label->isVisible() && label->text() == each.told;
+        });
+        EXPECT_EQ(shown, !each.told.isEmpty());
+        review.saveVideo();
+        ASSERT_TRUE(reviewWaitUntil([&] { return review.status() != "Raw capture ready"; }));
+        EXPECT_EQ(review.lossNote(), each.told);
+    }
 }

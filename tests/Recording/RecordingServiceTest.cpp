@@ -5,6 +5,8 @@
 #include "Foundation/PreferenceStore.h"
 #include "Recording/AutoZoomEngine.h"
 #include "Recording/CursorSidecar.h"
+#include "Recording/FrameLoss.h"
+#include "Recording/RecordingReviewView.h"
 #include "Recording/RecordingStream.h"
 #include "support/FakeDisplayServer.h"
 #include "support/FakeMedia.h"
@@ -588,4 +590,30 @@ TEST_F(RecordingServiceTest, AFileThatCanNoLongerBeWrittenEndsTheRecordingAtOnce
     recorder->stop();
     ASSERT_TRUE(waitUntil([&] { return !stopped.empty(); }));
     EXPECT_EQ(failures.size(), 1u);
+}
+
+// A screen slower than the frame rate: the grabs that came too late are counted, and the
+// review window of that recording says how many frames of how many were lost.
+TEST_F(RecordingServiceTest, TheReviewOfARecordingThatLostFramesSaysHowMany)
+{
+    const CapturedLog logged;
+    display->grabMilliseconds = 80;
+    startAndWait();
+    waitForFrames(4);
+    recorder->stop();
+    ASSERT_TRUE(waitUntil([&] { return ended(); }));
+    ASSERT_EQ(stopped.size(), 1u);
+
+    const auto loss = FrameLoss::of(stopped.front());
+    ASSERT_TRUE(loss);
+    EXPECT_EQ(loss->moments, loss->lost + int(log->frameCount()));
+    EXPECT_GT(loss->lost * 50, loss->moments) << "an 80 ms grab misses more than a frame in two";
+    EXPECT_TRUE(logged.text().contains(QStringLiteral("Recording lost %1 frames").arg(loss->lost)));
+
+    RecordingReviewView::Setup setup;
+    setup.player = false;
+    const RecordingReviewView review(stopped.front(), {}, setup);
+    EXPECT_EQ(review.status(), QStringLiteral("Raw capture ready"));
+    EXPECT_EQ(review.lossNote(),
+              QStringLiteral("Lost %1 of %2 frames").arg(loss->lost).arg(loss->moments));
 }

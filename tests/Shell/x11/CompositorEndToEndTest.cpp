@@ -265,6 +265,82 @@ protected:
         expectOnlyTheDesktop(desktop, ours, {Marker::place});
     }
 
+    // A wallpaper of squares of the five patch colours, in an order that no shift by a square
+    // repeats, picom drawing it, the program's panel on it and a recording of the whole screen
+    // under way.
+    void startRecordingOverSquares()
+    {
+        for (int row = 0; row * side < 1080; ++row) {
+            for (int column = 0; column * side < 1920; ++column) {
+                const auto &patch = vintrel::testing::colourPatches[size_t(column + 3 * row) % 5];
+                m_squares.push_back({QRect(column * side, row * side, side, side), patch.colour});
+            }
+        }
+        startOnComposedDesktop(Wallpaper::Announced::asRootPixmap, m_squares);
+        ASSERT_TRUE(waitFor([] { return windowTitled(QStringLiteral("Vintrel")); }, 10000))
+            << "the panel never showed";
+        const QPoint free(1919 - side / 2, 1079 - side / 2);
+        ASSERT_EQ(screenPixel(free).value_or(0) & 0xffffff,
+                  m_wallpaper->colourAt(free.x(), free.y()))
+            << "picom drew no wallpaper";
+        // The pointer in the screen's corner, where it covers no square's middle.
+        xdotool({"mousemove", "1919", "1079"});
+        ASSERT_EQ(launch({QStringLiteral("vintrel://record/demo")}), 0);
+        ASSERT_TRUE(waitFor([&] { return recordingSeconds() >= 0; }, 20000))
+            << "the recording never started";
+    }
+
+    // The seconds the running recording has lasted, as the panel's title tells them; -1 when
+    // none runs.
+    static int recordingSeconds()
+    {
+        const QStringList ids = visibleWindows(QStringLiteral("--name"), "^Recording [0-9]+:");
+        if (ids.isEmpty())
+            return -1;
+        const QString name = xdotool({QStringLiteral("getwindowname"), ids.front()}).trimmed();
+        const QStringList parts = name.mid(name.indexOf(QLatin1Char(' ')) + 1).split(':');
+        return parts.size() == 2 ? parts[0].toInt() * 60 + parts[1].toInt() : -1;
+    }
+
+    // Stops the recording and waits for its review window; the movie's path.
+    QString stopRecording()
+    {
+        const QStringList movies =
+            QDir(recordingsFolder()).entryList({QStringLiteral("pelto-*.mp4")}, QDir::Files);
+        EXPECT_EQ(movies.size(), 1);
+        EXPECT_EQ(launch({QStringLiteral("vintrel://record/demo")}), 0);
+        EXPECT_TRUE(
+            waitFor([] { return windowTitled(QStringLiteral("Vintrel Recording")); }, 30000))
+            << "the review window never opened";
+        return movies.size() == 1 ? QDir(recordingsFolder()).filePath(movies.front()) : QString();
+    }
+
+    // Every square of the wallpaper shows its own colour in `shown`, those under our windows'
+    // places `ours` among them.
+    void expectSquaresShown(const QImage &shown, const QList<QRect> &ours) const
+    {
+        ASSERT_EQ(shown.size(), QSize(1920, 1080));
+        QStringList wrong;
+        int underOurs = 0;
+        for (const Wallpaper::Fill &square : m_squares) {
+            const QRgb seen = vintrel::testing::middleColour(shown, square.place);
+            const bool ourPlace = std::any_of(ours.begin(), ours.end(), [&](const QRect &frame) {
+                return frame.contains(square.place.center());
+            });
+            underOurs += ourPlace ? 1 : 0;
+            if (vintrel::testing::channelDistance(seen, square.colour) > 16)
+                wrong << QStringLiteral("%1,%2%3: %4 for %5")
+                             .arg(square.place.x())
+                             .arg(square.place.y())
+                             .arg(ourPlace ? QStringLiteral(" (under our window)") : QString())
+                             .arg(QColor(seen).name(), QColor(square.colour).name());
+        }
+        EXPECT_GT(underOurs, 0) << "no square lies under our windows";
+        EXPECT_TRUE(wrong.isEmpty())
+            << wrong.size() << " of " << m_squares.size()
+            << " squares differ: " << wrong.mid(0, 8).join("; ").toStdString();
+    }
+
     std::optional<QRgb> screenPixel(QPoint at) const
     {
         xcb_connection_t *c = m_x->get();
@@ -283,6 +359,8 @@ protected:
     std::optional<Wallpaper> m_wallpaper;
     std::optional<Picom> m_picom;
     std::optional<Marker> m_marker;
+    static constexpr int side = 120;
+    std::vector<Wallpaper::Fill> m_squares;
     QProcess m_trayer;
 };
 
@@ -346,63 +424,52 @@ TEST_F(CompositorEndToEndTest, ARecordingUnderPicomShowsTheWallpaperAndNoneOfThe
 {
     if (!vintrel::testing::hasFfmpegTools())
         GTEST_SKIP() << "ffmpeg and ffprobe are not installed";
-    // Squares of the five patch colours, in an order that no shift by a square repeats.
-    constexpr int side = 120;
-    std::vector<Wallpaper::Fill> squares;
-    for (int row = 0; row * side < 1080; ++row) {
-        for (int column = 0; column * side < 1920; ++column) {
-            const auto &patch = vintrel::testing::colourPatches[size_t(column + 3 * row) % 5];
-            squares.push_back({QRect(column * side, row * side, side, side), patch.colour});
-        }
-    }
-    startOnComposedDesktop(Wallpaper::Announced::asRootPixmap, squares);
-    ASSERT_TRUE(waitFor([] { return windowTitled(QStringLiteral("Vintrel")); }, 10000))
-        << "the panel never showed";
+    startRecordingOverSquares();
     const QList<QRect> ours = windowFrames();
     ASSERT_FALSE(ours.isEmpty());
-    const QPoint free(1919 - side / 2, 1079 - side / 2);
-    ASSERT_EQ(screenPixel(free).value_or(0) & 0xffffff, m_wallpaper->colourAt(free.x(), free.y()))
-        << "picom drew no wallpaper";
-    // The pointer in the screen's corner, where it covers no square's middle.
-    xdotool({"mousemove", "1919", "1079"});
-
-    const QDir folder(recordingsFolder());
-    ASSERT_EQ(launch({QStringLiteral("vintrel://record/demo")}), 0);
-    QStringList movies;
-    ASSERT_TRUE(waitFor(
-        [&] {
-            movies = folder.entryList({QStringLiteral("pelto-*.mp4")}, QDir::Files);
-            return !visibleWindows("--name", "^Recording 0:0[2-9]").isEmpty();
-        },
-        20000))
+    ASSERT_TRUE(waitFor([&] { return recordingSeconds() >= 2; }, 20000))
         << "the recording never ran two seconds";
-    ASSERT_EQ(movies.size(), 1);
-    ASSERT_EQ(launch({QStringLiteral("vintrel://record/demo")}), 0);
-    ASSERT_TRUE(waitFor([] { return windowTitled(QStringLiteral("Vintrel Recording")); }, 30000))
-        << "the review window never opened";
-
-    const QString movie = folder.filePath(movies.front());
+    const QString movie = stopRecording();
+    ASSERT_FALSE(movie.isEmpty());
     for (const auto &[decoder, shown] : vintrel::testing::shownByEachDecoder(movie, 1.0)) {
         SCOPED_TRACE(decoder);
-        ASSERT_EQ(shown.size(), QSize(1920, 1080));
-        QStringList wrong;
-        int underOurs = 0;
-        for (const Wallpaper::Fill &square : squares) {
-            const QRgb seen = vintrel::testing::middleColour(shown, square.place);
-            const bool ourPlace = std::any_of(ours.begin(), ours.end(), [&](const QRect &frame) {
-                return frame.contains(square.place.center());
-            });
-            underOurs += ourPlace ? 1 : 0;
-            if (vintrel::testing::channelDistance(seen, square.colour) > 16)
-                wrong << QStringLiteral("%1,%2%3: %4 for %5")
-                             .arg(square.place.x())
-                             .arg(square.place.y())
-                             .arg(ourPlace ? QStringLiteral(" (under our window)") : QString())
-                             .arg(QColor(seen).name(), QColor(square.colour).name());
-        }
-        EXPECT_GT(underOurs, 0) << "no square lies under the panel";
-        EXPECT_TRUE(wrong.isEmpty())
-            << wrong.size() << " of " << squares.size()
-            << " squares differ: " << wrong.mid(0, 8).join("; ").toStdString();
+        expectSquaresShown(shown, ours);
     }
+}
+
+// Windows of ours that move or show while a recording runs stay out of its frames from then on:
+// where the panel went, where it was and where Settings opened, the wallpaper shows.
+TEST_F(CompositorEndToEndTest, WindowsOfOursThatMoveOrShowMidRecordingStayOutOfItsFrames)
+{
+    if (!vintrel::testing::hasFfmpegTools())
+        GTEST_SKIP() << "ffmpeg and ffprobe are not installed";
+    startRecordingOverSquares();
+    // While it records, the panel's title tells for how long.
+    const QStringList panels = visibleWindows(QStringLiteral("--name"), "^Recording [0-9]+:");
+    ASSERT_EQ(panels.size(), 1);
+    const QString panel = panels.front();
+    const QRect before = frameOf(panel);
+    ASSERT_TRUE(waitFor([&] { return recordingSeconds() >= 1; }, 20000))
+        << "the recording never ran a second";
+
+    xdotool({QStringLiteral("windowmove"), panel, QStringLiteral("1100"), QStringLiteral("500")});
+    ASSERT_TRUE(waitFor([&] { return frameOf(panel).topLeft() != before.topLeft(); }, 10000))
+        << "the panel never moved";
+    ASSERT_EQ(launch({QStringLiteral("vintrel://settings")}), 0);
+    ASSERT_TRUE(waitFor([] { return windowTitled(QStringLiteral("Settings")); }, 20000))
+        << "Settings never showed";
+    QList<QRect> ours = windowFrames();
+    ours << before;
+    // Two seconds more, so the movie's last second shows the windows where they are now.
+    const int changedAt = recordingSeconds();
+    ASSERT_TRUE(waitFor([&] { return recordingSeconds() >= changedAt + 2; }, 20000))
+        << "the recording never ran two seconds more";
+    const QString movie = stopRecording();
+    ASSERT_FALSE(movie.isEmpty());
+    const auto streams = vintrel::testing::probedStreams(movie, QStringLiteral("duration"), "v:0");
+    ASSERT_FALSE(streams.is_null());
+    const double duration =
+        QString::fromStdString(streams.at(0).at("duration").get<std::string>()).toDouble();
+    ASSERT_GT(duration, 2.5);
+    expectSquaresShown(vintrel::testing::decodedByFfmpeg(movie, duration - 0.5), ours);
 }
