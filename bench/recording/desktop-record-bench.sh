@@ -27,33 +27,9 @@ for tool in picom feh xterm xclock xdotool ffmpeg ffprobe convert; do
 done
 
 work="$(mktemp -d /tmp/vintrel-desktop-record-bench.XXXXXX)"
-picom_pid=""
-stop_picom() {
-  [ -n "$picom_pid" ] || return 0
-  kill "$picom_pid" 2>/dev/null || true
-  wait "$picom_pid" 2>/dev/null || true
-  picom_pid=""
-}
 trap 'stop_picom; stop_all; rm -rf "$work"' EXIT
 
 source "$(dirname "${BASH_SOURCE[0]}")/../shell/desktop.sh"
-
-# A private X screen with openbox and a session bus, but no tray: the program's panel is then a
-# window of its own, on screen while it records.
-start_plain_desktop() { # size
-  local n=$((90 + RANDOM % 400))
-  while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
-  Xvfb ":$n" -screen 0 "$1x24" -nolisten tcp >"$work/xvfb.log" 2>&1 &
-  pids+=($!)
-  export DISPLAY=":$n"
-  wait_until 10 xdpyinfo >/dev/null 2>&1
-  openbox --sm-disable >/dev/null 2>&1 &
-  pids+=($!)
-  local bus
-  bus="$(dbus-daemon --session --fork --print-address=1 --print-pid=1 | tr '\n' ' ')"
-  export DBUS_SESSION_BUS_ADDRESS="${bus%% *}"
-  pids+=("$(echo "$bus" | awk '{ print $2 }')")
-}
 
 # The wallpaper and twelve windows of other programs, spread over the screen.
 furnish() { # size
@@ -144,7 +120,7 @@ kept_median() { awk '{ if ($2 > 0) printf "%.1f\n", 100 * $1 / $2 }' "$1" | medi
 echo "== recording a furnished desktop, ${seconds} s at 30 fps, medians of $rounds interleaved" \
   "rounds, $(nproc) cores, load $(cut -d' ' -f1 /proc/loadavg)"
 for size in "${sizes[@]}"; do
-  start_plain_desktop "$size"
+  start_desktop "$size" notray
   use_profile "vintrel-$size"
   recordings="$XDG_CACHE_HOME/Vintrel/Recordings"
   furnish "$size"

@@ -14,13 +14,6 @@ program="$(realpath "$1")"
 runs="${VINTREL_COMPOSITOR_RUNS:-10}"
 
 work="$(mktemp -d /tmp/vintrel-compositor-bench.XXXXXX)"
-picom_pid=""
-stop_picom() {
-  [ -n "$picom_pid" ] || return 0
-  kill "$picom_pid" 2>/dev/null || true
-  wait "$picom_pid" 2>/dev/null || true
-  picom_pid=""
-}
 trap 'stop_picom; stop_all; rm -rf "$work"' EXIT
 
 source "$(dirname "${BASH_SOURCE[0]}")/desktop.sh"

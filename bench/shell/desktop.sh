@@ -34,8 +34,9 @@ wait_until() {
 }
 
 # A private X screen of the given size with openbox and a tray along its top edge, and a
-# session bus, shared by every program measured on it.
-start_desktop() {
+# session bus, shared by every program measured on it. With "notray" after the size, no tray:
+# a program's panel is then a window of its own.
+start_desktop() { # size [notray]
   local n=$((90 + RANDOM % 400))
   while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
   Xvfb ":$n" -screen 0 "$1x24" -nolisten tcp >"$work/xvfb.log" 2>&1 &
@@ -44,15 +45,26 @@ start_desktop() {
   wait_until 10 xdpyinfo >/dev/null 2>&1
   openbox --sm-disable >/dev/null 2>&1 &
   pids+=($!)
-  trayer --edge top --align right --widthtype request --height 28 --expand false >/dev/null 2>&1 &
-  pids+=($!)
-  wait_until 10 tray_shown
+  if [ "${2:-}" != notray ]; then
+    trayer --edge top --align right --widthtype request --height 28 --expand false >/dev/null 2>&1 &
+    pids+=($!)
+    wait_until 10 tray_shown
+  fi
   local bus
   bus="$(dbus-daemon --session --fork --print-address=1 --print-pid=1 | tr '\n' ' ')"
   export DBUS_SESSION_BUS_ADDRESS="${bus%% *}"
   pids+=("$(echo "$bus" | awk '{ print $2 }')")
 }
 stop_desktop() { stop_all; unset DBUS_SESSION_BUS_ADDRESS; }
+
+# A compositor the caller starts into $picom_pid, ended apart from the desktop.
+picom_pid=""
+stop_picom() {
+  [ -n "$picom_pid" ] || return 0
+  kill "$picom_pid" 2>/dev/null || true
+  wait "$picom_pid" 2>/dev/null || true
+  picom_pid=""
+}
 
 tray_shown() { xdotool search --onlyvisible --class trayer >/dev/null 2>&1; }
 # The number of icons docked in the tray: trayer keeps one child window per icon.
