@@ -3,6 +3,7 @@
 #include "Capture/CaptureService.h"
 #include "Capture/PageSamples.h"
 #include "Capture/ScreenLayout.h"
+#include "Platform/DisplayServer.h"
 
 #include <algorithm>
 #include <chrono>
@@ -85,8 +86,15 @@ Result<Image, ScrollingCaptureError> capture(const CaptureScreen &display,
     if (cancelled())
         return ScrollingCaptureError::cancelled();
     std::shared_ptr<PageScroller> scroller = setup.scroller;
-    if (!scroller && pageLimit > 1)
-        scroller = displayScroller(ScreenLayout::nativeSourceRect(display, quartzLocalRect));
+    // A window of ours where the drag ended, as the panel window, would take the wheel clicks
+    // and come back between the pages: they stay off the page until the capture ends, on every
+    // road, and the scroller learns the page with them gone.
+    std::optional<OwnWindowsOffPage> offPage;
+    if (!scroller && pageLimit > 1) {
+        const Rect nativeArea = ScreenLayout::nativeSourceRect(display, quartzLocalRect);
+        offPage.emplace(DisplayServer::shared(), nativeArea);
+        scroller = displayScroller(nativeArea);
+    }
 
     auto first = pageSource();
     if (!first)
@@ -112,7 +120,7 @@ Result<Image, ScrollingCaptureError> capture(const CaptureScreen &display,
         if (!scroller->reachesPage()) {
             // Not one click could be sent: the first page alone would pass for the whole page.
             if (scrolls == 0)
-                return ScrollingCaptureError::pointerOffPage();
+                return scroller->missedPage();
             break;
         }
         if (auto scrolled = scroller->scroll(direction * planner.clicks()); !scrolled)

@@ -17,6 +17,8 @@
 
 namespace vintrel {
 
+class DisplayServer;
+
 // Turns the wheel over the page that a scrolling capture takes. Used from the capture's
 // worker thread only.
 class PageScroller {
@@ -24,6 +26,9 @@ public:
     virtual ~PageScroller() = default;
     // Whether wheel clicks now would reach the page the capture began on.
     virtual bool reachesPage() = 0;
+    // Why they would not, once reachesPage() said so: the pointer off the page, unless a
+    // window of this program stands under it.
+    virtual ScrollingCaptureError missedPage() { return ScrollingCaptureError::pointerOffPage(); }
     // Turns the wheel `clicks` notches: positive shows what lies below, negative above.
     virtual Result<Done, ScrollingCaptureError> scroll(int clicks) = 0;
 };
@@ -58,7 +63,9 @@ struct Setup {
     // Captures the area once. Default: CaptureService::captureRegion of the area.
     PageSource pageSource;
     // Default: wheel clicks through the display server while the pointer rests on the area,
-    // over the window found there when the capture starts (never one of this program's).
+    // over the window found there when the capture starts (never one of this program's). With
+    // it, this program's windows over the area or under the pointer are hidden for the whole
+    // capture, so that none takes the clicks, and come back where they stood when it ends.
     std::shared_ptr<PageScroller> scroller;
     // Waits the given seconds after each scroll. Default: a sleep that ends early on Escape.
     std::function<void(double seconds)> pause;
@@ -78,7 +85,7 @@ struct Setup {
 // (all keep what was taken); after a page when two pages in a row joined nothing, when the page
 // came back unchanged (the end of the page), when the stitched image grew past the maximum height,
 // or after `pages` pages. Errors: noScroll when the second page was the first again, or when the
-// pointer was off the page before the first scroll (pointerOffPage); cancelled on
+// wheel could not reach the page before the first scroll (the scroller's missedPage); cancelled on
 // Escape or when `stop` is requested; the page capture's error; cannotScroll when no click can be
 // sent. Blocks for the length of the capture: run it on a worker thread, never the GUI thread,
 // which it needs for hiding this program's windows from each grab.
@@ -89,6 +96,23 @@ Result<Image, ScrollingCaptureError> capture(const CaptureScreen &display,
 // The scroller that capture() uses by default, for an area in root pixels: it remembers the
 // top-level window under the pointer now.
 std::shared_ptr<PageScroller> displayScroller(const Rect &nativeArea);
+
+// Keeps this program's windows out of the wheel's way while it lives: those whose frame meets
+// the area (root pixels, with the pixel past its edge where the pick leaves the pointer) or
+// lies under the pointer now are hidden, and come back where they stood when it goes. The
+// scrolling panel, which keeps clear of both, stays. Blocks until they are off the screen: not
+// for the GUI thread.
+class OwnWindowsOffPage {
+public:
+    OwnWindowsOffPage(DisplayServer &server, const Rect &nativeArea);
+    ~OwnWindowsOffPage();
+    OwnWindowsOffPage(const OwnWindowsOffPage &) = delete;
+    OwnWindowsOffPage &operator=(const OwnWindowsOffPage &) = delete;
+
+private:
+    DisplayServer &m_server;
+    int m_hidings = 0; // hidings asked for, each undone once
+};
 
 // The height in pixel rows of `pages` stitched with the overlaps between neighbours
 // (`overlapRows[i]` joins page i and page i + 1): every page's height less every overlap.

@@ -1,5 +1,7 @@
 #include "Capture/ScrollingCaptureError.h"
 
+#include "Foundation/Brand.h"
+
 #include <QCoreApplication>
 
 namespace vintrel {
@@ -8,7 +10,12 @@ QString ScrollingCaptureError::message() const
 {
     switch (m_kind) {
     case Kind::noScroll:
-        if (m_pointerOffPage)
+        if (m_cause == Cause::ownWindowInTheWay)
+            return QCoreApplication::translate("ScrollingCaptureError",
+                                               "The page did not scroll: a window of %1 stood "
+                                               "under the pointer. Try again.")
+                .arg(Brand::displayName());
+        if (m_cause == Cause::pointerOffPage)
             return QCoreApplication::translate(
                 "ScrollingCaptureError", "The page did not scroll: the pointer was not over it. "
                                          "Keep the pointer on the page while it is captured.");

@@ -13,7 +13,8 @@ class ScrollingCaptureError {
 public:
     enum class Kind {
         // The second page was the first one again: nothing moved after the scroll. Or no wheel
-        // click could reach the page at all, the pointer resting on no window of it.
+        // click could reach the page at all, the pointer resting on no window of it, or on a
+        // window of this program.
         noScroll,
         // Escape ended the capture and its pages were dropped; callers show "Ready".
         cancelled,
@@ -31,7 +32,15 @@ public:
     static ScrollingCaptureError pointerOffPage()
     {
         ScrollingCaptureError made(Kind::noScroll);
-        made.m_pointerOffPage = true;
+        made.m_cause = Cause::pointerOffPage;
+        return made;
+    }
+    // noScroll because a window of this program stood under the pointer and would have taken
+    // the wheel: the user did nothing wrong, so the message does not say they moved the pointer.
+    static ScrollingCaptureError ownWindowInTheWay()
+    {
+        ScrollingCaptureError made(Kind::noScroll);
+        made.m_cause = Cause::ownWindowInTheWay;
         return made;
     }
     static ScrollingCaptureError cancelled() { return ScrollingCaptureError(Kind::cancelled); }
@@ -67,9 +76,12 @@ private:
     {
     }
 
+    // What kept the wheel from the page, for noScroll.
+    enum class Cause { none, pointerOffPage, ownWindowInTheWay };
+
     Kind m_kind;
     QString m_detail;
-    bool m_pointerOffPage = false;
+    Cause m_cause = Cause::none;
     std::optional<CaptureError> m_captureError;
 };
 

@@ -1,12 +1,13 @@
 // The program on a laptop's screen of 1280 × 800 with openbox, a private X server of the test's
 // own: the editor keeps the place it was given while its Backdrop popover opens and closes, the
 // failure notices that are up at once can all be read, apart from each other and over our
-// popovers, and a scrolling capture scrolls the page wherever the drag ends. Everything is read
-// from that server.
+// popovers, and a scrolling capture scrolls the page wherever the drag ends, the panel window
+// kept off the page while it runs. Everything is read from that server.
 
 #include "PrivateScreenFixture.h"
 
 #include <QFile>
+#include <QRegularExpression>
 
 namespace vintrel::testing {
 namespace {
@@ -276,6 +277,70 @@ TEST_F(SmallScreenEndToEndTest, AScrollingCaptureScrollsThePageWhenTheDragEndsWh
     EXPECT_FALSE(panel.contains(end)) << "the panel stands under the pointer";
     EXPECT_FALSE(panel.intersects(QRect(start, end)))
         << "the panel at " << panel.x() << "," << panel.y() << " stands over the area";
+}
+
+// The panel window, left by the user over the corner of another program's long page, stood
+// where the drag ended: hidden only for the pick, it came back under the pointer, took the wheel
+// clicks, and the capture failed saying the pointer was not over the page. It keeps off the page
+// while the capture runs, and comes back where it stood.
+TEST_F(SmallScreenEndToEndTest, AScrollingCaptureKeepsThePanelWindowOffThePageAndPutsItBack)
+{
+    startProgram([](PreferenceStore &store) { store.setBool(QStringLiteral("autoCopy"), false); });
+    const QString panel = windowTitledId(QStringLiteral("Vintrel"), 20000);
+    ASSERT_FALSE(panel.isEmpty()) << "no panel window";
+    ASSERT_TRUE(waitFor([&] { return windowState(panel) == QLatin1String("Normal"); }));
+    // 100 stripes: 2720 rows of page, 700 of them shown at once.
+    const QRect page = showStripePage(QPoint(600, 20), QSize(660, 700), 100);
+    ASSERT_FALSE(page.isEmpty());
+    const QPoint start(700, 400);
+    const QPoint end(1200, 75);
+    ASSERT_TRUE(page.contains(start) && page.contains(end));
+
+    // Its client area at 980,40, in front of the page. xdotool's place is taken for the frame's
+    // or the client's by the window's gravity: the request is corrected until it stands there.
+    const QPoint placed(980, 40);
+    QPoint asked = placed;
+    for (int round = 0; round < 3 && clientArea(panel).topLeft() != placed; ++round) {
+        const QRect was = clientArea(panel);
+        xdotool({"windowmove", "--sync", panel, QString::number(asked.x()),
+                 QString::number(asked.y())});
+        waitFor([&] { return clientArea(panel) != was; });
+        asked += placed - clientArea(panel).topLeft();
+    }
+    ASSERT_EQ(clientArea(panel).topLeft(), placed) << "the window manager did not move the panel";
+    xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), panel});
+    ASSERT_TRUE(decoratedArea(panel).contains(end)) << "the drag would not end on the panel";
+
+    scrollingCapture(start, end);
+    ASSERT_TRUE(waitFor(
+        [&] {
+            return !logLinesWith(QStringLiteral("Captured")).isEmpty() ||
+                   !logLinesWith(QStringLiteral("No capture for the URL")).isEmpty();
+        },
+        60000))
+        << "the capture never ended";
+    ASSERT_TRUE(logLinesWith(QStringLiteral("No capture for the URL")).isEmpty())
+        << logLinesWith(QStringLiteral("No capture for the URL")).join('\n').toStdString();
+    const QImage image = savedPicture();
+    ASSERT_FALSE(image.isNull()) << "nothing was saved";
+    // The dragged area's width, scrolled to the page's end: about 2000 rows more than its 325.
+    const QString captured = logLinesWith(QStringLiteral("Captured")).join('\n');
+    const QRegularExpressionMatch size =
+        QRegularExpression(QStringLiteral("Captured (\\d+)×(\\d+)")).match(captured);
+    ASSERT_TRUE(size.hasMatch()) << captured.toStdString();
+    EXPECT_EQ(size.captured(1).toInt(), end.x() - start.x()) << captured.toStdString();
+    EXPECT_GT(size.captured(2).toInt(), 1500) << captured.toStdString();
+    // Saved with the frame around it.
+    EXPECT_GE(image.width(), end.x() - start.x());
+    EXPECT_GT(image.height(), 1500);
+
+    // Back where it stood, as the window manager shows it.
+    EXPECT_TRUE(waitFor([&] {
+        return ourWindows().contains(panel) && windowState(panel) == QLatin1String("Normal") &&
+               clientArea(panel).topLeft() == placed;
+    })) << "the panel window is at "
+        << clientArea(panel).x() << "," << clientArea(panel).y() << ", "
+        << windowState(panel).toStdString();
 }
 
 // A drag that ends off the page leaves the pointer where no wheel click reaches the page: that
