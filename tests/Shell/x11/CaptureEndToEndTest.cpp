@@ -884,6 +884,37 @@ TEST_F(CaptureEndToEndTest, TranslateAreaOnThisComputerShowsAndCopiesTheTranslat
         << text.toStdString();
 }
 
+// A word too short for its language to be told, with Apertium and its pairs installed: the
+// panel says that the language was not told, not that Apertium or a pair is missing.
+TEST_F(CaptureEndToEndTest, TranslateAreaOnAWordOfNoKnownLanguageSaysSoAndAsksForNoInstall)
+{
+    if (!QFile::exists(QStringLiteral("/usr/share/apertium/modes/eng-spa.mode")))
+        GTEST_SKIP() << "apertium-eng-spa is not installed";
+    startQuietly([](PreferenceStore &store) {
+        store.setString(QStringLiteral("translateEngine"), QStringLiteral("apple"));
+        store.setString(QStringLiteral("translateTarget"), QStringLiteral("es"));
+    });
+    const QRect page(200, 150, 600, 200);
+    showPage(page, QStringLiteral("OK"));
+    ASSERT_FALSE(HasFatalFailure());
+    pickArea(QStringLiteral("vintrel://translate"), page.adjusted(20, 20, -20, -20));
+    ASSERT_FALSE(HasFatalFailure());
+    const QString panel =
+        windowTitledId(QStringLiteral("Translation"), sanitizers::hangBound(20000));
+    ASSERT_FALSE(panel.isEmpty()) << "no translation panel";
+    const QRect frame = frameOf(panel);
+    // Reading the word and asking Apertium take their time on a busy machine.
+    QString read;
+    EXPECT_TRUE(waitFor(
+        [&] {
+            read = screenText(frame);
+            return read.contains(QStringLiteral("which language this text is in"));
+        },
+        sanitizers::hangBound(40000)))
+        << read.toStdString();
+    EXPECT_FALSE(read.contains(QStringLiteral("Install"))) << read.toStdString();
+}
+
 // A new user with the default build: nothing chosen, a Spanish page, the shortcut and a drag.
 // Apertium translates on this computer and nothing goes over the network.
 TEST_F(CaptureEndToEndTest, TranslateAreaOnAFreshProfileTranslatesSpanishIntoEnglishOnThisComputer)
