@@ -107,7 +107,17 @@ void AppModel::captureInstantOCR()
                     // A failed recognition reads as no text.
                     const QString found = text ? *text : QString();
                     if (found.isEmpty()) {
-                        model->setStatus(QStringLiteral("No text found"));
+                        const QString outcome = QStringLiteral("No text found");
+                        model->setStatus(outcome);
+                        // The user pressed a key and may see no panel: the outcome is told
+                        // where notices show. The clipboard keeps what it held.
+                        model->captureViews().tellOutcome(outcome);
+                        DiagnosticLogger::log(
+                            text
+                                ? QStringLiteral("Copy Text from Screen: No text found in the area")
+                                : QStringLiteral("Copy Text from Screen: No text found, the "
+                                                 "recognition failed: %1")
+                                      .arg(text.error().message()));
                         return;
                     }
                     if (!Clipboard::shared().setText(found)) {

@@ -28,6 +28,8 @@ void CaptureViews::showSettings(const std::optional<QString> &) {}
 
 void CaptureViews::showNotice(const QString &) {}
 
+void CaptureViews::tellOutcome(const QString &) {}
+
 void CaptureViews::translate(const Image &image, const std::optional<Rect> &captureScreenFrame,
                              std::function<void()> onFinished)
 {

@@ -43,6 +43,9 @@ public:
     // Tells the user that a request failed, `text` saying what and why, where the capture
     // thumbnail shows: for a request that has no window of its own to say so.
     virtual void showNotice(const QString &text);
+    // Tells the user how a request ended that is no failure (an area that held no text), where
+    // notices of failures show and as plainly: for a request that has no window of its own.
+    virtual void tellOutcome(const QString &text);
     // The laid-out text of the image; `done` runs once on `context`'s thread.
     virtual void recognizeText(const Image &image, QObject *context, OCRService::TextHandler done);
 

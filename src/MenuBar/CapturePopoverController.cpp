@@ -208,16 +208,16 @@ void CapturePopoverController::tellExportFailuresOf(AppModel &model)
             &CapturePopoverController::showFailureOfShotWithoutPopover);
 }
 
-void CapturePopoverController::showNoticePanel(const QString &text)
+void CapturePopoverController::showNoticePanel(const QString &text, commandFeedback::Tone tone)
 {
     QPointer<CapturePopoverController> self(this);
     FailureNoticePanel *notice = m_notice.data();
     // Failures of one request come together (a URL's save and copy): replacing the notice
     // would take the first away before anyone could read it.
     if (notice) {
-        notice->add(text);
+        notice->add(text, tone);
     } else {
-        notice = new FailureNoticePanel(text);
+        notice = new FailureNoticePanel(text, tone);
         notice->onDismiss = [self] {
             if (self)
                 self->dismissNotice();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "App/CommandFeedback.h"
 #include "Capture/ScreenLayout.h"
 #include "Foundation/Geometry.h"
 #include "Foundation/Image.h"
@@ -69,8 +70,9 @@ public:
     // showFailureOfShotWithoutPopover does, for as long as both exist.
     void tellExportFailuresOf(AppModel &model);
     // `text` on the FailureNoticePanel alone, beside an open popover: added to the notice that
-    // is open, else on a new one.
-    void showNoticePanel(const QString &text);
+    // is open, else on a new one. A `neutral` text tells an outcome that is no failure.
+    void showNoticePanel(const QString &text,
+                         commandFeedback::Tone tone = commandFeedback::Tone::failure);
     void dismissNotice();
     // The open notice panel; null while none is open.
     FailureNoticePanel *noticePanel() const;

@@ -38,10 +38,10 @@ qreal textWidth()
 
 // Left alone by the window manager: among the windows it stacks, the last one raised (a popover
 // opening over the notice) would come over it in the same layer.
-FailureNoticePanel::FailureNoticePanel(const QString &text)
+FailureNoticePanel::FailureNoticePanel(const QString &text, commandFeedback::Tone tone)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                            Qt::X11BypassWindowManagerHint | Qt::WindowDoesNotAcceptFocus),
-      m_failures{text}
+      m_failures{text}, m_tones{tone}
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);
@@ -52,13 +52,16 @@ FailureNoticePanel::FailureNoticePanel(const QString &text)
 
 FailureNoticePanel::~FailureNoticePanel() = default;
 
-void FailureNoticePanel::add(const QString &text)
+void FailureNoticePanel::add(const QString &text, commandFeedback::Tone tone)
 {
     if (m_failures.contains(text))
         return;
     m_failures.append(text);
-    while (m_failures.size() > maxFailures)
+    m_tones.append(tone);
+    while (m_failures.size() > maxFailures) {
         m_failures.removeFirst();
+        m_tones.removeFirst();
+    }
     fitHeight();
     update();
 }
@@ -108,11 +111,15 @@ void FailureNoticePanel::paintEvent(QPaintEvent *)
     painter.setFont(font);
     const qreal x = padding + symbolSide + symbolGap;
     qreal top = padding;
-    for (const QStringList &failure : wrapped()) {
+    const QList<QStringList> texts = wrapped();
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        const QStringList &failure = texts[i];
+        const bool failed = m_tones.value(i) == commandFeedback::Tone::failure;
         peltoSymbols::paint(
-            painter, QStringLiteral("xmark.circle.fill"),
+            painter,
+            failed ? QStringLiteral("xmark.circle.fill") : QStringLiteral("checkmark.circle.fill"),
             QRectF(padding, top + (lineHeight - symbolSide) / 2, symbolSide, symbolSide),
-            QColor(0xd7, 0x3a, 0x2f));
+            failed ? QColor(0xd7, 0x3a, 0x2f) : DesignColors::secondary(scheme));
         painter.setPen(DesignColors::primary(scheme));
         qreal y = top;
         for (const QString &line : failure) {

@@ -50,4 +50,10 @@ void WindowCaptureViews::showNotice(const QString &text)
     CapturePopoverController::shared().showNotice(text);
 }
 
+void WindowCaptureViews::tellOutcome(const QString &text)
+{
+    // On the notice alone: an open popover's note is for failures of its own capture.
+    CapturePopoverController::shared().showNoticePanel(text, commandFeedback::Tone::neutral);
+}
+
 } // namespace vintrel

@@ -9,7 +9,8 @@ namespace vintrel {
 class EditorWindowController;
 
 // The views of the program: its editor window (made on first use and kept), the thumbnail
-// popover, pins, recording review windows, the settings window and notices of failures. GUI
+// popover, pins, recording review windows, the settings window and notices of failures and
+// other outcomes. GUI
 // thread only.
 class WindowCaptureViews : public CaptureViews {
 public:
@@ -22,6 +23,7 @@ public:
     void presentRecording(const QString &path) override;
     void showSettings(const std::optional<QString> &tab) override;
     void showNotice(const QString &text) override;
+    void tellOutcome(const QString &text) override;
 
     // The controller of the editor and review windows.
     EditorWindowController &editor();

@@ -326,24 +326,33 @@ TEST_F(CaptureCommandsTest, CopyTextPutsTheTextOnTheClipboardOrSaysThereIsNone)
     m_pickers->cancelRegion();
     EXPECT_EQ(model().status(), QStringLiteral("Earlier"));
 
+    EXPECT_TRUE(m_views->outcomes.isEmpty());
+
+    // No text, or a recognition that failed: the status, the notice and one line of the log
+    // say so each time, and the clipboard keeps what it held.
     m_clipboard->text = QStringLiteral("kept");
-    m_views->recognized = QString();
-    model().captureInstantOCR();
-    m_pickers->pickImage(solidImage(50, 50));
-    EXPECT_EQ(model().status(), QStringLiteral("No text found"));
-    EXPECT_EQ(m_clipboard->text, QStringLiteral("kept"));
+    const Result<QString, OCRError> nothing[] = {QString(), OCRError{OCRError::Kind::failed, {}}};
+    for (const auto &recognized : nothing) {
+        SCOPED_TRACE(recognized ? "no text" : "failed");
+        const qsizetype lines = log().count(QStringLiteral("No text found"));
+        m_views->outcomes.clear();
+        m_views->recognized = recognized;
+        model().captureInstantOCR();
+        m_pickers->pickImage(solidImage(50, 50));
+        EXPECT_EQ(model().status(), QStringLiteral("No text found"));
+        EXPECT_EQ(m_views->outcomes, QStringList{"No text found"});
+        EXPECT_EQ(log().count(QStringLiteral("No text found")), lines + 1) << log().toStdString();
+        EXPECT_EQ(m_clipboard->text, QStringLiteral("kept"));
+    }
 
-    m_views->recognized = OCRError{OCRError::Kind::failed, {}};
-    model().captureInstantOCR();
-    m_pickers->pickImage(solidImage(50, 50));
-    EXPECT_EQ(model().status(), QStringLiteral("No text found"));
-
+    m_views->outcomes.clear();
     m_views->recognized = QStringLiteral("Hello there");
     model().captureInstantOCR();
     m_pickers->pickImage(solidImage(50, 50));
     EXPECT_EQ(model().status(), QStringLiteral("Copied OCR text"));
     EXPECT_EQ(m_clipboard->text, QStringLiteral("Hello there"));
     EXPECT_FALSE(model().capturedImage());
+    EXPECT_TRUE(m_views->outcomes.isEmpty());
 
     // A clipboard that does not take the text: no window of ours shows it, so the failure is
     // told, of no capture, and logged.

@@ -1,5 +1,6 @@
 #include "Intelligence/Translation/AppleTranslateSessionView.h"
 #include "Intelligence/Translation/LayoutPart.h"
+#include "Intelligence/Translation/TranslateSettings.h"
 #include "Intelligence/Translation/TranslationSession.h"
 
 #include "Platform/ApertiumProcess.h"
@@ -127,6 +128,59 @@ TEST_F(SystemTranslationHostTest, FailuresFailTheWholeText)
     EXPECT_EQ(noPair.error().kind, TranslateError::Kind::appleUnavailable);
     EXPECT_EQ(noPair.error().message(),
               QStringLiteral("No Apertium language pair for German into Spanish is installed."));
+}
+
+// What the user reads when Apertium cannot take the text: a text whose language was not told
+// says so, and does not send the user to install what is there; a missing pair is named.
+TEST_F(SystemTranslationHostTest, AnUntranslatableTextSaysWhetherItsLanguageOrItsPairIsMissing)
+{
+    struct Case {
+        const char *name;
+        TranslationConfiguration languages;
+        QStringList installed;
+        std::optional<TranslateError::Kind> kind; // none: translated
+        QString message;
+    };
+    translatePreferenceKeys::endpoint.set(QString()); // no cloud engine to point at
+    const QStringList pairs{"eng-spa", "spa-eng", "cat-eng"};
+    const std::vector<Case> cases{
+        {"installed pair", {"en", "es"}, pairs, std::nullopt, "[eng-spa]HELLO"},
+        {"language not told",
+         {std::nullopt, "es"},
+         pairs,
+         TranslateError::Kind::sourceUnknown,
+         "Couldn’t tell which language this text is in. Select more of the text and try again."},
+        {"missing pair Debian ships",
+         {"en", "ca"},
+         pairs,
+         TranslateError::Kind::appleUnavailable,
+         "Translating English into Catalan on this computer needs the Apertium language pair. "
+         "Install the package apertium-eng-cat."},
+        {"missing pair Debian does not ship",
+         {"de", "es"},
+         pairs,
+         TranslateError::Kind::appleUnavailable,
+         "No Apertium language pair for German into Spanish is installed."},
+        {"language not told, no pair at all",
+         {std::nullopt, "es"},
+         {},
+         TranslateError::Kind::appleUnavailable,
+         "On-device translation needs Apertium with a language pair for this text. Install "
+         "apertium and a pair such as apertium-eng-spa."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_apertium->installed = c.installed;
+        const TextOutcome outcome = translate(QStringLiteral("Hello"), c.languages);
+        if (!c.kind) {
+            ASSERT_TRUE(outcome.ok());
+            EXPECT_EQ(outcome.value(), c.message);
+            continue;
+        }
+        ASSERT_FALSE(outcome.ok());
+        EXPECT_EQ(outcome.error().kind, *c.kind);
+        EXPECT_EQ(outcome.error().message(), c.message);
+    }
 }
 
 TEST_F(SystemTranslationHostTest, TheSessionViewReportsOnceWithItsIdentityAndSilentlyWhenDropped)

@@ -181,17 +181,26 @@ TEST_F(TranslatePanelControllerTest, AFailedPrivateEngineShowsItsErrorAndSendsNo
          {},
          QStringLiteral("No Apertium language pair for Japanese into Spanish is installed."),
          QStringLiteral("ja")},
+        // The pairs are there: what is missing is the text's language, not a pair.
         {"no language detected, with the cloud engine configured",
          TranslateEngineKind::apple,
          {},
          {},
-         QStringLiteral("On-device translation needs Apertium with a language pair for this "
-                        "text. Switch to Translate API in Settings."),
+         QStringLiteral("Couldn’t tell which language this text is in. Select more of the text, "
+                        "or switch to Translate API in Settings."),
          std::nullopt},
         {"no language detected, in a build without the cloud engine",
          TranslateEngineKind::apple,
          {},
          {},
+         QStringLiteral("Couldn’t tell which language this text is in. Select more of the text "
+                        "and try again."),
+         std::nullopt,
+         false},
+        {"no language detected and no pair at all",
+         TranslateEngineKind::apple,
+         {},
+         [](FakeApertium &a) { a.installed.clear(); },
          QStringLiteral("On-device translation needs Apertium with a language pair for this "
                         "text. Install apertium and a pair such as apertium-eng-spa."),
          std::nullopt,

@@ -80,6 +80,17 @@ TEST(FailureNoticePanelTest, ANoticeKeepsItsNewestFailuresEachOnce)
     EXPECT_EQ(notice.failures(), expected);
     EXPECT_EQ(notice.height(), height);
     EXPECT_EQ(notice.lines(), expected);
+
+    // An outcome that is no failure keeps its quiet look beside failures, and leaves with its
+    // text when newer ones take its place.
+    using commandFeedback::Tone;
+    FailureNoticePanel mixed(QStringLiteral("No text found"), Tone::neutral);
+    mixed.add(QStringLiteral("Save failed — 1"));
+    EXPECT_EQ(mixed.tones(), (QList<Tone>{Tone::neutral, Tone::failure}));
+    for (int i = 2; i <= FailureNoticePanel::maxFailures; ++i)
+        mixed.add(QStringLiteral("Save failed — %1").arg(i));
+    EXPECT_EQ(mixed.failures().first(), QStringLiteral("Save failed — 1"));
+    EXPECT_EQ(mixed.tones(), QList<Tone>(FailureNoticePanel::maxFailures, Tone::failure));
 }
 
 } // namespace

@@ -78,6 +78,7 @@ public:
     {
         translations.push_back({image, frame, std::move(onFinished)});
     }
+    void tellOutcome(const QString &text) override { outcomes.push_back(text); }
     void recognizeText(const Image &, QObject *, OCRService::TextHandler done) override
     {
         done(recognized);
@@ -104,6 +105,8 @@ public:
     std::vector<QString> recordings;
     // The panes the settings were opened on.
     std::vector<std::optional<QString>> settingsShown;
+    // The outcomes told where notices show, in order.
+    QStringList outcomes;
     Result<QString, OCRError> recognized = QString();
 };
 

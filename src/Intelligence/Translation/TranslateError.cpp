@@ -42,6 +42,16 @@ QString TranslateError::message() const
         return QCoreApplication::translate(
             "TranslateError", "On-device translation needs Apertium with a language pair for "
                               "this text. Install apertium and a pair such as apertium-eng-spa.");
+    case Kind::sourceUnknown:
+        // Detection needs more text than a word or two; the cloud engine tells the language
+        // itself.
+        if (TranslateSettings::cloudAvailable())
+            return QCoreApplication::translate(
+                "TranslateError", "Couldn’t tell which language this text is in. Select more of "
+                                  "the text, or switch to Translate API in Settings.");
+        return QCoreApplication::translate("TranslateError",
+                                           "Couldn’t tell which language this text is in. Select "
+                                           "more of the text and try again.");
     case Kind::localModelUnavailable:
         return QCoreApplication::translate(
             "TranslateError", "The on-device model is not installed. Download it in Settings → "

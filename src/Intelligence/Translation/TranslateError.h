@@ -9,8 +9,9 @@ namespace vintrel {
 struct TranslateError {
     enum class Kind {
         noText,                // nothing to translate once trimmed
-        appleUnavailable,      // no Apertium pair for this text, or no source language;
-                               // `text`, when set, names the languages and the package
+        appleUnavailable,      // no Apertium pair for this text; `text`, when set, names
+                               // the languages and the package
+        sourceUnknown,         // the text's language could not be told, so no pair fits
         localModelUnavailable, // the on-device model cannot run here or is not installed
         segmentTooLong,        // over `limit` characters
         network,               // a provider's own failure; `text` is its message
@@ -26,6 +27,7 @@ struct TranslateError {
 
     static TranslateError noTextError() { return {Kind::noText, {}}; }
     static TranslateError appleUnavailableError() { return {Kind::appleUnavailable, {}}; }
+    static TranslateError sourceUnknownError() { return {Kind::sourceUnknown, {}}; }
     // No installed Apertium pair translates `source` into `target` (language codes): names the
     // Debian package that brings one, where Debian has it.
     static TranslateError missingPairError(const QString &source, const QString &target);

@@ -31,11 +31,14 @@ QStringList modeForms(const QString &code)
     return forms;
 }
 
-// What the user is told when no installed pair fits the languages.
-TranslateError missingPair(const TranslationConfiguration &configuration)
+// What the user is told when no installed pair fits the languages: with pairs installed, a
+// text of no known language needs no other pair, it needs its language told.
+TranslateError missingPair(const TranslationConfiguration &configuration,
+                           const QStringList &installedModes)
 {
     if (!configuration.source || configuration.source->isEmpty())
-        return TranslateError::appleUnavailableError();
+        return installedModes.isEmpty() ? TranslateError::appleUnavailableError()
+                                        : TranslateError::sourceUnknownError();
     return TranslateError::missingPairError(*configuration.source, configuration.target);
 }
 
@@ -71,10 +74,11 @@ std::optional<QString> TranslationSession::modeFor(const TranslationConfiguratio
 void TranslationSession::translations(const std::vector<TranslationRequest> &requests, Handler done)
 {
     m_run.reset();
-    const std::optional<QString> mode = modeFor(m_configuration, Apertium::shared().modes());
+    const QStringList installed = Apertium::shared().modes();
+    const std::optional<QString> mode = modeFor(m_configuration, installed);
     if (!mode) {
         QTimer::singleShot(0, [alive = std::weak_ptr<bool>(m_alive), done = std::move(done),
-                               error = missingPair(m_configuration)] {
+                               error = missingPair(m_configuration, installed)] {
             if (const auto live = alive.lock(); live && *live)
                 done(error);
         });
@@ -88,7 +92,7 @@ void TranslationSession::translations(const std::vector<TranslationRequest> &req
     }
     m_run = Apertium::shared().translate(
         *mode, lines,
-        [identifiers, missing = missingPair(m_configuration),
+        [identifiers, missing = missingPair(m_configuration, {}),
          done = std::move(done)](Result<QStringList, ApertiumError> answer) {
             if (!answer) {
                 DiagnosticLogger::log(QStringLiteral("Apertium failed: ") + answer.error().detail);

@@ -48,7 +48,8 @@ public:
 
     // Translates the requests in one batch. `done` runs once from the event loop: with one
     // response per request, in order; with `appleUnavailable` when no pair is installed for
-    // the languages or there is no source; with `systemEngineFailed` when Apertium fails.
+    // the languages, `sourceUnknown` when there is no source but pairs are installed; with
+    // `systemEngineFailed` when Apertium fails.
     // A new batch ends the one before it, which then reports nothing.
     void translations(const std::vector<TranslationRequest> &requests, Handler done);
 

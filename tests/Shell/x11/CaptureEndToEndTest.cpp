@@ -201,6 +201,21 @@ protected:
         return QString::fromUtf8(clipboard(QStringLiteral("UTF8_STRING"))).simplified();
     }
 
+    // Puts `text` on the clipboard as another program would, and waits until it reads back:
+    // xclip leaves a child to hold it, which may claim the clipboard only after xclip has
+    // ended, and then over what the program puts there meanwhile.
+    static void markClipboard(const QString &text)
+    {
+        QProcess mark;
+        mark.start(QStringLiteral("xclip"), {QStringLiteral("-selection"),
+                                             QStringLiteral("clipboard"), QStringLiteral("-i")});
+        mark.write(text.toUtf8());
+        mark.closeWriteChannel();
+        ASSERT_TRUE(mark.waitForFinished(sanitizers::hangBound(10000)));
+        ASSERT_TRUE(waitFor([&] { return clipboardText() == text; }, sanitizers::hangBound(10000)))
+            << "xclip never took the clipboard";
+    }
+
     // "Save to folder" on, into `folder`, which the save cannot write: after a full-screen
     // capture by URL the log names the folder and `reason`, and the thumbnail panel says the
     // save failed and why, as after its own Save, read off the screen a second and five seconds
@@ -742,6 +757,66 @@ TEST_F(CaptureEndToEndTest, CopyTextFromScreenPutsTheDraggedWordsOnTheClipboard)
     EXPECT_EQ(text, QStringLiteral("Vintrel reads this line"));
 }
 
+// Copy Text from Screen by its URL over a bare stretch of the desktop, with the panel window
+// minimised: a notice says "No text found" as the quiet outcome it is, with no red cross of a
+// failure; the clipboard keeps what it held and the log says so once.
+TEST_F(CaptureEndToEndTest, CopyTextOverAnAreaWithoutTextSaysSoOnANoticeAndLeavesTheClipboard)
+{
+    startQuietly();
+    const QString panel = windowTitledId(QStringLiteral("Vintrel"), sanitizers::hangBound(20000));
+    ASSERT_FALSE(panel.isEmpty()) << "no panel window";
+    xdotool({QStringLiteral("windowminimize"), QStringLiteral("--sync"), panel});
+    ASSERT_TRUE(waitFor([&] { return windowState(panel) == QLatin1String("Iconic"); }))
+        << "the window manager did not minimise the panel window";
+
+    const QString kept = QStringLiteral("held before the pick");
+    markClipboard(kept);
+    ASSERT_FALSE(HasFatalFailure());
+
+    // Nothing but the desktop's one colour there.
+    const QRect area(1300, 650, 400, 250);
+    const QImage bare = QGuiApplication::primaryScreen()
+                            ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+                            .toImage()
+                            .convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(bare.isNull());
+    for (int y = 0; y < bare.height(); ++y)
+        for (int x = 0; x < bare.width(); ++x)
+            ASSERT_EQ(bare.pixel(x, y), bare.pixel(0, 0)) << "something shows at " << x << "," << y;
+
+    pickArea(QStringLiteral("vintrel://ocr"), area);
+    ASSERT_FALSE(HasFatalFailure());
+    const QString notice = windowTitledId(QStringLiteral("Notice"), sanitizers::hangBound(20000));
+    ASSERT_FALSE(notice.isEmpty()) << "nothing told the user";
+    const QRect frame = frameOf(notice);
+    // Read once it is drawn: the window may show before its text does. The recogniser may
+    // join the small words.
+    QString read;
+    EXPECT_TRUE(waitFor(
+        [&] {
+            read = screenText(frame);
+            return QString(read).remove(QLatin1Char(' ')).contains(QStringLiteral("Notextfound"));
+        },
+        sanitizers::hangBound(10000)))
+        << read.toStdString();
+    const QImage shown = QGuiApplication::primaryScreen()
+                             ->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
+                             .toImage();
+    qsizetype red = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) {
+            const QColor c = shown.pixelColor(x, y);
+            red += c.red() > 150 && c.green() < 110 && c.blue() < 110;
+        }
+    EXPECT_EQ(red, 0) << "the notice shows a failure's red cross";
+
+    EXPECT_TRUE(waitFor([&] { return !logLinesWith(QStringLiteral("No text found")).isEmpty(); },
+                        sanitizers::hangBound(10000)));
+    EXPECT_EQ(logLinesWith(QStringLiteral("No text found")).size(), 1)
+        << logLinesWith(QStringLiteral("No text found")).join('\n').toStdString();
+    EXPECT_EQ(clipboardText(), kept);
+}
+
 // Copy Text on a page of short sentences, in the program's two faces at common sizes: each
 // capital I reaches the clipboard as an I, never as "|", and a real bar stays a bar. Spaces are
 // not compared.
@@ -766,17 +841,8 @@ TEST_F(CaptureEndToEndTest, CopyTextPutsACapitalIAsIAndARealBarAsABarOnTheClipbo
             m_page.waitForFinished(5000);
         }
         // A mark of the test's own on the clipboard, so the wait below sees this round's text.
-        // xclip leaves a child to hold it, which may claim the clipboard only after xclip has
-        // ended, and then over the copy: the mark is read back before the pick.
-        QProcess mark;
-        mark.start(QStringLiteral("xclip"), {QStringLiteral("-selection"),
-                                             QStringLiteral("clipboard"), QStringLiteral("-i")});
-        mark.write(cleared.toUtf8());
-        mark.closeWriteChannel();
-        ASSERT_TRUE(mark.waitForFinished(sanitizers::hangBound(10000)));
-        ASSERT_TRUE(
-            waitFor([&] { return clipboardText() == cleared; }, sanitizers::hangBound(10000)))
-            << "xclip never took the clipboard";
+        markClipboard(cleared);
+        ASSERT_FALSE(HasFatalFailure());
         showPage(frame, lines.join(QLatin1Char('\n')), QString::fromLatin1(c.family),
                  c.points * 96 / 72);
         ASSERT_FALSE(HasFatalFailure());
@@ -816,6 +882,37 @@ TEST_F(CaptureEndToEndTest, TranslateAreaOnThisComputerShowsAndCopiesTheTranslat
     EXPECT_TRUE(waitFor([&] { return (text = clipboardText()).contains("casa"); },
                         sanitizers::hangBound(40000)))
         << text.toStdString();
+}
+
+// A word too short for its language to be told, with Apertium and its pairs installed: the
+// panel says that the language was not told, not that Apertium or a pair is missing.
+TEST_F(CaptureEndToEndTest, TranslateAreaOnAWordOfNoKnownLanguageSaysSoAndAsksForNoInstall)
+{
+    if (!QFile::exists(QStringLiteral("/usr/share/apertium/modes/eng-spa.mode")))
+        GTEST_SKIP() << "apertium-eng-spa is not installed";
+    startQuietly([](PreferenceStore &store) {
+        store.setString(QStringLiteral("translateEngine"), QStringLiteral("apple"));
+        store.setString(QStringLiteral("translateTarget"), QStringLiteral("es"));
+    });
+    const QRect page(200, 150, 600, 200);
+    showPage(page, QStringLiteral("OK"));
+    ASSERT_FALSE(HasFatalFailure());
+    pickArea(QStringLiteral("vintrel://translate"), page.adjusted(20, 20, -20, -20));
+    ASSERT_FALSE(HasFatalFailure());
+    const QString panel =
+        windowTitledId(QStringLiteral("Translation"), sanitizers::hangBound(20000));
+    ASSERT_FALSE(panel.isEmpty()) << "no translation panel";
+    const QRect frame = frameOf(panel);
+    // Reading the word and asking Apertium take their time on a busy machine.
+    QString read;
+    EXPECT_TRUE(waitFor(
+        [&] {
+            read = screenText(frame);
+            return read.contains(QStringLiteral("which language this text is in"));
+        },
+        sanitizers::hangBound(40000)))
+        << read.toStdString();
+    EXPECT_FALSE(read.contains(QStringLiteral("Install"))) << read.toStdString();
 }
 
 // A new user with the default build: nothing chosen, a Spanish page, the shortcut and a drag.
