@@ -1,6 +1,7 @@
 #include "AIContract/LocalModelServerClient.h"
 
 #include "AIContract/LocalModelServerExchange.h"
+#include "AIContract/LocalModelServerSettings.h"
 #include "Foundation/Json.h"
 
 #include <QAbstractSocket>
@@ -64,20 +65,25 @@ QString serverErrorExplanation(const QByteArray &body)
     return text;
 }
 
-LocalModelServerError malformedServerReply()
+// Each text names a server on another computer by its host, so that nobody takes it for one
+// on this computer.
+LocalModelServerError malformedServerReply(const std::optional<QString> &remoteHost)
 {
     return {LocalModelServerError::Kind::malformed,
-            clientText("The local model server sent a reply that could not be read.")};
+            remoteHost ? clientText("The model server at %1 sent a reply that could not be read.")
+                             .arg(*remoteHost)
+                       : clientText("The local model server sent a reply that could not be read.")};
 }
 
 // The handler of a reply body that should be a JSON object from which `read` takes the result.
 template <typename T>
 std::function<void(Result<QByteArray, LocalModelServerError>)>
-readingServerObject(LocalModelServerClient::Handler<T> done,
+readingServerObject(LocalModelServerClient::Handler<T> done, const QUrl &base,
                     std::function<std::optional<T>(const json::Json &)> read)
 {
-    return [done = std::move(done),
-            read = std::move(read)](Result<QByteArray, LocalModelServerError> body) {
+    return [done = std::move(done), read = std::move(read),
+            remoteHost = LocalModelServerSettings::remoteHostOf(base)](
+               Result<QByteArray, LocalModelServerError> body) {
         if (!body) {
             done(body.error());
             return;
@@ -87,17 +93,20 @@ readingServerObject(LocalModelServerClient::Handler<T> done,
         if (parsed && parsed->is_object())
             value = read(*parsed);
         if (!value) {
-            done(malformedServerReply());
+            done(malformedServerReply(remoteHost));
             return;
         }
         done(std::move(*value));
     };
 }
 
-LocalModelServerError unreachableServer(const QString &address)
+LocalModelServerError unreachableServer(const QString &address,
+                                        const std::optional<QString> &remoteHost)
 {
     return {LocalModelServerError::Kind::unreachable,
-            clientText("No local model server answers at %1.").arg(address)};
+            remoteHost
+                ? clientText("No model server on %1 answers at %2.").arg(*remoteHost, address)
+                : clientText("No local model server answers at %1.").arg(address)};
 }
 
 LocalModelServerError untrustedServer(const QString &address, const QString &owner)
@@ -174,22 +183,22 @@ LocalModelServerClient::CallID LocalModelServerClient::listModels(const QUrl &ba
                                                                   double timeoutSeconds,
                                                                   Handler<QStringList> done)
 {
-    return start(base, "GET", endpointPath(base, QStringLiteral("/models")), std::nullopt,
-                 timeoutSeconds,
-                 readingServerObject<QStringList>(
-                     std::move(done), [](const json::Json &object) -> std::optional<QStringList> {
-                         const auto data = json::readArray(object, "data");
-                         if (!data)
-                             return std::nullopt;
-                         QStringList ids;
-                         for (const auto &entry : *data) {
-                             if (!entry.is_object())
-                                 continue;
-                             if (const auto id = json::readString(entry, "id"))
-                                 ids.append(*id);
-                         }
-                         return ids;
-                     }));
+    return start(
+        base, "GET", endpointPath(base, QStringLiteral("/models")), std::nullopt, timeoutSeconds,
+        readingServerObject<QStringList>(
+            std::move(done), base, [](const json::Json &object) -> std::optional<QStringList> {
+                const auto data = json::readArray(object, "data");
+                if (!data)
+                    return std::nullopt;
+                QStringList ids;
+                for (const auto &entry : *data) {
+                    if (!entry.is_object())
+                        continue;
+                    if (const auto id = json::readString(entry, "id"))
+                        ids.append(*id);
+                }
+                return ids;
+            }));
 }
 
 LocalModelServerClient::CallID LocalModelServerClient::chat(const QUrl &base,
@@ -200,7 +209,7 @@ LocalModelServerClient::CallID LocalModelServerClient::chat(const QUrl &base,
     return start(base, "POST", endpointPath(base, QStringLiteral("/chat/completions")),
                  chatBody(chatRequest), timeoutSeconds,
                  readingServerObject<QString>(
-                     std::move(done), [](const json::Json &object) -> std::optional<QString> {
+                     std::move(done), base, [](const json::Json &object) -> std::optional<QString> {
                          const auto choices = json::readArray(object, "choices");
                          if (!choices || choices->empty() || !choices->front().is_object())
                              return std::nullopt;
@@ -225,15 +234,21 @@ LocalModelServerClient::start(const QUrl &base, QByteArray method, const QUrl &u
     call.done = std::move(done);
     call.server = serverAddressText(base);
     call.address = serverAddressText(url);
+    call.remoteHost = LocalModelServerSettings::remoteHostOf(base);
     // The time allowed covers the lookup of the host too.
     call.deadline = Scheduler::shared().after(timeoutSeconds, this, [this, id, timeoutSeconds] {
         const auto found = m_calls.find(id);
         if (found == m_calls.end())
             return;
+        const auto &remoteHost = found->second.remoteHost;
         finish(id, LocalModelServerError{
                        LocalModelServerError::Kind::timedOut,
-                       clientText("The local model server did not answer within %1 seconds.")
-                           .arg(timeoutSeconds)});
+                       remoteHost
+                           ? clientText("The model server at %1 did not answer within %2 seconds.")
+                                 .arg(*remoteHost)
+                                 .arg(timeoutSeconds)
+                           : clientText("The local model server did not answer within %1 seconds.")
+                                 .arg(timeoutSeconds)});
     });
     if (!m_ownerCheck.route) {
         send(id, std::nullopt);
@@ -258,7 +273,7 @@ void LocalModelServerClient::hostLookedUp(CallID id, const QHostInfo &info)
         return;
     found->second.lookup.reset();
     if (info.error() != QHostInfo::NoError || info.addresses().isEmpty()) {
-        finish(id, unreachableServer(found->second.address));
+        finish(id, unreachableServer(found->second.address, found->second.remoteHost));
         return;
     }
     route(id, info.addresses());
@@ -304,9 +319,9 @@ void LocalModelServerClient::send(CallID id, const std::optional<QHostAddress> &
             if (result)
                 answer(id, result->status, result->body);
             else if (result.error() == LocalModelServerExchange::Failure::malformed)
-                finish(id, malformedServerReply());
+                finish(id, malformedServerReply(found->second.remoteHost));
             else
-                finish(id, unreachableServer(found->second.address));
+                finish(id, unreachableServer(found->second.address, found->second.remoteHost));
         },
         this);
     call.exchange->start(address);
@@ -335,21 +350,29 @@ void LocalModelServerClient::abort(CallID id)
 
 void LocalModelServerClient::answer(CallID id, int status, const QByteArray &body)
 {
+    const std::optional<QString> remoteHost = m_calls.at(id).remoteHost;
     if (!isSuccessStatus(status)) {
         const QString explanation = serverErrorExplanation(body);
-        LocalModelServerError error{
-            LocalModelServerError::Kind::httpStatus,
-            explanation.isEmpty()
-                ? clientText("The local model server answered with the error %1.").arg(status)
-                : clientText("The local model server answered with the error %1: %2")
-                      .arg(status)
-                      .arg(explanation),
-            status};
-        finish(id, error);
+        QString text;
+        if (remoteHost)
+            text = explanation.isEmpty()
+                       ? clientText("The model server at %1 answered with the error %2.")
+                             .arg(*remoteHost)
+                             .arg(status)
+                       : clientText("The model server at %1 answered with the error %2: %3")
+                             .arg(*remoteHost, QString::number(status), explanation);
+        else
+            text =
+                explanation.isEmpty()
+                    ? clientText("The local model server answered with the error %1.").arg(status)
+                    : clientText("The local model server answered with the error %1: %2")
+                          .arg(status)
+                          .arg(explanation);
+        finish(id, LocalModelServerError{LocalModelServerError::Kind::httpStatus, text, status});
         return;
     }
     if (body.size() > maxReplyBytes) {
-        finish(id, malformedServerReply());
+        finish(id, malformedServerReply(remoteHost));
         return;
     }
     finish(id, body);

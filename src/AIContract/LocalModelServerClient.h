@@ -126,8 +126,9 @@ private:
         QPointer<LocalModelServerExchange> exchange;
         std::function<void(Result<QByteArray, LocalModelServerError>)> done;
         ScopedTask deadline;
-        QString server;  // the server's address as the user gave it
-        QString address; // the address of the request
+        QString server;                    // the server's address as the user gave it
+        QString address;                   // the address of the request
+        std::optional<QString> remoteHost; // the server's host when it is not on this computer
     };
 
     // Starts a call of `method` at `url`: its host is looked up and checked first when there

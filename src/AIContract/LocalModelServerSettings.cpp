@@ -46,7 +46,14 @@ std::optional<QString> LocalModelServerSettings::remoteHost() const
     const auto url = endpointUrl();
     if (!url)
         return std::nullopt;
-    const QString host = url->host();
+    return remoteHostOf(*url);
+}
+
+std::optional<QString> LocalModelServerSettings::remoteHostOf(const QUrl &base)
+{
+    const QString host = base.host();
+    if (host.isEmpty())
+        return std::nullopt;
     QString name = host;
     while (name.endsWith(u'.'))
         name.chop(1);

@@ -35,9 +35,14 @@ struct LocalModelServerSettings {
     // unspecified one (0.0.0.0, ::), which reaches the loopback one, the name "localhost", or
     // an address that is no usable one (nothing is sent then). No name is looked up.
     std::optional<QString> remoteHost() const;
+    // The same for a base address as endpointUrl() gives it.
+    static std::optional<QString> remoteHostOf(const QUrl &base);
 
     // The settings in `store`; blank values fall back to the defaults.
     static LocalModelServerSettings read(const PreferenceStore &store);
+
+    friend bool operator==(const LocalModelServerSettings &,
+                           const LocalModelServerSettings &) = default;
 };
 
 } // namespace vintrel

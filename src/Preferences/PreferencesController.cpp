@@ -65,6 +65,9 @@ void PreferencesController::show(const std::optional<QString> &tab)
     if (m_window->isMinimized())
         m_window->setWindowState(m_window->windowState() & ~Qt::WindowMinimized);
     m_window->show();
+    // A window that was on screen already gets no show event: the asked tab is applied here
+    // too, so a request naming a tab shows it whether or not Settings was open.
+    m_view->applyPendingTab();
     m_window->raise();
     m_window->activateWindow();
 }

@@ -37,10 +37,11 @@ public:
     // Replaces the process-wide controller; null restores a fresh one.
     static void setSharedForTesting(std::shared_ptr<PreferencesController> controller);
 
-    // Opens the window, or brings it to the front. `tab` ("general", "capture", "intelligence",
-    // "shortcuts", "translate", "advanced", "about") is kept as the pending tab, which the
-    // window applies when it next comes on screen: a window already on screen keeps its tab.
-    // An id that names no tab is kept too and never applied. Never fails.
+    // Opens the window, or brings it to the front, on `tab` ("general", "capture",
+    // "intelligence", "shortcuts", "translate", "advanced", "about"), whether or not it was
+    // already on screen; no tab keeps the tab the window shows. The id is kept as the pending
+    // tab until the window applies it; one that names no tab is kept too and never applied.
+    // Never fails.
     void show(const std::optional<QString> &tab);
 
     // The tab the last show() asked for, until the window applies it.

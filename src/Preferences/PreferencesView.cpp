@@ -98,13 +98,18 @@ QWidget *PreferencesView::makePage(PreferenceTab tab, AppModel &model)
 void PreferencesView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    applyPendingTab();
+}
+
+void PreferencesView::applyPendingTab()
+{
     const std::optional<QString> pending = m_controller.pendingTab();
     if (!pending)
         return;
     const std::optional<PreferenceTab> tab = preferenceTabs::fromId(*pending);
     if (!tab)
         return;
-    // Applied at once: the window opens on the asked tab without a slide.
+    // Applied at once: the window opens on, or turns to, the asked tab without a slide.
     m_controller.setPendingTab(std::nullopt);
     if (*tab == m_tab)
         return;

@@ -22,9 +22,9 @@ class SettingsTabBar;
 // further along the bar, back the other way; a 0.12 s cross-fade with reduce motion on).
 //
 // Each visit to a tab builds its page afresh, so the page shows the stored preferences again;
-// leaving the tab drops the page. When the view comes on screen it applies the tab that the
-// controller left pending, at once and without a slide; an id that names no tab stays pending.
-// GUI thread only.
+// leaving the tab drops the page. When the view comes on screen, and at each request while it
+// is on screen, it applies the tab that the controller left pending, at once and without a
+// slide; an id that names no tab stays pending. GUI thread only.
 class PreferencesView : public QWidget {
     Q_OBJECT
 public:
@@ -42,6 +42,8 @@ public:
 
     // The tab bar's action: shows `tab`, sliding the page; nothing when it is the current tab.
     void go(PreferenceTab tab);
+    // Shows the controller's pending tab at once, when it names one, and clears it.
+    void applyPendingTab();
     bool isSliding() const;
     // Ends a running slide at once.
     void finishSlide();

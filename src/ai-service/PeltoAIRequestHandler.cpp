@@ -101,10 +101,15 @@ void PeltoAIRequestHandler::prepare(const PeltoAIServiceRequest &request, QObjec
                 return;
             }
             if (!LocalModelServerClient::offers(*models, settings.model)) {
-                reply(failedReply(id, tr("The local model server at %1 does not offer the model "
-                                         "“%2”. Add the model to the server, or choose one it "
-                                         "offers in Settings.")
-                                          .arg(address, settings.model)));
+                // A server on another computer is not called the local one.
+                reply(failedReply(
+                    id, (settings.remoteHost()
+                             ? tr("The model server at %1 does not offer the model “%2”. Add the "
+                                  "model to the server, or choose one it offers in Settings.")
+                             : tr("The local model server at %1 does not offer the model “%2”. "
+                                  "Add the model to the server, or choose one it offers in "
+                                  "Settings."))
+                            .arg(address, settings.model)));
                 return;
             }
             reply({id, true, std::nullopt, std::nullopt});

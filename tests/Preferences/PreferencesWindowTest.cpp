@@ -87,23 +87,36 @@ TEST_F(PreferencesWindowTest, FirstOpeningWithoutATabShowsGeneral)
     EXPECT_EQ(view().page()->objectName(), QStringLiteral("generalSettings"));
 }
 
-TEST_F(PreferencesWindowTest, ARequestWhileOnScreenRaisesButKeepsTheTabPending)
+TEST_F(PreferencesWindowTest, ARequestWhileOnScreenShowsItsTabAndNoTabKeepsTheShownOne)
 {
     m_settings->show(std::nullopt);
     QWidget *window = m_settings->window();
     m_settings->show(QStringLiteral("translate"));
     EXPECT_EQ(m_settings->window(), window);
-    EXPECT_EQ(view().tab(), PreferenceTab::general);
-    EXPECT_EQ(m_settings->pendingTab(), QStringLiteral("translate"));
+    EXPECT_EQ(view().tab(), PreferenceTab::translate);
+    EXPECT_EQ(view().page()->objectName(), QStringLiteral("translateSettings"));
+    EXPECT_FALSE(view().isSliding());
+    EXPECT_FALSE(m_settings->pendingTab().has_value());
 
-    // Closed and opened again, the window applies what was pending.
+    // No tab, or one that names none, keeps the page on screen.
+    QWidget *page = view().page();
+    for (const std::optional<QString> &kept :
+         {std::optional<QString>(), std::optional<QString>("About")}) {
+        m_settings->show(kept);
+        EXPECT_EQ(view().tab(), PreferenceTab::translate);
+        EXPECT_EQ(view().page(), page);
+    }
+
+    // Minimised, the window comes back on the asked tab.
+    window->showMinimized();
+    m_settings->show(QStringLiteral("about"));
+    EXPECT_FALSE(window->isMinimized());
+    EXPECT_EQ(view().tab(), PreferenceTab::about);
+
+    // Closed and opened again without a tab, it keeps the tab it showed.
     window->close();
     m_settings->show(std::nullopt);
-    EXPECT_EQ(view().tab(), PreferenceTab::general);
-    window->close();
-    m_settings->show(QStringLiteral("translate"));
-    EXPECT_EQ(view().tab(), PreferenceTab::translate);
-    EXPECT_FALSE(m_settings->pendingTab().has_value());
+    EXPECT_EQ(view().tab(), PreferenceTab::about);
 }
 
 TEST_F(PreferencesWindowTest, AnIdThatNamesNoTabStaysPendingAndChangesNothing)

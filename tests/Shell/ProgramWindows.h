@@ -172,7 +172,7 @@ protected:
 
     QWidget *settingsPane(PreferenceTab tab)
     {
-        // A window on screen keeps its tab; the pane is the one it opens on.
+        // The pane is the one the window opens on.
         if (QWidget *window = m_settings->window())
             window->close();
         model().showSettings(rawText(tab));

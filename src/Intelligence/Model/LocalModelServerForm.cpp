@@ -6,7 +6,7 @@
 #include "Design/Tokens/DesignContext.h"
 #include "Design/Tokens/DesignFont.h"
 #include "Design/Tokens/PeltoSuccessGreen.h"
-#include "Intelligence/Model/LocalModelServerStatus.h"
+#include "Foundation/PreferenceStore.h"
 #include "Intelligence/Recognition/IntelligencePreferences.h"
 
 #include <QCheckBox>
@@ -42,8 +42,9 @@ QLineEdit *makeServerField(const Preference<preference::Text> &key, const QStrin
         else if (text != key.value())
             key.set(text);
     });
+    // What the user is typing stays; a field they have not typed into shows the stored value.
     followed += key.follow(owner, [field](const QString &value) {
-        if (!field->hasFocus())
+        if (!field->hasFocus() || !field->isModified())
             field->setText(value);
     });
     return field;
@@ -90,14 +91,30 @@ LocalModelServerForm::LocalModelServerForm(QWidget *parent) : QWidget(parent)
     statusRow->addWidget(m_status, 1);
     m_check = PeltoButton::make<PeltoCompactButtonStyle>(tr("Check Again"));
     m_check->setObjectName(QStringLiteral("checkServer"));
-    connect(m_check, &QAbstractButton::clicked, this,
-            [] { LocalModelServerStatus::shared().refresh(); });
+    connect(m_check, &QAbstractButton::clicked, this, [this] {
+        if (fieldSettings() == LocalModelServerSettings::read(PreferenceStore::shared()))
+            LocalModelServerStatus::shared().refresh();
+        else
+            checkFields();
+    });
     statusRow->addWidget(m_check, 0, Qt::AlignTop);
     column->addLayout(statusRow);
 
     m_followed += connect(&LocalModelServerStatus::shared(), &LocalModelServerStatus::changed, this,
                           [this] { refreshView(); });
+    // What the fields read, and what is stored, decide whose answer the line shows.
+    for (QLineEdit *field : {m_endpoint, m_model})
+        m_followed += connect(field, &QLineEdit::textChanged, this, [this] { fieldsChanged(); });
+    m_followed +=
+        localModelServerKeys::endpoint.follow(this, [this](const QString &) { fieldsChanged(); });
+    m_followed +=
+        localModelServerKeys::model.follow(this, [this](const QString &) { fieldsChanged(); });
     refreshView();
+}
+
+LocalModelServerForm::~LocalModelServerForm()
+{
+    cancelFieldCheck();
 }
 
 QString LocalModelServerForm::howToText()
@@ -114,25 +131,100 @@ void LocalModelServerForm::showEvent(QShowEvent *event)
     LocalModelServerStatus::shared().refreshIfStale();
 }
 
+LocalModelServerSettings LocalModelServerForm::fieldSettings() const
+{
+    const auto read = [](const QLineEdit *field, const Preference<preference::Text> &key) {
+        const QString text = field->text().trimmed();
+        return text.isEmpty() ? serverFieldFallback(key) : text;
+    };
+    return {read(m_endpoint, localModelServerKeys::endpoint),
+            read(m_model, localModelServerKeys::model)};
+}
+
+void LocalModelServerForm::fieldsChanged()
+{
+    const LocalModelServerSettings fields = fieldSettings();
+    if (m_checked && *m_checked != fields)
+        cancelFieldCheck();
+    if (fields != LocalModelServerSettings::read(PreferenceStore::shared()) && m_checked != fields)
+        m_typingPause =
+            Scheduler::shared().after(typingPauseSeconds, this, [this] { checkFields(); });
+    else
+        m_typingPause.cancel();
+    refreshView();
+}
+
+void LocalModelServerForm::checkFields()
+{
+    m_typingPause.cancel();
+    const LocalModelServerSettings fields = fieldSettings();
+    if (fields == LocalModelServerSettings::read(PreferenceStore::shared()))
+        return; // the shared status answers for these
+    cancelFieldCheck();
+    m_checked = fields;
+    LocalModelServerStatus &status = LocalModelServerStatus::shared();
+    m_checkedBy = &status;
+    m_checkCall = status.check(fields, [self = QPointer<LocalModelServerForm>(this),
+                                        fields](LocalModelServerStatus::Outcome outcome) {
+        if (!self || self->m_checked != fields)
+            return;
+        self->m_checkCall.reset();
+        self->m_outcome = std::move(outcome);
+        self->refreshView();
+    });
+    refreshView();
+}
+
+void LocalModelServerForm::cancelFieldCheck()
+{
+    if (m_checkCall && m_checkedBy)
+        m_checkedBy->cancelCheck(*m_checkCall);
+    m_checkCall.reset();
+    m_checked.reset();
+    m_outcome.reset();
+}
+
 void LocalModelServerForm::refreshView()
 {
     const LocalModelServerStatus &status = LocalModelServerStatus::shared();
-    if (status.isChecking()) {
+    const LocalModelServerSettings fields = fieldSettings();
+    std::optional<LocalModelServerStatus::Outcome> outcome;
+    bool checking = false;
+    if (fields == LocalModelServerSettings::read(PreferenceStore::shared())) {
+        checking = status.isChecking();
+        if (!checking && status.settings() == fields)
+            outcome = LocalModelServerStatus::Outcome{status.isReady(), status.problem()};
+    } else if (m_checked == fields) {
+        checking = !m_outcome;
+        outcome = m_outcome;
+    }
+    if (checking) {
         m_status->setTone(DesignText::Tone::secondary);
         m_status->setText(tr("Asking the server…"));
-    } else if (status.isReady()) {
+    } else if (outcome) {
+        showOutcome(*outcome, fields.model);
+    } else {
+        m_status->setTone(DesignText::Tone::secondary);
+        m_status->setText(tr("Not checked yet."));
+    }
+    m_check->setEnabled(!checking);
+}
+
+void LocalModelServerForm::showOutcome(const LocalModelServerStatus::Outcome &outcome,
+                                       const QString &model)
+{
+    if (outcome.ready) {
         m_status->setTone(DesignText::Tone::custom);
         m_status->setCustomColor([](const QWidget *line) {
             return PeltoSuccessGreen::color(designContext::scheme(line));
         });
-        m_status->setText(tr("Ready: the server offers “%1”.").arg(status.settings().model));
+        m_status->setText(tr("Ready: the server offers “%1”.").arg(model));
     } else {
         m_status->setTone(DesignText::Tone::custom);
         m_status->setCustomColor(
             [](const QWidget *line) { return DesignColors::red(designContext::scheme(line)); });
-        m_status->setText(status.problem());
+        m_status->setText(outcome.problem);
     }
-    m_check->setEnabled(!status.isChecking());
 }
 
 } // namespace vintrel

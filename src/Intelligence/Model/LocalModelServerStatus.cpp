@@ -72,27 +72,63 @@ void LocalModelServerStatus::ask()
     m_askAgain = false;
     m_askedAt = Scheduler::shared().now();
     m_settings = LocalModelServerSettings::read(PreferenceStore::shared());
-    const auto base = m_settings.endpointUrl();
+    m_call = askServer(m_settings, [this](std::optional<Outcome> outcome) {
+        m_call.reset();
+        if (!outcome)
+            return; // never cancelled: only the checks of other settings are
+        answered(outcome->ready, std::move(outcome->problem));
+        if (m_askAgain)
+            ask();
+    });
+    if (m_call)
+        emit changed();
+}
+
+std::optional<LocalModelServerStatus::CheckID>
+LocalModelServerStatus::check(const LocalModelServerSettings &settings,
+                              std::function<void(Outcome)> done)
+{
+    return askServer(settings, [done = std::move(done)](std::optional<Outcome> outcome) {
+        if (outcome)
+            done(std::move(*outcome));
+    });
+}
+
+void LocalModelServerStatus::cancelCheck(CheckID id)
+{
+    if (id != m_call)
+        m_client->abort(id);
+}
+
+std::optional<LocalModelServerStatus::CheckID>
+LocalModelServerStatus::askServer(const LocalModelServerSettings &settings,
+                                  std::function<void(std::optional<Outcome>)> done)
+{
+    const auto base = settings.endpointUrl();
     if (!base) {
-        answered(false, base.error());
-        return;
+        done(Outcome{false, base.error()});
+        return std::nullopt;
     }
-    m_call = m_client->listModels(
+    return m_client->listModels(
         *base, m_setup.timeoutSeconds,
-        [this, model = m_settings.model,
-         address = base->toString()](Result<QStringList, LocalModelServerError> models) {
-            m_call.reset();
-            if (!models)
-                answered(false, models.error().message());
-            else if (!LocalModelServerClient::offers(*models, model))
-                answered(false, tr("The local model server at %1 does not offer the model “%2”.")
-                                    .arg(address, model));
-            else
-                answered(true, {});
-            if (m_askAgain)
-                ask();
+        [done = std::move(done), model = settings.model, address = base->toString(),
+         remoteHost = settings.remoteHost()](Result<QStringList, LocalModelServerError> models) {
+            if (!models) {
+                if (models.error().kind == LocalModelServerError::Kind::cancelled)
+                    done(std::nullopt);
+                else
+                    done(Outcome{false, models.error().message()});
+            } else if (!LocalModelServerClient::offers(*models, model)) {
+                done(Outcome{false, remoteHost ? tr("The model server at %1 does not offer the "
+                                                    "model “%2”.")
+                                                     .arg(address, model)
+                                               : tr("The local model server at %1 does not "
+                                                    "offer the model “%2”.")
+                                                     .arg(address, model)});
+            } else {
+                done(Outcome{true, {}});
+            }
         });
-    emit changed();
 }
 
 void LocalModelServerStatus::answered(bool ready, QString problem)

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -49,6 +50,20 @@ public:
     // `isReady()` after `refreshIfStale()`.
     bool readyNow();
 
+    // The answer for one set of settings: ready, or why not for people.
+    struct Outcome {
+        bool ready = false;
+        QString problem;
+    };
+    using CheckID = LocalModelServerClient::CallID;
+    // Asks the same question for `settings` without making the answer this status's: for an
+    // address that is still being typed. `done` gets the answer, unless cancelCheck() ends the
+    // check or this object goes first. An address that is no usable one is answered before
+    // this returns, and nothing is returned then.
+    std::optional<CheckID> check(const LocalModelServerSettings &settings,
+                                 std::function<void(Outcome)> done);
+    void cancelCheck(CheckID id);
+
     static LocalModelServerStatus &shared();
     static void setSharedForTesting(std::shared_ptr<LocalModelServerStatus> status);
 
@@ -58,6 +73,10 @@ signals:
 private:
     void ask();
     void answered(bool ready, QString problem);
+    // Asks the server named in `settings` for its models; `done` gets the outcome, or nothing
+    // when the call was cancelled. Nothing is returned when the address is no usable one.
+    std::optional<CheckID> askServer(const LocalModelServerSettings &settings,
+                                     std::function<void(std::optional<Outcome>)> done);
 
     const Setup m_setup;
     LocalModelServerClient *m_client;

@@ -103,6 +103,52 @@ TEST_F(ShellEndToEndTest, ASecondLaunchHandsOverAndTheRunningProgramShowsItsPane
     EXPECT_TRUE(text.contains(QByteArray("Exec=") + testPaths::program().toUtf8()));
 }
 
+// A settings URL shows the tab it names whether or not Settings is open already; one that
+// names no tab leaves the tab on screen.
+TEST_F(ShellEndToEndTest, ASettingsURLShowsItsTabAlsoWhileSettingsIsOpen)
+{
+    // A text that only the pane of each tab shows.
+    const QString translate = QStringLiteral("Translation privacy");
+    const QString about = QStringLiteral("Version");
+    const QString intelligence = QStringLiteral("Server address");
+    const struct {
+        const char *url;
+        QString shows;
+    } steps[] = {
+        {"vintrel://settings?tab=translate", translate},
+        {"vintrel://settings?tab=about", about},
+        {"vintrel://settings?tab=intelligence", intelligence},
+        {"vintrel://settings", intelligence},
+        {"vintrel://settings?tab=About", intelligence}, // names no tab
+        {"vintrel://settings?tab=translate", translate},
+    };
+    int handled = 0;
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.url);
+        ASSERT_EQ(launch({QString::fromLatin1(step.url)}), 0);
+        // A URL the program refuses comes after this one, so once its refusal is logged this
+        // one has been handled.
+        ASSERT_EQ(launch({QStringLiteral("vintrel://handled")}), 0);
+        ++handled;
+        ASSERT_TRUE(waitFor(
+            [&] { return logLinesWith(QStringLiteral("vintrel://handled")).size() == handled; },
+            10000));
+        const QString window = windowTitledId(QStringLiteral("Settings"));
+        ASSERT_FALSE(window.isEmpty()) << "Settings is not on screen";
+        // The page, under the tab bar.
+        const QRect area = clientArea(window);
+        const QRect page(area.x(), area.y() + 70, area.width(), area.height() - 70);
+        QString read;
+        EXPECT_TRUE(waitFor([&] { return (read = screenText(page)).contains(step.shows); }, 20000))
+            << "the page reads: " << read.toStdString();
+        for (const QString &other : {translate, about, intelligence}) {
+            if (other != step.shows) {
+                EXPECT_FALSE(read.contains(other)) << other.toStdString();
+            }
+        }
+    }
+}
+
 TEST_F(ShellEndToEndTest, TheSelfTestLeavesARunningProgramAlone)
 {
     // The self-test runs all its cases in a process of its own and writes the report it
