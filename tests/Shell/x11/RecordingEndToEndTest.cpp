@@ -13,16 +13,23 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QProcess>
 #include <QStandardPaths>
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
+#include <iostream>
+#include <iterator>
+#include <numeric>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
 
@@ -69,11 +76,15 @@ protected:
         return added;
     }
 
+    // How long a stop may take, from its URL to the review window.
+    static constexpr int stopBoundMs = 30000;
+
     // Stops the recording by its URL and waits for the review window.
     bool stopRecording()
     {
         return launch({QStringLiteral("vintrel://record/demo")}) == 0 &&
-               waitFor([] { return windowTitled(QStringLiteral("Vintrel Recording")); }, 30000);
+               waitFor([] { return windowTitled(QStringLiteral("Vintrel Recording")); },
+                       stopBoundMs);
     }
 
     // The notice shows, with "Recording failed" and `reason`; where it is, empty when none
@@ -306,7 +317,8 @@ namespace {
 // back to the end of its last whole fragment, as a copy of their own.
 struct ReachedTheDisk {
     QString copy;
-    int fragments = 0; // whole ones
+    int fragments = 0;   // whole ones
+    qint64 pictures = 0; // the bytes of the encoded pictures in them
 };
 
 ReachedTheDisk copyWhatReachedTheDisk(const QString &movie, const QString &copy)
@@ -326,8 +338,10 @@ ReachedTheDisk copyWhatReachedTheDisk(const QString &movie, const QString &copy)
         // A fragment is whole with the data that follows its header.
         if (type != "moof") {
             end = at + qint64(size);
-            if (afterHeader && type == "mdat")
+            if (afterHeader && type == "mdat") {
                 ++reached.fragments;
+                reached.pictures += qint64(size) - 8;
+            }
         }
         afterHeader = type == "moof";
         at += qint64(size);
@@ -338,50 +352,94 @@ ReachedTheDisk copyWhatReachedTheDisk(const QString &movie, const QString &copy)
     return reached;
 }
 
-// A desktop of coloured speckles on the root window for as long as it lives: a picture no
-// encoder shrinks much, so a movie's first frame alone takes megabytes.
-class SpeckledDesktop {
+// A video packet of a movie: its bytes, its time, and whether it is a key frame.
+struct Packet {
+    qint64 size = 0;
+    double time = 0;
+    bool key = false;
+};
+
+// The video packets of the movie at `path`, in the order they are stored.
+std::vector<Packet> videoPackets(const QString &path)
+{
+    QProcess ffprobe;
+    ffprobe.start(QStringLiteral("ffprobe"),
+                  {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
+                   QStringLiteral("v"), QStringLiteral("-show_entries"),
+                   QStringLiteral("packet=size,pts_time,flags"), QStringLiteral("-of"),
+                   QStringLiteral("json"), path});
+    std::vector<Packet> packets;
+    if (!ffprobe.waitForFinished(30000) || ffprobe.exitCode() != 0)
+        return packets;
+    const auto probed =
+        nlohmann::json::parse(ffprobe.readAllStandardOutput().toStdString(), nullptr, false);
+    if (!probed.is_object())
+        return packets;
+    for (const auto &packet : probed.value("packets", nlohmann::json::array()))
+        packets.push_back({std::stoll(packet.value("size", "0")),
+                           std::stod(packet.value("pts_time", "0")),
+                           packet.value("flags", "").find('K') != std::string::npos});
+    return packets;
+}
+
+// The root window's background for as long as it lives: flat grey, or coloured speckles, a
+// picture no encoder shrinks much. A movie's frame that first shows speckles takes about a
+// megabyte at 1920 × 1080 (how much depends on the frames around it, hardly on how many slices
+// the encoder cuts it into), as does every key frame while they stay; a frame of a still,
+// flat screen takes next to nothing, key frames too.
+class DesktopBackground {
 public:
-    explicit SpeckledDesktop(XcbConnection &x) : m_x(x)
+    explicit DesktopBackground(XcbConnection &x) : m_x(x) { showFlat(); }
+    ~DesktopBackground() { show(XCB_CW_BACK_PIXMAP, XCB_BACK_PIXMAP_NONE); }
+    DesktopBackground(const DesktopBackground &) = delete;
+    DesktopBackground &operator=(const DesktopBackground &) = delete;
+
+    void showFlat() { show(XCB_CW_BACK_PIXEL, 0x606060); }
+
+    // The speckles made from `seed`, in place of what shows, all at once.
+    void showSpeckles(quint32 seed)
     {
-        xcb_connection_t *c = x.get();
-        const int width = x.screen()->width_in_pixels;
-        const int height = x.screen()->height_in_pixels;
-        const QImage picture = vintrel::testing::speckles(width, height);
-        m_picture = xcb_generate_id(c);
-        xcb_create_pixmap(c, x.screen()->root_depth, m_picture, x.root(), uint16_t(width),
+        xcb_connection_t *c = m_x.get();
+        const int width = m_x.screen()->width_in_pixels;
+        const int height = m_x.screen()->height_in_pixels;
+        const QImage picture = vintrel::testing::speckles(width, height, seed);
+        const xcb_pixmap_t pixmap = xcb_generate_id(c);
+        xcb_create_pixmap(c, m_x.screen()->root_depth, pixmap, m_x.root(), uint16_t(width),
                           uint16_t(height));
         const xcb_gcontext_t gc = xcb_generate_id(c);
-        xcb_create_gc(c, gc, m_picture, 0, nullptr);
+        xcb_create_gc(c, gc, pixmap, 0, nullptr);
         // In strips that each fit one request.
         constexpr int rows = 16;
         for (int y = 0; y < height; y += rows) {
             const int strip = std::min(rows, height - y);
-            xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, m_picture, gc, uint16_t(width),
-                          uint16_t(strip), 0, int16_t(y), 0, x.screen()->root_depth,
+            xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, gc, uint16_t(width),
+                          uint16_t(strip), 0, int16_t(y), 0, m_x.screen()->root_depth,
                           uint32_t(picture.bytesPerLine() * strip), picture.constScanLine(y));
         }
         xcb_free_gc(c, gc);
-        const uint32_t background[] = {m_picture};
-        xcb_change_window_attributes(c, x.root(), XCB_CW_BACK_PIXMAP, background);
-        xcb_clear_area(c, 0, x.root(), 0, 0, 0, 0);
-        free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+        show(XCB_CW_BACK_PIXMAP, pixmap);
+        // The root keeps it as long as it shows it.
+        xcb_free_pixmap(c, pixmap);
     }
-    ~SpeckledDesktop()
+
+    // The number of pixels on the screen.
+    qint64 pixels() const
     {
-        xcb_connection_t *c = m_x.get();
-        const uint32_t background[] = {XCB_BACK_PIXMAP_NONE};
-        xcb_change_window_attributes(c, m_x.root(), XCB_CW_BACK_PIXMAP, background);
-        xcb_clear_area(c, 0, m_x.root(), 0, 0, 0, 0);
-        xcb_free_pixmap(c, m_picture);
-        free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+        return qint64(m_x.screen()->width_in_pixels) * m_x.screen()->height_in_pixels;
     }
-    SpeckledDesktop(const SpeckledDesktop &) = delete;
-    SpeckledDesktop &operator=(const SpeckledDesktop &) = delete;
 
 private:
+    // Sets the root window's background attribute `mask` to `value`, repaints the root and
+    // waits until the server has done so.
+    void show(uint32_t mask, uint32_t value)
+    {
+        xcb_connection_t *c = m_x.get();
+        xcb_change_window_attributes(c, m_x.root(), mask, &value);
+        xcb_clear_area(c, 0, m_x.root(), 0, 0, 0, 0);
+        free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    }
+
     XcbConnection &m_x;
-    xcb_pixmap_t m_picture = 0;
 };
 
 // The program is started as a user's shell starts it: a write beyond a file-size limit must
@@ -412,22 +470,35 @@ protected:
         return QDir(recordingsFolder()).filePath(QStringLiteral("filler"));
     }
 
-    // Takes all the room the small disk has left but about `leave` bytes.
+    // Takes all the room the small disk has left but about `leave` bytes. With room to leave,
+    // the disk is never full for a moment, so a recording that writes meanwhile finds room.
     bool fillDisk(qint64 leave)
     {
         const QByteArray filler = QFile::encodeName(fillerPath());
         const int fd = ::open(filler.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0)
             return false;
-        const std::vector<char> block(1 << 16, 'x');
-        qint64 filled = 0;
-        for (ssize_t written; (written = ::write(fd, block.data(), block.size())) > 0;)
-            filled += written;
-        bool full = errno == ENOSPC;
-        if (full && leave > 0)
-            full = filled > leave && ::ftruncate(fd, off_t(filled - leave)) == 0;
+        bool filled = false;
+        if (leave > 0) {
+            const qint64 room = roomLeft();
+            filled = room > leave && ::posix_fallocate(fd, 0, off_t(room - leave)) == 0;
+        } else {
+            const std::vector<char> block(1 << 16, 'x');
+            while (::write(fd, block.data(), block.size()) > 0) {
+            }
+            filled = errno == ENOSPC;
+        }
         ::close(fd);
-        return full;
+        return filled;
+    }
+
+    // The bytes the small disk has left.
+    qint64 roomLeft() const
+    {
+        struct statvfs disk {};
+        if (::statvfs(QFile::encodeName(recordingsFolder()).constData(), &disk) != 0)
+            return -1;
+        return qint64(disk.f_bavail) * qint64(disk.f_frsize);
     }
 
     void freeDisk() { QFile::remove(fillerPath()); }
@@ -575,16 +646,77 @@ TEST_F(RecordingOntoAFullDiskTest, ARecordingStoppedWithNoRoomToMakeItWholeOpens
     QString failure;
     const std::unique_ptr<XcbConnection> x = XcbConnection::open(&failure);
     ASSERT_TRUE(x) << failure.toStdString();
-    // The first frame takes megabytes, the still frames after it next to nothing: what is
-    // written between the fill and the stop is far less than half of what came before.
-    const SpeckledDesktop desktop(*x);
+    // The disk is filled to leave less room than the pictures that have reached it, which the
+    // copy that makes the movie whole must write again, and more than the stop may add. Two
+    // pictures of speckles make that room wide, and a flat screen before the fill keeps what
+    // follows small: on speckles, a key frame after the fill would take as much as a picture.
+    DesktopBackground desktop(*x);
+    QElapsedTimer sinceStart;
+    sinceStart.start();
     const QString movie = recordFor(1);
     ASSERT_FALSE(movie.isEmpty()) << "the recording did not run";
-    const ReachedTheDisk reached = whatReachedTheDisk(movie);
-    ASSERT_GT(reached.fragments, 0) << "no fragment reached the disk";
-    const qint64 size = QFileInfo(reached.copy).size();
-    ASSERT_GT(size, 1 << 20) << "the first frame is too small to tell a copy of it";
-    ASSERT_TRUE(fillDisk(size / 2));
+    // Speckles take well over a bit a pixel; a frame of a still screen far less.
+    const auto isPicture = [&](const Packet &packet) { return packet.size > desktop.pixels() / 8; };
+    ReachedTheDisk reached;
+    std::vector<Packet> packets;
+    const auto untilOnDisk = [&](const std::function<bool()> &enough) {
+        return waitFor(
+            [&] {
+                reached = copyWhatReachedTheDisk(movie, path("reached.mp4"));
+                packets = videoPackets(reached.copy);
+                return reached.fragments > 0 && !packets.empty() && enough();
+            },
+            20000);
+    };
+    const auto picturesOnDisk = [&] {
+        return std::count_if(packets.begin(), packets.end(), isPicture);
+    };
+    ASSERT_TRUE(untilOnDisk([] { return true; })) << "no fragment reached the disk";
+    desktop.showSpeckles(7);
+    ASSERT_TRUE(untilOnDisk([&] { return picturesOnDisk() > 0; })) << "no picture reached the disk";
+    const auto shown = picturesOnDisk();
+    desktop.showSpeckles(8);
+    ASSERT_TRUE(untilOnDisk([&] { return picturesOnDisk() > shown; }))
+        << "the second picture did not reach the disk";
+    desktop.showFlat();
+    // Frames are timed from the first grab, which came after the clock started: a frame timed
+    // later than now (and an encoder's delay) was grabbed from the flat screen, and every key
+    // frame before it is on the disk with it.
+    const double flatFrom = sinceStart.elapsed() / 1000.0 + 0.1;
+    std::vector<Packet> flat;
+    ASSERT_TRUE(untilOnDisk([&] {
+        flat.clear();
+        std::copy_if(packets.begin(), packets.end(), std::back_inserter(flat),
+                     [&](const Packet &packet) { return packet.time > flatFrom; });
+        return flat.size() >= 5;
+    })) << "no frame of the flat screen reached the disk";
+    ASSERT_TRUE(packets.front().key) << "the movie does not start with a key frame";
+    ASSERT_TRUE(std::none_of(flat.begin(), flat.end(), isPicture)) << "the screen is not flat";
+
+    ASSERT_TRUE(fillDisk(reached.pictures - reached.pictures / 8));
+    const qint64 room = roomLeft();
+    ASSERT_LT(room, reached.pictures) << "the copy that makes the movie whole would fit";
+    // What the stop may add, for as long as it may take and a second more for the frames on
+    // their way: frames of the flat screen, at most thirty a second, each taking what those so
+    // far took and its entry in its fragment's index; as a still screen has no cuts, a key
+    // frame at most every 25th (the encoder's least distance between them; 250 as a rule), as
+    // large as the first frame, one of the flat screen; the heads of two fragments a second;
+    // the cursor's samples, sixty a second of the whole recording at no more than 128 bytes
+    // each; and a few pages that the files round up to.
+    const double seconds = stopBoundMs / 1000.0 + 1;
+    const double frames = 30 * seconds;
+    const double stillFrame =
+        std::accumulate(flat.begin(), flat.end(), 0.0,
+                        [](double sum, const Packet &packet) { return sum + packet.size; }) /
+            double(flat.size()) +
+        16;
+    const double recorded = sinceStart.elapsed() / 1000.0 + seconds;
+    const auto stopAdds = qint64(frames * stillFrame + frames / 25 * double(packets.front().size) +
+                                 2 * 256 * seconds + 60 * 128 * recorded + (64 << 10));
+    std::cout << "pictures " << reached.pictures << " bytes, a still frame " << stillFrame
+              << " bytes, a key frame " << packets.front().size << " bytes; the disk left " << room
+              << " bytes for a stop that adds at most " << stopAdds << std::endl;
+    ASSERT_GT(room, stopAdds) << "the stop might find no room for its last pieces";
     ASSERT_TRUE(stopRecording())
         << logLinesWith(QStringLiteral("ecording")).join('\n').toStdString();
 
