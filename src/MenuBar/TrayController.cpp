@@ -8,6 +8,7 @@
 #include "MenuBar/MenuBarView.h"
 #include "MenuBar/MenuPanelSurface.h"
 #include "MenuBar/MenuWindowFitter.h"
+#include "Platform/WindowHints.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -17,6 +18,7 @@
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 #include <utility>
@@ -130,19 +132,37 @@ void TrayController::buildPanel(bool asPopup)
         if (m_actions.quit)
             m_actions.quit();
     });
-    connect(m_view, &MenuBarView::contentSizeChanged, this, [this](QSizeF size) {
+    connect(m_view, &MenuBarView::contentSizeChanged, this, [this] {
         if (!m_window->isVisible())
             return;
-        // Resizing a minimised window brings it back: the window the user minimised stays so,
-        // and takes its new size once it is restored.
-        if (m_window->isMinimized()) {
-            m_sizeWhenRestored = size;
-            return;
-        }
-        m_sizeWhenRestored.reset();
-        MenuWindowFitter::apply(m_window.get(), size, m_anchor);
+        m_sizePending = true;
+        fitPendingSize();
     });
     m_window->installEventFilter(this);
+    m_fitRetry.setSingleShot(true);
+    m_fitRetry.setInterval(fitRetryMs);
+    connect(&m_fitRetry, &QTimer::timeout, this, &TrayController::fitPendingSize);
+}
+
+void TrayController::fitPendingSize()
+{
+    if (!m_sizePending || !m_window->isVisible())
+        return;
+    // Resizing a minimised window brings it back: the window the user minimised stays so, and
+    // takes its new size once it is restored.
+    if (m_window->isMinimized()) {
+        m_fitRetry.stop();
+        return;
+    }
+    // Qt hears of a minimising after the events that came with it: the pointer's leaving the
+    // unmapped window comes first, and the rows it held may change then.
+    if (!m_popup && windowHints::minimisedOnServer(m_window->windowHandle())) {
+        m_fitRetry.start();
+        return;
+    }
+    m_fitRetry.stop();
+    m_sizePending = false;
+    MenuWindowFitter::apply(m_window.get(), m_view->contentSize(), m_anchor);
 }
 
 void TrayController::buildMenu()
@@ -229,20 +249,10 @@ void TrayController::showPanel()
 
 bool TrayController::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_window.get() && event->type() == QEvent::WindowStateChange &&
-        !m_window->isMinimized() && m_sizeWhenRestored) {
-        const QSizeF size = *std::exchange(m_sizeWhenRestored, std::nullopt);
-        // After the restoring has been handled, so that the window is back when it is resized.
-        QMetaObject::invokeMethod(
-            this,
-            [this, size] {
-                if (m_window->isVisible() && !m_window->isMinimized())
-                    MenuWindowFitter::apply(m_window.get(), size, m_anchor);
-                else
-                    m_sizeWhenRestored = size;
-            },
-            Qt::QueuedConnection);
-    }
+    // Restored: a size that waited is applied, after the event has been handled, so that the
+    // window is back when it is resized.
+    if (watched == m_window.get() && m_sizePending && event->type() == QEvent::WindowStateChange)
+        QMetaObject::invokeMethod(this, &TrayController::fitPendingSize, Qt::QueuedConnection);
     return QObject::eventFilter(watched, event);
 }
 

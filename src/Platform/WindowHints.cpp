@@ -187,4 +187,23 @@ std::optional<QMargins> frameMarginsBeforeShowing(QWidget *window, std::chrono::
     }
 }
 
+bool minimisedOnServer(QWindow *window)
+{
+    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!window || !x11 || !x11->connection())
+        return false;
+    xcb_connection_t *c = x11->connection();
+    static const xcb_atom_t wmState = internAtom(c, "WM_STATE");
+    if (wmState == XCB_ATOM_NONE)
+        return false;
+    const auto reply = xcbAsk<xcb_get_property_reply_t>(
+        c, xcb_get_property_reply,
+        xcb_get_property(c, 0, xcb_window_t(window->winId()), wmState, wmState, 0, 2));
+    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.reply.get()) < 4)
+        return false;
+    // ICCCM: the first field is the state, 3 for Iconic.
+    constexpr uint32_t iconic = 3;
+    return *static_cast<const uint32_t *>(xcb_get_property_value(reply.reply.get())) == iconic;
+}
+
 } // namespace vintrel::windowHints

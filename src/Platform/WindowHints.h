@@ -28,4 +28,9 @@ void keepOutOfTaskbar(QWindow *window);
 // without an answer in time. Creates the window's native handle. Call on the GUI thread.
 std::optional<QMargins> frameMarginsBeforeShowing(QWidget *window, std::chrono::milliseconds bound);
 
+// Whether the window manager holds the top-level `window` minimised (its WM_STATE on the server
+// is Iconic). The server is asked, as Qt learns of a minimising only after the events that
+// came with it. False without an X11 connection. Call on the GUI thread.
+bool minimisedOnServer(QWindow *window);
+
 } // namespace vintrel::windowHints

@@ -4,16 +4,21 @@
 // or the user moved it to; and the thumbnail panel, and a notice shown beside it, stand clear of
 // it and of each other.
 
+#include "Picom.h"
 #include "PrivateScreenFixture.h"
 
 #include "MenuBar/CapturePopoverController.h"
+#include "Platform/XcbConnection.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSize>
+#include <QStandardPaths>
 
 #include <algorithm>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 
 namespace vintrel::testing {
@@ -36,12 +41,24 @@ const char *nameOf(CaptureKind kind)
 
 class OwnWindowsEndToEndTest : public PrivateScreenEndToEndTest {
 protected:
-    void startOn(const QSize &screen, const std::function<void(PreferenceStore &)> &settings = {})
+    // The screen, picom drawing it when `composited`, and the program on it.
+    void startOn(const QSize &screen, const std::function<void(PreferenceStore &)> &settings = {},
+                 bool composited = false)
     {
         m_screen = screen;
         startScreen(QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height()));
         if (HasFatalFailure() || IsSkipped())
             return;
+        if (composited) {
+            if (QStandardPaths::findExecutable(QStringLiteral("picom")).isEmpty())
+                GTEST_SKIP() << "picom is not installed: no compositor to test under";
+            QString failure;
+            m_x = XcbConnection::open(&failure);
+            ASSERT_TRUE(m_x) << failure.toStdString();
+            m_picom.emplace(*m_x);
+            ASSERT_TRUE(waitFor([&] { return m_picom->compositing(); }, 10000))
+                << "picom never took over the screen";
+        }
         startProgram([&](PreferenceStore &store) {
             store.setBool(QStringLiteral("autoCopy"), false);
             if (settings)
@@ -83,10 +100,7 @@ protected:
             break;
         }
         if (kind == CaptureKind::copyText) {
-            // A refused URL is logged once the program has come round to it.
-            const QString mark = QStringLiteral("vintrel://after-capture-%1").arg(++m_rounds);
-            EXPECT_EQ(launch({mark}), 0);
-            EXPECT_TRUE(waitFor([&] { return !logLinesWith(mark).isEmpty(); }, 10000));
+            waitForTheProgram();
             return {};
         }
         QString thumbnail;
@@ -111,8 +125,25 @@ protected:
         return false;
     }
 
+    // Once the program has come round to what happened before: a refused URL is logged then.
+    void waitForTheProgram()
+    {
+        const QString mark = QStringLiteral("vintrel://after-%1").arg(++m_rounds);
+        EXPECT_EQ(launch({mark}), 0);
+        EXPECT_TRUE(waitFor([&] { return !logLinesWith(mark).isEmpty(); }, 10000));
+    }
+
+    void TearDown() override
+    {
+        PrivateScreenEndToEndTest::TearDown();
+        m_picom.reset();
+        m_x.reset();
+    }
+
     QSize m_screen;
     int m_rounds = 0;
+    std::unique_ptr<XcbConnection> m_x;
+    std::optional<Picom> m_picom;
 };
 
 // Each window of ours, minimised by the user as a window manager does it, through each kind of
@@ -484,6 +515,76 @@ INSTANTIATE_TEST_SUITE_P(Screens, PanelPlaceEndToEndTest,
                          [](const ::testing::TestParamInfo<QSize> &info) {
                              return std::to_string(info.param.width()) + "x" +
                                     std::to_string(info.param.height());
+                         });
+
+enum class Compositor { none, picom };
+
+// The panel window on a small screen, with picom drawing it or without a compositor: its
+// content changes while the window manager holds the window, minimised or moving.
+class PanelWindowEndToEndTest : public OwnWindowsEndToEndTest,
+                                public ::testing::WithParamInterface<Compositor> {
+protected:
+    // Started anew, the pointer away from the panel window: the window's id.
+    QString startOnSmallScreen()
+    {
+        startOn(QSize(1280, 800), {}, GetParam() == Compositor::picom);
+        if (HasFatalFailure() || IsSkipped())
+            return {};
+        const QString panel = panelWindow();
+        EXPECT_FALSE(panel.isEmpty()) << "no panel window";
+        xdotool({"mousemove", "--sync", "4", "796"});
+        return panel;
+    }
+
+    static ::testing::Message described(const QRect &r)
+    {
+        return ::testing::Message()
+               << r.x() << "," << r.y() << " " << r.width() << "×" << r.height();
+    }
+};
+
+// The pointer rested on the panel window's rows when a capture came, so the recent strip waited
+// for it to leave. Minimised without a move of the pointer, the window was left by the pointer
+// as it went, the strip came in, and the resizing for it, asked before Qt had heard of the
+// minimising, mapped the window again: it came back where it stood, grown.
+TEST_P(PanelWindowEndToEndTest, APanelWindowMinimisedUnderTheRestingPointerStaysMinimised)
+{
+    const QString panel = startOnSmallScreen();
+    if (IsSkipped())
+        return;
+    ASSERT_FALSE(HasFatalFailure());
+    const QRect before = clientArea(panel);
+    xdotool({"mousemove", "--sync", QString::number(before.center().x()),
+             QString::number(before.center().y())});
+    ASSERT_FALSE(capture(CaptureKind::screen, {}).isEmpty());
+    // Back from the capture's hiding, which may end after the thumbnail panel shows.
+    ASSERT_TRUE(waitFor([&] {
+        return windowState(panel) == QLatin1String("Normal") &&
+               visibleWindows(QStringLiteral("--name"), "^Vintrel$").contains(panel);
+    })) << "the panel window did not come back from the capture";
+    ASSERT_EQ(clientArea(panel).height(), before.height())
+        << "the recent strip did not wait for the pointer to leave";
+
+    // It came back at once: the minimising is read once the program has handled it.
+    xdotool({QStringLiteral("windowminimize"), QStringLiteral("--sync"), panel});
+    waitForTheProgram();
+    EXPECT_EQ(windowState(panel).toStdString(), "Iconic") << "not minimised, or shown again";
+    EXPECT_TRUE(stateHidden(panel)) << "shown on screen";
+
+    // Brought back by the user, it shows the strip, where it stood.
+    xdotool({QStringLiteral("windowactivate"), panel});
+    ASSERT_TRUE(waitFor([&] { return windowState(panel) == QLatin1String("Normal"); }));
+    EXPECT_TRUE(waitFor([&] { return clientArea(panel).height() > before.height(); }))
+        << "still " << clientArea(panel).height() << " high, as before the strip appeared";
+    EXPECT_TRUE(waitFor([&] { return clientArea(panel).topLeft() == before.topLeft(); }))
+        << described(clientArea(panel));
+}
+
+INSTANTIATE_TEST_SUITE_P(Compositors, PanelWindowEndToEndTest,
+                         ::testing::Values(Compositor::none, Compositor::picom),
+                         [](const ::testing::TestParamInfo<Compositor> &info) {
+                             return info.param == Compositor::none ? std::string("NoCompositor")
+                                                                   : std::string("Picom");
                          });
 
 } // namespace
