@@ -154,14 +154,25 @@ void TrayController::fitPendingSize()
         m_fitRetry.stop();
         return;
     }
-    // Qt hears of a minimising after the events that came with it: the pointer's leaving the
-    // unmapped window comes first, and the rows it held may change then.
-    if (!m_popup && windowHints::minimisedOnServer(m_window->windowHandle())) {
-        m_fitRetry.start();
-        return;
+    if (!m_popup) {
+        // What Qt has not heard of yet: a minimising whose events are still on their way (the
+        // pointer's leaving the unmapped window comes first), or a move by the window manager
+        // under the user's hand or an animation of its own. A size asked for meanwhile brings
+        // the window back, or takes it back to where it stood, and a move's end undoes it.
+        QWindow *handle = m_window->windowHandle();
+        const bool held =
+            windowHints::minimisedOnServer(handle) || windowHints::keyboardHeldElsewhere();
+        m_unknownPlaceRounds = held ? 0 : m_unknownPlaceRounds + 1;
+        // A manager that never tells where the window went keeps it from its size a while only.
+        if (held ||
+            (!windowHints::placeKnown(handle) && m_unknownPlaceRounds < unknownPlaceRoundsBound)) {
+            m_fitRetry.start();
+            return;
+        }
     }
     m_fitRetry.stop();
     m_sizePending = false;
+    m_unknownPlaceRounds = 0;
     MenuWindowFitter::apply(m_window.get(), m_view->contentSize(), m_anchor);
 }
 
@@ -249,9 +260,10 @@ void TrayController::showPanel()
 
 bool TrayController::eventFilter(QObject *watched, QEvent *event)
 {
-    // Restored: a size that waited is applied, after the event has been handled, so that the
-    // window is back when it is resized.
-    if (watched == m_window.get() && m_sizePending && event->type() == QEvent::WindowStateChange)
+    // Restored, or told by the window manager where a move left it: a size that waited is
+    // applied, after the event has been handled, so that the window is back when it is resized.
+    if (watched == m_window.get() && m_sizePending &&
+        (event->type() == QEvent::WindowStateChange || event->type() == QEvent::Move))
         QMetaObject::invokeMethod(this, &TrayController::fitPendingSize, Qt::QueuedConnection);
     return QObject::eventFilter(watched, event);
 }

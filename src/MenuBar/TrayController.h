@@ -75,6 +75,7 @@ private:
     void fitPendingSize();
 
     static constexpr int fitRetryMs = 100;
+    static constexpr int unknownPlaceRoundsBound = 30;
 
     AppModel &m_model;
     Actions m_actions;
@@ -85,11 +86,12 @@ private:
     bool m_popup = false;
     MenuWindowFitter::Anchor m_anchor = MenuWindowFitter::Anchor::top;
     bool m_showsRecording = false;
-    // The content's size changed while the panel window could not take it (minimised): the
-    // window takes it when it can.
+    // The content's size changed while the panel window could not take it (minimised, or
+    // being moved by the window manager): the window takes it when it can.
     bool m_sizePending = false;
-    // Asks again while the window manager holds the window minimised without Qt being told.
+    // Asks again while the window manager holds the window without Qt being told.
     QTimer m_fitRetry;
+    int m_unknownPlaceRounds = 0;
 };
 
 } // namespace vintrel
