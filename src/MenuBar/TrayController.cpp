@@ -8,6 +8,7 @@
 #include "MenuBar/MenuBarView.h"
 #include "MenuBar/MenuPanelSurface.h"
 #include "MenuBar/MenuWindowFitter.h"
+#include "Platform/WindowHints.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -17,6 +18,7 @@
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 #include <utility>
@@ -130,19 +132,48 @@ void TrayController::buildPanel(bool asPopup)
         if (m_actions.quit)
             m_actions.quit();
     });
-    connect(m_view, &MenuBarView::contentSizeChanged, this, [this](QSizeF size) {
+    connect(m_view, &MenuBarView::contentSizeChanged, this, [this] {
         if (!m_window->isVisible())
             return;
-        // Resizing a minimised window brings it back: the window the user minimised stays so,
-        // and takes its new size once it is restored.
-        if (m_window->isMinimized()) {
-            m_sizeWhenRestored = size;
-            return;
-        }
-        m_sizeWhenRestored.reset();
-        MenuWindowFitter::apply(m_window.get(), size, m_anchor);
+        m_sizePending = true;
+        fitPendingSize();
     });
     m_window->installEventFilter(this);
+    m_fitRetry.setSingleShot(true);
+    m_fitRetry.setInterval(fitRetryMs);
+    connect(&m_fitRetry, &QTimer::timeout, this, &TrayController::fitPendingSize);
+}
+
+void TrayController::fitPendingSize()
+{
+    if (!m_sizePending || !m_window->isVisible())
+        return;
+    // Resizing a minimised window brings it back: the window the user minimised stays so, and
+    // takes its new size once it is restored.
+    if (m_window->isMinimized()) {
+        m_fitRetry.stop();
+        return;
+    }
+    if (!m_popup) {
+        // What Qt has not heard of yet: a minimising whose events are still on their way (the
+        // pointer's leaving the unmapped window comes first), or a move by the window manager
+        // under the user's hand or an animation of its own. A size asked for meanwhile brings
+        // the window back, or takes it back to where it stood, and a move's end undoes it.
+        QWindow *handle = m_window->windowHandle();
+        const bool held =
+            windowHints::minimisedOnServer(handle) || windowHints::keyboardHeldElsewhere();
+        m_unknownPlaceRounds = held ? 0 : m_unknownPlaceRounds + 1;
+        // A manager that never tells where the window went keeps it from its size a while only.
+        if (held ||
+            (!windowHints::placeKnown(handle) && m_unknownPlaceRounds < unknownPlaceRoundsBound)) {
+            m_fitRetry.start();
+            return;
+        }
+    }
+    m_fitRetry.stop();
+    m_sizePending = false;
+    m_unknownPlaceRounds = 0;
+    MenuWindowFitter::apply(m_window.get(), m_view->contentSize(), m_anchor);
 }
 
 void TrayController::buildMenu()
@@ -229,20 +260,11 @@ void TrayController::showPanel()
 
 bool TrayController::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_window.get() && event->type() == QEvent::WindowStateChange &&
-        !m_window->isMinimized() && m_sizeWhenRestored) {
-        const QSizeF size = *std::exchange(m_sizeWhenRestored, std::nullopt);
-        // After the restoring has been handled, so that the window is back when it is resized.
-        QMetaObject::invokeMethod(
-            this,
-            [this, size] {
-                if (m_window->isVisible() && !m_window->isMinimized())
-                    MenuWindowFitter::apply(m_window.get(), size, m_anchor);
-                else
-                    m_sizeWhenRestored = size;
-            },
-            Qt::QueuedConnection);
-    }
+    // Restored, or told by the window manager where a move left it: a size that waited is
+    // applied, after the event has been handled, so that the window is back when it is resized.
+    if (watched == m_window.get() && m_sizePending &&
+        (event->type() == QEvent::WindowStateChange || event->type() == QEvent::Move))
+        QMetaObject::invokeMethod(this, &TrayController::fitPendingSize, Qt::QueuedConnection);
     return QObject::eventFilter(watched, event);
 }
 

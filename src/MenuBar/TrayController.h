@@ -7,10 +7,10 @@
 #include <QPoint>
 #include <QSizeF>
 #include <QString>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
-#include <optional>
 
 class QMenu;
 class QSystemTrayIcon;
@@ -70,6 +70,12 @@ private:
     QPoint panelPosition();
     // Shows whether a recording runs, and for how long, on the icon or the panel window.
     void showRecordingState();
+    // Sizes the panel's window to the content's last measured size, or leaves that size
+    // waiting while the window cannot take it.
+    void fitPendingSize();
+
+    static constexpr int fitRetryMs = 100;
+    static constexpr int unknownPlaceRoundsBound = 30;
 
     AppModel &m_model;
     Actions m_actions;
@@ -80,8 +86,12 @@ private:
     bool m_popup = false;
     MenuWindowFitter::Anchor m_anchor = MenuWindowFitter::Anchor::top;
     bool m_showsRecording = false;
-    // The content's size measured while the panel window was minimised, for its restoring.
-    std::optional<QSizeF> m_sizeWhenRestored;
+    // The content's size changed while the panel window could not take it (minimised, or
+    // being moved by the window manager): the window takes it when it can.
+    bool m_sizePending = false;
+    // Asks again while the window manager holds the window without Qt being told.
+    QTimer m_fitRetry;
+    int m_unknownPlaceRounds = 0;
 };
 
 } // namespace vintrel

@@ -10,6 +10,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -57,9 +58,11 @@ std::optional<QMargins> frameExtentsOf(XcbConnection &x, xcb_window_t window, xc
     return QMargins(int(side[0]), int(side[2]), int(side[1]), int(side[3]));
 }
 
-// Waits until `window`'s property `name` changes, or `deadline` passes: false then.
-bool propertyChanged(xcb_connection_t *c, xcb_window_t window, xcb_atom_t name,
-                     std::chrono::steady_clock::time_point deadline)
+// Waits until `window`'s property `name` changes, or `deadline` passes: the server's time of
+// the change, none when it does not change in time.
+std::optional<xcb_timestamp_t> propertyChange(xcb_connection_t *c, xcb_window_t window,
+                                              xcb_atom_t name,
+                                              std::chrono::steady_clock::time_point deadline)
 {
     for (;;) {
         while (const auto event = xcbReply(xcb_poll_for_event(c))) {
@@ -67,12 +70,12 @@ bool propertyChanged(xcb_connection_t *c, xcb_window_t window, xcb_atom_t name,
                 continue;
             const auto *notify = reinterpret_cast<const xcb_property_notify_event_t *>(event.get());
             if (notify->window == window && notify->atom == name)
-                return true;
+                return notify->time;
         }
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0 || xcb_connection_has_error(c))
-            return false;
+            return std::nullopt;
         pollfd ready{xcb_get_file_descriptor(c), POLLIN, 0};
         ::poll(&ready, 1, int(left.count()));
     }
@@ -182,9 +185,89 @@ std::optional<QMargins> frameMarginsBeforeShowing(QWidget *window, std::chrono::
         // Read after each change, and once first: an earlier answer may stand already.
         if (const auto margins = frameExtentsOf(*x, id, extents))
             return margins;
-        if (!propertyChanged(c, id, extents, deadline))
+        if (!propertyChange(c, id, extents, deadline))
             return std::nullopt;
     }
+}
+
+bool minimisedOnServer(QWindow *window)
+{
+    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!window || !x11 || !x11->connection())
+        return false;
+    xcb_connection_t *c = x11->connection();
+    static const xcb_atom_t wmState = internAtom(c, "WM_STATE");
+    if (wmState == XCB_ATOM_NONE)
+        return false;
+    const auto reply = xcbAsk<xcb_get_property_reply_t>(
+        c, xcb_get_property_reply,
+        xcb_get_property(c, 0, xcb_window_t(window->winId()), wmState, wmState, 0, 2));
+    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.reply.get()) < 4)
+        return false;
+    // ICCCM: the first field is the state, 3 for Iconic.
+    constexpr uint32_t iconic = 3;
+    return *static_cast<const uint32_t *>(xcb_get_property_value(reply.reply.get())) == iconic;
+}
+
+bool placeKnown(QWindow *window)
+{
+    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!window || !x11 || !x11->connection())
+        return true;
+    xcb_connection_t *c = x11->connection();
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    const auto reply = xcbAsk<xcb_translate_coordinates_reply_t>(
+        c, xcb_translate_coordinates_reply,
+        xcb_translate_coordinates(c, xcb_window_t(window->winId()), screen->root, 0, 0));
+    if (!reply)
+        return true;
+    // The server counts device pixels; Qt's geometry is in its own.
+    const qreal scale = window->devicePixelRatio() > 0 ? window->devicePixelRatio() : 1.0;
+    const QPoint qt = window->geometry().topLeft();
+    return std::abs(reply->dst_x / scale - qt.x()) <= 1 &&
+           std::abs(reply->dst_y / scale - qt.y()) <= 1;
+}
+
+bool keyboardHeldElsewhere()
+{
+    if (!qGuiApp || !qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
+        return false;
+    // Kept for the program's life: asked again and again while a move lasts.
+    static const std::unique_ptr<XcbConnection> x = XcbConnection::open(nullptr);
+    if (!x || x->broken())
+        return false;
+    xcb_connection_t *c = x->get();
+    // A hidden window of this connection's, whose property changes tell the server's time.
+    static const xcb_window_t clock = [c, root = x->root()] {
+        const xcb_window_t id = xcb_generate_id(c);
+        const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, id, root, -1, -1, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK,
+                          &mask);
+        return id;
+    }();
+    xcb_change_property(c, XCB_PROP_MODE_APPEND, clock, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, 0,
+                        nullptr);
+    xcb_flush(c);
+    const auto now = propertyChange(c, clock, XCB_ATOM_WM_NAME,
+                                    std::chrono::steady_clock::now() + std::chrono::seconds(1));
+    if (!now)
+        return false;
+    // The server answers a grab that another client holds the keyboard before it looks at the
+    // grab's time, and refuses one for a time still to come without taking anything: no window
+    // is told of a focus change and no key goes astray.
+    const auto grab = xcbAsk<xcb_grab_keyboard_reply_t>(
+        c, xcb_grab_keyboard_reply,
+        xcb_grab_keyboard(c, 0, x->root(), *now + (1u << 30), XCB_GRAB_MODE_ASYNC,
+                          XCB_GRAB_MODE_ASYNC));
+    if (!grab)
+        return false;
+    if (grab->status == XCB_GRAB_STATUS_SUCCESS) {
+        xcb_ungrab_keyboard(c, XCB_CURRENT_TIME);
+        xcb_flush(c);
+    }
+    return grab->status == XCB_GRAB_STATUS_ALREADY_GRABBED ||
+           grab->status == XCB_GRAB_STATUS_FROZEN;
 }
 
 } // namespace vintrel::windowHints

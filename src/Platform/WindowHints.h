@@ -28,4 +28,23 @@ void keepOutOfTaskbar(QWindow *window);
 // without an answer in time. Creates the window's native handle. Call on the GUI thread.
 std::optional<QMargins> frameMarginsBeforeShowing(QWidget *window, std::chrono::milliseconds bound);
 
+// Whether the window manager holds the top-level `window` minimised (its WM_STATE on the server
+// is Iconic). The server is asked, as Qt learns of a minimising only after the events that
+// came with it. False without an X11 connection. Call on the GUI thread.
+bool minimisedOnServer(QWindow *window);
+
+// Whether Qt knows where the top-level `window` stands: its client area is where Qt's
+// geometry has it, give or take a pixel, on the server. A window manager tells a window where
+// it went only once a move under the user's hand, or an animation of its own, has ended;
+// until then Qt has the place it started from, and asking for a size from there takes the
+// window back. True without an X11 connection. Call on the GUI thread.
+bool placeKnown(QWindow *window);
+
+// Whether another client holds the keyboard, as a window manager does while the user moves or
+// resizes a window by its frame or by the keys (and as an open menu does). Asked on a
+// connection of our own by a grab that the server refuses either way, so that nothing is taken
+// from the user; waits for the server's answers up to a second. False without an X11
+// connection. Call on the GUI thread.
+bool keyboardHeldElsewhere();
+
 } // namespace vintrel::windowHints

@@ -4,16 +4,21 @@
 // or the user moved it to; and the thumbnail panel, and a notice shown beside it, stand clear of
 // it and of each other.
 
+#include "Picom.h"
 #include "PrivateScreenFixture.h"
 
 #include "MenuBar/CapturePopoverController.h"
+#include "Platform/XcbConnection.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSize>
+#include <QStandardPaths>
 
 #include <algorithm>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 
 namespace vintrel::testing {
@@ -36,12 +41,24 @@ const char *nameOf(CaptureKind kind)
 
 class OwnWindowsEndToEndTest : public PrivateScreenEndToEndTest {
 protected:
-    void startOn(const QSize &screen, const std::function<void(PreferenceStore &)> &settings = {})
+    // The screen, picom drawing it when `composited`, and the program on it.
+    void startOn(const QSize &screen, const std::function<void(PreferenceStore &)> &settings = {},
+                 bool composited = false)
     {
         m_screen = screen;
         startScreen(QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height()));
         if (HasFatalFailure() || IsSkipped())
             return;
+        if (composited) {
+            if (QStandardPaths::findExecutable(QStringLiteral("picom")).isEmpty())
+                GTEST_SKIP() << "picom is not installed: no compositor to test under";
+            QString failure;
+            m_x = XcbConnection::open(&failure);
+            ASSERT_TRUE(m_x) << failure.toStdString();
+            m_picom.emplace(*m_x);
+            ASSERT_TRUE(waitFor([&] { return m_picom->compositing(); }, 10000))
+                << "picom never took over the screen";
+        }
         startProgram([&](PreferenceStore &store) {
             store.setBool(QStringLiteral("autoCopy"), false);
             if (settings)
@@ -83,10 +100,7 @@ protected:
             break;
         }
         if (kind == CaptureKind::copyText) {
-            // A refused URL is logged once the program has come round to it.
-            const QString mark = QStringLiteral("vintrel://after-capture-%1").arg(++m_rounds);
-            EXPECT_EQ(launch({mark}), 0);
-            EXPECT_TRUE(waitFor([&] { return !logLinesWith(mark).isEmpty(); }, 10000));
+            waitForTheProgram();
             return {};
         }
         QString thumbnail;
@@ -111,8 +125,25 @@ protected:
         return false;
     }
 
+    // Once the program has come round to what happened before: a refused URL is logged then.
+    void waitForTheProgram()
+    {
+        const QString mark = QStringLiteral("vintrel://after-%1").arg(++m_rounds);
+        EXPECT_EQ(launch({mark}), 0);
+        EXPECT_TRUE(waitFor([&] { return !logLinesWith(mark).isEmpty(); }, 10000));
+    }
+
+    void TearDown() override
+    {
+        PrivateScreenEndToEndTest::TearDown();
+        m_picom.reset();
+        m_x.reset();
+    }
+
     QSize m_screen;
     int m_rounds = 0;
+    std::unique_ptr<XcbConnection> m_x;
+    std::optional<Picom> m_picom;
 };
 
 // Each window of ours, minimised by the user as a window manager does it, through each kind of
@@ -484,6 +515,241 @@ INSTANTIATE_TEST_SUITE_P(Screens, PanelPlaceEndToEndTest,
                          [](const ::testing::TestParamInfo<QSize> &info) {
                              return std::to_string(info.param.width()) + "x" +
                                     std::to_string(info.param.height());
+                         });
+
+enum class Compositor { none, picom };
+
+// The panel window on a small screen, with picom drawing it or without a compositor: its
+// content changes while the window manager holds the window, minimised or moving.
+class PanelWindowEndToEndTest : public OwnWindowsEndToEndTest,
+                                public ::testing::WithParamInterface<Compositor> {
+protected:
+    // Started anew, the pointer away from the panel window: the window's id.
+    QString startOnSmallScreen()
+    {
+        startOn(QSize(1280, 800), {}, GetParam() == Compositor::picom);
+        if (HasFatalFailure() || IsSkipped())
+            return {};
+        const QString panel = panelWindow();
+        EXPECT_FALSE(panel.isEmpty()) << "no panel window";
+        xdotool({"mousemove", "--sync", "4", "796"});
+        return panel;
+    }
+
+    // What the last rows of the panel window read on the screen.
+    static QString lastRowsRead(const QString &panel)
+    {
+        const QRect client = clientArea(panel);
+        const QImage picture =
+            screenPixels(QRect(client.left(), client.bottom() - 40, client.width(), 41));
+        if (picture.isNull())
+            return {};
+        // Enlarged for the recogniser, as screenText() does.
+        return recognizedText(
+            picture.scaled(picture.size() * 3, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    }
+
+    // Whether a menu of the window manager's shows: openbox's window menu, for one.
+    static bool windowManagerMenuShown()
+    {
+        for (const QString &id :
+             xdotool({"search", "--onlyvisible", "--maxdepth", "1", "--class", ""})
+                 .split(u'\n', Qt::SkipEmptyParts)) {
+            if (run(QStringLiteral("xprop"), {"-id", id, "_NET_WM_WINDOW_TYPE"})
+                    .contains(QLatin1String("_NET_WM_WINDOW_TYPE_POPUP_MENU")))
+                return true;
+        }
+        return false;
+    }
+
+    static ::testing::Message described(const QRect &r)
+    {
+        return ::testing::Message()
+               << r.x() << "," << r.y() << " " << r.width() << "×" << r.height();
+    }
+};
+
+// The pointer rested on the panel window's rows when a capture came, so the recent strip waited
+// for it to leave. Minimised without a move of the pointer, the window was left by the pointer
+// as it went, the strip came in, and the resizing for it, asked before Qt had heard of the
+// minimising, mapped the window again: it came back where it stood, grown.
+TEST_P(PanelWindowEndToEndTest, APanelWindowMinimisedUnderTheRestingPointerStaysMinimised)
+{
+    const QString panel = startOnSmallScreen();
+    if (IsSkipped())
+        return;
+    ASSERT_FALSE(HasFatalFailure());
+    const QRect before = clientArea(panel);
+    xdotool({"mousemove", "--sync", QString::number(before.center().x()),
+             QString::number(before.center().y())});
+    ASSERT_FALSE(capture(CaptureKind::screen, {}).isEmpty());
+    // Back from the capture's hiding, which may end after the thumbnail panel shows.
+    ASSERT_TRUE(waitFor([&] {
+        return windowState(panel) == QLatin1String("Normal") &&
+               visibleWindows(QStringLiteral("--name"), "^Vintrel$").contains(panel);
+    })) << "the panel window did not come back from the capture";
+    ASSERT_EQ(clientArea(panel).height(), before.height())
+        << "the recent strip did not wait for the pointer to leave";
+
+    // It came back at once: the minimising is read once the program has handled it.
+    xdotool({QStringLiteral("windowminimize"), QStringLiteral("--sync"), panel});
+    waitForTheProgram();
+    EXPECT_EQ(windowState(panel).toStdString(), "Iconic") << "not minimised, or shown again";
+    EXPECT_TRUE(stateHidden(panel)) << "shown on screen";
+
+    // Brought back by the user, it shows the strip, where it stood.
+    xdotool({QStringLiteral("windowactivate"), panel});
+    ASSERT_TRUE(waitFor([&] { return windowState(panel) == QLatin1String("Normal"); }));
+    EXPECT_TRUE(waitFor([&] { return clientArea(panel).height() > before.height(); }))
+        << "still " << clientArea(panel).height() << " high, as before the strip appeared";
+    EXPECT_TRUE(waitFor([&] { return clientArea(panel).topLeft() == before.topLeft(); }))
+        << described(clientArea(panel));
+}
+
+// The window manager moves a window under the user's hand without telling it where until the
+// move ends, and then gives it the size it had when the move began. A recording that started or
+// stopped meanwhile had the panel window resized from where it stood before the move, so it
+// jumped back there, and once dropped it was as high as before: the recording's row pushed
+// "Quit Vintrel" out of view, or an empty band stayed where the row had been.
+TEST_P(PanelWindowEndToEndTest, ASizeThatComesDuringAMoveIsTakenWhereTheWindowIsDropped)
+{
+    const QString panel = startOnSmallScreen();
+    if (IsSkipped())
+        return;
+    ASSERT_FALSE(HasFatalFailure());
+    const auto recording = [&] {
+        return xdotool({QStringLiteral("getwindowname"), panel})
+            .startsWith(QLatin1String("Recording"));
+    };
+    // Started or stopped; a stopped one once its review window has opened, which takes the
+    // focus from the window manager's menu.
+    const auto toggleRecording = [&] {
+        const bool was = recording();
+        const auto reviews = [] {
+            return visibleWindows(QStringLiteral("--name"), "^Vintrel Recording$").size();
+        };
+        const auto before = reviews();
+        EXPECT_EQ(launch({QStringLiteral("vintrel://record/demo")}), 0);
+        return waitFor([&] { return recording() != was && (!was || reviews() > before); }, 30000);
+    };
+    // After a capture, as a user has it: its hiding and showing again has the window placed by
+    // the program, which then asks for its place with every size. Its thumbnail panel goes.
+    const QString thumbnail = capture(CaptureKind::screen, {});
+    ASSERT_FALSE(thumbnail.isEmpty());
+    ASSERT_TRUE(waitFor(
+        [&] { return !visibleWindows(QStringLiteral("--name"), "^Capture$").contains(thumbnail); },
+        30000))
+        << "the thumbnail panel stayed";
+    // The window's heights without and with the recording's row, taken with the window at
+    // rest and the pointer off it.
+    const int restingHeight = clientArea(panel).height();
+    ASSERT_TRUE(toggleRecording()) << "no recording was started";
+    ASSERT_TRUE(waitFor([&] { return clientArea(panel).height() > restingHeight; }))
+        << "the recording's row did not show";
+    const int recordingHeight = clientArea(panel).height();
+    const auto fits = [&](bool recordingRow) {
+        return clientArea(panel).height() == (recordingRow ? recordingHeight : restingHeight);
+    };
+
+    enum class Move { titleBar, keys };
+    struct Round {
+        const char *name;
+        Move move;
+        bool startsRecording;
+        QPoint by;
+    };
+    // Each dropped where the window has room to grow.
+    const Round rounds[] = {
+        {"dragged by its title bar while a recording starts", Move::titleBar, true, {-200, 56}},
+        {"moved by the window manager's keys while the recording stops",
+         Move::keys,
+         false,
+         {0, 40}},
+        // Where a size asked for is taken at once, and undone by the move's end.
+        {"moved by the keys and back to where it began while a recording starts",
+         Move::keys,
+         true,
+         {0, 0}},
+        {"dragged by its title bar while the recording stops", Move::titleBar, false, {200, -96}},
+    };
+    for (const Round &round : rounds) {
+        SCOPED_TRACE(round.name);
+        // Before the move the window fits its content, the recording on or off as the round
+        // wants to change it: a change with the window at rest, the pointer off it, fits it.
+        xdotool({"mousemove", "--sync", "4", "796"});
+        for (int toggles = 0;
+             toggles < 2 && !(recording() != round.startsRecording && fits(!round.startsRecording));
+             ++toggles) {
+            ASSERT_TRUE(toggleRecording()) << "the recording did not start or stop";
+            waitFor([&] { return fits(recording()); });
+        }
+        ASSERT_NE(recording(), round.startsRecording);
+        ASSERT_TRUE(fits(!round.startsRecording))
+            << "at rest " << described(clientArea(panel)) << ", " << restingHeight << " high "
+            << "without the recording's row, " << recordingHeight << " with it";
+
+        // Above the recording's review window, which may have opened over it.
+        xdotool({"windowactivate", "--sync", panel});
+        const QRect from = clientArea(panel);
+        const QPoint to = from.topLeft() + round.by;
+        if (round.move == Move::titleBar) {
+            const QPoint title(from.center().x(), (decoratedArea(panel).top() + from.top()) / 2);
+            xdotool({"mousemove", "--sync", QString::number(title.x()), QString::number(title.y()),
+                     "mousedown", "1"});
+            for (int step = 1; step <= 4; ++step) {
+                const QPoint at = title + round.by * step / 4;
+                xdotool({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())});
+            }
+        } else {
+            // Its window menu's "Move", then the arrow keys, 8 pixels a press. The menu takes
+            // the keyboard once it shows; a key before that goes to the window.
+            xdotool({"key", "alt+space"});
+            ASSERT_TRUE(waitFor(windowManagerMenuShown)) << "no window menu";
+            xdotool({"key", "m"});
+            QList<std::pair<QString, int>> presses;
+            for (int y = from.top() + 8; y <= to.y(); y += 8)
+                presses.append({QStringLiteral("Down"), y});
+            if (presses.isEmpty())
+                presses = {{QStringLiteral("Down"), from.top() + 8},
+                           {QStringLiteral("Up"), to.y()}};
+            for (const auto &[key, y] : presses) {
+                xdotool({"key", key});
+                ASSERT_TRUE(waitFor([&] { return clientArea(panel).top() == y; }))
+                    << "the window manager did not move the window: "
+                    << described(clientArea(panel));
+            }
+        }
+        ASSERT_TRUE(waitFor([&] { return clientArea(panel).topLeft() == to; }))
+            << "the window manager did not move the window: " << described(clientArea(panel));
+
+        ASSERT_TRUE(toggleRecording())
+            << "the recording did not " << (round.startsRecording ? "start" : "stop");
+        waitForTheProgram();
+        // Held by the hand, it stays under it.
+        EXPECT_EQ(clientArea(panel), QRect(to, from.size())) << described(clientArea(panel));
+
+        if (round.move == Move::titleBar)
+            xdotool({"mouseup", "1"});
+        else
+            xdotool({"key", "Return"});
+        EXPECT_TRUE(waitFor([&] {
+            return clientArea(panel).topLeft() == to && fits(round.startsRecording);
+        })) << described(clientArea(panel))
+            << ", " << restingHeight << " high without the recording's row, " << recordingHeight
+            << " with it";
+        if (round.startsRecording) {
+            QString read;
+            EXPECT_TRUE(waitFor([&] { return (read = lastRowsRead(panel)).contains("Quit"); }))
+                << "the last rows read \"" << read.toStdString() << "\"";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Compositors, PanelWindowEndToEndTest,
+                         ::testing::Values(Compositor::none, Compositor::picom),
+                         [](const ::testing::TestParamInfo<Compositor> &info) {
+                             return info.param == Compositor::none ? std::string("NoCompositor")
+                                                                   : std::string("Picom");
                          });
 
 } // namespace

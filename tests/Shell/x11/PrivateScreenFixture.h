@@ -7,6 +7,7 @@
 #include "EndToEndFixture.h"
 
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 
 namespace vintrel::testing {
@@ -56,6 +57,22 @@ protected:
     }
 
     QStringList ourWindows() const { return ourWindowsOn(m_display); }
+
+    // The pixels of this test's screen in `area`, as its X server shows them now.
+    static QImage screenPixels(const QRect &area)
+    {
+        QByteArray png;
+        run(QStringLiteral("import"),
+            {"-window", "root", "-crop",
+             QStringLiteral("%1x%2+%3+%4")
+                 .arg(area.width())
+                 .arg(area.height())
+                 .arg(area.x())
+                 .arg(area.y()),
+             "png:-"},
+            &png);
+        return QImage::fromData(png, "PNG").convertToFormat(QImage::Format_RGB32);
+    }
 
     QProcess m_server;
     QProcess m_windowManager;

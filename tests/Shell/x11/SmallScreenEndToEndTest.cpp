@@ -115,21 +115,6 @@ protected:
     {
         xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"});
     }
-    // The pixels of the screen in `area`, as the X server shows them now.
-    static QImage screenPixels(const QRect &area)
-    {
-        QByteArray png;
-        run(QStringLiteral("import"),
-            {"-window", "root", "-crop",
-             QStringLiteral("%1x%2+%3+%4")
-                 .arg(area.width())
-                 .arg(area.height())
-                 .arg(area.x())
-                 .arg(area.y()),
-             "png:-"},
-            &png);
-        return QImage::fromData(png, "PNG").convertToFormat(QImage::Format_RGB32);
-    }
 };
 
 // Opening the Backdrop popover asks the editor window to grow for the frame; a window that
