@@ -903,12 +903,21 @@ TEST_F(CaptureEndToEndTest, TranslateAreaOnAWordOfNoKnownLanguageSaysSoAndAsksFo
         windowTitledId(QStringLiteral("Translation"), sanitizers::hangBound(20000));
     ASSERT_FALSE(panel.isEmpty()) << "no translation panel";
     const QRect frame = frameOf(panel);
-    // Reading the word and asking Apertium take their time on a busy machine.
+    // Reading the word and asking Apertium take their time on a busy machine. Recognition of
+    // the panel may misread a letter or two ("lanquage"), so most of the words that only this
+    // message has must be read, none of which the message asking for an install holds.
+    const QStringList ownWords{QStringLiteral("tell"), QStringLiteral("which"),
+                               QStringLiteral("Select"), QStringLiteral("more"),
+                               QStringLiteral("again")};
     QString read;
     EXPECT_TRUE(waitFor(
         [&] {
             read = screenText(frame);
-            return read.contains(QStringLiteral("which language this text is in"));
+            const auto found =
+                std::count_if(ownWords.begin(), ownWords.end(), [&](const QString &w) {
+                    return read.contains(w, Qt::CaseInsensitive);
+                });
+            return found >= ownWords.size() - 1;
         },
         sanitizers::hangBound(40000)))
         << read.toStdString();
